@@ -1,0 +1,54 @@
+// KORCallbackManager: subscriptions of one publisher and their dispatch in subscription order.
+#include "KORCallbackManager.h"
+
+#include "KORNotification.h"
+
+#include <algorithm>
+
+KORCallbackManager::~KORCallbackManager() {
+  // Each owner is told once, whatever number of subscriptions it held here.
+  std::vector<KORCallbackOwner*> owners;
+  for (const Subscription& s : subscriptions_)
+    if (s.owner && std::find(owners.begin(), owners.end(), s.owner) == owners.end()) owners.push_back(s.owner);
+  subscriptions_.clear();
+  for (KORCallbackOwner* owner : owners) owner->OnCallbackManagerGone(*this);
+}
+
+KORCallbackId KORCallbackManager::AddCallback(std::string notificationClass, Callback callback,
+                                              KORCallbackOwner* owner) {
+  if (!callback) return 0;
+  KORCallbackId id = nextId_++;
+  subscriptions_.push_back({id, std::move(notificationClass), std::move(callback), owner});
+  return id;
+}
+
+bool KORCallbackManager::RemoveCallback(KORCallbackId id) {
+  return std::erase_if(subscriptions_, [id](const Subscription& s) { return s.id == id; }) > 0;
+}
+
+int KORCallbackManager::RemoveCallbacksOf(const KORCallbackOwner* owner, std::string_view notificationClass) {
+  return static_cast<int>(std::erase_if(subscriptions_, [&](const Subscription& s) {
+    return s.owner == owner && (notificationClass.empty() || s.notificationClass == notificationClass);
+  }));
+}
+
+int KORCallbackManager::DispatchCallbacks(KORNotification* notification) {
+  if (!notification) return 0;
+  // The ids of this moment: a callback may change the subscriptions while the others wait.
+  std::vector<KORCallbackId> due;
+  for (const Subscription& s : subscriptions_)
+    if (notification->IsAKindOf(s.notificationClass)) due.push_back(s.id);
+  KORNotification_var keep(notification);
+  int ran = 0;
+  for (KORCallbackId id : due) {
+    auto found = std::find_if(subscriptions_.begin(), subscriptions_.end(),
+                              [id](const Subscription& s) { return s.id == id; });
+    if (found == subscriptions_.end()) continue;
+    Callback callback = found->callback;  // a copy: the callback may remove its own subscription
+    callback(publisher_, notification);
+    ++ran;
+  }
+  return ran;
+}
+
+int KORCallbackManager::CountCallbacks() const { return static_cast<int>(subscriptions_.size()); }

@@ -1,0 +1,71 @@
+// KORModuleLoader: dlopen/dlclose of module libraries, last loaded unloaded first.
+#include "KORModuleLoader.h"
+
+#include <algorithm>
+#include <dlfcn.h>
+
+KORModuleLoader::~KORModuleLoader() { UnloadAll(); }
+
+std::string KORModuleLoader::ModuleNameOf(std::string_view path) {
+  std::size_t slash = path.find_last_of("/\\");
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (name.starts_with("lib")) name.remove_prefix(3);
+  if (std::size_t dot = name.find(".so"); dot != std::string_view::npos) name = name.substr(0, dot);
+  return std::string(name);
+}
+
+std::string KORModuleLoader::LibraryFileName(std::string_view moduleName) {
+  return "lib" + std::string(moduleName) + ".so";
+}
+
+bool KORModuleLoader::IsLoaded(std::string_view moduleName) const {
+  return std::any_of(modules_.begin(), modules_.end(), [&](const Module& m) { return m.name == moduleName; });
+}
+
+HRESULT KORModuleLoader::Load(const std::string& path) {
+  lastError_.clear();
+  std::string name = ModuleNameOf(path);
+  if (path.empty() || name.empty()) {
+    lastError_ = "no library path given";
+    return E_FAIL;
+  }
+  if (IsLoaded(name)) return S_FALSE;
+  dlerror();
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
+  if (!handle) {
+    const char* why = dlerror();
+    lastError_ = "cannot load " + path + ": " + (why ? why : "unknown error");
+    return E_FAIL;
+  }
+  modules_.push_back({std::move(name), path, handle});
+  return S_OK;
+}
+
+HRESULT KORModuleLoader::LoadFromFolder(const std::string& directory, std::string_view moduleName) {
+  std::string folder = directory.empty() ? std::string(".") : directory;
+  if (folder.back() != '/') folder += '/';
+  return Load(folder + LibraryFileName(moduleName));
+}
+
+HRESULT KORModuleLoader::Unload(std::string_view moduleName) {
+  lastError_.clear();
+  auto found = std::find_if(modules_.begin(), modules_.end(), [&](const Module& m) { return m.name == moduleName; });
+  if (found == modules_.end()) return S_FALSE;
+  void* handle = found->handle;
+  std::string path = found->path;
+  modules_.erase(found);
+  dlerror();
+  if (dlclose(handle) != 0) {
+    const char* why = dlerror();
+    lastError_ = "cannot unload " + path + ": " + (why ? why : "unknown error");
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+void KORModuleLoader::UnloadAll() {
+  while (!modules_.empty()) {
+    std::string last = modules_.back().name;
+    Unload(last);
+  }
+}
