@@ -1,0 +1,57 @@
+// KORDlgDialog and KORFrmDialog: modeless top-level dialogs with OK/Cancel/Close/Apply buttons and the
+// window's close box; showing one journals it, and the answer arrives when the event loop is pumped.
+#pragma once
+
+#include "KORDlgWindow.h"
+
+#include <map>
+
+// Dialog style bits of this toolkit.
+constexpr unsigned long KORDlgWndBtnOKCancel = 0x00000200;
+constexpr unsigned long KORDlgWndBtnOK = 0x00000400;
+constexpr unsigned long KORDlgWndBtnApply = 0x00000800;
+constexpr unsigned long KORDlgWndBtnClose = 0x01000000;
+
+class KORDlgDialog : public KORDlgWindow {
+ public:
+  KORDlgDialog(KORDlgWindow* parent, std::string name, unsigned long style);
+  std::string GetClassName() const override { return "KORDlgDialog"; }
+
+  static const KORNotificationName& GetDiaOKNotification();
+  static const KORNotificationName& GetDiaCANCELNotification();
+  static const KORNotificationName& GetDiaCLOSENotification();
+  static const KORNotificationName& GetDiaAPPLYNotification();
+  static const KORNotificationName& GetWindCloseNotification();
+
+  // The dialog's own buttons: title and sensitivity (8 on, 16 off).
+  void SetButtonTitle(KORUIButton button, const std::string& title);
+  std::string GetButtonTitle(KORUIButton button) const;
+  void SetButtonSensitivity(KORUIButton button, int sensitivity);
+  int GetButtonSensitivity(KORUIButton button) const;
+  void SetOKTitle(const std::string& title) { SetButtonTitle(KORUIButtonOK, title); }
+  void SetOKSensitivity(int sensitivity) { SetButtonSensitivity(KORUIButtonOK, sensitivity); }
+  void SetDefaultButton(int value) { defaultButtonWord_ = value; }
+  int GetDefaultButton() const { return defaultButtonWord_; }
+
+  // Drives the dialog now as a person would (tests that build a dialog without the loop).
+  KORUIButton Answer(const KORUIAnswer& answer) { return ApplyAnswer(answer, true); }
+
+ protected:
+  bool IsTopLevel() const override { return true; }
+  KORUIKind Kind() const override { return KORUIKind::Dialog; }
+  std::vector<KORUIButton> Buttons() const override;
+  bool IsButtonSensitive(KORUIButton button) const override;
+  void OnButton(KORUIButton button) override;
+
+ private:
+  std::map<int, std::string> buttonTitles_;
+  std::map<int, int> buttonSensitivity_;
+  int defaultButtonWord_ = 0;
+};
+
+// The application frame's dialog: the same toolkit dialog, the base of the module's frame dialogs.
+class KORFrmDialog : public KORDlgDialog {
+ public:
+  using KORDlgDialog::KORDlgDialog;
+  std::string GetClassName() const override { return "KORFrmDialog"; }
+};

@@ -1,0 +1,50 @@
+// KORDlgFile: the host's file dialog (open, multi-selection open, or save). Showing it journals its
+// filters and folder; the scripted answer chooses the files and presses OK, or the default cancels.
+#pragma once
+
+#include "KORDlgWindow.h"
+
+constexpr unsigned long KORDlgFileSave = 0x00800000;
+constexpr unsigned long KORDlgFileMultiSel = 0x02000000;
+
+class KORDlgFile : public KORDlgWindow {
+ public:
+  KORDlgFile(KORDlgWindow* parent, std::string name, unsigned long style);
+  std::string GetClassName() const override { return "KORDlgFile"; }
+
+  // Parallel lists of shown filter texts and their patterns ("*.KORPart;*.KORProduct").
+  void SetFilterStrings(const std::vector<std::string>& texts, const std::vector<std::string>& patterns);
+  const std::vector<std::string>& GetFilterTexts() const { return filterTexts_; }
+  const std::vector<std::string>& GetFilterPatterns() const { return filterPatterns_; }
+  void SetFilterPosition(int index) { filterIndex_ = index; }
+  int GetFilterPosition() const { return filterIndex_; }
+
+  void SetDirectory(const std::string& folder) { directory_ = folder; }
+  // The folder last shown: the one set, or that of the files chosen.
+  const std::string& GetDirectory() const { return directory_; }
+  void SetFileName(const std::string& name) { fileName_ = name; }
+
+  int GetSelectionCount() const { return static_cast<int>(selection_.size()); }
+  const std::vector<std::string>& GetSelection() const { return selection_; }
+
+  static const KORNotificationName& GetDiaOKNotification();
+  static const KORNotificationName& GetDiaCANCELNotification();
+
+  bool ApplyStep(const KORUIStep& step, std::string& refusal) override;
+
+ protected:
+  bool IsTopLevel() const override { return true; }
+  KORUIKind Kind() const override { return KORUIKind::FileDialog; }
+  std::vector<KORUIButton> Buttons() const override { return {KORUIButtonOK, KORUIButtonCancel}; }
+  KORUIButton DefaultButton() const override { return KORUIButtonCancel; }
+  void OnButton(KORUIButton button) override;
+  std::string ShownText() const override;
+
+ private:
+  std::vector<std::string> filterTexts_;
+  std::vector<std::string> filterPatterns_;
+  int filterIndex_ = 0;
+  std::string directory_;
+  std::string fileName_;
+  std::vector<std::string> selection_;
+};

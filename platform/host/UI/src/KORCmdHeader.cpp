@@ -1,0 +1,132 @@
+// Command headers, the header list, command creation by name and menu accesses.
+#include "KORCmdHeader.h"
+
+#include <algorithm>
+
+namespace {
+KORCmdCreation::Creator& TheCreator() {
+  static KORCmdCreation::Creator creator;
+  return creator;
+}
+
+std::vector<std::unique_ptr<KORCmdHeader>>& Headers() {
+  static auto* headers = new std::vector<std::unique_ptr<KORCmdHeader>>();
+  return *headers;
+}
+}  // namespace
+
+void KORCmdCreation::SetCreator(Creator creator) { TheCreator() = std::move(creator); }
+
+KORCommand* KORCmdCreation::Create(const std::string& className) {
+  if (!TheCreator() || className.empty()) return nullptr;
+  return TheCreator()(className);
+}
+
+KORCommand* KORCmdCreation::Start(const std::string& className) {
+  KORCommand* command = Create(className);
+  if (command) command->Start();
+  return command;
+}
+
+KORCmdHeader::KORCmdHeader(std::string id, std::string commandClass, std::string resourceFile)
+    : id_(std::move(id)), commandClass_(std::move(commandClass)), resourceFile_(std::move(resourceFile)) {}
+
+KORCommand* KORCmdHeader::Start() {
+  if (!available_) return nullptr;
+  return KORCmdCreation::Start(commandClass_);
+}
+
+KORCheckHeader::KORCheckHeader(std::string id, std::string checkClass, std::string uncheckClass, int state,
+                               std::string resourceFile)
+    : KORCmdHeader(std::move(id), std::move(checkClass), std::move(resourceFile)),
+      uncheckClass_(std::move(uncheckClass)) {
+  SetState(state);
+}
+
+KORCommand* KORCheckHeader::Start() {
+  if (!IsAvailable()) return nullptr;
+  // The click flips the box first; the command may set it back.
+  bool check = GetState() == 0;
+  SetState(check ? 1 : 0);
+  return KORCmdCreation::Start(check ? GetCommandClass() : uncheckClass_);
+}
+
+KORCmdHeader* KORCmdHeaderList::Add(std::unique_ptr<KORCmdHeader> header) {
+  if (!header) return nullptr;
+  Remove(header->GetID());
+  Headers().push_back(std::move(header));
+  return Headers().back().get();
+}
+
+KORCmdHeader* KORCmdHeaderList::Find(const std::string& id) {
+  for (auto& header : Headers()) {
+    if (header->GetID() == id) return header.get();
+  }
+  return nullptr;
+}
+
+bool KORCmdHeaderList::Remove(const std::string& id) {
+  auto& headers = Headers();
+  auto it = std::find_if(headers.begin(), headers.end(), [&](const auto& h) { return h->GetID() == id; });
+  if (it == headers.end()) return false;
+  headers.erase(it);
+  return true;
+}
+
+std::vector<KORCmdHeader*> KORCmdHeaderList::All() {
+  std::vector<KORCmdHeader*> all;
+  for (auto& header : Headers()) all.push_back(header.get());
+  return all;
+}
+
+void KORCmdHeaderList::Clear() { Headers().clear(); }
+
+KORCmdAccess::KORCmdAccess(Kind kind, std::string name, int mode)
+    : kind_(kind), name_(std::move(name)), mode_(mode), header_(name_) {}
+
+KORCmdAccess::~KORCmdAccess() {
+  // Unlink iteratively so a long chain cannot exhaust the stack.
+  std::unique_ptr<KORCmdAccess> next = std::move(next_);
+  while (next) next = std::move(next->next_);
+}
+
+void KORCmdAccess::SetNext(KORCmdAccess* next) {
+  if (!next || next == this) return;
+  std::unique_ptr<KORCmdAccess> rest = std::move(next_);
+  next_.reset(next);
+  KORCmdAccess* last = next;
+  while (last->next_) last = last->next_.get();
+  last->next_ = std::move(rest);
+}
+
+void KORCmdAccess::AddChild(KORCmdAccess* child) {
+  if (!child) return;
+  if (!child_) {
+    child_.reset(child);
+    return;
+  }
+  KORCmdAccess* last = child_.get();
+  while (last->next_) last = last->next_.get();
+  last->next_.reset(child);
+}
+
+KORCommand* KORCmdAccess::Activate() const {
+  if (kind_ != Kind::Starter) return nullptr;
+  KORCmdHeader* header = KORCmdHeaderList::Find(header_);
+  return header ? header->Start() : nullptr;
+}
+
+std::string KORCmdAccess::Describe() const {
+  std::string out;
+  for (const KORCmdAccess* a = this; a; a = a->next_.get()) {
+    if (!out.empty()) out += ", ";
+    switch (a->kind_) {
+      case Kind::Starter: out += "starter " + a->name_; break;
+      case Kind::Separator: out += "separator " + a->name_; break;
+      case Kind::Container:
+        out += "container " + a->name_ + "{" + (a->child_ ? a->child_->Describe() : std::string()) + "}";
+        break;
+    }
+  }
+  return out;
+}

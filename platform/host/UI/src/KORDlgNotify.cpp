@@ -1,0 +1,80 @@
+// Notify windows: buttons by style, safe default, modal and modeless answers.
+#include "KORDlgNotify.h"
+
+KORDlgNotify::KORDlgNotify(KORDlgWindow* parent, std::string name, unsigned long style)
+    : KORDlgWindow(parent, std::move(name), style) {
+  SetInitialVisibility(KORDlgHide);
+}
+
+const KORNotificationName& KORDlgNotify::GetNfyOKNotification() {
+  static const KORNotificationName name = "KORNfyOKNotification";
+  return name;
+}
+const KORNotificationName& KORDlgNotify::GetNfyCANCELNotification() {
+  static const KORNotificationName name = "KORNfyCANCELNotification";
+  return name;
+}
+const KORNotificationName& KORDlgNotify::GetNfyYESNotification() {
+  static const KORNotificationName name = "KORNfyYESNotification";
+  return name;
+}
+const KORNotificationName& KORDlgNotify::GetNfyNONotification() {
+  static const KORNotificationName name = "KORNfyNONotification";
+  return name;
+}
+const KORNotificationName& KORDlgNotify::GetWindCloseNotification() {
+  static const KORNotificationName name = "KORWindCloseNotification";
+  return name;
+}
+
+std::vector<KORUIButton> KORDlgNotify::Buttons() const {
+  unsigned long style = GetStyle();
+  if (style & KORDlgNfyYesNoCancel) return {KORUIButtonYes, KORUIButtonNo, KORUIButtonCancel};
+  if (style & KORDlgNfyYesNo) return {KORUIButtonYes, KORUIButtonNo};
+  if (style & KORDlgNfyOKCancel) return {KORUIButtonOK, KORUIButtonCancel};
+  return {KORUIButtonOK};
+}
+
+KORUIButton KORDlgNotify::DefaultButton() const {
+  std::vector<KORUIButton> buttons = Buttons();
+  if (buttons.size() == 1) return buttons.front();
+  for (KORUIButton safe : {KORUIButtonCancel, KORUIButtonNo}) {
+    for (KORUIButton b : buttons) {
+      if (b == safe) return b;
+    }
+  }
+  return KORUIButtonClose;
+}
+
+void KORDlgNotify::OnButton(KORUIButton button) {
+  answer_ = button;
+  switch (button) {
+    case KORUIButtonOK: SendNotification(GetNfyOKNotification()); break;
+    case KORUIButtonCancel: SendNotification(GetNfyCANCELNotification()); break;
+    case KORUIButtonYes: SendNotification(GetNfyYESNotification()); break;
+    case KORUIButtonNo: SendNotification(GetNfyNONotification()); break;
+    case KORUIButtonClose: SendNotification(GetWindCloseNotification()); break;
+    default: break;
+  }
+}
+
+int KORDlgNotify::DisplayBlocked(const std::string& text, const std::string& title) {
+  text_ = text;
+  SetTitle(title);
+  KORUIEntry entry = NewEntry("modal");
+  entry.text = text_;
+  for (KORUIButton button : Buttons()) entry.choices.push_back(KORUIButtonName(button));
+  KORUIJournal::Instance().Record(std::move(entry));
+
+  bool scripted = false;
+  std::optional<KORUIAnswer> answer = KORUIJournal::Instance().TakeAnswer(GetName(), &scripted);
+  if (!answer || answer->LeavesOpen()) {
+    // A modal window cannot stay open in a headless host: nothing scripted means the default.
+    answer = KORUIAnswer::Button(DefaultButton());
+    scripted = false;
+  }
+  answer_ = 0;
+  KORUIButton pressed = ApplyAnswer(*answer, scripted);
+  SetInitialVisibility(KORDlgHide);
+  return pressed;
+}

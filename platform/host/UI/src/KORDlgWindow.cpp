@@ -1,0 +1,169 @@
+// Window base of the dialog toolkit: tree, grid, sensitivity, and how a top-level window is answered.
+#include "KORDlgWindow.h"
+
+#include "KORApplication.h"
+
+#include <algorithm>
+
+KORDlgWindow::KORDlgWindow(KORDlgWindow* parent, std::string name, unsigned long style)
+    : KORCommand(parent, std::move(name)), parentWindow_(parent), style_(style) {}
+
+KORDlgWindow::~KORDlgWindow() = default;
+
+void KORDlgWindow::SetVisibility(int visibility) {
+  bool wasVisible = IsVisible();
+  visibility_ = visibility;
+  if (IsTopLevel() && visibility == KORDlgShow && !wasVisible) ShowTopLevel();
+}
+
+bool KORDlgWindow::IsSensitive() const {
+  for (const KORDlgWindow* w = this; w; w = w->parentWindow_) {
+    if (w->sensitivity_ == KORDlgDisable || w->locked_) return false;
+  }
+  return true;
+}
+
+void KORDlgWindow::SetGridConstraints(int row, int column, int rowSpan, int columnSpan, int justification) {
+  grid_ = {row, column, rowSpan, columnSpan, justification};
+}
+
+void KORDlgWindow::SetGridRowResizable(int row, bool resizable) {
+  resizableRows_.erase(std::remove(resizableRows_.begin(), resizableRows_.end(), row), resizableRows_.end());
+  if (resizable) resizableRows_.push_back(row);
+}
+
+void KORDlgWindow::SetGridColumnResizable(int column, bool resizable) {
+  resizableColumns_.erase(std::remove(resizableColumns_.begin(), resizableColumns_.end(), column),
+                          resizableColumns_.end());
+  if (resizable) resizableColumns_.push_back(column);
+}
+
+std::vector<KORDlgWindow*> KORDlgWindow::ChildWindows() const {
+  std::vector<KORDlgWindow*> windows;
+  for (KORCommand* child : GetChildren()) {
+    if (auto* window = dynamic_cast<KORDlgWindow*>(child)) windows.push_back(window);
+  }
+  return windows;
+}
+
+KORDlgWindow* KORDlgWindow::FindWindow(const std::string& name) const {
+  for (KORDlgWindow* child : ChildWindows()) {
+    if (child->GetName() == name) return child;
+  }
+  for (KORDlgWindow* child : ChildWindows()) {
+    if (KORDlgWindow* found = child->FindWindow(name)) return found;
+  }
+  return nullptr;
+}
+
+bool KORDlgWindow::ApplyStep(const KORUIStep& step, std::string& refusal) {
+  refusal = GetClassName() + " \"" + GetName() + "\" does not take '" + step.Describe() + "'";
+  return false;
+}
+
+KORUIEntry KORDlgWindow::NewEntry(const std::string& event) const {
+  KORUIEntry entry;
+  entry.kind = Kind();
+  entry.event = event;
+  entry.name = GetName();
+  entry.style = style_;
+  entry.title = title_;
+  return entry;
+}
+
+std::string KORDlgWindow::ControlsSummary() const {
+  std::string out;
+  for (KORDlgWindow* child : ChildWindows()) {
+    std::string own = child->Describe();
+    if (!own.empty()) {
+      if (!out.empty()) out += "; ";
+      out += own;
+    }
+    std::string inner = child->ControlsSummary();
+    if (!inner.empty()) {
+      if (!out.empty()) out += "; ";
+      out += inner;
+    }
+  }
+  return out;
+}
+
+void KORDlgWindow::ShowTopLevel() {
+  KORUIEntry entry = NewEntry("show");
+  entry.text = ShownText();
+  for (KORUIButton button : Buttons()) entry.choices.push_back(KORUIButtonName(button));
+  entry.content = ControlsSummary();
+  KORUIJournal::Instance().Record(std::move(entry));
+  if (answerPending_) return;
+  answerPending_ = true;
+  KORApplication::MainApplication()->PostInput(Life(), [this] { AnswerPosted(); });
+}
+
+void KORDlgWindow::AnswerPosted() {
+  answerPending_ = false;
+  if (!IsVisible()) return;  // hidden before anyone could answer it
+  bool scripted = false;
+  std::optional<KORUIAnswer> answer = KORUIJournal::Instance().TakeAnswer(GetName(), &scripted);
+  if (!answer) {
+    answer = KORUIAnswer::Button(DefaultButton());
+    scripted = false;
+  }
+  ApplyAnswer(*answer, scripted);
+}
+
+KORUIButton KORDlgWindow::ApplyAnswer(const KORUIAnswer& answer, bool scripted) {
+  std::weak_ptr<int> self = Life();
+  for (const KORUIStep& step : answer.Steps()) {
+    KORDlgWindow* target = step.control.empty() ? this : FindWindow(step.control);
+    std::string refusal;
+    bool done = false;
+    if (!target) {
+      refusal = "no control \"" + step.control + "\"";
+    } else if (!target->IsSensitive() && step.kind != KORUIStep::Kind::Files) {
+      refusal = "\"" + step.control + "\" is insensitive";
+    } else {
+      // Journal the step before it acts, so its callbacks' windows come after it.
+      KORUIEntry entry = NewEntry("step");
+      entry.answer = step.Describe();
+      entry.scripted = scripted;
+      KORUIJournal::Instance().Record(std::move(entry));
+      done = target->ApplyStep(step, refusal);
+    }
+    if (self.expired()) return KORUIButtonNone;
+    if (!done) {
+      KORUIEntry entry = NewEntry("refused");
+      entry.answer = step.Describe() + ": " + refusal;
+      entry.scripted = scripted;
+      KORUIJournal::Instance().Record(std::move(entry));
+      KORUIButton fallback = DefaultButton();
+      Press(fallback, false);
+      return fallback;
+    }
+  }
+  if (answer.LeavesOpen()) return KORUIButtonNone;
+  if (Press(answer.FinalButton(), scripted)) return answer.FinalButton();
+  if (self.expired()) return KORUIButtonNone;
+  KORUIButton fallback = DefaultButton();
+  if (fallback != answer.FinalButton()) Press(fallback, false);
+  return fallback;
+}
+
+bool KORDlgWindow::Press(KORUIButton button, bool scripted) {
+  std::vector<KORUIButton> buttons = Buttons();
+  bool offered = button == KORUIButtonClose ||
+                 std::find(buttons.begin(), buttons.end(), button) != buttons.end();
+  if (!offered || !IsButtonSensitive(button)) {
+    KORUIEntry entry = NewEntry("refused");
+    entry.answer = std::string(KORUIButtonName(button)) + (offered ? ": insensitive" : ": not offered");
+    entry.scripted = scripted;
+    KORUIJournal::Instance().Record(std::move(entry));
+    return false;
+  }
+  KORUIEntry entry = NewEntry("answer");
+  entry.answer = KORUIButtonName(button);
+  entry.scripted = scripted;
+  entry.result = button;
+  KORUIJournal::Instance().Record(std::move(entry));
+  OnButton(button);
+  return true;
+}

@@ -1,0 +1,278 @@
+// The UI journal and its answer queues: what every headless window records and how it is answered.
+#include "KORUIJournal.h"
+
+#include <cctype>
+#include <cstdio>
+#include <sstream>
+#include <utility>
+
+const char* KORUIKindName(KORUIKind kind) {
+  switch (kind) {
+    case KORUIKind::Notify: return "notify";
+    case KORUIKind::MessageBox: return "messagebox";
+    case KORUIKind::Dialog: return "dialog";
+    case KORUIKind::FileDialog: return "filedialog";
+    case KORUIKind::Progress: return "progress";
+    case KORUIKind::Cursor: return "cursor";
+  }
+  return "?";
+}
+
+namespace {
+struct ButtonName {
+  KORUIButton button;
+  const char* name;
+};
+constexpr ButtonName kButtons[] = {
+    {KORUIButtonOK, "OK"},       {KORUIButtonCancel, "Cancel"}, {KORUIButtonYes, "Yes"},
+    {KORUIButtonNo, "No"},       {KORUIButtonClose, "Close"},   {KORUIButtonAbort, "Abort"},
+    {KORUIButtonRetry, "Retry"}, {KORUIButtonIgnore, "Ignore"}, {KORUIButtonApply, "Apply"},
+    {KORUIButtonCloseButton, "CloseButton"},
+};
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+std::string JoinLines(const std::vector<int>& lines) {
+  std::string out;
+  for (int line : lines) {
+    if (!out.empty()) out += ",";
+    out += std::to_string(line);
+  }
+  return out;
+}
+}  // namespace
+
+const char* KORUIButtonName(KORUIButton button) {
+  for (const auto& b : kButtons) {
+    if (b.button == button) return b.name;
+  }
+  return "None";
+}
+
+KORUIButton KORUIButtonFromName(std::string_view name) {
+  for (const auto& b : kButtons) {
+    if (SameIgnoringCase(name, b.name)) return b.button;
+  }
+  return KORUIButtonNone;
+}
+
+std::string KORUIQuote(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned char>(c));
+          out += buf;
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += "\"";
+  return out;
+}
+
+std::string KORUIStep::Describe() const {
+  switch (kind) {
+    case Kind::Select: return "select " + control + " [" + JoinLines(lines) + "]";
+    case Kind::Check: return std::string(on ? "check " : "uncheck ") + control;
+    case Kind::Type: return "type " + control + " " + KORUIQuote(text);
+    case Kind::Choose: return "choose " + control;
+    case Kind::Press: return "push " + control;
+    case Kind::Files: {
+      std::string out = "files [";
+      for (std::size_t i = 0; i < files.size(); ++i) {
+        if (i) out += ",";
+        out += KORUIQuote(files[i]);
+      }
+      return out + "]";
+    }
+  }
+  return "?";
+}
+
+KORUIAnswer KORUIAnswer::Button(KORUIButton button) {
+  KORUIAnswer answer;
+  answer.button_ = button;
+  return answer;
+}
+
+KORUIAnswer KORUIAnswer::LeaveOpen() { return KORUIAnswer(); }
+
+KORUIAnswer& KORUIAnswer::Select(std::string control, std::vector<int> lines) {
+  KORUIStep step;
+  step.kind = KORUIStep::Kind::Select;
+  step.control = std::move(control);
+  step.lines = std::move(lines);
+  steps_.push_back(std::move(step));
+  return *this;
+}
+
+KORUIAnswer& KORUIAnswer::Check(std::string control, bool on) {
+  KORUIStep step;
+  step.kind = KORUIStep::Kind::Check;
+  step.control = std::move(control);
+  step.on = on;
+  steps_.push_back(std::move(step));
+  return *this;
+}
+
+KORUIAnswer& KORUIAnswer::Type(std::string control, std::string text) {
+  KORUIStep step;
+  step.kind = KORUIStep::Kind::Type;
+  step.control = std::move(control);
+  step.text = std::move(text);
+  steps_.push_back(std::move(step));
+  return *this;
+}
+
+KORUIAnswer& KORUIAnswer::Choose(std::string radioButton) {
+  KORUIStep step;
+  step.kind = KORUIStep::Kind::Choose;
+  step.control = std::move(radioButton);
+  steps_.push_back(std::move(step));
+  return *this;
+}
+
+KORUIAnswer& KORUIAnswer::Files(std::vector<std::string> paths) {
+  KORUIStep step;
+  step.kind = KORUIStep::Kind::Files;
+  step.files = std::move(paths);
+  steps_.push_back(std::move(step));
+  return *this;
+}
+
+KORUIAnswer& KORUIAnswer::PushButton(std::string control) {
+  KORUIStep step;
+  step.kind = KORUIStep::Kind::Press;
+  step.control = std::move(control);
+  steps_.push_back(std::move(step));
+  return *this;
+}
+
+KORUIAnswer& KORUIAnswer::Then(KORUIButton button) {
+  button_ = button;
+  return *this;
+}
+
+std::string KORUIAnswer::Describe() const {
+  std::string out;
+  for (const auto& step : steps_) {
+    out += step.Describe();
+    out += ", ";
+  }
+  out += LeavesOpen() ? std::string("leave open") : std::string(KORUIButtonName(button_));
+  return out;
+}
+
+std::string KORUIEntry::ToLine() const {
+  std::ostringstream line;
+  line << '#' << sequence << ' ' << KORUIKindName(kind) << ' ' << event << ' ' << KORUIQuote(name);
+  if (style != 0) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, " style=0x%lx", style);
+    line << buf;
+  }
+  if (!title.empty()) line << " title=" << KORUIQuote(title);
+  if (!text.empty()) line << " text=" << KORUIQuote(text);
+  if (!choices.empty()) {
+    line << " choices=[";
+    for (std::size_t i = 0; i < choices.size(); ++i) line << (i ? "," : "") << KORUIQuote(choices[i]);
+    line << ']';
+  }
+  if (!content.empty()) line << " content=" << KORUIQuote(content);
+  if (!answer.empty()) line << " -> " << answer << (scripted ? " (scripted)" : " (default)");
+  if (result != 0) line << " result=" << result;
+  return line.str();
+}
+
+KORUIJournal& KORUIJournal::Instance() {
+  static KORUIJournal journal;
+  return journal;
+}
+
+void KORUIJournal::QueueAnswer(std::string windowName, KORUIAnswer answer) {
+  queues_[std::move(windowName)].push_back(std::move(answer));
+}
+
+void KORUIJournal::SetStandingAnswer(std::string windowName, KORUIAnswer answer) {
+  standing_.insert_or_assign(std::move(windowName), std::move(answer));
+}
+
+void KORUIJournal::ClearStandingAnswer(const std::string& windowName) { standing_.erase(windowName); }
+
+std::optional<KORUIAnswer> KORUIJournal::TakeAnswer(const std::string& windowName, bool* scripted) {
+  if (scripted) *scripted = false;
+  auto queue = queues_.find(windowName);
+  if (queue != queues_.end() && !queue->second.empty()) {
+    KORUIAnswer answer = std::move(queue->second.front());
+    queue->second.erase(queue->second.begin());
+    if (queue->second.empty()) queues_.erase(queue);
+    if (scripted) *scripted = true;
+    return answer;
+  }
+  auto standing = standing_.find(windowName);
+  if (standing != standing_.end()) {
+    if (scripted) *scripted = true;
+    return standing->second;
+  }
+  return std::nullopt;
+}
+
+std::size_t KORUIJournal::PendingAnswers(const std::string& windowName) const {
+  auto queue = queues_.find(windowName);
+  return queue == queues_.end() ? 0 : queue->second.size();
+}
+
+std::size_t KORUIJournal::PendingAnswers() const {
+  std::size_t count = 0;
+  for (const auto& [name, queue] : queues_) count += queue.size();
+  return count;
+}
+
+std::size_t KORUIJournal::Record(KORUIEntry entry) {
+  entry.sequence = next_++;
+  entries_.push_back(std::move(entry));
+  if (echo_) *echo_ << entries_.back().ToLine() << '\n';
+  return entries_.back().sequence;
+}
+
+std::vector<KORUIEntry> KORUIJournal::EntriesFor(std::string_view windowName) const {
+  std::vector<KORUIEntry> found;
+  for (const auto& entry : entries_) {
+    if (entry.name == windowName) found.push_back(entry);
+  }
+  return found;
+}
+
+std::string KORUIJournal::Print() const {
+  std::string out;
+  for (const auto& entry : entries_) {
+    out += entry.ToLine();
+    out += '\n';
+  }
+  return out;
+}
+
+void KORUIJournal::ClearEntries() { entries_.clear(); }
+
+void KORUIJournal::Reset() {
+  entries_.clear();
+  queues_.clear();
+  standing_.clear();
+  next_ = 1;
+}

@@ -1,0 +1,226 @@
+// State commands: transitions fired by agents, dialog-driven graphs answered through the loop, progress tasks.
+#include "KORDlgControls.h"
+#include "KORDlgDialog.h"
+#include "KORDlgFile.h"
+#include "KORDlgMainWindow.h"
+#include "KORStateCommand.h"
+#include "KORTaskController.h"
+#include "KORUITestFixture.h"
+
+namespace {
+
+// A task whose body is a function; it reports to the progress window as the save does.
+class FunctionTask final : public KORCommand, public KORIProgressTask {
+ public:
+  FunctionTask(KORCommand* parent, std::function<HRESULT(KORIProgressTaskUI*, KORCommand*)> body)
+      : KORCommand(parent), body_(std::move(body)) {
+    KORTaskController controller;
+    result = controller.Schedule(this, 0, parent, 1, 0, 0.0, 0);
+  }
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    *out = (iid == IID_IUnknown || iid == IID_KORIProgressTask) ? static_cast<KORIProgressTask*>(this) : nullptr;
+    return *out ? S_OK : E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return 1; }   // lifetime is the command tree's
+  ULONG Release() override { return 1; }
+  HRESULT PerformTask(KORIProgressTaskUI* ui, KORCommand* argument) override { return body_(ui, argument); }
+  HRESULT GetCatalogName(std::string& name) override {
+    name = "KORVantorelIntegration";
+    return S_OK;
+  }
+  HRESULT GetIcon(std::string& icon) override {
+    icon = "I_HolvaneSave";
+    return S_OK;
+  }
+  HRESULT result = S_FALSE;
+
+ private:
+  std::function<HRESULT(KORIProgressTaskUI*, KORCommand*)> body_;
+};
+
+// The Save As Type graph: Begin -> Select (dialog shown) -> OK Panel -> final with a progress task.
+class SaveAsTypeCommand : public KORStateCommand {
+ public:
+  explicit SaveAsTypeCommand(std::vector<std::string>& saved) : KORStateCommand("KORVtiSaveAsType"), saved_(saved) {
+    dialog_ = new KORDlgDialog(KORDlgMainWindow::Get(), "Save As Type", 0x2040201);
+    list_ = new KORDlgSelectorList(dialog_.Get(), "Types", 0);
+    for (const char* t : {"KORPart", "cgr"}) list_->SetLine(t);
+    list_->SetSelect({0});
+  }
+  ~SaveAsTypeCommand() override {
+    if (dialog_) dialog_->RequestDelayedDestruction();
+  }
+
+  void BuildGraph() override {
+    launch_ = new KORDialogAgent("LaunchSaveAsType");
+    auto* ok = new KORDialogAgent("TypesDialogOKAgent");
+    auto* cancel = new KORDialogAgent("TypesDialogCANCELAgent");
+    auto* close = new KORDialogAgent("TypesDialogCLOSEAgent");
+    selection_ = new KORDialogAgent("SelectionAgent");
+    ok->AcceptOnNotify(dialog_.Get(), KORDlgDialog::GetDiaOKNotification());
+    cancel->AcceptOnNotify(dialog_.Get(), KORDlgDialog::GetDiaCANCELNotification());
+    close->AcceptOnNotify(dialog_.Get(), KORDlgDialog::GetWindCloseNotification());
+
+    KORDialogState* begin = GetInitialState();
+    begin->AddDialogAgent(launch_);
+    KORDialogState* select = AddDialogState("Select");
+    select->AddDialogAgent(ok);
+    select->AddDialogAgent(cancel);
+    select->AddDialogAgent(close);
+    KORDialogState* okPanel = AddDialogState("OK Panel");
+    okPanel->AddDialogAgent(selection_);
+    KORDialogState* cancelPanel = AddDialogState("CANCEL Panel");
+
+    AddTransition(begin, select, IsOutputSetCondition(launch_), Action([this] {
+                    dialog_->SetVisibility(KORDlgShow);
+                    return true;
+                  }));
+    AddTransition(select, okPanel, IsOutputSetCondition(ok), Action([this] {
+                    chosen_.clear();
+                    if (list_->GetSelectCount() == 0) return false;
+                    list_->GetLine(list_->GetSelect().front(), chosen_);
+                    selection_->Accept();
+                    return true;
+                  }));
+    auto end = Action([this] {
+      dialog_->SetVisibility(KORDlgHide);
+      RequestDelayedDestruction();
+      return true;
+    });
+    AddTransition(select, cancelPanel, IsOutputSetCondition(cancel), end);
+    AddTransition(select, cancelPanel, IsOutputSetCondition(close), end);
+    AddTransition(okPanel, nullptr, IsOutputSetCondition(selection_), Action([this] {
+                    dialog_->SetVisibility(KORDlgHide);
+                    auto* task = new FunctionTask(this, [this](KORIProgressTaskUI* ui, KORCommand* argument) {
+                      EXPECT_EQ(argument, this);
+                      ui->SetRange(0, 1);
+                      ui->SetObject(chosen_);
+                      ui->SetProgress(1);
+                      saved_.push_back(chosen_);
+                      return S_OK;
+                    });
+                    task->RequestDelayedDestruction();
+                    RequestDelayedDestruction();
+                    return true;
+                  }));
+  }
+  int Activate() override {
+    if (launch_) launch_->Accept();
+    return 0;
+  }
+
+ private:
+  std::vector<std::string>& saved_;
+  KORCommandRef<KORDlgDialog> dialog_;
+  KORDlgSelectorList* list_ = nullptr;
+  KORDialogAgent* launch_ = nullptr;
+  KORDialogAgent* selection_ = nullptr;
+  std::string chosen_;
+};
+
+TEST_F(KORUITest, SaveAsTypeGraphRunsToItsFinalStateOnOK) {
+  std::vector<std::string> saved;
+  Journal().QueueAnswer("Save As Type", KORUIAnswer::Button(KORUIButtonOK).Select("Types", {2}));
+  KORCommandRef<SaveAsTypeCommand> command = new SaveAsTypeCommand(saved);
+  command->Start();
+  EXPECT_EQ(command->History(), (std::vector<std::string>{"Begin", "Select"}));
+  EXPECT_TRUE(saved.empty());
+  App().Pump();
+  EXPECT_EQ(saved, (std::vector<std::string>{"cgr"}));
+  EXPECT_FALSE(command) << "the command asked for its own destruction";
+  EXPECT_TRUE(KORDlgMainWindow::Get()->GetChildren().empty()) << "and its dialog went with it";
+}
+
+TEST_F(KORUITest, SaveAsTypeCancelAndCloseEndWithoutSaving) {
+  for (KORUIButton button : {KORUIButtonCancel, KORUIButtonClose}) {
+    std::vector<std::string> saved;
+    Journal().QueueAnswer("Save As Type", KORUIAnswer::Button(button));
+    KORCommandRef<SaveAsTypeCommand> command = new SaveAsTypeCommand(saved);
+    command->Start();
+    ASSERT_TRUE(command);
+    App().Pump();
+    EXPECT_TRUE(saved.empty()) << KORUIButtonName(button);
+    EXPECT_FALSE(command);
+  }
+}
+
+// Journal of a whole scripted interaction: the dialog, the step, the answer, the progress task.
+TEST_F(KORUITest, JournalOfAScriptedSaveAsType) {
+  std::vector<std::string> saved;
+  Journal().QueueAnswer("Save As Type", KORUIAnswer::Button(KORUIButtonOK).Select("Types", {2}));
+  (new SaveAsTypeCommand(saved))->Start();
+  App().Pump();
+  EXPECT_EQ(Journal().Print(),
+            "#1 dialog show \"Save As Type\" style=0x2040201 choices=[\"OK\",\"Cancel\"] "
+            "content=\"Types: [*KORPart,cgr]\"\n"
+            "#2 dialog step \"Save As Type\" style=0x2040201 -> select Types [2] (scripted)\n"
+            "#3 dialog answer \"Save As Type\" style=0x2040201 -> OK (scripted) result=1\n"
+            "#4 progress show \"ProgressTask\" title=\"KORVantorelIntegration\" content=\"icon=I_HolvaneSave\"\n"
+            "#5 progress range \"ProgressTask\" text=\"0..1\"\n"
+            "#6 progress object \"ProgressTask\" text=\"cgr\"\n"
+            "#7 progress position \"ProgressTask\" text=\"1\"\n"
+            "#8 progress end \"ProgressTask\" text=\"0x00000000\"\n");
+}
+
+// A small graph: a refused action keeps the state and re-arms its agent.
+class TwoStep : public KORStateCommand {
+ public:
+  TwoStep() : KORStateCommand("TwoStep") {}
+  void BuildGraph() override {
+    go = new KORDialogAgent("Go");
+    next = new KORDialogAgent("Next");
+    KORDialogState* begin = GetInitialState();
+    begin->AddDialogAgent(go);
+    KORDialogState* middle = AddDialogState("Middle");
+    middle->AddDialogAgent(next);
+    AddTransition(begin, middle, IsOutputSetCondition(go));
+    AddTransition(middle, nullptr, IsOutputSetCondition(next), Action([this] { return allow; }));
+  }
+  KORDialogAgent* go = nullptr;
+  KORDialogAgent* next = nullptr;
+  bool allow = false;
+};
+
+TEST_F(KORUITest, RefusedActionKeepsTheStateAndAgentOutputsFollowTheirState) {
+  KORCommandRef<TwoStep> command = new TwoStep();
+  command->Start();
+  EXPECT_EQ(command->GetCurrentState()->GetName(), "Begin");
+  command->next->Accept();  // not an agent of Begin: no transition
+  EXPECT_EQ(command->GetCurrentState()->GetName(), "Begin");
+  command->go->Accept();
+  EXPECT_EQ(command->GetCurrentState()->GetName(), "Middle");
+  EXPECT_FALSE(command->next->IsOutputSet()) << "entering a state re-arms its agents";
+  command->next->Accept();
+  EXPECT_EQ(command->GetCurrentState()->GetName(), "Middle");
+  EXPECT_FALSE(command->next->IsOutputSet());
+  command->allow = true;
+  command->next->Accept();
+  EXPECT_TRUE(command->IsCompleted());
+  EXPECT_EQ(command->History(), (std::vector<std::string>{"Begin", "Middle", "(final)"}));
+  KORCommandRef<KORDialogAgent> agent = command->go;
+  KORCommandDeletion(command.Get());
+  EXPECT_FALSE(agent) << "agents made without a parent go with their command";
+}
+
+TEST_F(KORUITest, PathElementAgentCarriesThePick) {
+  KORPathElementAgent agent("SelectText");
+  EXPECT_EQ(agent.GetElement(), "");
+  agent.SetValue({"Drawing1", "Sheet.1", "Text.3"});
+  EXPECT_TRUE(agent.IsOutputSet());
+  EXPECT_EQ(agent.GetElement(), "Text.3");
+}
+
+TEST_F(KORUITest, ScheduleWithoutTaskRunsNothing) {
+  KORTaskController controller;
+  EXPECT_EQ(controller.Schedule(nullptr, 0, nullptr, 1, 0, 0.0, 0), E_POINTER);
+  EXPECT_TRUE(Journal().Entries().empty());
+}
+
+TEST_F(KORUITest, ScheduleAnswersTheTaskStatus) {
+  auto* parent = new KORCommand(nullptr, "parent");
+  auto* task = new FunctionTask(parent, [](KORIProgressTaskUI*, KORCommand*) { return E_FAIL; });
+  EXPECT_EQ(task->result, E_FAIL);
+  EXPECT_EQ(Journal().Entries().back().text, "0x80004005");
+}
+
+}  // namespace

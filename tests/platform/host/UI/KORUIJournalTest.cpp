@@ -1,0 +1,143 @@
+// Notify windows and message boxes answered from the queue or by their default, and the journal's lines.
+#include "KORDlgMainWindow.h"
+#include "KORDlgNotify.h"
+#include "KORUIMessageBox.h"
+#include "KORUITestFixture.h"
+
+namespace {
+
+struct NotifyCase {
+  const char* label;
+  friend void PrintTo(const NotifyCase& c, std::ostream* os) { *os << c.label; }
+  unsigned long style;
+  KORUIButton queued;  // None: nothing queued
+  int expected;
+  bool scripted;
+};
+
+class NotifyAnswers : public KORUITest, public ::testing::WithParamInterface<NotifyCase> {};
+
+TEST_P(NotifyAnswers, ModalDisplayReturnsTheButton) {
+  const NotifyCase& c = GetParam();
+  if (c.queued != KORUIButtonNone) Journal().QueueAnswer("GlobalCheckOut", KORUIAnswer::Button(c.queued));
+  auto* notify = new KORDlgNotify(KORDlgMainWindow::Get(), "GlobalCheckOut", c.style);
+  int answer = notify->DisplayBlocked("Check out A.KORPart?", "Check Out on the Fly ");
+  EXPECT_EQ(answer, c.expected);
+  EXPECT_EQ(notify->GetAnswer(), c.expected);
+  ASSERT_FALSE(Journal().Entries().empty());
+  const KORUIEntry& last = Journal().Entries().back();
+  EXPECT_EQ(last.event, "answer");
+  EXPECT_EQ(last.result, c.expected);
+  EXPECT_EQ(last.scripted, c.scripted);
+  notify->RequestDelayedDestruction();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, NotifyAnswers,
+    ::testing::Values(
+        NotifyCase{"QuestionYes", 0x8800200, KORUIButtonYes, KORUIButtonYes, true},
+        NotifyCase{"QuestionNo", 0x8800200, KORUIButtonNo, KORUIButtonNo, true},
+        // Nothing queued: a question answers the choice that changes nothing.
+        NotifyCase{"QuestionDefault", 0x8800200, KORUIButtonNone, KORUIButtonNo, false},
+        NotifyCase{"WarningDefault", 0x12000200, KORUIButtonNone, KORUIButtonOK, false},
+        NotifyCase{"InformationDefault", 0x4100200, KORUIButtonNone, KORUIButtonOK, false},
+        // A button the window does not offer is refused and the default holds.
+        NotifyCase{"WarningAnsweredYes", 0x12000200, KORUIButtonYes, KORUIButtonOK, false},
+        NotifyCase{"QuestionClosed", 0x8800200, KORUIButtonClose, KORUIButtonClose, true},
+        NotifyCase{"OKCancelDefault", KORDlgNfyOKCancel, KORUIButtonNone, KORUIButtonCancel, false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(KORUITest, QueuedAnswersAreTakenInOrderPerWindowName) {
+  Journal().QueueAnswer("Q", KORUIAnswer::Button(KORUIButtonYes));
+  Journal().QueueAnswer("Q", KORUIAnswer::Button(KORUIButtonNo));
+  Journal().QueueAnswer("Other", KORUIAnswer::Button(KORUIButtonYes));
+  auto* q = new KORDlgNotify(KORDlgMainWindow::Get(), "Q", KORDlgNfyYesNo);
+  EXPECT_EQ(q->DisplayBlocked("first", "t"), KORUIButtonYes);
+  EXPECT_EQ(q->DisplayBlocked("second", "t"), KORUIButtonNo);
+  EXPECT_EQ(q->DisplayBlocked("third", "t"), KORUIButtonNo);  // queue empty: default
+  EXPECT_EQ(Journal().PendingAnswers("Q"), 0u);
+  EXPECT_EQ(Journal().PendingAnswers("Other"), 1u);
+}
+
+TEST_F(KORUITest, StandingAnswerHoldsAfterTheQueueIsEmpty) {
+  Journal().SetStandingAnswer("Q", KORUIAnswer::Button(KORUIButtonYes));
+  Journal().QueueAnswer("Q", KORUIAnswer::Button(KORUIButtonNo));
+  auto* q = new KORDlgNotify(KORDlgMainWindow::Get(), "Q", KORDlgNfyYesNo);
+  EXPECT_EQ(q->DisplayBlocked("a", "t"), KORUIButtonNo);
+  EXPECT_EQ(q->DisplayBlocked("b", "t"), KORUIButtonYes);
+  EXPECT_EQ(q->DisplayBlocked("c", "t"), KORUIButtonYes);
+  Journal().ClearStandingAnswer("Q");
+  EXPECT_EQ(q->DisplayBlocked("d", "t"), KORUIButtonNo);
+}
+
+TEST_F(KORUITest, ModelessNotifyIsAnsweredOnlyWhenPumped) {
+  auto* notify = new KORDlgNotify(KORDlgMainWindow::Get(), "Info", KORDlgNfyYesNo);
+  int yes = 0;
+  KORCommand subscriber;
+  subscriber.AddAnalyseNotificationCB(notify, KORDlgNotify::GetNfyYESNotification(),
+                                      [&](KORCommand*, const KORNotificationName&) { ++yes; });
+  Journal().QueueAnswer("Info", KORUIAnswer::Button(KORUIButtonYes));
+  notify->SetVisibility(KORDlgShow);
+  EXPECT_EQ(yes, 0);
+  EXPECT_EQ(notify->GetAnswer(), 0);
+  App().Pump();
+  EXPECT_EQ(yes, 1);
+  EXPECT_EQ(notify->GetAnswer(), KORUIButtonYes);
+}
+
+TEST_F(KORUITest, JournalLineEscapesAndShowsTheAnswer) {
+  Journal().QueueAnswer("Warning", KORUIAnswer::Button(KORUIButtonOK));
+  auto* notify = new KORDlgNotify(KORDlgMainWindow::Get(), "Warning", 0x10100200);
+  notify->DisplayBlocked("line one\nsays \"hi\"", "\"Connect\" command aborted");
+  std::string printed = Journal().Print();
+  EXPECT_EQ(printed,
+            "#1 notify modal \"Warning\" style=0x10100200 title=\"\\\"Connect\\\" command aborted\" "
+            "text=\"line one\\nsays \\\"hi\\\"\" choices=[\"OK\"]\n"
+            "#2 notify answer \"Warning\" style=0x10100200 title=\"\\\"Connect\\\" command aborted\" -> OK "
+            "(scripted) result=1\n");
+  EXPECT_EQ(printed.find('\n'), printed.find("\n#2"));  // one line per entry
+}
+
+struct BoxCase {
+  const char* label;
+  friend void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.label; }
+  UINT type;
+  const char* queued;  // button name, or "" for nothing queued
+  int expected;
+};
+
+class MessageBoxAnswers : public KORUITest, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(MessageBoxAnswers, AnswersTheWindowsButtonCode) {
+  const BoxCase& c = GetParam();
+  if (*c.queued) Journal().QueueAnswer("Vantorel", KORUIAnswer::Button(KORUIButtonFromName(c.queued)));
+  EXPECT_EQ(MessageBoxA(nullptr, "Save the file?", "Vantorel", c.type), c.expected);
+  EXPECT_EQ(Journal().Entries().back().result, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, MessageBoxAnswers,
+    ::testing::Values(BoxCase{"OkDefault", MB_OK, "", IDOK}, BoxCase{"YesNoDefaultFirst", MB_YESNO, "", IDYES},
+                      BoxCase{"YesNoDefaultSecond", MB_YESNO | MB_DEFBUTTON2, "", IDNO},
+                      BoxCase{"YesNoQueuedNo", MB_YESNO, "No", IDNO},
+                      BoxCase{"YesNoCancelClosed", MB_YESNOCANCEL, "Close", IDCANCEL},
+                      BoxCase{"RetryCancelRetry", MB_RETRYCANCEL | MB_DEFBUTTON2, "Retry", IDRETRY},
+                      // Not offered: refused, the default button holds.
+                      BoxCase{"OkAnsweredYes", MB_OK, "Yes", IDOK},
+                      BoxCase{"DefaultBeyondButtons", MB_OKCANCEL | MB_DEFBUTTON3, "", IDOK}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(KORUITest, WideMessageBoxCarriesNonAsciiText) {
+  const char16_t text[] = u"Pi\u00e8ce \u6587 \U0001F600";
+  const char16_t caption[] = u"Caf\u00e9";
+  Journal().QueueAnswer("Caf\xc3\xa9", KORUIAnswer::Button(KORUIButtonCancel));
+  EXPECT_EQ(MessageBoxW(nullptr, text, caption, MB_OKCANCEL), IDCANCEL);
+  EXPECT_EQ(Journal().Entries().front().text, "Pi\xc3\xa8" "ce \xe6\x96\x87 \xf0\x9f\x98\x80");
+}
+
+TEST_F(KORUITest, MessageBoxWithoutCaptionIsNamedError) {
+  EXPECT_EQ(MessageBoxA(nullptr, nullptr, nullptr, MB_OK), IDOK);
+  EXPECT_EQ(Journal().Entries().front().name, "Error");
+}
+
+}  // namespace
