@@ -127,10 +127,13 @@ KORBaseUnknown* NewInstanceOf();
     return meta;                                                                                            \
   }
 
+#include "KORListVal.h"
 #include "KORObjectAllocator.h"
 #include "KORVar.h"
 
 KORDeclareHandle(KORBaseUnknown);
+// The host's 1-based list of object handles.
+using KORListValKORBaseUnknown_var = KORListVal<KORBaseUnknown_var>;
 
 namespace kor_detail {
 template <class T>

@@ -230,3 +230,21 @@ TEST_F(ComponentModelTest, QueryInterfaceChecksItsOutArgument) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ComponentModelTest, HandleListHoldsAndFindsObjectsByIdentity) {
+  KORBaseUnknown_var host;
+  host.Attach(NewHost());
+  {
+    KORListValKORBaseUnknown_var list;
+    list.Append(host);
+    list.Append(KORITestGreeter_var(host));  // the tie, as a handle of the base type
+    EXPECT_EQ(list.Size(), 2);
+    EXPECT_EQ(list.Locate(host), 1);
+    EXPECT_EQ(host->GetRefCount(), 3u);
+  }
+  EXPECT_EQ(host->GetRefCount(), 1u);
+}
+
+}  // namespace
