@@ -108,6 +108,8 @@ struct MalformedCase {
   int line;
 };
 
+void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.label; }
+
 class KORXMLMalformedTest : public testing::TestWithParam<MalformedCase> {};
 
 // A failed parse names file, line and cause, and leaves the caller's tree as it was.

@@ -1,0 +1,157 @@
+// KORDocument: a document of the host session, a file on disk with its type, UUID, identity, state flags,
+// properties, parameters and its content (product structure or drafting), and the documents it points to.
+#pragma once
+
+#include "KORDocId.h"
+#include "KORDrawing.h"
+#include "KORParameter.h"
+#include "KORProduct.h"
+
+#include <WinHResult.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// Data a module hangs on a document; it lives as long as the document holds it.
+class KORDocumentExtension {
+ public:
+  virtual ~KORDocumentExtension() = default;
+};
+
+class KORDocument : public std::enable_shared_from_this<KORDocument> {
+ public:
+  // A new, never-saved document of a known type; E_INVALIDARG answers null for an unknown type.
+  static KORDocumentRef Create(const std::string& type);
+  ~KORDocument();
+  KORDocument(const KORDocument&) = delete;
+  KORDocument& operator=(const KORDocument&) = delete;
+
+  // Identity.
+  const std::string& GetType() const { return _type; }
+  // The class name of the document's implementation ("KORPart", "KORProduct", "KORDrawing", "cgr", ...).
+  const std::string& GetLateType() const { return _type; }
+  bool IsAKindOf(std::string_view lateType) const;
+  const std::string& GetUUID() const { return _uuid; }
+  KORIDocId GetDocId() const;
+  // The environment's name of the document: its path in the "File" environment unless one was set.
+  std::string GetStorageName() const;
+  void SetStorageName(std::string storageName) { _storageName = std::move(storageName); }
+  const std::string& GetPhysicalPath() const { return _path; }
+  // The file name, or the default name of a new document ("Product1").
+  std::string GetDisplayName() const;
+  const std::string& GetDocEnvironment() const { return _environment; }
+  void SetDocEnvironment(std::string environment) { _environment = std::move(environment); }
+
+  // State.
+  bool IsSaved() const { return _saved; }
+  bool IsModified() const { return _modified; }
+  bool IsDirty() const { return _modified; }
+  // 1 marks the document modified (first-modification event included), 0 marks it unmodified.
+  void SetDirty(int dirty);
+  int GetSaveFlag() const { return _saveFlag; }
+  void SetSaveFlag(int flag) { _saveFlag = flag ? 1 : 0; }
+  bool IsReadOnly() const { return _readOnly; }
+  void SetReadOnly(int readOnly) { _readOnly = readOnly != 0; }
+  // Read-only again from the file: set when the file exists and cannot be written.
+  void ComputeReadOnly();
+
+  // Links: pointed documents in order, each once; pointing documents are the session's that point here.
+  std::vector<KORDocumentRef> IsPointingAt() const;
+  std::vector<std::string> GetPointedPaths() const;
+  // 1: documents pointing here directly; 2: also those pointing at them, and so on.
+  std::vector<KORDocumentRef> IsPointedBy(int mode) const;
+
+  // Property sets ("KORSummaryInformation" / "LastSaveVersion", ...): E_FAIL when not set.
+  void SetProperty(const std::string& set, const std::string& key, std::string value);
+  HRESULT GetProperty(const std::string& set, const std::string& key, std::string& value) const;
+  const std::map<std::string, std::vector<std::pair<std::string, std::string>>>& PropertySets() const { return _sets; }
+  // Document properties by name, in the order set.
+  void SetDocProperty(const std::string& name, std::string value);
+  HRESULT GetDocProperty(const std::string& name, std::string& value) const;
+  HRESULT RemoveDocProperty(const std::string& name);
+  const std::vector<std::pair<std::string, std::string>>& DocProperties() const { return _docProperties; }
+
+  // Knowledge parameters of the document.
+  KORParameterList& Parameters() { return _parameters; }
+  const KORParameterList& Parameters() const { return _parameters; }
+  // Root product for parts, products, cgr and model documents; null for drawings and others.
+  KORProduct* GetRootProduct() { return _product.get(); }
+  const KORProduct* GetRootProduct() const { return _product.get(); }
+  KORDrawing* GetDrawing() { return _drawing.get(); }
+  const KORDrawing* GetDrawing() const { return _drawing.get(); }
+  // Documents pointed at by other links than instances and views (the host's other link types).
+  const std::vector<std::string>& GetOtherLinks() const { return _otherLinks; }
+  void AddOtherLink(const KORDocumentRef& document);
+  void AddOtherLinkPath(const std::string& path);
+
+  // Locks keep the document in session: Remove refuses a locked document.
+  void Lock() { ++_locks; }
+  HRESULT Unlock();
+  bool IsLocked() const { return _locks > 0; }
+  int GetLockCount() const { return _locks; }
+
+  // Extensions by name, released with the document.
+  void SetExtension(const std::string& name, std::shared_ptr<KORDocumentExtension> extension);
+  std::shared_ptr<KORDocumentExtension> GetExtension(const std::string& name) const;
+  // Providers a module adds for an interface (icons, short help), in order.
+  void AddProvider(const std::string& interfaceName, std::shared_ptr<void> provider);
+  std::vector<std::shared_ptr<void>> GetProviders(const std::string& interfaceName) const;
+
+  // The PDM-property modification signal: counted, and raised as an event of the session.
+  void SignalDBPropertyModification();
+  int GetDBPropertyModificationCount() const { return _dbPropertySignals; }
+  // Asks for the document to be drawn again; recorded by the session.
+  void Redraw();
+
+  // Called by the document services when the document is read, saved or renamed.
+  void MarkModified();
+  void MarkSaved();
+  void SetPhysicalPath(std::string path);
+  // A document made from a file but not yet saved anywhere: no path, never saved, writable.
+  void ForgetFile();
+  void SetUUID(std::string uuid) { _uuid = std::move(uuid); }
+  void SetDefaultName(std::string name) { _defaultName = std::move(name); }
+  // Binds instances and views that name this path to the document now in session.
+  void ResolveLinksTo(const KORDocumentRef& document);
+  // Points the links still unresolved that name `oldPath` at `newPath` (a locator found the file elsewhere).
+  void RelinkPath(const std::string& oldPath, const std::string& newPath);
+  // A new UUID, for a document made from another.
+  void RenewUUID();
+
+ private:
+  explicit KORDocument(std::string type);
+  void Raise(int kind, std::string oldName = {}, std::string newName = {});
+
+  std::string _type;
+  std::string _uuid;
+  std::string _path;
+  std::string _storageName;
+  std::string _environment = "File";
+  std::string _defaultName;
+  bool _saved = false;
+  bool _modified = false;
+  bool _readOnly = false;
+  int _saveFlag = 1;
+  int _locks = 0;
+  int _dbPropertySignals = 0;
+  std::map<std::string, std::vector<std::pair<std::string, std::string>>> _sets;
+  std::vector<std::pair<std::string, std::string>> _docProperties;
+  KORParameterList _parameters;
+  std::unique_ptr<KORProduct> _product;
+  std::unique_ptr<KORDrawing> _drawing;
+  std::vector<std::string> _otherLinks;
+  std::map<std::string, std::shared_ptr<KORDocumentExtension>> _extensions;
+  std::vector<std::pair<std::string, std::shared_ptr<void>>> _providers;
+};
+
+// The root product of a document, a handle that keeps the document alive; null when it has none.
+std::shared_ptr<KORProduct> PrdGiveDocRootProduct(const KORDocumentRef& document);
+// The host's dirty status: 0 not modified, 1 modified by synchronisation, 2 a pointed document modified, 3 modified.
+int KORGetDocumentDirtyStatus(const KORDocumentRef& document);
+void KORLockDocument(const KORDocumentRef& document);
+HRESULT KORUnLockDocument(const KORDocumentRef& document);

@@ -1,0 +1,100 @@
+// Drafting content of a drawing document: sheets with their format, views showing documents, and texts
+// whose string may come from an alias or a link to a parameter.
+#pragma once
+
+#include <WinHResult.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class KORDocument;
+using KORDocumentRef = std::shared_ptr<KORDocument>;
+
+class KORDrawingText {
+ public:
+  const std::string& GetName() const { return _name; }
+  const std::string& GetString() const { return _string; }
+  const std::string& GetAlias() const { return _alias; }
+  // Name of the parameter the text shows ("" when the text is free).
+  const std::string& GetLinkedParameter() const { return _link; }
+  void SetString(std::string value);
+  void SetAlias(std::string alias);
+  void SetLinkedParameter(std::string parameter);
+
+ private:
+  friend class KORDrawingView;
+  friend class KORDocumentFile;
+  std::string _name;
+  std::string _string;
+  std::string _alias;
+  std::string _link;
+  std::function<void()> _onChange;
+};
+using KORDrawingTextRef = std::shared_ptr<KORDrawingText>;
+
+class KORDrawingView {
+ public:
+  const std::string& GetName() const { return _name; }
+  // The document the view shows, when loaded; its path in any case.
+  KORDocumentRef GetViewedDocument() const { return _viewed.lock(); }
+  const std::string& GetViewedPath() const { return _viewedPath; }
+  void SetViewedDocument(const KORDocumentRef& document);
+  const std::vector<KORDrawingTextRef>& GetTexts() const { return _texts; }
+  KORDrawingTextRef FindText(std::string_view name) const;
+  // E_INVALIDARG for an empty or used name.
+  HRESULT AddText(std::string name, std::string string, KORDrawingTextRef& out);
+  HRESULT RemoveText(std::string_view name);
+
+ private:
+  friend class KORDrawingSheet;
+  friend class KORDocumentFile;
+  friend class KORDrawing;
+  std::string _name;
+  std::weak_ptr<KORDocument> _viewed;
+  std::string _viewedPath;
+  std::vector<KORDrawingTextRef> _texts;
+  std::function<void()> _onChange;
+};
+using KORDrawingViewRef = std::shared_ptr<KORDrawingView>;
+
+class KORDrawingSheet {
+ public:
+  const std::string& GetName() const { return _name; }
+  const std::string& GetFormatName() const { return _format; }
+  void SetFormatName(std::string format);
+  const std::vector<KORDrawingViewRef>& GetViews() const { return _views; }
+  KORDrawingViewRef FindView(std::string_view name) const;
+  HRESULT AddView(std::string name, KORDrawingViewRef& out);
+  HRESULT RemoveView(std::string_view name);
+
+ private:
+  friend class KORDrawing;
+  friend class KORDocumentFile;
+  std::string _name;
+  std::string _format;
+  std::vector<KORDrawingViewRef> _views;
+  std::function<void()> _onChange;
+};
+using KORDrawingSheetRef = std::shared_ptr<KORDrawingSheet>;
+
+class KORDrawing {
+ public:
+  explicit KORDrawing(std::function<void()> onChange = {}) : _onChange(std::move(onChange)) {}
+  const std::vector<KORDrawingSheetRef>& GetSheets() const { return _sheets; }
+  KORDrawingSheetRef FindSheet(std::string_view name) const;
+  HRESULT AddSheet(std::string name, KORDrawingSheetRef& out);
+  HRESULT RemoveSheet(std::string_view name);
+  // Every text of every view, sheet by sheet.
+  std::vector<KORDrawingTextRef> AllTexts() const;
+  // Binds views whose viewed path names this document.
+  void Resolve(const KORDocumentRef& document);
+  void RelinkPath(const std::string& oldPath, const std::string& newPath);
+
+ private:
+  friend class KORDocumentFile;
+  std::vector<KORDrawingSheetRef> _sheets;
+  std::function<void()> _onChange;
+};

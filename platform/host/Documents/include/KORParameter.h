@@ -1,0 +1,51 @@
+// Knowledge parameters and user properties: named values kept as text, in order, some read-only or hidden.
+#pragma once
+
+#include <WinHResult.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct KORParameter {
+  std::string name;
+  std::string type = "String";  // "String", "Real", "Integer", "Boolean", "Length", "Mass", ...
+  std::string value;
+  bool visible = true;
+  bool readOnly = false;
+
+  friend bool operator==(const KORParameter&, const KORParameter&) = default;
+};
+
+// An ordered list of parameters with unique names; every change calls the owner's change hook.
+class KORParameterList {
+ public:
+  explicit KORParameterList(std::function<void()> onChange = {}) : _onChange(std::move(onChange)) {}
+
+  const std::vector<KORParameter>& All() const { return _parameters; }
+  std::size_t Size() const { return _parameters.size(); }
+  const KORParameter* Find(std::string_view name) const;
+  // 1-based, as the host's lists are; null outside the range.
+  const KORParameter* At(int index) const;
+  std::vector<KORParameter> Visible() const;
+
+  // E_INVALIDARG for an empty name or one already used.
+  HRESULT Add(KORParameter parameter);
+  // E_FAIL when there is no such parameter, E_ACCESSDENIED when it is read-only; S_FALSE when unchanged.
+  HRESULT SetValue(std::string_view name, std::string value);
+  HRESULT SetReadOnly(std::string_view name, bool readOnly);
+  HRESULT Remove(std::string_view name);
+
+  // Replaces the whole list without the hook: used when a document is read from its file.
+  void Load(std::vector<KORParameter> parameters) { _parameters = std::move(parameters); }
+
+ private:
+  KORParameter* FindMutable(std::string_view name);
+  void Changed() const {
+    if (_onChange) _onChange();
+  }
+
+  std::vector<KORParameter> _parameters;
+  std::function<void()> _onChange;
+};

@@ -1,0 +1,159 @@
+// Product structure: the reference product of a part or product document (texts, user properties, material,
+// inertia, shape representations) and its instances (name, reference document, position, activity).
+#pragma once
+
+#include "KORParameter.h"
+
+#include <WinHResult.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class KORDocument;
+using KORDocumentRef = std::shared_ptr<KORDocument>;
+
+// The twelve coefficients of a placement in the host's order: a11 a21 a31 a12 a22 a32 a13 a23 a33 u1 u2 u3.
+using KORPrdPosition = std::array<double, 12>;
+constexpr KORPrdPosition KORPrdIdentity = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+
+extern const char* const KORShapeRepDefault;   // "Default"
+extern const char* const KORShapeRepVantorel;  // "Vantorel Rep"
+
+// Named shape representations of which one is active; "Default" always exists.
+class KORShapeRepresentations {
+ public:
+  KORShapeRepresentations() = default;
+  const std::vector<std::string>& Names() const { return _names; }
+  const std::string& Active() const { return _active; }
+  bool Has(std::string_view name) const;
+  HRESULT Add(std::string name);       // E_INVALIDARG for an empty or existing name
+  HRESULT Remove(std::string_view name);  // the default cannot go; removing the active one activates the default
+  HRESULT Activate(std::string_view name);  // E_FAIL for an unknown name
+  void Load(std::vector<std::string> names, std::string active);
+
+ private:
+  std::vector<std::string> _names{KORShapeRepDefault};
+  std::string _active = KORShapeRepDefault;
+};
+
+// The product-definition texts every reference product carries.
+struct KORVAProductTexts {
+  std::string partNumber;
+  std::string revision;
+  std::string definition;
+  std::string nomenclature;
+  std::string description;
+  std::string source;
+
+  friend bool operator==(const KORVAProductTexts&, const KORVAProductTexts&) = default;
+};
+
+struct KORInertia {
+  double volume = 0;
+  double mass = 0;
+  double surface = 0;
+  int mode = 0;  // 0 computed, 1 entered by hand
+
+  friend bool operator==(const KORInertia&, const KORInertia&) = default;
+};
+
+class KORProductInstance {
+ public:
+  const std::string& GetInstanceName() const { return _name; }
+  // The reference document when it is loaded in session; null when not loaded or gone.
+  KORDocumentRef GetReferenceDocument() const { return _reference.lock(); }
+  // The path the instance was written with, kept when the document is not loaded.
+  const std::string& GetReferencePath() const { return _referencePath; }
+  const KORPrdPosition& GetPosition() const { return _position; }
+  bool IsActive() const { return _active; }
+  KORShapeRepresentations& ShapeRepresentations() { return _shapes; }
+  const KORShapeRepresentations& ShapeRepresentations() const { return _shapes; }
+
+  HRESULT SetInstanceName(std::string name);
+  void SetPosition(const KORPrdPosition& position);
+  void SetActive(bool active);
+  HRESULT AddShapeRepresentation(std::string name);
+  HRESULT RemoveShapeRepresentation(std::string_view name);
+  HRESULT ActivateShapeRepresentation(std::string_view name);
+
+ private:
+  friend class KORProduct;
+  friend class KORDocumentFile;
+  KORProductInstance() = default;
+  void Changed() const {
+    if (_onChange) _onChange();
+  }
+
+  std::string _name;
+  std::weak_ptr<KORDocument> _reference;
+  std::string _referencePath;
+  KORPrdPosition _position = KORPrdIdentity;
+  bool _active = true;
+  KORShapeRepresentations _shapes;
+  std::function<void()> _onChange;
+  std::function<bool(const KORProductInstance&, const std::string&)> _nameFree;
+};
+
+using KORProductInstanceRef = std::shared_ptr<KORProductInstance>;
+
+class KORProduct {
+ public:
+  explicit KORProduct(std::function<void()> onChange = {});
+
+  const KORVAProductTexts& Texts() const { return _texts; }
+  HRESULT SetPartNumber(std::string value);  // E_INVALIDARG for forbidden symbols or leading blanks
+  void SetRevision(std::string value) { SetText(&KORVAProductTexts::revision, std::move(value)); }
+  void SetDefinition(std::string value) { SetText(&KORVAProductTexts::definition, std::move(value)); }
+  void SetNomenclature(std::string value) { SetText(&KORVAProductTexts::nomenclature, std::move(value)); }
+  void SetDescription(std::string value) { SetText(&KORVAProductTexts::description, std::move(value)); }
+  void SetSource(std::string value) { SetText(&KORVAProductTexts::source, std::move(value)); }
+
+  KORParameterList& UserProperties() { return _userProperties; }
+  const KORParameterList& UserProperties() const { return _userProperties; }
+  const std::string& GetMaterial() const { return _material; }
+  void SetMaterial(std::string material);
+  const KORInertia& GetInertia() const { return _inertia; }
+  void SetInertia(const KORInertia& inertia);
+  KORShapeRepresentations& ShapeRepresentations() { return _shapes; }
+  const KORShapeRepresentations& ShapeRepresentations() const { return _shapes; }
+
+  // Instances in order. A new instance is named "<part number>.<n>" when no name is given.
+  const std::vector<KORProductInstanceRef>& GetChildren() const { return _instances; }
+  KORProductInstanceRef FindInstance(std::string_view name) const;
+  // E_INVALIDARG for a null reference or a name in use; E_FAIL when the reference would contain this product.
+  HRESULT AddProduct(const KORDocumentRef& reference, KORProductInstanceRef& out, std::string name = {},
+                     const KORPrdPosition& position = KORPrdIdentity);
+  HRESULT ReplaceProduct(const KORProductInstanceRef& instance, const KORDocumentRef& reference);
+  HRESULT RemoveProduct(const KORProductInstanceRef& instance);
+
+  // Instance whose reference is only known by path (reading a file whose pointed document is not loaded).
+  KORProductInstanceRef AddUnresolved(std::string name, std::string referencePath);
+  // Binds unresolved instances whose path names this document.
+  void Resolve(const KORDocumentRef& document);
+  void RelinkPath(const std::string& oldPath, const std::string& newPath);
+  void SetOwner(const std::weak_ptr<KORDocument>& owner) { _owner = owner; }
+
+ private:
+  void SetText(std::string KORVAProductTexts::*field, std::string value);
+  KORProductInstanceRef MakeInstance(std::string name);
+  std::string NextInstanceName(const std::string& base) const;
+  void Changed() const {
+    if (_onChange) _onChange();
+  }
+
+  KORVAProductTexts _texts;
+  KORParameterList _userProperties;
+  std::string _material;
+  KORInertia _inertia;
+  KORShapeRepresentations _shapes;
+  std::vector<KORProductInstanceRef> _instances;
+  std::weak_ptr<KORDocument> _owner;
+  std::function<void()> _onChange;
+};
+
+// Part numbers and instance names refuse the symbols the host's tree uses and leading blanks.
+bool KORPrdHasForbiddenSymbolsOrInitialSpaces(std::string_view name);

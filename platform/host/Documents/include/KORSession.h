@@ -1,0 +1,82 @@
+// KORSession: the current host session, its documents in order, its events, its life-cycle objects (removed
+// when the session ends), the slot of the PDM-integration engine manager, load mode and recorded redraws.
+#pragma once
+
+#include "KORDocEvents.h"
+#include "KORDocument.h"
+
+#include <WinHResult.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// An object whose Remove runs when the session ends (the module's caches, its connection).
+class KORSessionLifeCycleObject {
+ public:
+  virtual ~KORSessionLifeCycleObject() = default;
+  virtual void Remove() = 0;
+};
+
+// Base of what the session holds for other layers without knowing it (the engine manager).
+class KORSessionObject {
+ public:
+  virtual ~KORSessionObject() = default;
+};
+
+class KORSession {
+ public:
+  // The current session; null when none was created or it has ended.
+  static KORSession* GetPtrSession();
+  // Ends the current session, if any, and makes a new one current.
+  static KORSession& Create(const std::string& name = "KORVA_Session");
+  // Life-cycle objects are removed in the order they came, then the documents leave, newest first.
+  static void End();
+
+  ~KORSession();
+  KORSession(const KORSession&) = delete;
+  KORSession& operator=(const KORSession&) = delete;
+
+  const std::string& GetName() const { return _name; }
+  const std::vector<KORDocumentRef>& GetDocuments() const { return _documents; }
+  bool Contains(const KORDocumentRef& document) const;
+  KORDocEvents& Events() { return _events; }
+
+  void AddLifeCycleObject(std::shared_ptr<KORSessionLifeCycleObject> object);
+  HRESULT RemoveLifeCycleObject(const std::shared_ptr<KORSessionLifeCycleObject>& object);
+  std::size_t LifeCycleObjectCount() const { return _lifeCycle.size(); }
+
+  void SetEngineManager(std::shared_ptr<KORSessionObject> manager) { _engineManager = std::move(manager); }
+  const std::shared_ptr<KORSessionObject>& GetEngineManager() const { return _engineManager; }
+
+  // 0 loads the documents a document points to with it; 1 opens the document alone.
+  int GetLoadMode() const { return _loadMode; }
+  void SetLoadMode(int mode) { _loadMode = mode; }
+
+  // Display names of the documents that asked to be drawn again, in order.
+  const std::vector<std::string>& GetRecordedRedraws() const { return _redraws; }
+
+  // Used by the document services.
+  void AddDocument(const KORDocumentRef& document);
+  void RemoveDocument(const KORDocumentRef& document);
+  std::string NextDefaultName(const std::string& type);
+  void RecordRedraw(const KORDocumentRef& document);
+  int& OpenDepth() { return _openDepth; }
+  std::vector<KORDocumentRef>& CreatedInOpen() { return _createdInOpen; }
+
+ private:
+  explicit KORSession(std::string name) : _name(std::move(name)) {}
+  void EndItself();
+
+  std::string _name;
+  std::vector<KORDocumentRef> _documents;
+  KORDocEvents _events;
+  std::vector<std::shared_ptr<KORSessionLifeCycleObject>> _lifeCycle;
+  std::shared_ptr<KORSessionObject> _engineManager;
+  int _loadMode = 0;
+  std::vector<std::string> _redraws;
+  std::map<std::string, int> _defaultNames;
+  int _openDepth = 0;
+  std::vector<KORDocumentRef> _createdInOpen;
+};

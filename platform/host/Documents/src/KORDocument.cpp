@@ -1,0 +1,332 @@
+// Documents: state flags and their events, links computed from the content, properties and extensions.
+#include "KORDocument.h"
+
+#include "KORDocPath.h"
+#include "KORDocumentTypes.h"
+#include "KORSession.h"
+
+#include <WinGuid.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string NewUUID() {
+  static std::mt19937_64 generator{std::random_device{}()};
+  GUID guid;
+  const std::uint64_t high = generator();
+  const std::uint64_t low = generator();
+  guid.Data1 = static_cast<DWORD>(high >> 32);
+  guid.Data2 = static_cast<WORD>(high >> 16);
+  // Version 4, variant 1: a random UUID as any tool reads it.
+  guid.Data3 = static_cast<WORD>((high & 0x0FFF) | 0x4000);
+  for (int i = 0; i < 8; ++i) guid.Data4[i] = static_cast<BYTE>(low >> (8 * (7 - i)));
+  guid.Data4[0] = static_cast<BYTE>((guid.Data4[0] & 0x3F) | 0x80);
+  return GuidToString(guid);
+}
+
+bool HasProduct(const std::string& type) {
+  return KOREqualsIgnoringCase(type, "KORPart") || KOREqualsIgnoringCase(type, "KORProduct") ||
+         KOREqualsIgnoringCase(type, "cgr") || KOREqualsIgnoringCase(type, "model");
+}
+
+void AppendOnce(std::vector<KORDocumentRef>& list, const KORDocumentRef& document) {
+  if (document && std::find(list.begin(), list.end(), document) == list.end()) list.push_back(document);
+}
+
+}  // namespace
+
+KORDocument::KORDocument(std::string type) : _type(std::move(type)), _uuid(NewUUID()) {}
+
+KORDocument::~KORDocument() = default;
+
+KORDocumentRef KORDocument::Create(const std::string& type) {
+  const auto info = KORDocumentTypes::FindByType(type);
+  if (!info || !info->persistent) return nullptr;
+  KORDocumentRef document(new KORDocument(info->type));
+  std::weak_ptr<KORDocument> weak = document;
+  auto changed = [weak] {
+    if (auto self = weak.lock()) self->MarkModified();
+  };
+  document->_parameters = KORParameterList(changed);
+  if (HasProduct(info->type)) {
+    document->_product = std::make_unique<KORProduct>(changed);
+    document->_product->SetOwner(weak);
+  }
+  if (info->type == "KORDrawing") document->_drawing = std::make_unique<KORDrawing>(changed);
+  return document;
+}
+
+bool KORDocument::IsAKindOf(std::string_view lateType) const { return KOREqualsIgnoringCase(_type, lateType); }
+
+KORIDocId KORDocument::GetDocId() const { return KORIDocId(_environment, _type, GetStorageName()); }
+
+std::string KORDocument::GetStorageName() const { return _storageName.empty() ? _path : _storageName; }
+
+std::string KORDocument::GetDisplayName() const {
+  if (!_path.empty()) return KORDocPath::FileName(_path);
+  return _defaultName.empty() ? _type : _defaultName;
+}
+
+void KORDocument::Raise(int kind, std::string oldName, std::string newName) {
+  KORSession* session = KORSession::GetPtrSession();
+  auto self = shared_from_this();
+  if (!session || !session->Contains(self)) return;  // documents outside the session raise nothing
+  session->Events().Raise({static_cast<KORDocEventKind>(kind), self, {}, std::move(oldName), std::move(newName)});
+}
+
+void KORDocument::MarkModified() {
+  if (_modified) return;
+  _modified = true;
+  Raise(static_cast<int>(KORDocEventKind::FirstModification));
+}
+
+void KORDocument::SetDirty(int dirty) {
+  if (dirty)
+    MarkModified();
+  else
+    _modified = false;
+}
+
+void KORDocument::MarkSaved() {
+  _saved = true;
+  _modified = false;
+}
+
+// The file's read-only mark is its owner write bit (as the Windows attribute is), so that it holds for every
+// user, the administrator included; a file this process may not write counts too.
+void KORDocument::ComputeReadOnly() {
+  struct stat status {};
+  if (_path.empty() || ::stat(_path.c_str(), &status) != 0) {
+    _readOnly = false;
+    return;
+  }
+  _readOnly = !(status.st_mode & S_IWUSR) || ::access(_path.c_str(), W_OK) != 0;
+}
+
+void KORDocument::SetPhysicalPath(std::string path) {
+  std::string normal = KORDocPath::Normalize(path);
+  if (normal == _path) return;
+  std::string old = std::exchange(_path, normal);
+  Raise(static_cast<int>(KORDocEventKind::NameModification), old.empty() ? GetDisplayName() : old, _path);
+}
+
+void KORDocument::ForgetFile() {
+  _path.clear();
+  _storageName.clear();
+  _saved = false;
+  _readOnly = false;
+}
+
+std::vector<KORDocumentRef> KORDocument::IsPointingAt() const {
+  std::vector<KORDocumentRef> pointed;
+  if (_product)
+    for (const auto& instance : _product->GetChildren()) AppendOnce(pointed, instance->GetReferenceDocument());
+  if (_drawing)
+    for (const auto& sheet : _drawing->GetSheets())
+      for (const auto& view : sheet->GetViews()) AppendOnce(pointed, view->GetViewedDocument());
+  if (KORSession* session = KORSession::GetPtrSession())
+    for (const auto& link : _otherLinks)
+      for (const auto& document : session->GetDocuments())
+        if (document->GetPhysicalPath() == link) AppendOnce(pointed, document);
+  return pointed;
+}
+
+std::vector<std::string> KORDocument::GetPointedPaths() const {
+  std::vector<std::string> paths;
+  auto add = [&](const std::string& path) {
+    if (!path.empty() && std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
+  };
+  if (_product)
+    for (const auto& instance : _product->GetChildren()) {
+      auto reference = instance->GetReferenceDocument();
+      add(reference ? reference->GetPhysicalPath() : instance->GetReferencePath());
+    }
+  if (_drawing)
+    for (const auto& sheet : _drawing->GetSheets())
+      for (const auto& view : sheet->GetViews()) {
+        auto viewed = view->GetViewedDocument();
+        add(viewed ? viewed->GetPhysicalPath() : view->GetViewedPath());
+      }
+  for (const auto& link : _otherLinks) add(link);
+  return paths;
+}
+
+std::vector<KORDocumentRef> KORDocument::IsPointedBy(int mode) const {
+  std::vector<KORDocumentRef> pointing;
+  KORSession* session = KORSession::GetPtrSession();
+  if (!session) return pointing;
+  std::vector<const KORDocument*> wave{this};
+  std::set<const KORDocument*> seen{this};
+  while (!wave.empty()) {
+    std::vector<const KORDocument*> next;
+    for (const auto& document : session->GetDocuments()) {
+      if (seen.count(document.get())) continue;
+      const auto targets = document->IsPointingAt();
+      const bool points = std::any_of(targets.begin(), targets.end(), [&](const KORDocumentRef& target) {
+        return std::find(wave.begin(), wave.end(), target.get()) != wave.end();
+      });
+      if (points) {
+        pointing.push_back(document);
+        seen.insert(document.get());
+        next.push_back(document.get());
+      }
+    }
+    if (mode < 2) break;
+    wave = std::move(next);
+  }
+  return pointing;
+}
+
+void KORDocument::SetProperty(const std::string& set, const std::string& key, std::string value) {
+  auto& entries = _sets[set];
+  for (auto& entry : entries)
+    if (entry.first == key) {
+      if (entry.second != value) {
+        entry.second = std::move(value);
+        MarkModified();
+      }
+      return;
+    }
+  entries.emplace_back(key, std::move(value));
+  MarkModified();
+}
+
+HRESULT KORDocument::GetProperty(const std::string& set, const std::string& key, std::string& value) const {
+  auto it = _sets.find(set);
+  if (it == _sets.end()) return E_FAIL;
+  for (const auto& entry : it->second)
+    if (entry.first == key) {
+      value = entry.second;
+      return S_OK;
+    }
+  return E_FAIL;
+}
+
+void KORDocument::SetDocProperty(const std::string& name, std::string value) {
+  for (auto& entry : _docProperties)
+    if (entry.first == name) {
+      if (entry.second != value) {
+        entry.second = std::move(value);
+        MarkModified();
+      }
+      return;
+    }
+  _docProperties.emplace_back(name, std::move(value));
+  MarkModified();
+}
+
+HRESULT KORDocument::GetDocProperty(const std::string& name, std::string& value) const {
+  for (const auto& entry : _docProperties)
+    if (entry.first == name) {
+      value = entry.second;
+      return S_OK;
+    }
+  return E_FAIL;
+}
+
+HRESULT KORDocument::RemoveDocProperty(const std::string& name) {
+  auto it = std::find_if(_docProperties.begin(), _docProperties.end(), [&](const auto& e) { return e.first == name; });
+  if (it == _docProperties.end()) return E_FAIL;
+  _docProperties.erase(it);
+  MarkModified();
+  return S_OK;
+}
+
+void KORDocument::AddOtherLink(const KORDocumentRef& document) {
+  if (!document || document.get() == this || document->GetPhysicalPath().empty()) return;
+  if (std::find(_otherLinks.begin(), _otherLinks.end(), document->GetPhysicalPath()) != _otherLinks.end()) return;
+  _otherLinks.push_back(document->GetPhysicalPath());
+  MarkModified();
+}
+
+void KORDocument::AddOtherLinkPath(const std::string& path) {
+  if (!path.empty() && std::find(_otherLinks.begin(), _otherLinks.end(), path) == _otherLinks.end())
+    _otherLinks.push_back(path);
+}
+
+HRESULT KORDocument::Unlock() {
+  if (_locks == 0) return E_FAIL;  // an unlock without its lock is the caller's fault, not a negative count
+  --_locks;
+  return S_OK;
+}
+
+void KORDocument::SetExtension(const std::string& name, std::shared_ptr<KORDocumentExtension> extension) {
+  if (extension)
+    _extensions[name] = std::move(extension);
+  else
+    _extensions.erase(name);
+}
+
+std::shared_ptr<KORDocumentExtension> KORDocument::GetExtension(const std::string& name) const {
+  auto it = _extensions.find(name);
+  return it == _extensions.end() ? nullptr : it->second;
+}
+
+void KORDocument::AddProvider(const std::string& interfaceName, std::shared_ptr<void> provider) {
+  if (provider) _providers.emplace_back(interfaceName, std::move(provider));
+}
+
+std::vector<std::shared_ptr<void>> KORDocument::GetProviders(const std::string& interfaceName) const {
+  std::vector<std::shared_ptr<void>> found;
+  for (const auto& entry : _providers)
+    if (entry.first == interfaceName) found.push_back(entry.second);
+  return found;
+}
+
+void KORDocument::SignalDBPropertyModification() {
+  ++_dbPropertySignals;
+  Raise(static_cast<int>(KORDocEventKind::DBPropertyModification));
+}
+
+void KORDocument::Redraw() {
+  KORSession* session = KORSession::GetPtrSession();
+  auto self = shared_from_this();
+  if (session && session->Contains(self)) session->RecordRedraw(self);
+}
+
+void KORDocument::ResolveLinksTo(const KORDocumentRef& document) {
+  if (!document || document.get() == this) return;
+  if (_product) _product->Resolve(document);
+  if (_drawing) _drawing->Resolve(document);
+}
+
+void KORDocument::RelinkPath(const std::string& oldPath, const std::string& newPath) {
+  if (_product) _product->RelinkPath(oldPath, newPath);
+  if (_drawing) _drawing->RelinkPath(oldPath, newPath);
+  std::replace(_otherLinks.begin(), _otherLinks.end(), oldPath, newPath);
+}
+
+void KORDocument::RenewUUID() { _uuid = NewUUID(); }
+
+std::shared_ptr<KORProduct> PrdGiveDocRootProduct(const KORDocumentRef& document) {
+  if (!document || !document->GetRootProduct()) return nullptr;
+  return std::shared_ptr<KORProduct>(document, document->GetRootProduct());
+}
+
+int KORGetDocumentDirtyStatus(const KORDocumentRef& document) {
+  if (!document) return 0;
+  if (document->IsModified()) return 3;
+  std::set<const KORDocument*> seen{document.get()};
+  std::vector<KORDocumentRef> wave = document->IsPointingAt();
+  while (!wave.empty()) {
+    std::vector<KORDocumentRef> next;
+    for (const auto& pointed : wave) {
+      if (!seen.insert(pointed.get()).second) continue;
+      if (pointed->IsModified()) return 2;
+      for (const auto& further : pointed->IsPointingAt()) next.push_back(further);
+    }
+    wave = std::move(next);
+  }
+  return 0;
+}
+
+void KORLockDocument(const KORDocumentRef& document) {
+  if (document) document->Lock();
+}
+
+HRESULT KORUnLockDocument(const KORDocumentRef& document) { return document ? document->Unlock() : E_POINTER; }

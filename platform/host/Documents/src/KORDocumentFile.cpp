@@ -1,0 +1,333 @@
+// Document files: what a document holds, as XML through the host's XML library. Reading checks everything
+// it takes from the file and builds the document aside, so that a bad file changes nothing.
+#include "KORDocumentFile.h"
+
+#include "KORDocPath.h"
+#include "KORDocumentTypes.h"
+
+#include <KORXMLParser.h>
+#include <KORXMLWriter.h>
+
+#include <charconv>
+#include <cstdio>
+#include <sstream>
+
+namespace {
+
+constexpr const char* kFormat = "1";
+
+std::string Number(double value) {
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.17g", value);
+  return buffer;
+}
+
+// Reading faults carry the element so that the message says what in the file is wrong.
+struct FileFault {
+  std::string message;
+};
+
+[[noreturn]] void Fault(const KORXMLNode& element, const std::string& what) {
+  throw FileFault{"<" + element.Name() + ">: " + what};
+}
+
+const std::string& Required(const KORXMLNode& element, const char* name) {
+  const std::string* value = element.FindAttribute(name);
+  if (!value) Fault(element, std::string("missing attribute ") + name);
+  return *value;
+}
+
+double ReadNumber(const KORXMLNode& element, const std::string& text) {
+  double value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) Fault(element, "not a number: \"" + text + "\"");
+  return value;
+}
+
+bool ReadFlag(const KORXMLNode& element, const char* name, bool fallback) {
+  const std::string* value = element.FindAttribute(name);
+  if (!value) return fallback;
+  if (*value == "1") return true;
+  if (*value == "0") return false;
+  Fault(element, std::string("attribute ") + name + " must be 0 or 1");
+}
+
+// Parameters.
+
+void WriteParameters(KORXMLNode& parent, const char* name, const KORParameterList& list) {
+  if (list.Size() == 0) return;
+  KORXMLNode& element = parent.AppendElement(name);
+  for (const auto& parameter : list.All()) {
+    KORXMLNode& item = element.AppendElement("Parameter");
+    item.SetAttribute("name", parameter.name);
+    item.SetAttribute("type", parameter.type);
+    item.SetAttribute("value", parameter.value);
+    item.SetAttribute("visible", parameter.visible ? "1" : "0");
+    item.SetAttribute("readOnly", parameter.readOnly ? "1" : "0");
+  }
+}
+
+void ReadParameters(const KORXMLNode* element, KORParameterList& list) {
+  if (!element) return;
+  std::vector<KORParameter> parameters;
+  for (const KORXMLNode* item : element->ChildElements("Parameter")) {
+    KORParameter parameter;
+    parameter.name = Required(*item, "name");
+    parameter.type = item->GetAttribute("type", "String");
+    parameter.value = item->GetAttribute("value");
+    parameter.visible = ReadFlag(*item, "visible", true);
+    parameter.readOnly = ReadFlag(*item, "readOnly", false);
+    for (const auto& known : parameters)
+      if (known.name == parameter.name) Fault(*item, "parameter \"" + parameter.name + "\" appears twice");
+    parameters.push_back(std::move(parameter));
+  }
+  list.Load(std::move(parameters));
+}
+
+// Shape representations.
+
+void WriteShapes(KORXMLNode& parent, const KORShapeRepresentations& shapes) {
+  KORXMLNode& element = parent.AppendElement("ShapeRepresentations");
+  element.SetAttribute("active", shapes.Active());
+  for (const auto& name : shapes.Names()) element.AppendElement("Representation").SetAttribute("name", name);
+}
+
+void ReadShapes(const KORXMLNode* element, KORShapeRepresentations& shapes) {
+  if (!element) return;
+  std::vector<std::string> names;
+  for (const KORXMLNode* item : element->ChildElements("Representation")) names.push_back(Required(*item, "name"));
+  shapes.Load(std::move(names), element->GetAttribute("active", KORShapeRepDefault));
+}
+
+// Product structure.
+
+std::string LinkPath(const KORDocumentRef& document, const std::string& knownPath, const std::string& writtenTo) {
+  const std::string path = document ? document->GetPhysicalPath() : knownPath;
+  return path.empty() ? std::string() : KORDocPath::RelativeTo(path, writtenTo);
+}
+
+void WriteProduct(KORXMLNode& root, const KORProduct& product, const std::string& path) {
+  KORXMLNode& element = root.AppendElement("Product");
+  const KORVAProductTexts& texts = product.Texts();
+  element.SetAttribute("partNumber", texts.partNumber);
+  element.SetAttribute("revision", texts.revision);
+  element.SetAttribute("definition", texts.definition);
+  element.SetAttribute("nomenclature", texts.nomenclature);
+  element.SetAttribute("description", texts.description);
+  element.SetAttribute("source", texts.source);
+  element.SetAttribute("material", product.GetMaterial());
+  const KORInertia& inertia = product.GetInertia();
+  KORXMLNode& inertiaElement = element.AppendElement("Inertia");
+  inertiaElement.SetAttribute("volume", Number(inertia.volume));
+  inertiaElement.SetAttribute("mass", Number(inertia.mass));
+  inertiaElement.SetAttribute("surface", Number(inertia.surface));
+  inertiaElement.SetAttribute("mode", std::to_string(inertia.mode));
+  WriteParameters(element, "UserProperties", product.UserProperties());
+  WriteShapes(element, product.ShapeRepresentations());
+  for (const auto& instance : product.GetChildren()) {
+    KORXMLNode& item = element.AppendElement("Instance");
+    item.SetAttribute("name", instance->GetInstanceName());
+    item.SetAttribute("reference", LinkPath(instance->GetReferenceDocument(), instance->GetReferencePath(), path));
+    item.SetAttribute("active", instance->IsActive() ? "1" : "0");
+    std::string position;
+    for (double coefficient : instance->GetPosition()) position += (position.empty() ? "" : " ") + Number(coefficient);
+    item.SetAttribute("position", position);
+    WriteShapes(item, instance->ShapeRepresentations());
+  }
+}
+
+KORPrdPosition ReadPosition(const KORXMLNode& element) {
+  const std::string* text = element.FindAttribute("position");
+  if (!text) return KORPrdIdentity;
+  std::istringstream words(*text);
+  KORPrdPosition position{};
+  std::string word;
+  std::size_t count = 0;
+  while (words >> word) {
+    if (count == position.size()) Fault(element, "a position has twelve coefficients");
+    position[count++] = ReadNumber(element, word);
+  }
+  if (count != position.size()) Fault(element, "a position has twelve coefficients");
+  return position;
+}
+
+}  // namespace
+
+// Friend of the content classes: the reader fills them without raising changes.
+class KORDocumentFileReader {
+ public:
+  static void ReadProduct(const KORXMLNode& element, KORProduct& product, const std::string& path) {
+    KORVAProductTexts texts;
+    texts.partNumber = element.GetAttribute("partNumber");
+    texts.revision = element.GetAttribute("revision");
+    texts.definition = element.GetAttribute("definition");
+    texts.nomenclature = element.GetAttribute("nomenclature");
+    texts.description = element.GetAttribute("description");
+    texts.source = element.GetAttribute("source");
+    if (product.SetPartNumber(texts.partNumber) != S_OK && !texts.partNumber.empty())
+      Fault(element, "bad part number \"" + texts.partNumber + "\"");
+    product.SetRevision(texts.revision);
+    product.SetDefinition(texts.definition);
+    product.SetNomenclature(texts.nomenclature);
+    product.SetDescription(texts.description);
+    product.SetSource(texts.source);
+    product.SetMaterial(element.GetAttribute("material"));
+    if (const KORXMLNode* inertia = element.FirstChildElement("Inertia")) {
+      KORInertia values;
+      values.volume = ReadNumber(*inertia, inertia->GetAttribute("volume", "0"));
+      values.mass = ReadNumber(*inertia, inertia->GetAttribute("mass", "0"));
+      values.surface = ReadNumber(*inertia, inertia->GetAttribute("surface", "0"));
+      values.mode = static_cast<int>(ReadNumber(*inertia, inertia->GetAttribute("mode", "0")));
+      product.SetInertia(values);
+    }
+    ReadParameters(element.FirstChildElement("UserProperties"), product.UserProperties());
+    ReadShapes(element.FirstChildElement("ShapeRepresentations"), product.ShapeRepresentations());
+    for (const KORXMLNode* item : element.ChildElements("Instance")) {
+      const std::string& name = Required(*item, "name");
+      if (KORPrdHasForbiddenSymbolsOrInitialSpaces(name) || product.FindInstance(name))
+        Fault(*item, "bad or repeated instance name \"" + name + "\"");
+      const std::string& reference = Required(*item, "reference");
+      if (reference.empty()) Fault(*item, "instance \"" + name + "\" has no reference");
+      auto instance = product.AddUnresolved(name, KORDocPath::Resolve(reference, path));
+      instance->SetPosition(ReadPosition(*item));
+      instance->SetActive(ReadFlag(*item, "active", true));
+      ReadShapes(item->FirstChildElement("ShapeRepresentations"), instance->ShapeRepresentations());
+    }
+  }
+};
+
+namespace {
+
+void WriteDrawing(KORXMLNode& root, const KORDrawing& drawing, const std::string& path) {
+  KORXMLNode& element = root.AppendElement("Drawing");
+  for (const auto& sheet : drawing.GetSheets()) {
+    KORXMLNode& sheetElement = element.AppendElement("Sheet");
+    sheetElement.SetAttribute("name", sheet->GetName());
+    sheetElement.SetAttribute("format", sheet->GetFormatName());
+    for (const auto& view : sheet->GetViews()) {
+      KORXMLNode& viewElement = sheetElement.AppendElement("View");
+      viewElement.SetAttribute("name", view->GetName());
+      viewElement.SetAttribute("document", LinkPath(view->GetViewedDocument(), view->GetViewedPath(), path));
+      for (const auto& text : view->GetTexts()) {
+        KORXMLNode& textElement = viewElement.AppendElement("Text");
+        textElement.SetAttribute("name", text->GetName());
+        textElement.SetAttribute("string", text->GetString());
+        textElement.SetAttribute("alias", text->GetAlias());
+        textElement.SetAttribute("link", text->GetLinkedParameter());
+      }
+    }
+  }
+}
+
+}  // namespace
+
+class KORDocumentFileDrawingReader {
+ public:
+  static void Read(const KORXMLNode& element, KORDrawing& drawing, const std::string& path) {
+    for (const KORXMLNode* sheetElement : element.ChildElements("Sheet")) {
+      KORDrawingSheetRef sheet;
+      if (drawing.AddSheet(Required(*sheetElement, "name"), sheet) != S_OK) Fault(*sheetElement, "bad or repeated sheet name");
+      sheet->SetFormatName(sheetElement->GetAttribute("format"));
+      for (const KORXMLNode* viewElement : sheetElement->ChildElements("View")) {
+        KORDrawingViewRef view;
+        if (sheet->AddView(Required(*viewElement, "name"), view) != S_OK) Fault(*viewElement, "bad or repeated view name");
+        KORDocumentFile::SetViewedPath(*view, viewElement->GetAttribute("document"), path);
+        for (const KORXMLNode* textElement : viewElement->ChildElements("Text")) {
+          KORDrawingTextRef text;
+          if (view->AddText(Required(*textElement, "name"), textElement->GetAttribute("string"), text) != S_OK)
+            Fault(*textElement, "bad or repeated text name");
+          text->SetAlias(textElement->GetAttribute("alias"));
+          text->SetLinkedParameter(textElement->GetAttribute("link"));
+        }
+      }
+    }
+  }
+};
+
+void KORDocumentFile::SetViewedPath(KORDrawingView& view, const std::string& written, const std::string& path) {
+  view._viewedPath = written.empty() ? std::string() : KORDocPath::Resolve(written, path);
+}
+
+KORXMLStatus KORDocumentFile::Write(const KORDocument& document, const std::string& path, const std::string& type,
+                                    const std::string& uuid) {
+  KORXMLDocument xml("KORDocument");
+  KORXMLNode& root = *xml.Root();
+  root.SetAttribute("format", kFormat);
+  root.SetAttribute("type", type.empty() ? document.GetType() : type);
+  root.SetAttribute("uuid", uuid.empty() ? document.GetUUID() : uuid);
+
+  for (const auto& [set, entries] : document.PropertySets()) {
+    KORXMLNode& element = root.AppendElement("PropertySet");
+    element.SetAttribute("name", set);
+    for (const auto& [key, value] : entries) {
+      KORXMLNode& item = element.AppendElement("Property");
+      item.SetAttribute("name", key);
+      item.SetAttribute("value", value);
+    }
+  }
+  if (!document.DocProperties().empty()) {
+    KORXMLNode& element = root.AppendElement("DocProperties");
+    for (const auto& [name, value] : document.DocProperties()) {
+      KORXMLNode& item = element.AppendElement("Property");
+      item.SetAttribute("name", name);
+      item.SetAttribute("value", value);
+    }
+  }
+  WriteParameters(root, "Parameters", document.Parameters());
+  if (const KORProduct* product = document.GetRootProduct()) WriteProduct(root, *product, path);
+  if (const KORDrawing* drawing = document.GetDrawing()) WriteDrawing(root, *drawing, path);
+  if (!document.GetOtherLinks().empty()) {
+    KORXMLNode& element = root.AppendElement("Links");
+    for (const auto& link : document.GetOtherLinks())
+      element.AppendElement("Link").SetAttribute("path", KORDocPath::RelativeTo(link, path));
+  }
+  // The pointed paths, all links together, for tools that only want the dependencies.
+  const auto pointed = document.GetPointedPaths();
+  if (!pointed.empty()) {
+    KORXMLNode& element = root.AppendElement("PointedDocuments");
+    for (const auto& link : pointed)
+      element.AppendElement("Document").SetAttribute("path", KORDocPath::RelativeTo(link, path));
+  }
+  return KORXMLWriter::WriteFile(xml, path);
+}
+
+KORXMLStatus KORDocumentFile::Read(const std::string& path, KORDocumentRef& out) {
+  KORXMLDocument xml;
+  if (KORXMLStatus status = KORXMLParser::ParseFile(path, xml); !status) return status;
+  const KORXMLNode& root = *xml.Root();
+  try {
+    if (root.Name() != "KORDocument") Fault(root, "not a document of this host");
+    if (root.GetAttribute("format") != kFormat) Fault(root, "unknown format \"" + root.GetAttribute("format") + "\"");
+    const std::string& type = Required(root, "type");
+    auto document = KORDocument::Create(type);
+    if (!document) Fault(root, "unknown document type \"" + type + "\"");
+    const std::string& uuid = Required(root, "uuid");
+    if (uuid.empty()) Fault(root, "empty UUID");
+    document->SetUUID(uuid);
+    for (const KORXMLNode* set : root.ChildElements("PropertySet"))
+      for (const KORXMLNode* item : set->ChildElements("Property"))
+        document->SetProperty(Required(*set, "name"), Required(*item, "name"), item->GetAttribute("value"));
+    if (const KORXMLNode* properties = root.FirstChildElement("DocProperties"))
+      for (const KORXMLNode* item : properties->ChildElements("Property"))
+        document->SetDocProperty(Required(*item, "name"), item->GetAttribute("value"));
+    ReadParameters(root.FirstChildElement("Parameters"), document->Parameters());
+    if (KORProduct* product = document->GetRootProduct()) {
+      const KORXMLNode* element = root.FirstChildElement("Product");
+      if (!element) Fault(root, "a " + type + " document holds a product");
+      KORDocumentFileReader::ReadProduct(*element, *product, KORDocPath::Normalize(path));
+    }
+    if (KORDrawing* drawing = document->GetDrawing())
+      if (const KORXMLNode* element = root.FirstChildElement("Drawing"))
+        KORDocumentFileDrawingReader::Read(*element, *drawing, KORDocPath::Normalize(path));
+    if (const KORXMLNode* links = root.FirstChildElement("Links"))
+      for (const KORXMLNode* item : links->ChildElements("Link"))
+        document->AddOtherLinkPath(KORDocPath::Resolve(Required(*item, "path"), KORDocPath::Normalize(path)));
+    document->SetPhysicalPath(path);
+    document->MarkSaved();
+    document->ComputeReadOnly();
+    out = std::move(document);
+    return KORXMLStatus::Ok();
+  } catch (const FileFault& fault) {
+    return KORXMLStatus::Failure({path, 0, 0, fault.message});
+  }
+}

@@ -1,0 +1,22 @@
+// The file format of host documents: one XML file per document with its type, UUID, properties, parameters,
+// product structure or drafting content and the paths of the documents it points to.
+#pragma once
+
+#include "KORDocument.h"
+
+#include <KORXMLError.h>
+
+#include <string>
+#include <vector>
+
+class KORDocumentFile {
+ public:
+  // Writes the document as `type` (its own type when empty) to `path`, replacing any file atomically.
+  // Paths of pointed documents are written relative to `path`.
+  static KORXMLStatus Write(const KORDocument& document, const std::string& path, const std::string& type = {},
+                            const std::string& uuid = {});
+  // Reads a document outside any session: links stay unresolved, with absolute paths.
+  static KORXMLStatus Read(const std::string& path, KORDocumentRef& out);
+  // A view's document as written in the file of `path`.
+  static void SetViewedPath(KORDrawingView& view, const std::string& written, const std::string& path);
+};

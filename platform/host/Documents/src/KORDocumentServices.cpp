@@ -1,0 +1,296 @@
+// Open, find, save, save as and remove. An open reads every file it needs before the session sees any of
+// them, so a bad file fails the whole open and leaves the session as it was.
+#include "KORDocumentServices.h"
+
+#include "KORDocEnvironment.h"
+#include "KORDocPath.h"
+#include "KORDocumentFile.h"
+#include "KORDocumentTypes.h"
+#include "KORMRUManager.h"
+#include "KORSession.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+
+namespace {
+
+std::string& LastError() {
+  static std::string error;
+  return error;
+}
+
+HRESULT Fail(HRESULT hr, std::string message) {
+  LastError() = std::move(message);
+  return hr;
+}
+
+bool& LoadProhibited() {
+  static bool prohibited = false;
+  return prohibited;
+}
+
+bool FileExists(const std::string& path) {
+  std::error_code code;
+  return std::filesystem::exists(path, code);
+}
+
+KORDocumentRef FindByPath(const KORSession& session, const std::string& path) {
+  for (const auto& document : session.GetDocuments())
+    if (!document->GetPhysicalPath().empty() && document->GetPhysicalPath() == path) return document;
+  return nullptr;
+}
+
+// Reads a document and, depth first, what it points to, into `loaded` (children before their parents).
+HRESULT ReadTree(const KORSession& session, const std::string& path, bool loadPointed,
+                 std::vector<KORDocumentRef>& loaded, std::set<std::string>& seen) {
+  KORDocumentRef document;
+  if (KORXMLStatus status = KORDocumentFile::Read(path, document); !status)
+    return Fail(E_FAIL, "cannot open " + status.Error().ToString());
+  seen.insert(document->GetPhysicalPath());
+  if (loadPointed) {
+    for (const std::string& pointed : document->GetPointedPaths()) {
+      std::string target = pointed;
+      if (!FileExists(target)) {
+        const std::string found = KORDocLocatorManager::Get().Locate(pointed, document->GetPhysicalPath());
+        if (found.empty()) continue;  // stays unresolved: the host opens what it can find
+        document->RelinkPath(pointed, found);
+        target = found;
+      }
+      if (seen.count(target) || FindByPath(session, target)) continue;
+      if (HRESULT hr = ReadTree(session, target, loadPointed, loaded, seen); FAILED(hr)) return hr;
+    }
+  }
+  loaded.push_back(document);
+  return S_OK;
+}
+
+// Session and open bracket checks every service makes first.
+KORSession* SessionOrFail() {
+  KORSession* session = KORSession::GetPtrSession();
+  if (!session) Fail(E_UNEXPECTED, "no session");
+  return session;
+}
+
+}  // namespace
+
+int KORStartOpen() {
+  KORSession* session = KORSession::GetPtrSession();
+  if (!session) return -1;
+  return session->OpenDepth()++;
+}
+
+int KOREndOpen() {
+  KORSession* session = KORSession::GetPtrSession();
+  if (!session || session->OpenDepth() == 0) return -1;  // an end without its start changes nothing
+  if (--session->OpenDepth() == 0) {
+    std::vector<KORDocumentRef> created = std::move(session->CreatedInOpen());
+    session->CreatedInOpen().clear();
+    session->Events().Raise({KORDocEventKind::EndOpenTransaction, nullptr, std::move(created), {}, {}});
+  }
+  return session->OpenDepth();
+}
+
+int KORIsOpenStarted() {
+  KORSession* session = KORSession::GetPtrSession();
+  return session ? session->OpenDepth() - 1 : -1;
+}
+
+void KORBindParameters::ProhibitLoad() { LoadProhibited() = true; }
+void KORBindParameters::ResetDefault() { LoadProhibited() = false; }
+bool KORBindParameters::IsLoadProhibited() { return LoadProhibited(); }
+
+const std::string& KORDocumentServices::GetLastError() { return LastError(); }
+
+int KORDocumentServices::IsKnownAsAPersistentType(const std::string& type) {
+  int index = 0;
+  for (const auto& info : KORDocumentTypes::All()) {
+    if (!info.persistent) continue;
+    if (KOREqualsIgnoringCase(info.type, type)) return index;
+    ++index;
+  }
+  return -1;
+}
+
+HRESULT KORDocumentServices::Open(const std::string& path, KORDocumentRef& out, int flags) {
+  out.reset();
+  KORSession* session = SessionOrFail();
+  if (!session) return E_UNEXPECTED;
+  if (path.empty()) return Fail(E_INVALIDARG, "no path to open");
+  const std::string normal = KORDocPath::Normalize(path);
+  if (KORDocumentRef known = FindByPath(*session, normal)) {
+    out = known;
+    return S_OK;
+  }
+  if (!FileExists(normal)) return Fail(E_FAIL, "cannot open " + normal + ": no such file");
+
+  const bool loadPointed = !LoadProhibited() && session->GetLoadMode() == 0;
+  std::vector<KORDocumentRef> loaded;
+  std::set<std::string> seen;
+  if (HRESULT hr = ReadTree(*session, normal, loadPointed, loaded, seen); FAILED(hr)) return hr;
+
+  for (const auto& document : loaded)
+    if (!document->GetUUID().empty())
+      for (const auto& other : session->GetDocuments())
+        if (other->GetUUID() == document->GetUUID())
+          return Fail(E_FAIL, "cannot open " + document->GetPhysicalPath() + ": it has the UUID of " +
+                                  other->GetPhysicalPath() + ", already in session");
+
+  KOROpenBracket bracket;
+  for (const auto& document : loaded) session->AddDocument(document);
+  out = loaded.back();
+  if (flags & 1) out->SetReadOnly(1);
+  return S_OK;
+}
+
+HRESULT KORDocumentServices::GetDocumentInSession(const KORIDocId& id, KORDocumentRef& out) {
+  out.reset();
+  KORSession* session = SessionOrFail();
+  if (!session) return E_UNEXPECTED;
+  if (id.IsEmpty()) return Fail(E_INVALIDARG, "empty document identifier");
+  for (const auto& document : session->GetDocuments()) {
+    const KORIDocId own = document->GetDocId();
+    if (own.GetEnvironment() == id.GetEnvironment() && own.GetIdentifier() == id.GetIdentifier() &&
+        (id.GetType().empty() || KOREqualsIgnoringCase(own.GetType(), id.GetType()))) {
+      out = document;
+      return S_OK;
+    }
+  }
+  // A "File" identifier is a path: the same file reached by another spelling is the same document.
+  if (id.GetEnvironment() == "File") return GetDocumentInSession(id.GetIdentifier(), out);
+  return Fail(E_FAIL, "no document " + id.GetIdentifier() + " in session");
+}
+
+HRESULT KORDocumentServices::GetDocumentInSession(const std::string& pathOrStorageName, KORDocumentRef& out) {
+  out.reset();
+  KORSession* session = SessionOrFail();
+  if (!session) return E_UNEXPECTED;
+  if (pathOrStorageName.empty()) return Fail(E_INVALIDARG, "empty document name");
+  if (GetDocumentFromStorageName(pathOrStorageName, out) == S_OK) return S_OK;
+  if ((out = FindByPath(*session, KORDocPath::Normalize(pathOrStorageName)))) return S_OK;
+  // A document not yet saved is known by its display name.
+  for (const auto& document : session->GetDocuments())
+    if (document->GetPhysicalPath().empty() && document->GetDisplayName() == pathOrStorageName) {
+      out = document;
+      return S_OK;
+    }
+  return Fail(E_FAIL, "no document " + pathOrStorageName + " in session");
+}
+
+HRESULT KORDocumentServices::GetDocumentFromStorageName(const std::string& storageName, KORDocumentRef& out) {
+  out.reset();
+  KORSession* session = SessionOrFail();
+  if (!session) return E_UNEXPECTED;
+  for (const auto& document : session->GetDocuments())
+    if (!storageName.empty() && document->GetStorageName() == storageName) {
+      out = document;
+      return S_OK;
+    }
+  return Fail(E_FAIL, "no document stored as " + storageName + " in session");
+}
+
+HRESULT KORDocumentServices::Save(const KORDocumentRef& document) {
+  if (!document) return Fail(E_POINTER, "no document to save");
+  if (!document->GetSaveFlag()) return S_FALSE;
+  if (document->GetPhysicalPath().empty())
+    return Fail(E_FAIL, document->GetDisplayName() + " was never saved: it needs a path (save as)");
+  if (document->IsReadOnly()) return Fail(E_ACCESSDENIED, document->GetPhysicalPath() + " is read-only");
+  if (KORXMLStatus status = KORDocumentFile::Write(*document, document->GetPhysicalPath()); !status)
+    return Fail(E_FAIL, "cannot save " + status.Error().ToString());
+  document->MarkSaved();
+  return S_OK;
+}
+
+HRESULT KORDocumentServices::SaveAs(const KORDocumentRef& document, const std::string& path, const std::string& type) {
+  if (!document) return Fail(E_POINTER, "no document to save");
+  if (path.empty()) return Fail(E_INVALIDARG, "no path to save " + document->GetDisplayName() + " as");
+  const auto info = type.empty() ? KORDocumentTypes::FindByPath(path) : KORDocumentTypes::FindByType(type);
+  if (!info) return Fail(E_INVALIDARG, "unknown document type for " + path);
+  const std::string normal = KORDocPath::Normalize(path);
+
+  if (!KOREqualsIgnoringCase(info->type, document->GetType())) {
+    // An exchange copy: its own UUID, the document in session untouched.
+    const std::string uuid = KORDocument::Create(document->GetType())->GetUUID();
+    if (KORXMLStatus status = KORDocumentFile::Write(*document, normal, info->type, uuid); !status)
+      return Fail(E_FAIL, "cannot save as " + status.Error().ToString());
+    return S_OK;
+  }
+
+  if (KORSession* session = KORSession::GetPtrSession())
+    if (KORDocumentRef other = FindByPath(*session, normal); other && other != document)
+      return Fail(E_FAIL, "cannot save as " + normal + ": another document of the session is that file");
+  if (KORXMLStatus status = KORDocumentFile::Write(*document, normal); !status)
+    return Fail(E_FAIL, "cannot save as " + status.Error().ToString());
+  const bool storedByPath = document->GetStorageName() == document->GetPhysicalPath();
+  if (storedByPath) document->SetStorageName({});
+  document->SetPhysicalPath(normal);
+  document->SetReadOnly(0);
+  document->ComputeReadOnly();
+  document->MarkSaved();
+  return S_OK;
+}
+
+HRESULT KORDocumentServices::Remove(const KORDocumentRef& document, int flags) {
+  KORSession* session = SessionOrFail();
+  if (!session) return E_UNEXPECTED;
+  if (!document || !session->Contains(document)) return Fail(E_FAIL, "the document is not in session");
+  if (document->IsLocked()) return Fail(E_FAIL, document->GetDisplayName() + " is locked");
+  if (const auto pointing = document->IsPointedBy(1); !pointing.empty())
+    return Fail(E_FAIL, document->GetDisplayName() + " is used by " + pointing.front()->GetDisplayName());
+
+  const std::vector<KORDocumentRef> pointed = document->IsPointingAt();
+  session->RemoveDocument(document);
+  if (flags & 1)
+    for (const auto& child : pointed)
+      if (session->Contains(child) && !child->IsLocked() && child->IsPointedBy(1).empty()) Remove(child, flags);
+  return S_OK;
+}
+
+HRESULT KORFileMenuMethods::New(const std::string& type, KORDocumentRef& out) {
+  out.reset();
+  KORSession* session = SessionOrFail();
+  if (!session) return E_UNEXPECTED;
+  KORDocumentRef document = KORDocument::Create(type);
+  if (!document) return Fail(E_INVALIDARG, "cannot create a document of type \"" + type + "\"");
+  const std::string name = session->NextDefaultName(document->GetType());
+  document->SetDefaultName(name);
+  if (KORProduct* product = document->GetRootProduct()) product->SetPartNumber(name);
+  session->AddDocument(document);
+  out = document;
+  return S_OK;
+}
+
+HRESULT KORFileMenuMethods::NewFrom(const std::string& path, KORDocumentRef& out) {
+  out.reset();
+  KORSession* session = SessionOrFail();
+  if (!session) return E_UNEXPECTED;
+  KORDocumentRef source;
+  if (KORXMLStatus status = KORDocumentFile::Read(path, source); !status)
+    return Fail(E_FAIL, "cannot create from " + status.Error().ToString());
+
+  // The pointed documents are shared with the source, so they are opened as usual.
+  std::vector<KORDocumentRef> pointedDocs;
+  {
+    KOROpenBracket bracket;
+    for (const std::string& pointed : source->GetPointedPaths()) {
+      KORDocumentRef child;
+      if (FileExists(pointed) && FAILED(KORDocumentServices::Open(pointed, child))) return E_FAIL;
+    }
+    source->ForgetFile();
+    source->RenewUUID();
+    source->SetDefaultName(session->NextDefaultName(source->GetType()));
+    session->AddDocument(source);
+  }
+  source->SetDirty(1);
+  session->Events().Raise({KORDocEventKind::ReplaceUUIDs, nullptr, {source}, {}, {}});
+  out = source;
+  return S_OK;
+}
+
+HRESULT KORFileMenuMethods::Open(const std::string& path, KORDocumentRef& out) {
+  if (HRESULT hr = KORDocumentServices::Open(path, out); FAILED(hr)) return hr;
+  KORMRUManager::GetMRUManager().Add(out->GetPhysicalPath());
+  KORFileMenuEndOpenDocDispatcher::Get().Dispatch(out);
+  return S_OK;
+}

@@ -1,0 +1,140 @@
+// Drafting content: unique names per level, change notification, and binding of views to documents.
+#include "KORDrawing.h"
+
+#include "KORDocument.h"
+
+#include <algorithm>
+
+namespace {
+template <typename List>
+auto FindNamed(const List& list, std::string_view name) -> typename List::value_type {
+  for (const auto& item : list)
+    if (item->GetName() == name) return item;
+  return nullptr;
+}
+
+template <typename List>
+HRESULT RemoveNamed(List& list, std::string_view name) {
+  auto it = std::find_if(list.begin(), list.end(), [&](const auto& item) { return item->GetName() == name; });
+  if (it == list.end()) return E_FAIL;
+  list.erase(it);
+  return S_OK;
+}
+
+void Call(const std::function<void()>& hook) {
+  if (hook) hook();
+}
+}  // namespace
+
+void KORDrawingText::SetString(std::string value) {
+  if (value == _string) return;
+  _string = std::move(value);
+  Call(_onChange);
+}
+
+void KORDrawingText::SetAlias(std::string alias) {
+  if (alias == _alias) return;
+  _alias = std::move(alias);
+  Call(_onChange);
+}
+
+void KORDrawingText::SetLinkedParameter(std::string parameter) {
+  if (parameter == _link) return;
+  _link = std::move(parameter);
+  Call(_onChange);
+}
+
+void KORDrawingView::SetViewedDocument(const KORDocumentRef& document) {
+  _viewed = document;
+  _viewedPath = document ? document->GetPhysicalPath() : std::string();
+  Call(_onChange);
+}
+
+KORDrawingTextRef KORDrawingView::FindText(std::string_view name) const { return FindNamed(_texts, name); }
+
+HRESULT KORDrawingView::AddText(std::string name, std::string string, KORDrawingTextRef& out) {
+  out.reset();
+  if (name.empty() || FindText(name)) return E_INVALIDARG;
+  auto text = std::make_shared<KORDrawingText>();
+  text->_name = std::move(name);
+  text->_string = std::move(string);
+  text->_onChange = _onChange;
+  _texts.push_back(text);
+  Call(_onChange);
+  out = std::move(text);
+  return S_OK;
+}
+
+HRESULT KORDrawingView::RemoveText(std::string_view name) {
+  HRESULT hr = RemoveNamed(_texts, name);
+  if (hr == S_OK) Call(_onChange);
+  return hr;
+}
+
+void KORDrawingSheet::SetFormatName(std::string format) {
+  if (format == _format) return;
+  _format = std::move(format);
+  Call(_onChange);
+}
+
+KORDrawingViewRef KORDrawingSheet::FindView(std::string_view name) const { return FindNamed(_views, name); }
+
+HRESULT KORDrawingSheet::AddView(std::string name, KORDrawingViewRef& out) {
+  out.reset();
+  if (name.empty() || FindView(name)) return E_INVALIDARG;
+  auto view = std::make_shared<KORDrawingView>();
+  view->_name = std::move(name);
+  view->_onChange = _onChange;
+  _views.push_back(view);
+  Call(_onChange);
+  out = std::move(view);
+  return S_OK;
+}
+
+HRESULT KORDrawingSheet::RemoveView(std::string_view name) {
+  HRESULT hr = RemoveNamed(_views, name);
+  if (hr == S_OK) Call(_onChange);
+  return hr;
+}
+
+KORDrawingSheetRef KORDrawing::FindSheet(std::string_view name) const { return FindNamed(_sheets, name); }
+
+HRESULT KORDrawing::AddSheet(std::string name, KORDrawingSheetRef& out) {
+  out.reset();
+  if (name.empty() || FindSheet(name)) return E_INVALIDARG;
+  auto sheet = std::make_shared<KORDrawingSheet>();
+  sheet->_name = std::move(name);
+  sheet->_onChange = _onChange;
+  _sheets.push_back(sheet);
+  Call(_onChange);
+  out = std::move(sheet);
+  return S_OK;
+}
+
+HRESULT KORDrawing::RemoveSheet(std::string_view name) {
+  HRESULT hr = RemoveNamed(_sheets, name);
+  if (hr == S_OK) Call(_onChange);
+  return hr;
+}
+
+std::vector<KORDrawingTextRef> KORDrawing::AllTexts() const {
+  std::vector<KORDrawingTextRef> texts;
+  for (const auto& sheet : _sheets)
+    for (const auto& view : sheet->GetViews())
+      texts.insert(texts.end(), view->GetTexts().begin(), view->GetTexts().end());
+  return texts;
+}
+
+void KORDrawing::Resolve(const KORDocumentRef& document) {
+  const std::string& path = document->GetPhysicalPath();
+  if (path.empty()) return;
+  for (const auto& sheet : _sheets)
+    for (const auto& view : sheet->GetViews())
+      if (view->_viewed.expired() && view->_viewedPath == path) view->_viewed = document;
+}
+
+void KORDrawing::RelinkPath(const std::string& oldPath, const std::string& newPath) {
+  for (const auto& sheet : _sheets)
+    for (const auto& view : sheet->GetViews())
+      if (view->_viewed.expired() && view->_viewedPath == oldPath) view->_viewedPath = newPath;
+}

@@ -1,0 +1,223 @@
+// Product structure: instance naming, cycle refusal, shape representations and reference binding.
+#include "KORProduct.h"
+
+#include "KORDocPath.h"
+#include "KORDocument.h"
+
+#include <algorithm>
+#include <set>
+
+const char* const KORShapeRepDefault = "Default";
+const char* const KORShapeRepVantorel = "Vantorel Rep";
+
+bool KORPrdHasForbiddenSymbolsOrInitialSpaces(std::string_view name) {
+  if (name.empty() || name.front() == ' ' || name.front() == '\t') return true;
+  return name.find_first_of("\\/:*?\"<>|!") != std::string_view::npos;
+}
+
+// Shape representations.
+
+bool KORShapeRepresentations::Has(std::string_view name) const {
+  return std::find(_names.begin(), _names.end(), name) != _names.end();
+}
+
+HRESULT KORShapeRepresentations::Add(std::string name) {
+  if (name.empty() || Has(name)) return E_INVALIDARG;
+  _names.push_back(std::move(name));
+  return S_OK;
+}
+
+HRESULT KORShapeRepresentations::Remove(std::string_view name) {
+  if (name == KORShapeRepDefault) return E_ACCESSDENIED;
+  auto it = std::find(_names.begin(), _names.end(), name);
+  if (it == _names.end()) return E_FAIL;
+  if (_active == name) _active = KORShapeRepDefault;
+  _names.erase(it);
+  return S_OK;
+}
+
+HRESULT KORShapeRepresentations::Activate(std::string_view name) {
+  if (!Has(name)) return E_FAIL;
+  if (_active == name) return S_FALSE;
+  _active = std::string(name);
+  return S_OK;
+}
+
+void KORShapeRepresentations::Load(std::vector<std::string> names, std::string active) {
+  if (std::find(names.begin(), names.end(), KORShapeRepDefault) == names.end())
+    names.insert(names.begin(), KORShapeRepDefault);
+  _names = std::move(names);
+  _active = Has(active) ? std::move(active) : std::string(KORShapeRepDefault);
+}
+
+// Instances.
+
+HRESULT KORProductInstance::SetInstanceName(std::string name) {
+  if (KORPrdHasForbiddenSymbolsOrInitialSpaces(name)) return E_INVALIDARG;
+  if (name == _name) return S_FALSE;
+  if (_nameFree && !_nameFree(*this, name)) return E_INVALIDARG;
+  _name = std::move(name);
+  Changed();
+  return S_OK;
+}
+
+void KORProductInstance::SetPosition(const KORPrdPosition& position) {
+  if (position == _position) return;
+  _position = position;
+  Changed();
+}
+
+void KORProductInstance::SetActive(bool active) {
+  if (active == _active) return;
+  _active = active;
+  Changed();
+}
+
+HRESULT KORProductInstance::AddShapeRepresentation(std::string name) {
+  HRESULT hr = _shapes.Add(std::move(name));
+  if (hr == S_OK) Changed();
+  return hr;
+}
+
+HRESULT KORProductInstance::RemoveShapeRepresentation(std::string_view name) {
+  HRESULT hr = _shapes.Remove(name);
+  if (hr == S_OK) Changed();
+  return hr;
+}
+
+HRESULT KORProductInstance::ActivateShapeRepresentation(std::string_view name) {
+  HRESULT hr = _shapes.Activate(name);
+  if (hr == S_OK) Changed();
+  return hr;
+}
+
+// Reference product.
+
+KORProduct::KORProduct(std::function<void()> onChange)
+    : _userProperties(onChange), _onChange(std::move(onChange)) {}
+
+void KORProduct::SetText(std::string KORVAProductTexts::*field, std::string value) {
+  if (_texts.*field == value) return;
+  _texts.*field = std::move(value);
+  Changed();
+}
+
+HRESULT KORProduct::SetPartNumber(std::string value) {
+  if (KORPrdHasForbiddenSymbolsOrInitialSpaces(value)) return E_INVALIDARG;
+  SetText(&KORVAProductTexts::partNumber, std::move(value));
+  return S_OK;
+}
+
+void KORProduct::SetMaterial(std::string material) {
+  if (material == _material) return;
+  _material = std::move(material);
+  Changed();
+}
+
+void KORProduct::SetInertia(const KORInertia& inertia) {
+  if (inertia == _inertia) return;
+  _inertia = inertia;
+  Changed();
+}
+
+KORProductInstanceRef KORProduct::FindInstance(std::string_view name) const {
+  for (const auto& instance : _instances)
+    if (instance->_name == name) return instance;
+  return nullptr;
+}
+
+std::string KORProduct::NextInstanceName(const std::string& base) const {
+  for (int n = 1;; ++n) {
+    std::string name = base + "." + std::to_string(n);
+    if (!FindInstance(name)) return name;
+  }
+}
+
+KORProductInstanceRef KORProduct::MakeInstance(std::string name) {
+  KORProductInstanceRef instance(new KORProductInstance());
+  instance->_name = std::move(name);
+  instance->_onChange = _onChange;
+  // Through the owner, not `this`: a held instance may outlive its product.
+  instance->_nameFree = [owner = _owner](const KORProductInstance& self, const std::string& candidate) {
+    auto document = owner.lock();
+    if (!document || !document->GetRootProduct()) return true;
+    auto other = document->GetRootProduct()->FindInstance(candidate);
+    return !other || other.get() == &self;
+  };
+  return instance;
+}
+
+namespace {
+// True when `document` is `owner` or reaches it through loaded instances: adding it would make a loop.
+bool Reaches(const KORDocumentRef& document, const KORDocument* owner, std::set<const KORDocument*>& seen) {
+  if (!document) return false;
+  if (document.get() == owner) return true;
+  if (!seen.insert(document.get()).second) return false;
+  for (const auto& pointed : document->IsPointingAt())
+    if (Reaches(pointed, owner, seen)) return true;
+  return false;
+}
+}  // namespace
+
+HRESULT KORProduct::AddProduct(const KORDocumentRef& reference, KORProductInstanceRef& out, std::string name,
+                               const KORPrdPosition& position) {
+  out.reset();
+  if (!reference || !reference->GetRootProduct()) return E_INVALIDARG;
+  std::set<const KORDocument*> seen;
+  if (auto owner = _owner.lock(); owner && Reaches(reference, owner.get(), seen)) return E_FAIL;
+  if (name.empty()) {
+    const std::string& base = reference->GetRootProduct()->Texts().partNumber;
+    name = NextInstanceName(base.empty() ? reference->GetDisplayName() : base);
+  } else if (KORPrdHasForbiddenSymbolsOrInitialSpaces(name) || FindInstance(name)) {
+    return E_INVALIDARG;
+  }
+  auto instance = MakeInstance(std::move(name));
+  instance->_reference = reference;
+  instance->_referencePath = reference->GetPhysicalPath();
+  instance->_position = position;
+  _instances.push_back(instance);
+  Changed();
+  out = std::move(instance);
+  return S_OK;
+}
+
+HRESULT KORProduct::ReplaceProduct(const KORProductInstanceRef& instance, const KORDocumentRef& reference) {
+  if (!instance || !reference || !reference->GetRootProduct()) return E_INVALIDARG;
+  if (std::find(_instances.begin(), _instances.end(), instance) == _instances.end()) return E_FAIL;
+  std::set<const KORDocument*> seen;
+  if (auto owner = _owner.lock(); owner && Reaches(reference, owner.get(), seen)) return E_FAIL;
+  instance->_reference = reference;
+  instance->_referencePath = reference->GetPhysicalPath();
+  Changed();
+  return S_OK;
+}
+
+HRESULT KORProduct::RemoveProduct(const KORProductInstanceRef& instance) {
+  auto it = std::find(_instances.begin(), _instances.end(), instance);
+  if (!instance || it == _instances.end()) return E_FAIL;
+  // The removed instance may still be held; it no longer reaches this product.
+  (*it)->_onChange = nullptr;
+  (*it)->_nameFree = nullptr;
+  _instances.erase(it);
+  Changed();
+  return S_OK;
+}
+
+KORProductInstanceRef KORProduct::AddUnresolved(std::string name, std::string referencePath) {
+  auto instance = MakeInstance(std::move(name));
+  instance->_referencePath = std::move(referencePath);
+  _instances.push_back(instance);
+  return instance;
+}
+
+void KORProduct::Resolve(const KORDocumentRef& document) {
+  const std::string& path = document->GetPhysicalPath();
+  if (path.empty() || !document->GetRootProduct()) return;
+  for (const auto& instance : _instances)
+    if (instance->_reference.expired() && instance->_referencePath == path) instance->_reference = document;
+}
+
+void KORProduct::RelinkPath(const std::string& oldPath, const std::string& newPath) {
+  for (const auto& instance : _instances)
+    if (instance->_reference.expired() && instance->_referencePath == oldPath) instance->_referencePath = newPath;
+}

@@ -1,0 +1,281 @@
+// Document services: look-ups, open modes and binding, save as, remove, environments, locators, session end.
+#include "KORDocumentsFixture.h"
+
+#include "KORDocumentTypes.h"
+
+namespace {
+
+class KORDocumentServicesTest : public KORDocumentsFixture {};
+
+// An assembly of two parts on disk, the session empty again.
+class KORAssemblyOnDiskTest : public KORDocumentsFixture {
+ protected:
+  void SetUp() override {
+    KORDocumentsFixture::SetUp();
+    SaveAssemblyOfTwoParts();
+  }
+};
+
+TEST_F(KORAssemblyOnDiskTest, FindInSessionByIdentifierPathAndStorageName) {
+  KORDocumentRef assembly = Open(Path("Asm.KORProduct"));
+  KORDocumentRef part = assembly->GetRootProduct()->GetChildren()[0]->GetReferenceDocument();
+  ASSERT_TRUE(part);
+  KORDocumentRef found;
+  EXPECT_EQ(KORDocumentServices::GetDocumentInSession(part->GetDocId(), found), S_OK);
+  EXPECT_EQ(found, part);
+  const KORIDocId fromPath = KORDocEnvManager::GetEnvironment("File")->CreateIdentifier(Path("./A.KORPart"));
+  EXPECT_EQ(fromPath.GetType(), "KORPart");
+  EXPECT_EQ(KORDocumentServices::GetDocumentInSession(fromPath, found), S_OK);
+  EXPECT_EQ(found, part);
+  EXPECT_EQ(KORDocumentServices::GetDocumentInSession(Path("sub/../A.KORPart"), found), S_OK);
+  EXPECT_EQ(found, part);
+  part->SetStorageName("Holvane://DBExtractor?CLASSID.EQ.12.AND.OBJECTID.EQ.34.AND.Vers.EQ.1");
+  EXPECT_EQ(KORDocumentServices::GetDocumentFromStorageName(part->GetStorageName(), found), S_OK);
+  EXPECT_EQ(found, part);
+  EXPECT_EQ(KORDocumentServices::GetDocumentInSession(part->GetStorageName(), found), S_OK);
+  EXPECT_EQ(KORDocumentServices::GetDocumentInSession(Path("C.KORPart"), found), E_FAIL);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(KORDocumentServices::GetDocumentInSession(KORIDocId("Holvane", "KORPart", "x"), found), E_FAIL);
+}
+
+TEST_F(KORAssemblyOnDiskTest, OpeningTwiceGivesTheSameDocument) {
+  KORDocumentRef first = Open(Path("Asm.KORProduct"));
+  KORDocumentRef second = Open(Path("Asm.KORProduct"));
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(Session().GetDocuments().size(), 3u);
+  // A part opened alone before its assembly is the one the assembly uses.
+  FreshSession();
+  KORDocumentRef part = Open(Path("A.KORPart"));
+  KORDocumentRef assembly = Open(Path("Asm.KORProduct"));
+  EXPECT_EQ(assembly->GetRootProduct()->GetChildren()[0]->GetReferenceDocument(), part);
+  EXPECT_EQ(Session().GetDocuments().size(), 3u);
+}
+
+TEST_F(KORAssemblyOnDiskTest, ProhibitLoadOpensTheDocumentAloneUntilReset) {
+  KORBindParameters::ProhibitLoad();
+  KORDocumentRef assembly = Open(Path("Asm.KORProduct"));
+  KORBindParameters::ResetDefault();
+  EXPECT_EQ(Session().GetDocuments().size(), 1u);
+  EXPECT_TRUE(assembly->IsPointingAt().empty());
+  EXPECT_EQ(assembly->GetPointedPaths().size(), 2u);
+  // Opening a pointed document later binds the waiting link.
+  KORDocumentRef part = Open(Path("B.KORPart"));
+  EXPECT_EQ(assembly->IsPointingAt(), std::vector<KORDocumentRef>{part});
+  EXPECT_FALSE(assembly->IsModified()) << "binding a link is no change";
+}
+
+TEST_F(KORAssemblyOnDiskTest, LoadModeOneOpensAlone) {
+  Session().SetLoadMode(1);
+  Open(Path("Asm.KORProduct"));
+  EXPECT_EQ(Session().GetDocuments().size(), 1u);
+}
+
+TEST_F(KORAssemblyOnDiskTest, LocatorsFindAMovedPart) {
+  const auto elsewhere = _folder / "library";
+  std::filesystem::create_directory(elsewhere);
+  std::filesystem::rename(Path("A.KORPart"), (elsewhere / "A.KORPart").string());
+  KORDocLocatorManager::Get().SetSearchFolders({elsewhere.string()});
+  std::vector<std::string> names;
+  std::vector<int> active;
+  KORDocLocatorManager::Get().GetResolutionLocators(names, active);
+  ASSERT_EQ(names.size(), active.size());
+  EXPECT_EQ(names.back(), "SearchFolders");
+
+  KORDocumentRef assembly = Open(Path("Asm.KORProduct"));
+  ASSERT_EQ(Session().GetDocuments().size(), 3u);
+  EXPECT_EQ(assembly->GetRootProduct()->GetChildren()[0]->GetReferenceDocument()->GetPhysicalPath(),
+            (elsewhere / "A.KORPart").string());
+
+  FreshSession();
+  ASSERT_EQ(KORDocLocatorManager::Get().SetLocatorActive("SearchFolders", 0), S_OK);
+  Open(Path("Asm.KORProduct"));
+  EXPECT_EQ(Session().GetDocuments().size(), 2u) << "with the locator off the moved part stays unresolved";
+}
+
+TEST_F(KORAssemblyOnDiskTest, RemoveRefusesLockedAndUsedDocuments) {
+  KORDocumentRef assembly = Open(Path("Asm.KORProduct"));
+  KORDocumentRef part = assembly->IsPointingAt()[0];
+  EXPECT_EQ(KORDocumentServices::Remove(part), E_FAIL);
+  EXPECT_NE(KORDocumentServices::GetLastError().find("used by"), std::string::npos);
+  KORLockDocument(assembly);
+  EXPECT_EQ(KORDocumentServices::Remove(assembly, 1), E_FAIL);
+  EXPECT_NE(KORDocumentServices::GetLastError().find("locked"), std::string::npos);
+  EXPECT_EQ(KORUnLockDocument(assembly), S_OK);
+  EXPECT_EQ(KORUnLockDocument(assembly), E_FAIL) << "no unlock without a lock";
+  KORLockDocument(part);
+  EXPECT_EQ(KORDocumentServices::Remove(assembly, 1), S_OK);
+  // The locked part stays, the other goes with the assembly.
+  EXPECT_EQ(Session().GetDocuments(), std::vector<KORDocumentRef>{part});
+  EXPECT_EQ(KORDocumentServices::Remove(assembly), E_FAIL) << "no longer in session";
+}
+
+TEST_F(KORAssemblyOnDiskTest, SaveAsMovesTheDocumentAndPointingFilesFollowOnTheirSave) {
+  KORDocumentRef assembly = Open(Path("Asm.KORProduct"));
+  KORDocumentRef part = assembly->IsPointingAt()[0];
+  std::filesystem::create_directory(_folder / "v2");
+  ASSERT_EQ(KORDocumentServices::SaveAs(part, Path("v2/A2.KORPart")), S_OK);
+  EXPECT_EQ(part->GetPhysicalPath(), Path("v2/A2.KORPart"));
+  EXPECT_EQ(part->GetStorageName(), Path("v2/A2.KORPart"));
+  EXPECT_EQ(part->GetDisplayName(), "A2.KORPart");
+  ASSERT_EQ(KORDocumentServices::Save(assembly), S_OK);
+  EXPECT_NE(ReadFile(Path("Asm.KORProduct")).find("reference=\"v2/A2.KORPart\""), std::string::npos);
+  KORDocumentRef other = Open(Path("B.KORPart"));
+  EXPECT_EQ(KORDocumentServices::SaveAs(part, Path("B.KORPart")), E_FAIL) << "that file is another document";
+  EXPECT_EQ(KORDocumentServices::SaveAs(part, Path("B.unknown")), E_INVALIDARG);
+}
+
+TEST_F(KORAssemblyOnDiskTest, SaveAsAnotherTypeWritesACopy) {
+  KORDocumentRef part = Open(Path("A.KORPart"));
+  const std::string uuid = part->GetUUID();
+  ASSERT_EQ(KORDocumentServices::SaveAs(part, Path("A.stp"), "stp"), S_OK);
+  ASSERT_EQ(KORDocumentServices::SaveAs(part, Path("A.cgr")), S_OK);
+  EXPECT_EQ(part->GetPhysicalPath(), Path("A.KORPart"));
+  EXPECT_EQ(part->GetUUID(), uuid);
+  EXPECT_NE(ReadFile(Path("A.stp")).find("type=\"stp\""), std::string::npos);
+  KORDocumentRef cgr = Open(Path("A.cgr"));
+  ASSERT_TRUE(cgr);
+  EXPECT_EQ(cgr->GetType(), "cgr");
+  EXPECT_NE(cgr->GetUUID(), uuid);
+  EXPECT_EQ(cgr->GetRootProduct()->Texts().partNumber, "A");
+  KORDocumentRef stp;
+  EXPECT_EQ(KORDocumentServices::Open(Path("A.stp"), stp), E_FAIL) << "exchange files are not host documents";
+}
+
+TEST_F(KORAssemblyOnDiskTest, NewFromCopiesContentWithANewIdentity) {
+  KORDocumentRef source = Open(Path("Asm.KORProduct"));
+  const std::string uuid = source->GetUUID();
+  FreshSession();
+  KORDocumentRef copy;
+  ASSERT_EQ(KORFileMenuMethods::NewFrom(Path("Asm.KORProduct"), copy), S_OK);
+  EXPECT_NE(copy->GetUUID(), uuid);
+  EXPECT_FALSE(copy->IsSaved());
+  EXPECT_TRUE(copy->GetPhysicalPath().empty());
+  EXPECT_EQ(copy->GetDisplayName(), "Product1");
+  EXPECT_EQ(copy->IsPointingAt().size(), 2u) << "the parts are shared with the source";
+  EXPECT_EQ(KORDocumentServices::Save(copy), E_FAIL);
+  ASSERT_EQ(KORDocumentServices::SaveAs(copy, Path("Copy.KORProduct")), S_OK);
+  EXPECT_EQ(KORFileMenuMethods::NewFrom(Path("none.KORProduct"), copy), E_FAIL);
+}
+
+TEST_F(KORAssemblyOnDiskTest, FileMenuOpenFillsTheRecentListAndTellsTheDispatcher) {
+  std::vector<std::string> told;
+  auto subscription = KORFileMenuEndOpenDocDispatcher::Get().Subscribe(
+      [&](const KORFileMenuEndOpenDocNotification& n) { told.push_back(n.document->GetDisplayName()); });
+  KORDocumentRef out;
+  ASSERT_EQ(KORFileMenuMethods::Open(Path("A.KORPart"), out), S_OK);
+  ASSERT_EQ(KORFileMenuMethods::Open(Path("Asm.KORProduct"), out), S_OK);
+  ASSERT_EQ(KORFileMenuMethods::Open(Path("A.KORPart"), out), S_OK);
+  EXPECT_EQ(told, (std::vector<std::string>{"A.KORPart", "Asm.KORProduct", "A.KORPart"}));
+  EXPECT_EQ(KORMRUManager::GetMRUManager().GetList(),
+            (std::vector<std::string>{Path("A.KORPart"), Path("Asm.KORProduct")}));
+  EXPECT_EQ(KORFileMenuMethods::Open(Path("none.KORPart"), out), E_FAIL);
+  EXPECT_EQ(told.size(), 3u);
+}
+
+TEST_F(KORDocumentServicesTest, NewDocumentsGetDefaultNamesPerType) {
+  EXPECT_EQ(New("KORPart")->GetDisplayName(), "Part1");
+  EXPECT_EQ(New("KORPart")->GetRootProduct()->Texts().partNumber, "Part2");
+  EXPECT_EQ(New("KORDrawing")->GetDisplayName(), "Drawing1");
+  KORDocumentRef none;
+  EXPECT_EQ(KORFileMenuMethods::New("Spreadsheet", none), E_INVALIDARG);
+  EXPECT_EQ(KORFileMenuMethods::New("stp", none), E_INVALIDARG);
+  EXPECT_GE(KORDocumentServices::IsKnownAsAPersistentType("korpart"), 0);
+  EXPECT_EQ(KORDocumentServices::IsKnownAsAPersistentType("stp"), -1);
+}
+
+TEST_F(KORDocumentServicesTest, ServicesWithoutSessionFailCleanly) {
+  KORSession::End();
+  KORDocumentRef out;
+  EXPECT_EQ(KORDocumentServices::Open(Path("a.KORPart"), out), E_UNEXPECTED);
+  EXPECT_EQ(KORFileMenuMethods::New("KORPart", out), E_UNEXPECTED);
+  EXPECT_EQ(KORStartOpen(), -1);
+  EXPECT_EQ(KOREndOpen(), -1);
+  KORSession::Create();
+}
+
+class Counted : public KORDocumentExtension {
+ public:
+  explicit Counted(int& alive) : _alive(alive) { ++_alive; }
+  ~Counted() override { --_alive; }
+
+ private:
+  int& _alive;
+};
+
+TEST_F(KORDocumentServicesTest, DataExtensionGoesWithItsDocument) {
+  int alive = 0;
+  {
+    KORDocumentRef part = New("KORPart");
+    part->SetExtension("KORVtiDBItem", std::make_shared<Counted>(alive));
+    EXPECT_TRUE(part->GetExtension("KORVtiDBItem"));
+    EXPECT_EQ(alive, 1);
+    ASSERT_EQ(KORDocumentServices::Remove(part), S_OK);
+    EXPECT_EQ(alive, 1) << "still held here";
+  }
+  EXPECT_EQ(alive, 0);
+  KORDocumentRef other = New("KORPart");
+  other->SetExtension("KORVtiDBItem", std::make_shared<Counted>(alive));
+  other.reset();
+  EXPECT_EQ(alive, 1) << "the session holds the document";
+  KORSession::End();
+  EXPECT_EQ(alive, 0);
+  KORSession::Create();
+}
+
+TEST_F(KORDocumentServicesTest, EnvironmentsAndProviders) {
+  EXPECT_TRUE(KORDocEnvManager::GetEnvironment("File"));
+  EXPECT_FALSE(KORDocEnvManager::GetEnvironment("Holvane"));
+  EXPECT_EQ(KORDocEnvManager::Register(std::make_shared<KORDocEnvironment>("Holvane")), S_OK);
+  EXPECT_EQ(KORDocEnvManager::Register(std::make_shared<KORDocEnvironment>("Holvane")), E_INVALIDARG);
+  EXPECT_EQ(KORDocEnvManager::Unregister("File"), E_ACCESSDENIED);
+  EXPECT_EQ(KORDocEnvManager::Unregister("Holvane"), S_OK);
+  EXPECT_TRUE(KORDocEnvManager::GetEnvironment("File")->CreateIdentifier(Path("x.unknown")).IsEmpty());
+
+  KORDocumentRef drawing = New("KORDrawing");
+  EXPECT_EQ(drawing->GetDocEnvironment(), "File");
+  auto icons = std::make_shared<int>(7);
+  drawing->AddProvider("KORIDftVantorelProvider", icons);
+  EXPECT_EQ(drawing->GetProviders("KORIDftVantorelProvider").size(), 1u);
+  EXPECT_TRUE(drawing->GetProviders("KORIPrdNodeShortHelpProvider").empty());
+}
+
+class RecordingLifeCycle : public KORSessionLifeCycleObject {
+ public:
+  explicit RecordingLifeCycle(std::vector<std::string>& log, std::string name) : _log(log), _name(std::move(name)) {}
+  void Remove() override {
+    _log.push_back(_name + " removed with " + std::to_string(KORSession::GetPtrSession()->GetDocuments().size()) +
+                   " documents");
+  }
+
+ private:
+  std::vector<std::string>& _log;
+  std::string _name;
+};
+
+TEST_F(KORDocumentServicesTest, SessionEndRemovesLifeCycleObjectsThenDocuments) {
+  std::vector<std::string> log;
+  New("KORPart");
+  New("KORProduct");
+  auto first = std::make_shared<RecordingLifeCycle>(log, "first");
+  Session().AddLifeCycleObject(first);
+  Session().AddLifeCycleObject(first);  // held once
+  Session().AddLifeCycleObject(std::make_shared<RecordingLifeCycle>(log, "second"));
+  auto gone = std::make_shared<RecordingLifeCycle>(log, "gone");
+  Session().AddLifeCycleObject(gone);
+  EXPECT_EQ(Session().RemoveLifeCycleObject(gone), S_OK);
+  auto engines = std::make_shared<KORSessionObject>();
+  Session().SetEngineManager(engines);
+  EXPECT_EQ(Session().GetEngineManager(), engines);
+  auto closed = Session().Events().Subscribe(KORDocEventKind::CloseDocumentTransaction, [&](const KORDocEvent& e) {
+    log.push_back("close " + e.document->GetDisplayName());
+  });
+  KORSession::End();
+  EXPECT_EQ(log, (std::vector<std::string>{"first removed with 2 documents", "second removed with 2 documents",
+                                           "close Product1", "close Part1"}));
+  EXPECT_EQ(KORSession::GetPtrSession(), nullptr);
+  EXPECT_EQ(engines.use_count(), 1) << "the session let the engine manager go";
+  EXPECT_FALSE(closed.IsActive());
+  KORSession::Create();
+}
+
+}  // namespace
