@@ -7,6 +7,7 @@
 
 #include "KORString.h"
 #include "KORStringBase.h"
+#include "WinBstr.h"
 
 class KORUnicodeString : public KORStringBase<KORUnicodeString, char16_t> {
  public:
@@ -23,6 +24,13 @@ class KORUnicodeString : public KORStringBase<KORUnicodeString, char16_t> {
   KORString ToKORString() const { return KORString(ToUTF8()); }
   // UTF-8 text kept inside this object; valid until the next ConvertToChar or change of this string.
   const char* ConvertToChar() const;
+
+  // A new BSTR the caller frees with SysFreeString; an empty string gives an empty (not null) BSTR.
+  BSTR ConvertToBSTR() const;
+  // Length-prefixed, so embedded zeros survive; a null BSTR gives the empty string.
+  static KORUnicodeString BuildFromBSTR(BSTR bstr);
+  // The same, into an owner that frees it.
+  KORBstr ToKORBstr() const { return KORBstr(std::u16string_view(_s)); }
 
   static KORUnicodeString BuildFromNum(long long value);
   static KORUnicodeString BuildFromNum(int value) { return BuildFromNum(static_cast<long long>(value)); }

@@ -9,10 +9,9 @@
 
 namespace {
 
-KORTraceChannel& ErrorTrace() {
-  static KORTraceChannel channel("KORError", "Host errors caught and discarded", 0);
-  return channel;
-}
+// Made at load so that it can be listed and switched on before the first error.
+KORTraceChannel gErrorTrace("KORError", "Host errors caught and discarded", 0);
+KORTraceChannel& ErrorTrace() { return gErrorTrace; }
 
 const char* TypeName(KORErrorType type) {
   switch (type) {

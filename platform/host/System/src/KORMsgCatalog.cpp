@@ -15,10 +15,9 @@ namespace {
 
 using Messages = std::unordered_map<std::string, KORUnicodeString>;
 
-KORTraceChannel& CatalogTrace() {
-  static KORTraceChannel channel("KORMsgCatalog", "Message catalogue loading", 0);
-  return channel;
-}
+// Made at load so that it can be listed and switched on before any catalogue is read.
+KORTraceChannel gCatalogTrace("KORMsgCatalog", "Message catalogue loading", 0);
+KORTraceChannel& CatalogTrace() { return gCatalogTrace; }
 
 std::map<std::string, Messages>& Cache() {
   static std::map<std::string, Messages> cache;

@@ -17,10 +17,9 @@ namespace {
 
 constexpr const char* kHeader = "KORSettings 1";
 
-KORTraceChannel& SettingsTrace() {
-  static KORTraceChannel channel("KORSettings", "Setting repositories", 0);
-  return channel;
-}
+// Made at load so that it can be listed and switched on before the first repository is opened.
+KORTraceChannel gSettingsTrace("KORSettings", "Setting repositories", 0);
+KORTraceChannel& SettingsTrace() { return gSettingsTrace; }
 
 std::map<std::string, KORSettingRepositoryHandle>& Instances() {
   static std::map<std::string, KORSettingRepositoryHandle> instances;

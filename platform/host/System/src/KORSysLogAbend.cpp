@@ -5,11 +5,10 @@
 #include "KORTraceChannel.h"
 
 namespace {
-KORTraceChannel& AbendChannel() {
-  static KORTraceChannel channel("KORAbend", "Abnormal ends", 1,
-                                 KORGetEnv("KOR_ABEND_LOG") ? KORGetEnv("KOR_ABEND_LOG") : "STDERR", 0);
-  return channel;
-}
+// Made at load (KOR_ABEND_LOG is read then), unbuffered: an abnormal end may be followed by a crash.
+KORTraceChannel gAbendChannel("KORAbend", "Abnormal ends", 1,
+                              KORGetEnv("KOR_ABEND_LOG") ? KORGetEnv("KOR_ABEND_LOG") : "STDERR", 0);
+KORTraceChannel& AbendChannel() { return gAbendChannel; }
 }  // namespace
 
 void KORSysLogAbend(const KORString& message) {

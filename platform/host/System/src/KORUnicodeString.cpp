@@ -25,6 +25,15 @@ const char* KORUnicodeString::ConvertToChar() const {
   return _utf8.c_str();
 }
 
+BSTR KORUnicodeString::ConvertToBSTR() const {
+  return SysAllocStringLen(_s.empty() ? u"" : _s.data(), static_cast<UINT>(_s.size()));
+}
+
+KORUnicodeString KORUnicodeString::BuildFromBSTR(BSTR bstr) {
+  if (!bstr) return KORUnicodeString();
+  return KORUnicodeString(std::u16string(bstr, SysStringLen(bstr)));
+}
+
 KORUnicodeString KORUnicodeString::BuildFromNum(long long value) { return FromUTF8(std::to_string(value)); }
 
 KORUnicodeString KORUnicodeString::BuildFromNum(double value, const char* format) {
