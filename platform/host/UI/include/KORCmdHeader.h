@@ -9,12 +9,11 @@
 #include <string>
 #include <vector>
 
-// Creation of a command by its class name. The host wires it to the object dictionary's factories.
+// Creation of a command by its class name, through the factories of the object dictionary.
 class KORCmdCreation {
  public:
-  using Creator = std::function<KORCommand*(const std::string& className)>;
-  static void SetCreator(Creator creator);
-  // The new command, or null when no creator is set or the class is unknown.
+  // The new command, owned by the command tree; null when the class is unknown, its factory fails or
+  // what it makes is no command (that object is released).
   static KORCommand* Create(const std::string& className);
   // Creates the command and starts it as the framework does (BuildGraph first for state commands).
   static KORCommand* Start(const std::string& className);

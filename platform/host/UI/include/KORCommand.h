@@ -2,7 +2,11 @@
 // destruction; the base of state commands, agents and every window of the dialog toolkit.
 #pragma once
 
+#include "KORBaseUnknown.h"
+#include "KORNotification.h"
+
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,30 +14,33 @@
 
 class KORCommand;
 
-// A notification is known by its class name ("KORDiaOKNotification"...).
+// Subscriptions name a notification by its class name ("KORDiaOKNotification"); they also receive the
+// classes derived from it.
 using KORNotificationName = std::string;
 
-using KORCommandCallback = std::function<void(KORCommand* sender, const KORNotificationName& notification)>;
+using KORCommandCallback = std::function<void(KORCommand* sender, KORNotification* notification)>;
 
 // Names a callback so it can be removed; stays valid (and harmless) after either side is gone.
-struct KORCallbackId {
+struct KORCommandCallbackId {
   std::weak_ptr<int> senderLife;
   KORCommand* sender = nullptr;
-  std::size_t number = 0;
+  std::weak_ptr<int> subscriberLife;
+  KORCommand* subscriber = nullptr;
+  std::uint64_t number = 0;
   explicit operator bool() const { return number != 0; }
 };
 
-class KORCommand {
+class KORCommand : public KORBaseUnknown {
+  KORDeclareClass
  public:
   // Command modes as the module passes them: 0 undefined, 1 exclusive, 2 shared, 3 agent acquisition.
   enum Mode { Undefined = 0, Exclusive = 1, Shared = 2, Agent = 3 };
 
-  // Commands are made with new: a command with a parent is owned by it (deleted with it), one without a
-  // parent lives until its delayed destruction, `KORCommandDeletion`, or the end of the session.
+  // The reference a command is born with belongs to the command tree: a command with a parent is
+  // destroyed with it, one without lives until its delayed destruction, `KORCommandDeletion` or the end
+  // of the session. Handles taken meanwhile keep the object (not its place in the tree) alive.
   explicit KORCommand(KORCommand* parent = nullptr, std::string name = {}, int mode = Undefined);
-  KORCommand(const KORCommand&) = delete;
-  KORCommand& operator=(const KORCommand&) = delete;
-  virtual ~KORCommand();
+  ~KORCommand() override;
 
   const std::string& GetName() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
@@ -45,8 +52,8 @@ class KORCommand {
   const std::vector<KORCommand*>& GetChildren() const { return children_; }
   // Depth-first search of the children (not this command) by name.
   KORCommand* FindChild(const std::string& name) const;
-  // The class name by which the dictionary knows the command; defaults to "KORCommand".
-  virtual std::string GetClassName() const { return "KORCommand"; }
+  // The class name the dictionary knows the object's class by.
+  std::string GetClassName() const { return GetMetaObject()->GetClassName(); }
 
   // What the command framework calls. Activate returns 0 as the module's commands do.
   virtual void Start();  // the framework's entry: Activate here, BuildGraph first for state commands
@@ -54,19 +61,27 @@ class KORCommand {
   virtual int Desactivate() { return 0; }
   virtual int Cancel() { return 0; }
 
-  // The event loop deletes the command when it is next pumped; later requests add nothing.
+  // The event loop destroys the command when it is next pumped; later requests add nothing.
   void RequestDelayedDestruction();
   int DelayedDestructionRequests() const { return destructionRequests_; }
   bool IsDestructionRequested() const { return destructionRequests_ > 0; }
+  // Gone from the tree (destroyed) while a handle still holds the object.
+  bool IsRetired() const { return retired_; }
 
   // Subscribe this command to a notification that `sender` sends. Dead subscribers are not called.
-  KORCallbackId AddAnalyseNotificationCB(KORCommand* sender, const KORNotificationName& notification,
-                                         KORCommandCallback callback);
-  static void RemoveAnalyseNotificationCB(const KORCallbackId& id);
+  KORCommandCallbackId AddAnalyseNotificationCB(KORCommand* sender, const KORNotificationName& notification,
+                                                KORCommandCallback callback);
+  static void RemoveAnalyseNotificationCB(const KORCommandCallbackId& id);
   // Drop every callback this command subscribed on `sender`.
   void RemoveAnalyseNotificationCBs(KORCommand* sender);
-  // Deliver to every live subscriber of the notification in subscription order.
-  void SendNotification(const KORNotificationName& notification);
+  // Delivers to every live subscriber of the notification's class (or a base of it), in subscription order.
+  void SendNotification(KORNotification* notification);
+  template <class N>
+  void SendNotification() {
+    KORNotification_var notification;
+    notification.Attach(new N());
+    SendNotification(notification.get());
+  }
   std::size_t SubscriberCount(const KORNotificationName& notification) const;
 
   // Liveness token: expires when the command is destroyed (weak handles and callbacks watch it).
@@ -74,30 +89,37 @@ class KORCommand {
 
   // Every command alive without a parent, oldest first (the session's open commands).
   static std::vector<KORCommand*> Roots();
-  // Deletes every parentless command still alive except `keep` (tests and the end of a session).
+  // Destroys every parentless command still alive except `keep` (tests and the end of a session).
   static void DestroyAll(const KORCommand* keep = nullptr);
 
  private:
-  struct Subscription {
-    std::size_t number;
-    KORNotificationName notification;
-    std::weak_ptr<int> subscriberLife;
-    KORCommandCallback callback;
+  friend void KORCommandDeletion(KORCommand* command);
+  struct Held {
+    std::weak_ptr<int> senderLife;
+    KORCommand* sender;
+    std::uint64_t number;
+    std::string notification;
   };
 
   void AttachTo(KORCommand* parent);
   void Detach();
+  // Leaves the tree: children destroyed, callbacks dropped, life token expired.
+  void Retire();
 
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
   std::string name_;
   KORCommand* parent_ = nullptr;
   int mode_ = Undefined;
   std::vector<KORCommand*> children_;
-  std::vector<Subscription> subscriptions_;  // callbacks others hold on this command's notifications
+  std::vector<Held> held_;  // callbacks this command holds on others' notifications
   int destructionRequests_ = 0;
+  bool retired_ = false;
 };
 
-// Deletes a command at once, its children (deepest first) before it; a null command does nothing.
+KORDeclareHandle(KORCommand);
+
+// Destroys a command at once: its children (deepest first), then the command itself, whose tree
+// reference is released. A null command does nothing.
 void KORCommandDeletion(KORCommand* command);
 
 // A weak handle on a command or window: null once the object is destroyed, so holders never dangle.

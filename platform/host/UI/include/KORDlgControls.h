@@ -3,6 +3,7 @@
 #pragma once
 
 #include "KORDlgWindow.h"
+#include "KORUINotifications.h"
 
 #include <map>
 #include <string>
@@ -20,14 +21,14 @@ constexpr unsigned long KORDlgCmbEntry = 0x00040000;
 class KORDlgFrame : public KORDlgWindow {
  public:
   KORDlgFrame(KORDlgWindow* parent, std::string name, unsigned long style);
-  std::string GetClassName() const override { return "KORDlgFrame"; }
+  KORDeclareClass
 };
 
 // A page frame of the Tools/Options dialog, with the icon of its tab.
 class KORDlgToolsOptionsFrame : public KORDlgFrame {
  public:
   KORDlgToolsOptionsFrame(KORDlgWindow* parent, std::string name, std::string iconName, unsigned long style);
-  std::string GetClassName() const override { return "KORDlgToolsOptionsFrame"; }
+  KORDeclareClass
   const std::string& GetIconName() const { return iconName_; }
 
  private:
@@ -37,26 +38,26 @@ class KORDlgToolsOptionsFrame : public KORDlgFrame {
 class KORDlgLabel : public KORDlgWindow {
  public:
   KORDlgLabel(KORDlgWindow* parent, std::string name, unsigned long style);
-  std::string GetClassName() const override { return "KORDlgLabel"; }
+  KORDeclareClass
   std::string Describe() const override;
 };
 
 class KORDlgPushButton : public KORDlgWindow {
  public:
   KORDlgPushButton(KORDlgWindow* parent, std::string name, unsigned long style);
-  std::string GetClassName() const override { return "KORDlgPushButton"; }
-  static const KORNotificationName& GetPushBActivateNotification();
+  KORDeclareClass
+  static const char* GetPushBActivateNotification();
   bool ApplyStep(const KORUIStep& step, std::string& refusal) override;
 };
 
 class KORDlgCheckButton : public KORDlgWindow {
  public:
   KORDlgCheckButton(KORDlgWindow* parent, std::string name, unsigned long style);
-  std::string GetClassName() const override { return "KORDlgCheckButton"; }
+  KORDeclareClass
   void SetState(int state, int notify = 0);
   int GetState() const { return state_; }
   bool IsChecked() const { return state_ == KORDlgCheck; }
-  static const KORNotificationName& GetChkBModifyNotification();
+  static const char* GetChkBModifyNotification();
   bool ApplyStep(const KORUIStep& step, std::string& refusal) override;
   std::string Describe() const override;
 
@@ -68,11 +69,11 @@ class KORDlgCheckButton : public KORDlgWindow {
 class KORDlgRadioButton : public KORDlgWindow {
  public:
   KORDlgRadioButton(KORDlgWindow* parent, std::string name, unsigned long style);
-  std::string GetClassName() const override { return "KORDlgRadioButton"; }
+  KORDeclareClass
   void SetState(int state, int notify = 0);
   int GetState() const { return state_; }
   bool IsChecked() const { return state_ == KORDlgCheck; }
-  static const KORNotificationName& GetRadBModifyNotification();
+  static const char* GetRadBModifyNotification();
   bool ApplyStep(const KORUIStep& step, std::string& refusal) override;
   std::string Describe() const override;
 
@@ -99,7 +100,7 @@ class KORDlgLines {
 class KORDlgSelectorList : public KORDlgWindow {
  public:
   KORDlgSelectorList(KORDlgWindow* parent, std::string name, unsigned long style);
-  std::string GetClassName() const override { return "KORDlgSelectorList"; }
+  KORDeclareClass
 
   void SetLine(const std::string& text, int number = -1, unsigned flags = KORDlgDataAdd);
   void ClearLine();
@@ -117,7 +118,7 @@ class KORDlgSelectorList : public KORDlgWindow {
   void ScrollToLine(int position) { topLine_ = position; }
   int GetTopLine() const { return topLine_; }
 
-  static const KORNotificationName& GetListSelectNotification();
+  static const char* GetListSelectNotification();
   bool ApplyStep(const KORUIStep& step, std::string& refusal) override;
   std::string Describe() const override;
 
@@ -132,7 +133,7 @@ class KORDlgSelectorList : public KORDlgWindow {
 class KORDlgCombo : public KORDlgWindow {
  public:
   KORDlgCombo(KORDlgWindow* parent, std::string name, unsigned long style);
-  std::string GetClassName() const override { return "KORDlgCombo"; }
+  KORDeclareClass
 
   void SetLine(const std::string& text, int number = -1, unsigned flags = KORDlgDataAdd);
   void ClearLine();
@@ -144,9 +145,9 @@ class KORDlgCombo : public KORDlgWindow {
   void SetField(const std::string& text) { field_ = text; }
   const std::string& GetField() const { return field_; }
 
-  static const KORNotificationName& GetComboSelectNotification();
-  static const KORNotificationName& GetComboModifyNotification();
-  static const KORNotificationName& GetComboEditModifyNotification();
+  static const char* GetComboSelectNotification();
+  static const char* GetComboModifyNotification();
+  static const char* GetComboEditModifyNotification();
   bool ApplyStep(const KORUIStep& step, std::string& refusal) override;
   std::string Describe() const override;
 
@@ -159,7 +160,7 @@ class KORDlgCombo : public KORDlgWindow {
 class KORDlgMultiList : public KORDlgWindow {
  public:
   KORDlgMultiList(KORDlgWindow* parent, std::string name, unsigned long style);
-  std::string GetClassName() const override { return "KORDlgMultiList"; }
+  KORDeclareClass
 
   void SetColumnTitles(const std::vector<std::string>& titles);
   const std::vector<std::string>& GetColumnTitles() const { return titles_; }
@@ -179,7 +180,7 @@ class KORDlgMultiList : public KORDlgWindow {
   std::vector<int> GetSelect() const { return selection_; }
   int GetSelectCount() const { return static_cast<int>(selection_.size()); }
 
-  static const KORNotificationName& GetListSelectNotification();
+  static const char* GetListSelectNotification();
   bool ApplyStep(const KORUIStep& step, std::string& refusal) override;
   std::string Describe() const override;
 
@@ -199,7 +200,7 @@ class KORDlgMultiList : public KORDlgWindow {
 class KORDlgProgress : public KORDlgWindow {
  public:
   KORDlgProgress(KORDlgWindow* parent, std::string name, unsigned long style);
-  std::string GetClassName() const override { return "KORDlgProgress"; }
+  KORDeclareClass
   void SetRange(int minimum, int maximum, int step = 1);
   void SetPos(int position);
   void StepIt() { SetPos(position_ + step_); }
@@ -219,7 +220,7 @@ class KORDlgProgress : public KORDlgWindow {
 class KORDlgLock : public KORDlgWindow {
  public:
   KORDlgLock(KORDlgWindow* parent, std::string name, std::string settingName, bool locked, unsigned long style);
-  std::string GetClassName() const override { return "KORDlgLock"; }
+  KORDeclareClass
   const std::string& GetSettingName() const { return setting_; }
   void SetLockState(bool locked);
   bool GetLockState() const { return lockState_; }
@@ -236,7 +237,7 @@ class KORDlgLock : public KORDlgWindow {
 class KORDlgWindows : public KORDlgWindow {
  public:
   KORDlgWindows(KORDlgWindow* parent, std::string name, unsigned long style);
-  std::string GetClassName() const override { return "KORDlgWindows"; }
-  static const KORNotificationName& GetCreateNotification();
-  static const KORNotificationName& GetResizeNotification();
+  KORDeclareClass
+  static const char* GetCreateNotification();
+  static const char* GetResizeNotification();
 };

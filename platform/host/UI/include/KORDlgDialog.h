@@ -3,6 +3,7 @@
 #pragma once
 
 #include "KORDlgWindow.h"
+#include "KORUINotifications.h"
 
 #include <map>
 
@@ -15,13 +16,13 @@ constexpr unsigned long KORDlgWndBtnClose = 0x01000000;
 class KORDlgDialog : public KORDlgWindow {
  public:
   KORDlgDialog(KORDlgWindow* parent, std::string name, unsigned long style);
-  std::string GetClassName() const override { return "KORDlgDialog"; }
+  KORDeclareClass
 
-  static const KORNotificationName& GetDiaOKNotification();
-  static const KORNotificationName& GetDiaCANCELNotification();
-  static const KORNotificationName& GetDiaCLOSENotification();
-  static const KORNotificationName& GetDiaAPPLYNotification();
-  static const KORNotificationName& GetWindCloseNotification();
+  static const char* GetDiaOKNotification();
+  static const char* GetDiaCANCELNotification();
+  static const char* GetDiaCLOSENotification();
+  static const char* GetDiaAPPLYNotification();
+  static const char* GetWindCloseNotification();
 
   // The dialog's own buttons: title and sensitivity (8 on, 16 off).
   void SetButtonTitle(KORUIButton button, const std::string& title);
@@ -53,5 +54,5 @@ class KORDlgDialog : public KORDlgWindow {
 class KORFrmDialog : public KORDlgDialog {
  public:
   using KORDlgDialog::KORDlgDialog;
-  std::string GetClassName() const override { return "KORFrmDialog"; }
+  KORDeclareClass
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "KORDlgWindow.h"
+#include "KORUINotifications.h"
 
 constexpr unsigned long KORDlgFileSave = 0x00800000;
 constexpr unsigned long KORDlgFileMultiSel = 0x02000000;
@@ -10,7 +11,7 @@ constexpr unsigned long KORDlgFileMultiSel = 0x02000000;
 class KORDlgFile : public KORDlgWindow {
  public:
   KORDlgFile(KORDlgWindow* parent, std::string name, unsigned long style);
-  std::string GetClassName() const override { return "KORDlgFile"; }
+  KORDeclareClass
 
   // Parallel lists of shown filter texts and their patterns ("*.KORPart;*.KORProduct").
   void SetFilterStrings(const std::vector<std::string>& texts, const std::vector<std::string>& patterns);
@@ -27,8 +28,8 @@ class KORDlgFile : public KORDlgWindow {
   int GetSelectionCount() const { return static_cast<int>(selection_.size()); }
   const std::vector<std::string>& GetSelection() const { return selection_; }
 
-  static const KORNotificationName& GetDiaOKNotification();
-  static const KORNotificationName& GetDiaCANCELNotification();
+  static const char* GetDiaOKNotification();
+  static const char* GetDiaCANCELNotification();
 
   bool ApplyStep(const KORUIStep& step, std::string& refusal) override;
 

@@ -7,7 +7,7 @@ class KORDlgMainWindow : public KORDlgWindow {
  public:
   // The one main window of the process; the application frame hands it out as its main window.
   static KORDlgMainWindow* Get();
-  std::string GetClassName() const override { return "KORDlgMainWindow"; }
+  KORDeclareClass
 
  private:
   KORDlgMainWindow();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "KORDlgWindow.h"
+#include "KORUINotifications.h"
 
 // Notify style bits of this toolkit; a style without a button bit offers OK alone.
 constexpr unsigned long KORDlgNfyModal = 0x00000200;
@@ -18,7 +19,7 @@ constexpr unsigned long KORDlgNfyError = 0x10000000;
 class KORDlgNotify : public KORDlgWindow {
  public:
   KORDlgNotify(KORDlgWindow* parent, std::string name, unsigned long style);
-  std::string GetClassName() const override { return "KORDlgNotify"; }
+  KORDeclareClass
 
   void SetText(const std::string& text) { text_ = text; }
   const std::string& GetText() const { return text_; }
@@ -30,11 +31,11 @@ class KORDlgNotify : public KORDlgWindow {
   // The button of the last answer, modal or not; 0 before any.
   int GetAnswer() const { return answer_; }
 
-  static const KORNotificationName& GetNfyOKNotification();
-  static const KORNotificationName& GetNfyCANCELNotification();
-  static const KORNotificationName& GetNfyYESNotification();
-  static const KORNotificationName& GetNfyNONotification();
-  static const KORNotificationName& GetWindCloseNotification();
+  static const char* GetNfyOKNotification();
+  static const char* GetNfyCANCELNotification();
+  static const char* GetNfyYESNotification();
+  static const char* GetNfyNONotification();
+  static const char* GetWindCloseNotification();
 
  protected:
   bool IsTopLevel() const override { return true; }

@@ -29,7 +29,7 @@ class KORDlgWindow : public KORCommand {
   KORDlgWindow(KORDlgWindow* parent, std::string name, unsigned long style);
   ~KORDlgWindow() override;
 
-  std::string GetClassName() const override { return "KORDlgWindow"; }
+  KORDeclareClass
   unsigned long GetStyle() const { return style_; }
   KORDlgWindow* GetParentWindow() const { return parentWindow_; }
   // A unique handle per window, as the PDM is given for its own dialogs' owner.

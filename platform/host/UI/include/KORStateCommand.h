@@ -16,7 +16,7 @@ class KORStateCommand;
 class KORDialogAgent : public KORCommand {
  public:
   explicit KORDialogAgent(std::string name, int behavior = 0, int mode = KORCommand::Agent);
-  std::string GetClassName() const override { return "KORDialogAgent"; }
+  KORDeclareClass
 
   // The agent is valuated each time `sender` sends the notification.
   void AcceptOnNotify(KORCommand* sender, const KORNotificationName& notification);
@@ -46,7 +46,7 @@ class KORDialogAgent : public KORCommand {
 class KORPathElementAgent : public KORDialogAgent {
  public:
   using KORDialogAgent::KORDialogAgent;
-  std::string GetClassName() const override { return "KORPathElementAgent"; }
+  KORDeclareClass
   // A person picks an element: the agent takes the path and is valuated.
   void SetValue(std::vector<std::string> path);
   const std::vector<std::string>& GetValue() const { return path_; }
@@ -102,7 +102,7 @@ class KORStateCommand : public KORCommand {
   explicit KORStateCommand(std::string name, int behavior = 0, int mode = KORCommand::Undefined,
                            KORCommand* parent = nullptr);
   ~KORStateCommand() override;
-  std::string GetClassName() const override { return "KORStateCommand"; }
+  KORDeclareClass
 
   // The framework's entry: the graph is built once, the initial state entered, then Activate.
   void Start() override;

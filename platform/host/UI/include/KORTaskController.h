@@ -3,32 +3,41 @@
 #pragma once
 
 #include "KORCommand.h"
-#include "WinUnknown.h"
+#include "KORTie.h"
 
 #include <string>
 
-extern const IID IID_KORIProgressTaskUI;
-extern const IID IID_KORIProgressTask;
-
 // What a running task reports to the progress window.
-struct KORIProgressTaskUI : public IUnknown {
+class KORIProgressTaskUI : public KORBaseUnknown {
+  KORDeclareInterface
+ public:
   virtual HRESULT SetRange(int minimum, int maximum) = 0;
   virtual HRESULT SetProgress(int position) = 0;
   virtual HRESULT SetComment(const std::string& text) = 0;
   virtual HRESULT SetObject(const std::string& text) = 0;
-
- protected:
-  ~KORIProgressTaskUI() = default;
 };
+KORDeclareHandle(KORIProgressTaskUI);
 
 // A task the controller can run: its body, and the catalogue and icon of its window.
-struct KORIProgressTask : public IUnknown {
+class KORIProgressTask : public KORBaseUnknown {
+  KORDeclareInterface
+ public:
   virtual HRESULT PerformTask(KORIProgressTaskUI* ui, KORCommand* argument) = 0;
   virtual HRESULT GetCatalogName(std::string& name) = 0;
   virtual HRESULT GetIcon(std::string& icon) = 0;
+};
+KORDeclareHandle(KORIProgressTask);
 
- protected:
-  ~KORIProgressTask() = default;
+// The tie of KORIProgressTask over an implementation, for `KORImplementTIE(KORIProgressTask, Class)`.
+template <class Impl>
+class TIEKORIProgressTask : public KORTieBase<KORIProgressTask, Impl> {
+ public:
+  using KORTieBase<KORIProgressTask, Impl>::KORTieBase;
+  HRESULT PerformTask(KORIProgressTaskUI* ui, KORCommand* argument) override {
+    return this->Target()->PerformTask(ui, argument);
+  }
+  HRESULT GetCatalogName(std::string& name) override { return this->Target()->GetCatalogName(name); }
+  HRESULT GetIcon(std::string& icon) override { return this->Target()->GetIcon(icon); }
 };
 
 class KORTaskController {

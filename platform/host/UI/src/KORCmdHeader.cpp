@@ -1,25 +1,24 @@
 // Command headers, the header list, command creation by name and menu accesses.
 #include "KORCmdHeader.h"
 
+#include "KORDictionary.h"
+
 #include <algorithm>
 
 namespace {
-KORCmdCreation::Creator& TheCreator() {
-  static KORCmdCreation::Creator creator;
-  return creator;
-}
-
 std::vector<std::unique_ptr<KORCmdHeader>>& Headers() {
   static auto* headers = new std::vector<std::unique_ptr<KORCmdHeader>>();
   return *headers;
 }
 }  // namespace
 
-void KORCmdCreation::SetCreator(Creator creator) { TheCreator() = std::move(creator); }
-
 KORCommand* KORCmdCreation::Create(const std::string& className) {
-  if (!TheCreator() || className.empty()) return nullptr;
-  return TheCreator()(className);
+  if (className.empty()) return nullptr;
+  KORBaseUnknown_var made = KORCreateObjectByName(className);
+  auto* command = dynamic_cast<KORCommand*>(made.get());
+  if (!command) return nullptr;
+  command->AddRef();  // the command tree's reference, beside the handle's that goes now
+  return command;
 }
 
 KORCommand* KORCmdCreation::Start(const std::string& className) {

@@ -1,9 +1,12 @@
-// The command tree, its notification callbacks and delayed destruction.
+// The command tree, its notification callbacks and destruction.
 #include "KORCommand.h"
 
 #include "KORApplication.h"
+#include "KORCallbackManager.h"
 
 #include <algorithm>
+
+KORImplementClass(KORCommand, KORImplementation, KORBaseUnknown, "KORNull", "KORUI")
 
 namespace {
 // Never destroyed: commands still open at exit stay reachable instead of being torn down after the
@@ -12,25 +15,13 @@ std::vector<KORCommand*>& RootList() {
   static auto* roots = new std::vector<KORCommand*>();
   return *roots;
 }
-
-std::size_t NextCallbackNumber() {
-  static std::size_t next = 0;
-  return ++next;
-}
 }  // namespace
 
 KORCommand::KORCommand(KORCommand* parent, std::string name, int mode) : name_(std::move(name)), mode_(mode) {
   AttachTo(parent);
 }
 
-KORCommand::~KORCommand() {
-  // Children first, so that none of them outlives the parent it points to.
-  while (!children_.empty()) {
-    KORCommand* child = children_.back();
-    delete child;  // its destructor detaches it from children_
-  }
-  Detach();
-}
+KORCommand::~KORCommand() { Retire(); }
 
 void KORCommand::AttachTo(KORCommand* parent) {
   parent_ = parent;
@@ -52,8 +43,18 @@ void KORCommand::Detach() {
   }
 }
 
+void KORCommand::Retire() {
+  if (retired_) return;
+  retired_ = true;
+  // Children go while their parent is still whole, so none of them sees a half-destroyed parent.
+  while (!children_.empty()) KORCommandDeletion(children_.back());
+  RemoveAnalyseNotificationCBs(nullptr);
+  Detach();
+  life_.reset();
+}
+
 void KORCommand::SetFather(KORCommand* parent) {
-  if (parent == parent_) return;
+  if (parent == parent_ || retired_) return;
   for (KORCommand* p = parent; p; p = p->parent_) {
     if (p == this) return;  // never a parent of itself
   }
@@ -74,59 +75,75 @@ KORCommand* KORCommand::FindChild(const std::string& name) const {
 void KORCommand::Start() { Activate(); }
 
 void KORCommand::RequestDelayedDestruction() {
+  if (retired_) return;
   if (destructionRequests_++ == 0) KORApplication::MainApplication()->ScheduleDestruction(this);
 }
 
-KORCallbackId KORCommand::AddAnalyseNotificationCB(KORCommand* sender, const KORNotificationName& notification,
-                                                   KORCommandCallback callback) {
-  KORCallbackId id;
-  if (!sender || !callback) return id;
-  id.number = NextCallbackNumber();
+KORCommandCallbackId KORCommand::AddAnalyseNotificationCB(KORCommand* sender, const KORNotificationName& notification,
+                                                          KORCommandCallback callback) {
+  KORCommandCallbackId id;
+  if (!sender || !callback || retired_ || sender->retired_) return id;
+  std::weak_ptr<int> subscriberLife = life_;
+  std::weak_ptr<int> senderLife = sender->life_;
+  id.number = sender->GetCallbackManager()->AddCallback(
+      notification, [subscriberLife, senderLife, sender, callback](KORBaseUnknown*, KORNotification* n) {
+        if (subscriberLife.expired() || senderLife.expired()) return;
+        callback(sender, n);
+      });
   id.sender = sender;
-  id.senderLife = sender->life_;
-  sender->subscriptions_.push_back({id.number, notification, life_, std::move(callback)});
+  id.senderLife = senderLife;
+  id.subscriber = this;
+  id.subscriberLife = subscriberLife;
+  held_.push_back({senderLife, sender, id.number, notification});
   return id;
 }
 
-void KORCommand::RemoveAnalyseNotificationCB(const KORCallbackId& id) {
-  if (!id || id.senderLife.expired()) return;
-  auto& list = id.sender->subscriptions_;
-  list.erase(std::remove_if(list.begin(), list.end(), [&](const Subscription& s) { return s.number == id.number; }),
-             list.end());
+void KORCommand::RemoveAnalyseNotificationCB(const KORCommandCallbackId& id) {
+  if (!id) return;
+  if (!id.subscriberLife.expired()) {
+    auto& held = id.subscriber->held_;
+    held.erase(std::remove_if(held.begin(), held.end(), [&](const Held& h) { return h.number == id.number && h.sender == id.sender; }),
+               held.end());
+  }
+  if (id.senderLife.expired()) return;
+  if (KORCallbackManager* manager = id.sender->FindCallbackManager()) manager->RemoveCallback(id.number);
 }
 
 void KORCommand::RemoveAnalyseNotificationCBs(KORCommand* sender) {
-  if (!sender) return;
-  auto& list = sender->subscriptions_;
-  list.erase(std::remove_if(list.begin(), list.end(),
-                            [&](const Subscription& s) { return s.subscriberLife.lock() == life_; }),
-             list.end());
+  std::vector<Held> kept;
+  for (const Held& held : held_) {
+    if (sender && held.sender != sender) {
+      kept.push_back(held);
+      continue;
+    }
+    if (held.senderLife.expired()) continue;
+    if (KORCallbackManager* manager = held.sender->FindCallbackManager()) manager->RemoveCallback(held.number);
+  }
+  held_ = std::move(kept);
 }
 
-void KORCommand::SendNotification(const KORNotificationName& notification) {
-  // A callback may subscribe, unsubscribe or delete this command: work on a copy and watch our life.
-  std::weak_ptr<int> self = life_;
-  std::vector<Subscription> snapshot = subscriptions_;
-  for (const auto& subscription : snapshot) {
-    if (self.expired()) return;
-    if (subscription.notification != notification) continue;
-    if (subscription.subscriberLife.expired()) continue;
-    bool stillSubscribed = std::any_of(subscriptions_.begin(), subscriptions_.end(),
-                                       [&](const Subscription& s) { return s.number == subscription.number; });
-    if (!stillSubscribed) continue;
-    subscription.callback(this, notification);
-  }
-  if (!self.expired()) {
-    subscriptions_.erase(std::remove_if(subscriptions_.begin(), subscriptions_.end(),
-                                        [](const Subscription& s) { return s.subscriberLife.expired(); }),
-                         subscriptions_.end());
-  }
+void KORCommand::SendNotification(KORNotification* notification) {
+  if (!notification || retired_) return;
+  KORCallbackManager* manager = FindCallbackManager();
+  if (!manager) return;
+  // A callback may destroy this command: the handle keeps the object (and its manager) until dispatch ends.
+  KORCommand_var keep(this);
+  manager->DispatchCallbacks(notification);
 }
 
 std::size_t KORCommand::SubscriberCount(const KORNotificationName& notification) const {
-  return static_cast<std::size_t>(std::count_if(subscriptions_.begin(), subscriptions_.end(), [&](const Subscription& s) {
-    return s.notification == notification && !s.subscriberLife.expired();
-  }));
+  std::size_t count = 0;
+  // Counted from the subscribers' side: the manager does not tell which class each callback is for.
+  std::vector<KORCommand*> pending = RootList();
+  while (!pending.empty()) {
+    KORCommand* command = pending.back();
+    pending.pop_back();
+    for (const Held& held : command->held_) {
+      if (held.sender == this && held.notification == notification && !held.senderLife.expired()) ++count;
+    }
+    pending.insert(pending.end(), command->children_.begin(), command->children_.end());
+  }
+  return count;
 }
 
 std::vector<KORCommand*> KORCommand::Roots() { return RootList(); }
@@ -141,8 +158,7 @@ void KORCommand::DestroyAll(const KORCommand* keep) {
 }
 
 void KORCommandDeletion(KORCommand* command) {
-  if (!command) return;
-  // Children go while their parent is still whole, so none of them sees a half-destroyed parent.
-  while (!command->GetChildren().empty()) KORCommandDeletion(command->GetChildren().back());
-  delete command;
+  if (!command || command->retired_) return;
+  command->Retire();
+  command->Release();  // the tree's reference
 }

@@ -3,14 +3,31 @@
 
 #include <algorithm>
 
-namespace {
-const KORNotificationName& Name(const char* text) {
-  // Notification names live for the process; one string per name.
-  static std::map<std::string, KORNotificationName>* names = new std::map<std::string, KORNotificationName>();
-  auto [it, inserted] = names->try_emplace(text, text);
-  return it->second;
-}
+KORImplementClass(KORDlgWindows, KORImplementation, KORDlgWindow, "KORNull", "KORUI")
 
+KORImplementClass(KORDlgLock, KORImplementation, KORDlgWindow, "KORNull", "KORUI")
+
+KORImplementClass(KORDlgProgress, KORImplementation, KORDlgWindow, "KORNull", "KORUI")
+
+KORImplementClass(KORDlgMultiList, KORImplementation, KORDlgWindow, "KORNull", "KORUI")
+
+KORImplementClass(KORDlgCombo, KORImplementation, KORDlgWindow, "KORNull", "KORUI")
+
+KORImplementClass(KORDlgSelectorList, KORImplementation, KORDlgWindow, "KORNull", "KORUI")
+
+KORImplementClass(KORDlgRadioButton, KORImplementation, KORDlgWindow, "KORNull", "KORUI")
+
+KORImplementClass(KORDlgCheckButton, KORImplementation, KORDlgWindow, "KORNull", "KORUI")
+
+KORImplementClass(KORDlgPushButton, KORImplementation, KORDlgWindow, "KORNull", "KORUI")
+
+KORImplementClass(KORDlgLabel, KORImplementation, KORDlgWindow, "KORNull", "KORUI")
+
+KORImplementClass(KORDlgToolsOptionsFrame, KORImplementation, KORDlgFrame, "KORNull", "KORUI")
+
+KORImplementClass(KORDlgFrame, KORImplementation, KORDlgWindow, "KORNull", "KORUI")
+
+namespace {
 std::string Joined(const std::vector<std::string>& texts, const std::vector<int>& selected) {
   std::string out = "[";
   for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -61,25 +78,23 @@ std::string KORDlgLabel::Describe() const {
 KORDlgPushButton::KORDlgPushButton(KORDlgWindow* parent, std::string name, unsigned long style)
     : KORDlgWindow(parent, std::move(name), style) {}
 
-const KORNotificationName& KORDlgPushButton::GetPushBActivateNotification() {
-  return Name("KORPushBActivateNotification");
-}
+const char* KORDlgPushButton::GetPushBActivateNotification() { return KORPushBActivateNotification::ClassName(); }
 
 bool KORDlgPushButton::ApplyStep(const KORUIStep& step, std::string& refusal) {
   if (step.kind != KORUIStep::Kind::Press) return WrongStep(*this, step, refusal);
-  SendNotification(GetPushBActivateNotification());
+  SendNotification<KORPushBActivateNotification>();
   return true;
 }
 
 KORDlgCheckButton::KORDlgCheckButton(KORDlgWindow* parent, std::string name, unsigned long style)
     : KORDlgWindow(parent, std::move(name), style) {}
 
-const KORNotificationName& KORDlgCheckButton::GetChkBModifyNotification() { return Name("KORChkBModifyNotification"); }
+const char* KORDlgCheckButton::GetChkBModifyNotification() { return KORChkBModifyNotification::ClassName(); }
 
 void KORDlgCheckButton::SetState(int state, int notify) {
   if (state != KORDlgCheck && state != KORDlgUncheck) return;
   state_ = state;
-  if (notify) SendNotification(GetChkBModifyNotification());
+  if (notify) SendNotification<KORChkBModifyNotification>();
 }
 
 bool KORDlgCheckButton::ApplyStep(const KORUIStep& step, std::string& refusal) {
@@ -95,7 +110,7 @@ std::string KORDlgCheckButton::Describe() const { return GetName() + (IsChecked(
 KORDlgRadioButton::KORDlgRadioButton(KORDlgWindow* parent, std::string name, unsigned long style)
     : KORDlgWindow(parent, std::move(name), style) {}
 
-const KORNotificationName& KORDlgRadioButton::GetRadBModifyNotification() { return Name("KORRadBModifyNotification"); }
+const char* KORDlgRadioButton::GetRadBModifyNotification() { return KORRadBModifyNotification::ClassName(); }
 
 void KORDlgRadioButton::SetState(int state, int notify) {
   if (state != KORDlgCheck && state != KORDlgUncheck) return;
@@ -106,7 +121,7 @@ void KORDlgRadioButton::SetState(int state, int notify) {
       if (auto* radio = dynamic_cast<KORDlgRadioButton*>(sibling)) radio->state_ = KORDlgUncheck;
     }
   }
-  if (notify) SendNotification(GetRadBModifyNotification());
+  if (notify) SendNotification<KORRadBModifyNotification>();
 }
 
 bool KORDlgRadioButton::ApplyStep(const KORUIStep& step, std::string& refusal) {
@@ -147,7 +162,7 @@ int KORDlgLines::NumberAt(int position) const {
 KORDlgSelectorList::KORDlgSelectorList(KORDlgWindow* parent, std::string name, unsigned long style)
     : KORDlgWindow(parent, std::move(name), style) {}
 
-const KORNotificationName& KORDlgSelectorList::GetListSelectNotification() { return Name("KORListSelectNotification"); }
+const char* KORDlgSelectorList::GetListSelectNotification() { return KORListSelectNotification::ClassName(); }
 
 void KORDlgSelectorList::SetLine(const std::string& text, int number, unsigned /*flags*/) { lines_.Set(text, number); }
 
@@ -164,7 +179,7 @@ void KORDlgSelectorList::SetSelect(const std::vector<int>& positions, int notify
       selection_.push_back(p);
   }
   if (!(GetStyle() & KORDlgLstMultisel) && selection_.size() > 1) selection_.resize(1);
-  if (notify) SendNotification(GetListSelectNotification());
+  if (notify) SendNotification<KORListSelectNotification>();
 }
 
 bool KORDlgSelectorList::ApplyStep(const KORUIStep& step, std::string& refusal) {
@@ -180,11 +195,9 @@ std::string KORDlgSelectorList::Describe() const { return GetName() + ": " + Joi
 KORDlgCombo::KORDlgCombo(KORDlgWindow* parent, std::string name, unsigned long style)
     : KORDlgWindow(parent, std::move(name), style) {}
 
-const KORNotificationName& KORDlgCombo::GetComboSelectNotification() { return Name("KORComboSelectNotification"); }
-const KORNotificationName& KORDlgCombo::GetComboModifyNotification() { return Name("KORComboModifyNotification"); }
-const KORNotificationName& KORDlgCombo::GetComboEditModifyNotification() {
-  return Name("KORComboEditModifyNotification");
-}
+const char* KORDlgCombo::GetComboSelectNotification() { return KORComboSelectNotification::ClassName(); }
+const char* KORDlgCombo::GetComboModifyNotification() { return KORComboModifyNotification::ClassName(); }
+const char* KORDlgCombo::GetComboEditModifyNotification() { return KORComboEditModifyNotification::ClassName(); }
 
 void KORDlgCombo::SetLine(const std::string& text, int number, unsigned /*flags*/) { lines_.Set(text, number); }
 
@@ -203,7 +216,7 @@ void KORDlgCombo::SetSelect(int position, int notify) {
     selected_ = -1;
     field_.clear();
   }
-  if (notify) SendNotification(GetComboSelectNotification());
+  if (notify) SendNotification<KORComboSelectNotification>();
 }
 
 bool KORDlgCombo::ApplyStep(const KORUIStep& step, std::string& refusal) {
@@ -228,8 +241,8 @@ bool KORDlgCombo::ApplyStep(const KORUIStep& step, std::string& refusal) {
       std::string text;
       if (lines_.Get(p, text) && text == field_) selected_ = p;
     }
-    SendNotification(GetComboEditModifyNotification());
-    SendNotification(GetComboModifyNotification());
+    SendNotification<KORComboEditModifyNotification>();
+    SendNotification<KORComboModifyNotification>();
     return true;
   }
   return WrongStep(*this, step, refusal);
@@ -242,7 +255,7 @@ std::string KORDlgCombo::Describe() const {
 KORDlgMultiList::KORDlgMultiList(KORDlgWindow* parent, std::string name, unsigned long style)
     : KORDlgWindow(parent, std::move(name), style) {}
 
-const KORNotificationName& KORDlgMultiList::GetListSelectNotification() {
+const char* KORDlgMultiList::GetListSelectNotification() {
   return KORDlgSelectorList::GetListSelectNotification();
 }
 
@@ -294,7 +307,7 @@ void KORDlgMultiList::SetSelect(const std::vector<int>& positions, int notify) {
     if (p >= 0 && p < GetLineCount()) selection_.push_back(p);
   }
   if (!(GetStyle() & KORDlgLstMultisel) && selection_.size() > 1) selection_.resize(1);
-  if (notify) SendNotification(GetListSelectNotification());
+  if (notify) SendNotification<KORListSelectNotification>();
 }
 
 bool KORDlgMultiList::ApplyStep(const KORUIStep& step, std::string& refusal) {
@@ -372,5 +385,5 @@ std::string KORDlgLock::Describe() const { return lockState_ ? GetName() + "=loc
 KORDlgWindows::KORDlgWindows(KORDlgWindow* parent, std::string name, unsigned long style)
     : KORDlgWindow(parent, std::move(name), style) {}
 
-const KORNotificationName& KORDlgWindows::GetCreateNotification() { return Name("KORWindowsCreateNotification"); }
-const KORNotificationName& KORDlgWindows::GetResizeNotification() { return Name("KORWindowsResizeNotification"); }
+const char* KORDlgWindows::GetCreateNotification() { return KORWindowsCreateNotification::ClassName(); }
+const char* KORDlgWindows::GetResizeNotification() { return KORWindowsResizeNotification::ClassName(); }

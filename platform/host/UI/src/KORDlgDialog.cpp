@@ -1,31 +1,20 @@
 // Dialog buttons and their notifications.
 #include "KORDlgDialog.h"
 
+KORImplementClass(KORFrmDialog, KORImplementation, KORDlgDialog, "KORNull", "KORUI")
+
+KORImplementClass(KORDlgDialog, KORImplementation, KORDlgWindow, "KORNull", "KORUI")
+
 KORDlgDialog::KORDlgDialog(KORDlgWindow* parent, std::string name, unsigned long style)
     : KORDlgWindow(parent, std::move(name), style) {
   SetInitialVisibility(KORDlgHide);
 }
 
-const KORNotificationName& KORDlgDialog::GetDiaOKNotification() {
-  static const KORNotificationName name = "KORDiaOKNotification";
-  return name;
-}
-const KORNotificationName& KORDlgDialog::GetDiaCANCELNotification() {
-  static const KORNotificationName name = "KORDiaCANCELNotification";
-  return name;
-}
-const KORNotificationName& KORDlgDialog::GetDiaCLOSENotification() {
-  static const KORNotificationName name = "KORDiaCLOSENotification";
-  return name;
-}
-const KORNotificationName& KORDlgDialog::GetDiaAPPLYNotification() {
-  static const KORNotificationName name = "KORDiaAPPLYNotification";
-  return name;
-}
-const KORNotificationName& KORDlgDialog::GetWindCloseNotification() {
-  static const KORNotificationName name = "KORWindCloseNotification";
-  return name;
-}
+const char* KORDlgDialog::GetDiaOKNotification() { return KORDiaOKNotification::ClassName(); }
+const char* KORDlgDialog::GetDiaCANCELNotification() { return KORDiaCANCELNotification::ClassName(); }
+const char* KORDlgDialog::GetDiaCLOSENotification() { return KORDiaCLOSENotification::ClassName(); }
+const char* KORDlgDialog::GetDiaAPPLYNotification() { return KORDiaAPPLYNotification::ClassName(); }
+const char* KORDlgDialog::GetWindCloseNotification() { return KORWindCloseNotification::ClassName(); }
 
 void KORDlgDialog::SetButtonTitle(KORUIButton button, const std::string& title) { buttonTitles_[button] = title; }
 
@@ -57,11 +46,11 @@ bool KORDlgDialog::IsButtonSensitive(KORUIButton button) const {
 
 void KORDlgDialog::OnButton(KORUIButton button) {
   switch (button) {
-    case KORUIButtonOK: SendNotification(GetDiaOKNotification()); break;
-    case KORUIButtonCancel: SendNotification(GetDiaCANCELNotification()); break;
-    case KORUIButtonApply: SendNotification(GetDiaAPPLYNotification()); break;
-    case KORUIButtonCloseButton: SendNotification(GetDiaCLOSENotification()); break;
-    case KORUIButtonClose: SendNotification(GetWindCloseNotification()); break;
+    case KORUIButtonOK: SendNotification<KORDiaOKNotification>(); break;
+    case KORUIButtonCancel: SendNotification<KORDiaCANCELNotification>(); break;
+    case KORUIButtonApply: SendNotification<KORDiaAPPLYNotification>(); break;
+    case KORUIButtonCloseButton: SendNotification<KORDiaCLOSENotification>(); break;
+    case KORUIButtonClose: SendNotification<KORWindCloseNotification>(); break;
     default: break;
   }
 }

@@ -3,13 +3,15 @@
 
 #include "KORDlgDialog.h"
 
+KORImplementClass(KORDlgFile, KORImplementation, KORDlgWindow, "KORNull", "KORUI")
+
 KORDlgFile::KORDlgFile(KORDlgWindow* parent, std::string name, unsigned long style)
     : KORDlgWindow(parent, std::move(name), style) {
   SetInitialVisibility(KORDlgHide);
 }
 
-const KORNotificationName& KORDlgFile::GetDiaOKNotification() { return KORDlgDialog::GetDiaOKNotification(); }
-const KORNotificationName& KORDlgFile::GetDiaCANCELNotification() { return KORDlgDialog::GetDiaCANCELNotification(); }
+const char* KORDlgFile::GetDiaOKNotification() { return KORDlgDialog::GetDiaOKNotification(); }
+const char* KORDlgFile::GetDiaCANCELNotification() { return KORDlgDialog::GetDiaCANCELNotification(); }
 
 void KORDlgFile::SetFilterStrings(const std::vector<std::string>& texts, const std::vector<std::string>& patterns) {
   filterTexts_ = texts;
@@ -39,10 +41,10 @@ bool KORDlgFile::ApplyStep(const KORUIStep& step, std::string& refusal) {
 
 void KORDlgFile::OnButton(KORUIButton button) {
   if (button == KORUIButtonOK) {
-    SendNotification(GetDiaOKNotification());
+    SendNotification<KORDiaOKNotification>();
   } else if (button == KORUIButtonCancel || button == KORUIButtonClose) {
     selection_.clear();
-    SendNotification(GetDiaCANCELNotification());
+    SendNotification<KORDiaCANCELNotification>();
   }
 }
 

@@ -1,6 +1,8 @@
 // The main window singleton; it is never destroyed so that late destructors may still name it.
 #include "KORDlgMainWindow.h"
 
+KORImplementClass(KORDlgMainWindow, KORImplementation, KORDlgWindow, "KORNull", "KORUI")
+
 KORDlgMainWindow::KORDlgMainWindow() : KORDlgWindow(nullptr, "KORVA", 0) {}
 
 KORDlgMainWindow* KORDlgMainWindow::Get() {

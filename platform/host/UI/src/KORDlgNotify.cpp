@@ -1,31 +1,18 @@
 // Notify windows: buttons by style, safe default, modal and modeless answers.
 #include "KORDlgNotify.h"
 
+KORImplementClass(KORDlgNotify, KORImplementation, KORDlgWindow, "KORNull", "KORUI")
+
 KORDlgNotify::KORDlgNotify(KORDlgWindow* parent, std::string name, unsigned long style)
     : KORDlgWindow(parent, std::move(name), style) {
   SetInitialVisibility(KORDlgHide);
 }
 
-const KORNotificationName& KORDlgNotify::GetNfyOKNotification() {
-  static const KORNotificationName name = "KORNfyOKNotification";
-  return name;
-}
-const KORNotificationName& KORDlgNotify::GetNfyCANCELNotification() {
-  static const KORNotificationName name = "KORNfyCANCELNotification";
-  return name;
-}
-const KORNotificationName& KORDlgNotify::GetNfyYESNotification() {
-  static const KORNotificationName name = "KORNfyYESNotification";
-  return name;
-}
-const KORNotificationName& KORDlgNotify::GetNfyNONotification() {
-  static const KORNotificationName name = "KORNfyNONotification";
-  return name;
-}
-const KORNotificationName& KORDlgNotify::GetWindCloseNotification() {
-  static const KORNotificationName name = "KORWindCloseNotification";
-  return name;
-}
+const char* KORDlgNotify::GetNfyOKNotification() { return KORNfyOKNotification::ClassName(); }
+const char* KORDlgNotify::GetNfyCANCELNotification() { return KORNfyCANCELNotification::ClassName(); }
+const char* KORDlgNotify::GetNfyYESNotification() { return KORNfyYESNotification::ClassName(); }
+const char* KORDlgNotify::GetNfyNONotification() { return KORNfyNONotification::ClassName(); }
+const char* KORDlgNotify::GetWindCloseNotification() { return KORWindCloseNotification::ClassName(); }
 
 std::vector<KORUIButton> KORDlgNotify::Buttons() const {
   unsigned long style = GetStyle();
@@ -49,11 +36,11 @@ KORUIButton KORDlgNotify::DefaultButton() const {
 void KORDlgNotify::OnButton(KORUIButton button) {
   answer_ = button;
   switch (button) {
-    case KORUIButtonOK: SendNotification(GetNfyOKNotification()); break;
-    case KORUIButtonCancel: SendNotification(GetNfyCANCELNotification()); break;
-    case KORUIButtonYes: SendNotification(GetNfyYESNotification()); break;
-    case KORUIButtonNo: SendNotification(GetNfyNONotification()); break;
-    case KORUIButtonClose: SendNotification(GetWindCloseNotification()); break;
+    case KORUIButtonOK: SendNotification<KORNfyOKNotification>(); break;
+    case KORUIButtonCancel: SendNotification<KORNfyCANCELNotification>(); break;
+    case KORUIButtonYes: SendNotification<KORNfyYESNotification>(); break;
+    case KORUIButtonNo: SendNotification<KORNfyNONotification>(); break;
+    case KORUIButtonClose: SendNotification<KORWindCloseNotification>(); break;
     default: break;
   }
 }

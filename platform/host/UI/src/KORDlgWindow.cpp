@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+KORImplementClass(KORDlgWindow, KORImplementation, KORCommand, "KORNull", "KORUI")
+
 KORDlgWindow::KORDlgWindow(KORDlgWindow* parent, std::string name, unsigned long style)
     : KORCommand(parent, std::move(name)), parentWindow_(parent), style_(style) {}
 

@@ -1,11 +1,17 @@
 // State commands: the graph, its agents and the evaluation of transitions.
 #include "KORStateCommand.h"
 
+KORImplementClass(KORStateCommand, KORImplementation, KORCommand, "KORNull", "KORUI")
+
+KORImplementClass(KORPathElementAgent, KORImplementation, KORDialogAgent, "KORNull", "KORUI")
+
+KORImplementClass(KORDialogAgent, KORImplementation, KORCommand, "KORNull", "KORUI")
+
 KORDialogAgent::KORDialogAgent(std::string name, int behavior, int mode)
     : KORCommand(nullptr, std::move(name), mode), behavior_(behavior) {}
 
 void KORDialogAgent::AcceptOnNotify(KORCommand* sender, const KORNotificationName& notification) {
-  AddAnalyseNotificationCB(sender, notification, [this](KORCommand* from, const KORNotificationName&) { Valuate(from); });
+  AddAnalyseNotificationCB(sender, notification, [this](KORCommand* from, KORNotification*) { Valuate(from); });
 }
 
 void KORDialogAgent::Accept() { Valuate(nullptr); }

@@ -5,30 +5,13 @@
 
 #include <cstdio>
 
-const IID IID_KORIProgressTaskUI = {0x6a1f0c31, 0x52d4, 0x4e0b, {0x9b, 0x7e, 0x21, 0x3c, 0x55, 0x0d, 0x8a, 0x41}};
-const IID IID_KORIProgressTask = {0x6a1f0c32, 0x52d4, 0x4e0b, {0x9b, 0x7e, 0x21, 0x3c, 0x55, 0x0d, 0x8a, 0x41}};
+KORImplementInterface(KORIProgressTaskUI, "{6A1F0C31-52D4-4E0B-9B7E-213C550D8A41}", KORBaseUnknown, "KORUI")
+KORImplementInterface(KORIProgressTask, "{6A1F0C32-52D4-4E0B-9B7E-213C550D8A41}", KORBaseUnknown, "KORUI")
 
 namespace {
-// The progress window of one run; a task that keeps a reference keeps it alive.
+// The progress window of one run; a task that keeps a handle on it keeps it alive.
 class KORProgressTaskUI final : public KORIProgressTaskUI {
  public:
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_KORIProgressTaskUI) {
-      *out = static_cast<KORIProgressTaskUI*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++count_; }
-  ULONG Release() override {
-    ULONG left = --count_;
-    if (left == 0) delete this;
-    return left;
-  }
-
   HRESULT SetRange(int minimum, int maximum) override {
     Record("range", std::to_string(minimum) + ".." + std::to_string(maximum));
     return S_OK;
@@ -47,8 +30,6 @@ class KORProgressTaskUI final : public KORIProgressTaskUI {
   }
 
  private:
-  ~KORProgressTaskUI() = default;
-
   static void Record(const char* event, const std::string& text) {
     KORUIEntry entry;
     entry.kind = KORUIKind::Progress;
@@ -57,8 +38,6 @@ class KORProgressTaskUI final : public KORIProgressTaskUI {
     entry.text = text;
     KORUIJournal::Instance().Record(std::move(entry));
   }
-
-  ULONG count_ = 1;
 };
 }  // namespace
 
@@ -78,9 +57,9 @@ HRESULT KORTaskController::Schedule(KORIProgressTask* task, int /*mode*/, KORCom
   show.content = "icon=" + icon;
   KORUIJournal::Instance().Record(std::move(show));
 
-  auto* ui = new KORProgressTaskUI();
-  HRESULT hr = task->PerformTask(ui, argument);
-  ui->Release();
+  KORIProgressTaskUI_var ui;
+  ui.Attach(new KORProgressTaskUI());
+  HRESULT hr = task->PerformTask(ui.get(), argument);
 
   KORUIEntry end;
   end.kind = KORUIKind::Progress;

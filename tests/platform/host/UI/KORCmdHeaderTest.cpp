@@ -1,50 +1,74 @@
 // Command headers, creation by name and menu accesses.
 #include "KORCmdHeader.h"
+#include "KORDictionary.h"
+#include "KORTie.h"
 #include "KORUITestFixture.h"
-
-#include <map>
 
 namespace {
 
+std::vector<std::string> started;
+
+// Commands made by name note their activation and end themselves, as the module's plain commands do.
 class Recorder : public KORCommand {
  public:
-  Recorder(std::string className, std::vector<std::string>& log) : className_(std::move(className)), log_(log) {}
-  std::string GetClassName() const override { return className_; }
   int Activate() override {
-    log_.push_back(className_);
+    started.push_back(GetName());
     RequestDelayedDestruction();
     return 0;
   }
-
- private:
-  std::string className_;
-  std::vector<std::string>& log_;
 };
+
+template <const char* Name>
+KORBaseUnknown* MakeRecorder() {
+  auto* recorder = KORObjectAllocator::New<Recorder>();
+  if (recorder) recorder->SetName(Name);
+  return recorder;
+}
+
+constexpr char kConnect[] = "KORVtiConnect";
+constexpr char kCheck[] = "KORVtiBatchModeCheck";
+constexpr char kUncheck[] = "KORVtiBatchModeUncheck";
+constexpr char kSave[] = "KORVtiSave";
+constexpr char kSaveAs[] = "KORVtiSaveAs";
+constexpr char kLocate[] = "KORVtiLocate";
+
+// Not a command: creation by name must refuse it (and release it).
+KORBaseUnknown* MakeNotification() { return KORObjectAllocator::New<KORNotification>(); }
 
 class KORCmdHeaderTest : public KORUITest {
  protected:
   void SetUp() override {
     KORUITest::SetUp();
-    KORCmdCreation::SetCreator([this](const std::string& name) -> KORCommand* {
-      if (name.rfind("KORVti", 0) != 0) return nullptr;
-      return new Recorder(name, started);
-    });
+    started.clear();
+    KORDictionaryOwnerScope scope("KORUITests", "KORUITests");
+    KORFillDictionary(kConnect, &MakeRecorder<kConnect>);
+    KORFillDictionary(kCheck, &MakeRecorder<kCheck>);
+    KORFillDictionary(kUncheck, &MakeRecorder<kUncheck>);
+    KORFillDictionary(kSave, &MakeRecorder<kSave>);
+    KORFillDictionary(kSaveAs, &MakeRecorder<kSaveAs>);
+    KORFillDictionary(kLocate, &MakeRecorder<kLocate>);
+    KORFillDictionary("KORUITestNotACommand", &MakeNotification);
   }
   void TearDown() override {
-    KORCmdCreation::SetCreator(nullptr);
+    KORRemoveDictionaryEntries("KORUITests");
     KORCmdHeaderList::Clear();
     KORUITest::TearDown();
   }
-  std::vector<std::string> started;
 };
 
-TEST_F(KORCmdHeaderTest, CreationByNameGoesThroughTheCreator) {
-  EXPECT_NE(KORCmdCreation::Start("KORVtiConnect"), nullptr);
+TEST_F(KORCmdHeaderTest, CreationByNameGoesThroughTheDictionary) {
+  KORCommandRef<KORCommand> connect = KORCmdCreation::Start("KORVtiConnect");
+  ASSERT_TRUE(connect);
+  EXPECT_EQ(connect->GetRefCount(), 1u) << "only the command tree holds it";
   EXPECT_EQ(KORCmdCreation::Start("Unknown"), nullptr);
+  EXPECT_EQ(KORCmdCreation::Start("KORUITestNotACommand"), nullptr);
   EXPECT_EQ(started, (std::vector<std::string>{"KORVtiConnect"}));
-  KORCmdCreation::SetCreator(nullptr);
-  EXPECT_EQ(KORCmdCreation::Create("KORVtiConnect"), nullptr);
   App().Pump();
+  EXPECT_FALSE(connect) << "it asked for its own destruction";
+  {
+    KORAllocationFailureScope failing;
+    EXPECT_EQ(KORCmdCreation::Create("KORVtiConnect"), nullptr);
+  }
 }
 
 TEST_F(KORCmdHeaderTest, CheckHeaderFlipsAndTheCommandMaySetItBack) {

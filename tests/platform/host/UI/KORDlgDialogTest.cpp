@@ -123,7 +123,7 @@ TEST_F(KORUITest, DestroyedSubscriberIsNotCalled) {
   gone->AddAnalyseNotificationCB(dialog, KORDlgDialog::GetDiaOKNotification(), [&](KORCommand*, const auto&) { ++calls; });
   KORCommandDeletion(gone);
   EXPECT_EQ(dialog->SubscriberCount(KORDlgDialog::GetDiaOKNotification()), 0u);
-  dialog->SendNotification(KORDlgDialog::GetDiaOKNotification());
+  dialog->SendNotification<KORDiaOKNotification>();
   EXPECT_EQ(calls, 0);
 }
 
@@ -135,9 +135,9 @@ TEST_F(KORUITest, ComboTypedAndSelected) {
   combo->SetLine("Check (b.vbs)");
   std::vector<std::string> seen;
   auto* owner = new KORCommand(nullptr, "owner");
-  for (const auto* n : {&KORDlgCombo::GetComboSelectNotification(), &KORDlgCombo::GetComboEditModifyNotification()}) {
-    owner->AddAnalyseNotificationCB(combo, *n, [&](KORCommand*, const KORNotificationName& name) {
-      seen.push_back(name + "=" + combo->GetField());
+  for (const char* n : {KORDlgCombo::GetComboSelectNotification(), KORDlgCombo::GetComboEditModifyNotification()}) {
+    owner->AddAnalyseNotificationCB(combo, n, [&](KORCommand*, KORNotification* notification) {
+      seen.push_back(std::string(notification->GetNotificationName()) + "=" + combo->GetField());
     });
   }
   EXPECT_EQ(frame->Answer(KORUIAnswer::LeaveOpen().Select("CScript01", {3}).Type("CScript01", "Run (a.vbs)")),

@@ -9,20 +9,10 @@
 
 namespace {
 
-// A task whose body is a function; it reports to the progress window as the save does.
-class FunctionTask final : public KORCommand, public KORIProgressTask {
+// A task whose body is a function, scheduled as the module's progress task schedules itself.
+class FunctionTask final : public KORIProgressTask {
  public:
-  FunctionTask(KORCommand* parent, std::function<HRESULT(KORIProgressTaskUI*, KORCommand*)> body)
-      : KORCommand(parent), body_(std::move(body)) {
-    KORTaskController controller;
-    result = controller.Schedule(this, 0, parent, 1, 0, 0.0, 0);
-  }
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    *out = (iid == IID_IUnknown || iid == IID_KORIProgressTask) ? static_cast<KORIProgressTask*>(this) : nullptr;
-    return *out ? S_OK : E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return 1; }   // lifetime is the command tree's
-  ULONG Release() override { return 1; }
+  explicit FunctionTask(std::function<HRESULT(KORIProgressTaskUI*, KORCommand*)> body) : body_(std::move(body)) {}
   HRESULT PerformTask(KORIProgressTaskUI* ui, KORCommand* argument) override { return body_(ui, argument); }
   HRESULT GetCatalogName(std::string& name) override {
     name = "KORVantorelIntegration";
@@ -32,11 +22,17 @@ class FunctionTask final : public KORCommand, public KORIProgressTask {
     icon = "I_HolvaneSave";
     return S_OK;
   }
-  HRESULT result = S_FALSE;
 
  private:
   std::function<HRESULT(KORIProgressTaskUI*, KORCommand*)> body_;
 };
+
+HRESULT RunTask(KORCommand* parent, std::function<HRESULT(KORIProgressTaskUI*, KORCommand*)> body) {
+  KORIProgressTask_var task;
+  task.Attach(new FunctionTask(std::move(body)));
+  KORTaskController controller;
+  return controller.Schedule(task.get(), 0, parent, 1, 0, 0.0, 0);
+}
 
 // The Save As Type graph: Begin -> Select (dialog shown) -> OK Panel -> final with a progress task.
 class SaveAsTypeCommand : public KORStateCommand {
@@ -91,7 +87,7 @@ class SaveAsTypeCommand : public KORStateCommand {
     AddTransition(select, cancelPanel, IsOutputSetCondition(close), end);
     AddTransition(okPanel, nullptr, IsOutputSetCondition(selection_), Action([this] {
                     dialog_->SetVisibility(KORDlgHide);
-                    auto* task = new FunctionTask(this, [this](KORIProgressTaskUI* ui, KORCommand* argument) {
+                    RunTask(this, [this](KORIProgressTaskUI* ui, KORCommand* argument) {
                       EXPECT_EQ(argument, this);
                       ui->SetRange(0, 1);
                       ui->SetObject(chosen_);
@@ -99,7 +95,6 @@ class SaveAsTypeCommand : public KORStateCommand {
                       saved_.push_back(chosen_);
                       return S_OK;
                     });
-                    task->RequestDelayedDestruction();
                     RequestDelayedDestruction();
                     return true;
                   }));
@@ -203,11 +198,12 @@ TEST_F(KORUITest, RefusedActionKeepsTheStateAndAgentOutputsFollowTheirState) {
 }
 
 TEST_F(KORUITest, PathElementAgentCarriesThePick) {
-  KORPathElementAgent agent("SelectText");
-  EXPECT_EQ(agent.GetElement(), "");
-  agent.SetValue({"Drawing1", "Sheet.1", "Text.3"});
-  EXPECT_TRUE(agent.IsOutputSet());
-  EXPECT_EQ(agent.GetElement(), "Text.3");
+  auto* agent = new KORPathElementAgent("SelectText");
+  EXPECT_EQ(agent->GetElement(), "");
+  agent->SetValue({"Drawing1", "Sheet.1", "Text.3"});
+  EXPECT_TRUE(agent->IsOutputSet());
+  EXPECT_EQ(agent->GetElement(), "Text.3");
+  KORCommandDeletion(agent);
 }
 
 TEST_F(KORUITest, ScheduleWithoutTaskRunsNothing) {
@@ -218,8 +214,13 @@ TEST_F(KORUITest, ScheduleWithoutTaskRunsNothing) {
 
 TEST_F(KORUITest, ScheduleAnswersTheTaskStatus) {
   auto* parent = new KORCommand(nullptr, "parent");
-  auto* task = new FunctionTask(parent, [](KORIProgressTaskUI*, KORCommand*) { return E_FAIL; });
-  EXPECT_EQ(task->result, E_FAIL);
+  KORCommand* seen = nullptr;
+  EXPECT_EQ(RunTask(parent, [&](KORIProgressTaskUI*, KORCommand* argument) {
+              seen = argument;
+              return E_FAIL;
+            }),
+            E_FAIL);
+  EXPECT_EQ(seen, parent);
   EXPECT_EQ(Journal().Entries().back().text, "0x80004005");
 }
 

@@ -75,7 +75,7 @@ TEST_F(KORUITest, ModelessNotifyIsAnsweredOnlyWhenPumped) {
   int yes = 0;
   KORCommand subscriber;
   subscriber.AddAnalyseNotificationCB(notify, KORDlgNotify::GetNfyYESNotification(),
-                                      [&](KORCommand*, const KORNotificationName&) { ++yes; });
+                                      [&](KORCommand*, KORNotification*) { ++yes; });
   Journal().QueueAnswer("Info", KORUIAnswer::Button(KORUIButtonYes));
   notify->SetVisibility(KORDlgShow);
   EXPECT_EQ(yes, 0);

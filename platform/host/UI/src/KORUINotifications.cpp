@@ -1,0 +1,21 @@
+// Meta objects of the dialog toolkit's notifications.
+#include "KORUINotifications.h"
+
+KORImplementClass(KORDiaOKNotification, KORImplementation, KORNotification, "KORNull", "KORUI")
+KORImplementClass(KORDiaCANCELNotification, KORImplementation, KORNotification, "KORNull", "KORUI")
+KORImplementClass(KORDiaCLOSENotification, KORImplementation, KORNotification, "KORNull", "KORUI")
+KORImplementClass(KORDiaAPPLYNotification, KORImplementation, KORNotification, "KORNull", "KORUI")
+KORImplementClass(KORWindCloseNotification, KORImplementation, KORNotification, "KORNull", "KORUI")
+KORImplementClass(KORNfyOKNotification, KORImplementation, KORNotification, "KORNull", "KORUI")
+KORImplementClass(KORNfyCANCELNotification, KORImplementation, KORNotification, "KORNull", "KORUI")
+KORImplementClass(KORNfyYESNotification, KORImplementation, KORNotification, "KORNull", "KORUI")
+KORImplementClass(KORNfyNONotification, KORImplementation, KORNotification, "KORNull", "KORUI")
+KORImplementClass(KORPushBActivateNotification, KORImplementation, KORNotification, "KORNull", "KORUI")
+KORImplementClass(KORChkBModifyNotification, KORImplementation, KORNotification, "KORNull", "KORUI")
+KORImplementClass(KORRadBModifyNotification, KORImplementation, KORNotification, "KORNull", "KORUI")
+KORImplementClass(KORListSelectNotification, KORImplementation, KORNotification, "KORNull", "KORUI")
+KORImplementClass(KORComboSelectNotification, KORImplementation, KORNotification, "KORNull", "KORUI")
+KORImplementClass(KORComboModifyNotification, KORImplementation, KORNotification, "KORNull", "KORUI")
+KORImplementClass(KORComboEditModifyNotification, KORImplementation, KORNotification, "KORNull", "KORUI")
+KORImplementClass(KORWindowsCreateNotification, KORImplementation, KORNotification, "KORNull", "KORUI")
+KORImplementClass(KORWindowsResizeNotification, KORImplementation, KORNotification, "KORNull", "KORUI")
