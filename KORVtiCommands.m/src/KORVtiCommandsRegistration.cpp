@@ -1,0 +1,49 @@
+// KORVtiCommands' load-time pass: the create-by-name entries of the command classes and the pairs of the
+// command-side classes, in the order of the module's table, run by the library's one static registrar.
+// Each class written later adds its rows at its numbered place.
+#include "KORVtiRegistrationPass.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+void RegisterKORVtiCommands(KORVtiRegistrationPass& pass) {
+  // Create-by-name entries, each `pass.CreateByName("KORVtiSave", &fctCreateKORVtiSave)`, in this order:
+  // KORVtiAttachRepCmd, KORVtiBatchModeCheck, KORVtiBatchModeUncheck, KORVtiBulkLoading, KORVtiClassManagement,
+  // KORVtiConnect, KORVtiCurrentTemplatesProject, KORVtiDeactivateParentsRepCmd, KORVtiDefaultLinkSettings,
+  // KORVtiDepViewCmd, KORVtiDisconnect, KORVtiDisplayMeasureCmd, KORVtiFileNewFrom, KORVtiFindDocByAttributes,
+  // KORVtiFindDocByExample, KORVtiFindDocByQuery, KORVtiGlobalRefresh, KORVtiInsertComponentInWIP,
+  // KORVtiLifeCycleCheckOut, KORVtiLifeCycleNewRelease, KORVtiLifeCycleRegister, KORVtiLifeCycleApprove,
+  // KORVtiLifeCycleUndoCheckOut, KORVtiLoadProperties, KORVtiLocalFilesExplorer, KORVtiLocate,
+  // KORVtiMapTextValue, KORVtiPropertiesManagement, KORVtiRefreshIcons, KORVtiRefreshRepresentation,
+  // KORVtiRepActivationCmd, KORVtiReplaceSelectedRevision, KORVtiResetMeasureCmd, KORVtiRunScript01 to 10,
+  // KORVtiSave, KORVtiSaveAs, KORVtiSaveAsType, KORVtiSaveProperties, KORVtiSwitchToDesignRepresentation,
+  // KORVtiSwitchToLightRepresentation, KORVtiSwitchToVantorel, KORVtiSynchronizeWIP, KORVtiUIModeCheck,
+  // KORVtiUIModeUnCheck, KORVtiWhereUsed, KORVtiXMLReportCmd.
+
+  // Pairs 1, 2: KORVtiBlockedDocChooser, KORVtiBlockedDocChooserFind (object adapters).
+  // Pairs 3-6: KORVtiDocumentSelector, KORVtiDocumentSelectorFind.
+  // Pair 7: KORVtiProgressTask.
+  // Pairs 8, 9: KORVtiScriptsSettings, KORVtiScriptsSettingsFactory.
+  (void)pass;
+}
+
+class KORVtiCommandsRegistrar {
+ public:
+  KORVtiCommandsRegistrar() {
+    try {
+      RegisterKORVtiCommands(pass_);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "KORVtiCommands: registration failed: %s\n", error.what());
+      pass_.Undo();
+    }
+  }
+
+ private:
+  KORVtiRegistrationPass pass_{"KORVtiCommands"};
+};
+
+const KORVtiCommandsRegistrar registrar;
+
+}  // namespace

@@ -1,0 +1,86 @@
+// KORVtiDLL's load-time pass: its dictionary entries and static objects in the order of the module's table,
+// run by the library's one static registrar. Each class written later adds its rows at its numbered place.
+#include "KORIGenericProcessInfoNew.h"
+#include "KORIVtiScriptsSettingsFactory.h"
+#include "KORIVtiVantorelPropertyPageEdtFactory.h"
+#include "KORVtiModuleStatics.h"
+#include "KORVtiRegistrationPass.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+void RegisterKORVtiDLL(KORVtiRegistrationPass& pass) {
+  // The first entry of the whole pass.
+  pass.InterfaceId(KORIVtiScriptsSettingsFactory::MetaObject());
+
+  pass.Static(KORVtiDiaTrace, 1, "KORVtiDiaTrace", "KORVti_Dia", "Vantorel (dialog traces)", 0, "STDERR", 1024);
+  // Static 2: the host-event subscriber CCADDllApp.
+  // Statics 3-5: KORVtiBulkLoadingProcess::_listAlreadyProcessedPaths, _listSelectedPaths, _listAlreadySaved.
+  // Static 6: documents waiting for check out on the fly.
+  // Statics 7, 8: cache of the per-class bulk-loading settings.
+  // Statics 9-11: display-attribute cache and its default separator " ".
+  // Statics 12-18: the exchange and link behaviour tables.
+
+  // Pairs 10-15: document items (KOREASMPRODUCTDBItem, KOREZELVtiDBItem, KOREFileDescriptorDBItem,
+  // KORESheetDBItem, KOREVtiProxyDBItem, KOREVtiUnreachableItem).
+  // Pairs 16, 17: ZELEngine, ZELEngineCreate.
+  // Pairs 18, 19: KOREDBItemInPDM, KOREDBItemInPDM_DocDescriptor.
+  // Pair 20: KORVtiZELProvider.
+  // Pairs 21-24: KORVtiZELHolvaneDocDesc.
+
+  // Global refresh sets its rows to this status before it knows better: the negation of 12345.
+  pass.Static(KORVtiGlobalRefreshUnsetStatus, 19, "KORVtiGlobalRefreshUnsetStatus", -12345);
+  // Statics 20-24: objects recorded for mapping after a PDM operation.
+  // Statics 25-30: KORVtiMappingMngr caches.
+  // Statics 31-35: mask texts, PDM file types, state tooltips.
+  // Statics 36, 37: migration lists.
+
+  // Pairs 25, 26: KORVtiConnectionKiller, KORVtiDBConnection.
+  // Pair 27: KORVtiDeskItemMngr.
+  pass.InterfaceId(KORIGenericProcessInfoNew::MetaObject());
+  // Pair 28: KORVtiGlobalRefreshInfoNew.
+  // Pairs 29-32: icon and short-help providers.
+  // Pairs 33-36: KORVtiVB, KORVtiVBExt.
+
+  pass.Static(KORVtiFrmCtxTrace, 38, "KORVtiFrmCtxTrace", "FrmCtx", "ApplicationFrame context traces", 0, "STDERR",
+              1024);
+  pass.Static(KORVtiRecordTrace, 39, "KORVtiRecordTrace", "KORVti_Record", "ZEL/DUV. Record State Manager", 1,
+              "STDERR", 1024);
+  // Static 40: cached value of the setting Refresh_Screen.
+  // Statics 41-44: the item being saved with its pointing documents, and the running life-cycle operation.
+  pass.Static(KORVtiSaveProgressCatalog, 45, "KORVtiSaveProgressCatalog", "KORVtiSaveProgressInfo");
+  // Static 46: the PDM object on which the events sink is advised.
+  // Static 47: the event list of the automation object.
+  pass.Static(KORVtiRevisionIdAttribute, 48, "KORVtiRevisionIdAttribute", "RQX_ID");
+  // Static 49: path of the document the automation object opens later.
+  // Statics 50-52: VtCADInterface, KORVtiGlobalSpecificIntegrationStore, KORVtiGlobalApplication.
+
+  pass.InterfaceId(KORIVtiVantorelPropertyPageEdtFactory::MetaObject());
+  // Pairs 40, 41: KORVtiVantorelPropertyPageEdt, KORVtiVantorelPropertyPageEdtFactory.
+  // Pairs 42-44: KORVtiVBExtensions, KORVtiVBExtensionsExt.
+
+  pass.Static(KORVtiGlobalRefreshInfoClassName, 57, "KORVtiGlobalRefreshInfoClassName", "KORVtiGlobalRefreshInfoNew");
+}
+
+// The library's one static object: the pass runs when the library loads and is undone when it unloads.
+class KORVtiDLLRegistrar {
+ public:
+  KORVtiDLLRegistrar() {
+    try {
+      RegisterKORVtiDLL(pass_);
+    } catch (const std::exception& error) {
+      // A load must not end the host: what was made is undone and the library stays inert.
+      std::fprintf(stderr, "KORVtiDLL: registration failed: %s\n", error.what());
+      pass_.Undo();
+    }
+  }
+
+ private:
+  KORVtiRegistrationPass pass_{"KORVtiDLL"};
+};
+
+const KORVtiDLLRegistrar registrar;
+
+}  // namespace

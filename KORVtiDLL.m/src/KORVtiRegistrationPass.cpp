@@ -1,0 +1,54 @@
+// The load-time pass shared by the module's libraries: entries tagged with their library, statics undone in reverse.
+#include "KORVtiRegistrationPass.h"
+
+#include "KORLibraryStatics.h"
+#include "KORString.h"
+#include "KORTraceChannel.h"
+#include "KORUnicodeString.h"
+
+std::string KORVtiDescribe(const KORTraceChannel& channel) {
+  return "trace channel \"" + std::string(channel.GetName().ConvertToChar()) + "\", description \"" +
+         channel.GetDescription().ConvertToChar() + "\", " + (channel.IsOn() ? "on" : "off") + ", output \"" +
+         channel.GetOutput().ConvertToChar() + "\", buffer " + std::to_string(channel.GetBufferSize());
+}
+
+std::string KORVtiDescribe(const KORString& text) { return "8-bit string \"" + std::string(text.ConvertToChar()) + "\""; }
+
+std::string KORVtiDescribe(const KORUnicodeString& text) { return "string \"" + text.ToUTF8() + "\""; }
+
+std::string KORVtiDescribe(int value) { return "integer " + std::to_string(value); }
+
+KORVtiRegistrationPass::KORVtiRegistrationPass(std::string library) : library_(std::move(library)) {}
+
+KORVtiRegistrationPass::~KORVtiRegistrationPass() { Undo(); }
+
+void KORVtiRegistrationPass::InterfaceId(KORMetaClass* interfaceMeta) {
+  if (!interfaceMeta) return;
+  KORDictionaryOwnerScope owner(library_, KORVtiFrameworkName);
+  KORFillDictionary(interfaceMeta->GetIID(), KORMetaClass::ClassId(), interfaceMeta);
+}
+
+void KORVtiRegistrationPass::CreateByName(const char* className, KORObjectFactory factory) {
+  KORDictionaryOwnerScope owner(library_, KORVtiFrameworkName);
+  KORFillDictionary(className, factory);
+}
+
+void KORVtiRegistrationPass::Pair(KORMetaClass* classMeta, KORMetaClass* interfaceMeta, KORAdapterCreator creator) {
+  KORDictionaryOwnerScope owner(library_, KORVtiFrameworkName);
+  KORFillDictionary(classMeta, interfaceMeta, creator, nullptr, 1);
+}
+
+void KORVtiRegistrationPass::Built(int number, std::string description, std::function<void()> destroy) {
+  statics_.push_back({number, std::move(destroy)});
+  KORLibraryStatics::Constructed(library_, number, description);
+}
+
+void KORVtiRegistrationPass::Undo() {
+  while (!statics_.empty()) {
+    Made last = std::move(statics_.back());
+    statics_.pop_back();
+    last.destroy();
+    KORLibraryStatics::Destroyed(library_, last.number);
+  }
+  KORRemoveDictionaryEntries(library_);
+}

@@ -1,0 +1,37 @@
+// KORVtiLargeAssembly's load-time pass: its pairs and static objects in the order of the module's table,
+// run by the library's one static registrar. Each class written later adds its rows at its numbered place.
+#include "KORVtiLargeAssemblyStatics.h"
+#include "KORVtiRegistrationPass.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+void RegisterKORVtiLargeAssembly(KORVtiRegistrationPass& pass) {
+  // Pairs 37-39: KORVtiLargeAssemblyInterop, KORVtiLargeAssemblyInteropExt.
+
+  pass.Static(KORVtiWIPNamePrefix, 53, "KORVtiWIPNamePrefix", "...");
+  pass.Static(KORVtiWIPInstanceDelete, 54, "KORVtiWIPInstanceDelete", "Instance_Delete");
+  pass.Static(KORVtiWIPInstanceUpdate, 55, "KORVtiWIPInstanceUpdate", "Instance_Update");
+  pass.Static(KORVtiWIPInstanceAdd, 56, "KORVtiWIPInstanceAdd", "Instance_Add");
+}
+
+class KORVtiLargeAssemblyRegistrar {
+ public:
+  KORVtiLargeAssemblyRegistrar() {
+    try {
+      RegisterKORVtiLargeAssembly(pass_);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "KORVtiLargeAssembly: registration failed: %s\n", error.what());
+      pass_.Undo();
+    }
+  }
+
+ private:
+  KORVtiRegistrationPass pass_{"KORVtiLargeAssembly"};
+};
+
+const KORVtiLargeAssemblyRegistrar registrar;
+
+}  // namespace

@@ -1,0 +1,65 @@
+// KORVtiRegistrationPass: what each of the module's libraries runs once at load, from its one static
+// registrar: dictionary entries under the module's framework and static objects in table order; undone at unload.
+#pragma once
+
+#include "KORDictionary.h"
+#include "KORVtiFramework.h"
+#include "KORVtiStatic.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class KORString;
+class KORTraceChannel;
+class KORUnicodeString;
+
+// What the listing of the static objects shows of a value; types without an overload show their name only.
+std::string KORVtiDescribe(const KORTraceChannel& channel);
+std::string KORVtiDescribe(const KORString& text);
+std::string KORVtiDescribe(const KORUnicodeString& text);
+std::string KORVtiDescribe(int value);
+template <class T>
+std::string KORVtiDescribe(const T&) {
+  return {};
+}
+
+class KORVtiRegistrationPass {
+ public:
+  explicit KORVtiRegistrationPass(std::string library);
+  // Destroys the static objects in reverse order of construction, then removes the library's entries.
+  ~KORVtiRegistrationPass();
+  KORVtiRegistrationPass(const KORVtiRegistrationPass&) = delete;
+  KORVtiRegistrationPass& operator=(const KORVtiRegistrationPass&) = delete;
+
+  // Interface identifier entry of an interface the module declares.
+  void InterfaceId(KORMetaClass* interfaceMeta);
+  // Create-by-name entry: the class name and its `fctCreate` factory.
+  void CreateByName(const char* className, KORObjectFactory factory);
+  // Class and interface pair: no second creator, flag 1.
+  void Pair(KORMetaClass* classMeta, KORMetaClass* interfaceMeta, KORAdapterCreator creator);
+
+  // Builds static object `number` of the table in its slot; `name` says whose it is in the listing.
+  template <class T, class... Args>
+  T& Static(KORVtiStatic<T>& slot, int number, std::string name, Args&&... args) {
+    T& made = slot.Construct(std::forward<Args>(args)...);
+    std::string value = KORVtiDescribe(made);
+    Built(number, value.empty() ? std::move(name) : name + " = " + value, [&slot] { slot.Destroy(); });
+    return made;
+  }
+
+  // Undoes everything made so far (also used when the pass fails half-way).
+  void Undo();
+
+  const std::string& Library() const { return library_; }
+
+ private:
+  void Built(int number, std::string description, std::function<void()> destroy);
+
+  struct Made {
+    int number;
+    std::function<void()> destroy;
+  };
+  std::string library_;
+  std::vector<Made> statics_;
+};

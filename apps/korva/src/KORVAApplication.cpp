@@ -1,0 +1,138 @@
+// The host application's start: options, module folder, loading the module and listing its registrations.
+#include "KORVAApplication.h"
+
+#include "KORDictionary.h"
+#include "KORLibraryStatics.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+const char* EntryKindName(KORDictionaryEntryKind kind) {
+  switch (kind) {
+    case KORDictionaryEntryKind::CreateByName: return "create-by-name";
+    case KORDictionaryEntryKind::ClassInterface: return "class-interface";
+    case KORDictionaryEntryKind::InterfaceId: return "interface-id";
+  }
+  return "?";
+}
+
+const char* ClassKindName(const KORMetaClass* meta) {
+  if (!meta) return "-";
+  switch (meta->GetKind()) {
+    case KORImplementation: return "implementation";
+    case KORDataExtension: return "data extension";
+    case KORCodeExtension: return "code extension";
+    case KORInterface: return "interface";
+  }
+  return "?";
+}
+
+std::string OrDash(const std::string& text) { return text.empty() ? "-" : text; }
+
+std::string ExecutableFolder() {
+  std::error_code failed;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failed);
+  return failed ? std::string(".") : self.parent_path().string();
+}
+
+}  // namespace
+
+bool KORVAApplication::ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--list-registrations") {
+      options.listRegistrations = true;
+    } else if (argument == "--help" || argument == "-h") {
+      options.help = true;
+    } else if (argument == "--modules") {
+      if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
+        error = "--modules needs a folder";
+        return false;
+      }
+      options.moduleFolder = arguments[++i];
+    } else {
+      error = "unknown option " + argument;
+      return false;
+    }
+  }
+  return true;
+}
+
+void KORVAApplication::PrintUsage(std::ostream& out) {
+  out << "usage: korva [--modules DIR] [--list-registrations]\n"
+         "  --modules DIR          load the module's libraries from DIR (default: KOR_MODULE_PATH, else the\n"
+         "                         lib folder beside the bin folder of korva)\n"
+         "  --list-registrations   print the module's dictionary entries and static objects\n";
+}
+
+std::string KORVAApplication::ModuleFolder(const Options& options) {
+  if (!options.moduleFolder.empty()) return options.moduleFolder;
+  if (const char* fromEnvironment = std::getenv("KOR_MODULE_PATH"); fromEnvironment && *fromEnvironment)
+    return fromEnvironment;
+  return (std::filesystem::path(ExecutableFolder()).parent_path() / "lib").string();
+}
+
+const std::vector<std::string>& KORVAApplication::ModuleLibraries() {
+  static const std::vector<std::string> libraries{"KORVtiDLL", "KORVtiCommands", "KORVtiLargeAssembly"};
+  return libraries;
+}
+
+bool KORVAApplication::LoadModules(const std::string& folder, std::string& error) {
+  for (const std::string& library : ModuleLibraries()) {
+    if (FAILED(loader_.LoadFromFolder(folder, library))) {
+      error = loader_.LastError();
+      loader_.UnloadAll();
+      return false;
+    }
+  }
+  return true;
+}
+
+void KORVAApplication::ListRegistrations(std::ostream& out) const {
+  // The dictionary's own order, which is the order of the libraries' passes.
+  std::vector<KORDictionaryEntry> ordered;
+  for (KORDictionaryEntry& entry : KORListDictionary())
+    if (loader_.IsLoaded(entry.library)) ordered.push_back(std::move(entry));
+
+  out << "Dictionary entries of the module (" << ordered.size() << "):\n";
+  out << "  # | entry | class | kind | late type | further types | interface | framework | library\n";
+  int number = 0;
+  for (const KORDictionaryEntry& entry : ordered) {
+    const KORMetaClass* meta = entry.classMeta;
+    std::string further;
+    if (meta)
+      for (const std::string& type : meta->GetFurtherExtendedTypes()) further += (further.empty() ? "" : ", ") + type;
+    std::string interfaceText = "-";
+    if (entry.interfaceMeta) interfaceText = entry.interfaceMeta->GetClassName() + " " + GuidToString(entry.interfaceId);
+    out << "  " << ++number << " | " << EntryKindName(entry.kind) << " | " << entry.className << " | "
+        << (entry.kind == KORDictionaryEntryKind::InterfaceId ? "interface" : ClassKindName(meta)) << " | "
+        << (meta ? OrDash(meta->GetLateType()) : "-") << " | " << OrDash(further) << " | " << interfaceText << " | "
+        << OrDash(entry.framework) << " | " << entry.library << "\n";
+  }
+
+  std::vector<KORStaticObjectRecord> statics;
+  for (const KORStaticObjectRecord& record : KORLibraryStatics::Live())
+    if (loader_.IsLoaded(record.library)) statics.push_back(record);
+  out << "Static objects of the module, in construction order (" << statics.size() << "):\n";
+  for (const KORStaticObjectRecord& record : statics)
+    out << "  " << record.library << " #" << record.number << " " << record.description << "\n";
+}
+
+int KORVAApplication::Run(const Options& options, std::ostream& out, std::ostream& err) {
+  if (options.help) {
+    PrintUsage(out);
+    return 0;
+  }
+  const std::string folder = ModuleFolder(options);
+  std::string error;
+  if (!LoadModules(folder, error)) {
+    err << "korva: " << error << "\n";
+    return 1;
+  }
+  out << "korva: module loaded from " << folder << "\n";
+  // The host's document session starts here once sessions exist; the module's libraries stay loaded for it.
+  if (options.listRegistrations) ListRegistrations(out);
+  return 0;
+}

@@ -1,0 +1,39 @@
+// KORVAApplication: the host application's start — its options, the loading of the module's libraries and
+// the listing of what they registered.
+#pragma once
+
+#include "KORModuleLoader.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+class KORVAApplication {
+ public:
+  struct Options {
+    std::string moduleFolder;  // empty: KOR_MODULE_PATH, else the lib folder beside the executable's bin
+    bool listRegistrations = false;
+    bool help = false;
+  };
+
+  // Parses the command line; false with `error` set for an unknown or incomplete option.
+  static bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error);
+  static void PrintUsage(std::ostream& out);
+  // The folder the module's libraries are loaded from, following the options, the environment and the
+  // executable's place.
+  static std::string ModuleFolder(const Options& options);
+
+  // The module's libraries, in load order (each one's registration pass runs as it loads).
+  static const std::vector<std::string>& ModuleLibraries();
+
+  // Loads the module's libraries; false with the loader's reason in `error` when one cannot be loaded
+  // (those loaded before it are unloaded again).
+  bool LoadModules(const std::string& folder, std::string& error);
+  // The dictionary entries the module's libraries made and their static objects, in order.
+  void ListRegistrations(std::ostream& out) const;
+
+  int Run(const Options& options, std::ostream& out, std::ostream& err);
+
+ private:
+  KORModuleLoader loader_;
+};

@@ -1,0 +1,218 @@
+// Loading the module's three libraries through the host's loader: what their passes register and build,
+// the order of it, and that unloading undoes it (statics in reverse) so that a reload works.
+#include "KORDictionary.h"
+#include "KORLibraryStatics.h"
+#include "KORModuleLoader.h"
+#include "KORTraceChannel.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+const std::vector<std::string> kModuleLibraries{"KORVtiDLL", "KORVtiCommands", "KORVtiLargeAssembly"};
+constexpr const char* kFramework = "KORVantorelIntegration";
+
+bool IsModuleLibrary(const std::string& library) {
+  for (const std::string& name : kModuleLibraries)
+    if (name == library) return true;
+  return false;
+}
+
+std::vector<KORDictionaryEntry> ModuleEntries() {
+  std::vector<KORDictionaryEntry> entries;
+  for (KORDictionaryEntry& entry : KORListDictionary())
+    if (IsModuleLibrary(entry.library)) entries.push_back(std::move(entry));
+  return entries;
+}
+
+std::vector<int> LiveNumbers(const char* library) {
+  std::vector<int> numbers;
+  for (const KORStaticObjectRecord& record : KORLibraryStatics::Live(library)) numbers.push_back(record.number);
+  return numbers;
+}
+
+class ModuleLoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KORLibraryStatics::ClearJournal();
+    LoadAll();
+  }
+  void LoadAll() {
+    for (const std::string& library : kModuleLibraries)
+      ASSERT_EQ(loader_.LoadFromFolder(KOR_TEST_LIB_DIR, library), S_OK) << loader_.LastError();
+  }
+  KORModuleLoader loader_;
+};
+
+TEST_F(ModuleLoadTest, DeclaredInterfacesEnteredInOrderUnderTheModuleFramework) {
+  std::vector<KORDictionaryEntry> entries = ModuleEntries();
+  ASSERT_FALSE(entries.empty());
+  struct Declared {
+    const char* name;
+    const char* iid;
+    const char* base;
+  };
+  const Declared declared[] = {
+      {"KORIVtiScriptsSettingsFactory", "{DB5D3120-9B9E-11D4-9F06-00508B6AE0E6}", "KORIGenericFactory"},
+      {"KORIGenericProcessInfoNew", "{83F8F984-E823-41D1-8B5F-1FCF6C58C386}", "KORBaseUnknown"},
+      {"KORIVtiVantorelPropertyPageEdtFactory", "{D47FFD29-83F8-4303-82EF-241ADB377DB2}", "KORIGenericFactory"},
+  };
+  std::vector<KORDictionaryEntry> identifiers;
+  for (const KORDictionaryEntry& entry : entries) {
+    EXPECT_EQ(entry.framework, kFramework) << entry.className;
+    if (entry.kind == KORDictionaryEntryKind::InterfaceId) identifiers.push_back(entry);
+  }
+  // The pass opens with the scripts settings factory's identifier.
+  EXPECT_EQ(entries.front().kind, KORDictionaryEntryKind::InterfaceId);
+  EXPECT_EQ(entries.front().className, "KORIVtiScriptsSettingsFactory");
+  ASSERT_EQ(identifiers.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(declared[i].name);
+    const KORDictionaryEntry& entry = identifiers[i];
+    EXPECT_EQ(entry.className, declared[i].name);
+    EXPECT_EQ(GuidToString(entry.interfaceId), declared[i].iid);
+    EXPECT_EQ(entry.metaClassId, KORMetaClass::ClassId());
+    EXPECT_EQ(entry.library, "KORVtiDLL");
+    const KORMetaClass* meta = entry.interfaceMeta;
+    ASSERT_NE(meta, nullptr);
+    EXPECT_EQ(meta, fct_FindMetaObject(declared[i].name));
+    EXPECT_TRUE(meta->IsInterface());
+    EXPECT_EQ(meta->GetIID(), entry.interfaceId);
+    EXPECT_EQ(meta->GetFWname(), kFramework);
+    ASSERT_NE(meta->GetBaseMetaObject(), nullptr);
+    EXPECT_EQ(meta->GetBaseMetaObject()->GetClassName(), declared[i].base);
+  }
+}
+
+TEST_F(ModuleLoadTest, StaticObjectsBuiltInTableOrder) {
+  EXPECT_EQ(LiveNumbers("KORVtiDLL"), (std::vector<int>{1, 19, 38, 39, 45, 48, 57}));
+  EXPECT_EQ(LiveNumbers("KORVtiLargeAssembly"), (std::vector<int>{53, 54, 55, 56}));
+  EXPECT_TRUE(LiveNumbers("KORVtiCommands").empty());
+
+  struct Channel {
+    const char* name;
+    const char* description;
+    bool on;
+  };
+  for (const Channel& expected : {Channel{"KORVti_Dia", "Vantorel (dialog traces)", false},
+                                  Channel{"FrmCtx", "ApplicationFrame context traces", false},
+                                  Channel{"KORVti_Record", "ZEL/DUV. Record State Manager", true}}) {
+    SCOPED_TRACE(expected.name);
+    KORTraceChannel* channel = KORTraceChannel::Find(expected.name);
+    ASSERT_NE(channel, nullptr);
+    EXPECT_STREQ(channel->GetDescription().ConvertToChar(), expected.description);
+    EXPECT_STREQ(channel->GetOutput().ConvertToChar(), "STDERR");
+    EXPECT_EQ(channel->GetBufferSize(), 1024);
+    // KOR_TRACE may force channels on; the default is what the table says otherwise.
+    if (!std::getenv("KOR_TRACE")) {
+      EXPECT_EQ(channel->IsOn(), expected.on);
+    }
+  }
+  const std::vector<KORStaticObjectRecord> live = KORLibraryStatics::Live("KORVtiDLL");
+  EXPECT_NE(live[1].description.find("-12345"), std::string::npos);
+  EXPECT_NE(live[4].description.find("\"KORVtiSaveProgressInfo\""), std::string::npos);
+}
+
+TEST_F(ModuleLoadTest, UnloadDestroysStaticsInReverseOrderAndRemovesEntries) {
+  KORLibraryStatics::ClearJournal();
+  loader_.UnloadAll();
+  std::vector<std::pair<std::string, int>> destroyed;
+  for (const KORStaticObjectEvent& event : KORLibraryStatics::Journal()) {
+    EXPECT_FALSE(event.constructed);
+    destroyed.emplace_back(event.object.library, event.object.number);
+  }
+  const std::vector<std::pair<std::string, int>> expected{
+      {"KORVtiLargeAssembly", 56}, {"KORVtiLargeAssembly", 55}, {"KORVtiLargeAssembly", 54},
+      {"KORVtiLargeAssembly", 53}, {"KORVtiDLL", 57}, {"KORVtiDLL", 48}, {"KORVtiDLL", 45},
+      {"KORVtiDLL", 39}, {"KORVtiDLL", 38}, {"KORVtiDLL", 19}, {"KORVtiDLL", 1}};
+  EXPECT_EQ(destroyed, expected);
+  EXPECT_TRUE(ModuleEntries().empty());
+  EXPECT_EQ(KORTraceChannel::Find("KORVti_Record"), nullptr);
+  EXPECT_TRUE(KORLibraryStatics::Live("KORVtiDLL").empty());
+}
+
+TEST_F(ModuleLoadTest, ReloadAfterUnloadRegistersAgainWithTheSameMetaObjects) {
+  const KORMetaClass* before = fct_FindMetaObject("KORIGenericProcessInfoNew");
+  ASSERT_NE(before, nullptr);
+  const std::size_t entries = ModuleEntries().size();
+  loader_.UnloadAll();
+  // The meta object outlives the library: it is the host's, made once for the process.
+  EXPECT_EQ(fct_FindMetaObject("KORIGenericProcessInfoNew"), before);
+  LoadAll();
+  EXPECT_EQ(ModuleEntries().size(), entries);
+  EXPECT_EQ(fct_FindMetaObject("KORIGenericProcessInfoNew"), before);
+  for (const KORDictionaryEntry& entry : ModuleEntries()) {
+    if (entry.className == "KORIGenericProcessInfoNew") {
+      EXPECT_EQ(entry.interfaceMeta, before);
+    }
+  }
+  EXPECT_EQ(LiveNumbers("KORVtiDLL"), (std::vector<int>{1, 19, 38, 39, 45, 48, 57}));
+  EXPECT_NE(KORTraceChannel::Find("KORVti_Record"), nullptr);
+}
+
+TEST(ModuleLoadFailureTest, MissingFolderLoadsNothingAndSaysWhy) {
+  KORModuleLoader loader;
+  EXPECT_EQ(loader.LoadFromFolder("/nonexistent/modules", "KORVtiDLL"), E_FAIL);
+  EXPECT_NE(loader.LastError().find("/nonexistent/modules/libKORVtiDLL.so"), std::string::npos);
+  EXPECT_TRUE(ModuleEntries().empty());
+}
+
+// korva itself, as `make demo` runs it.
+struct RunResult {
+  int status;
+  std::string output;
+};
+
+RunResult RunKorva(const std::string& arguments) {
+  const std::string command = "'" KOR_TEST_BINARY_DIR "/bin/korva' " + arguments + " 2>&1";
+  RunResult result{-1, {}};
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return result;
+  std::array<char, 4096> chunk;
+  while (std::size_t read = std::fread(chunk.data(), 1, chunk.size(), pipe)) result.output.append(chunk.data(), read);
+  int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+TEST(KorvaTest, ListsTheModuleRegistrations) {
+  RunResult run = RunKorva("--modules '" KOR_TEST_LIB_DIR "' --list-registrations");
+  EXPECT_EQ(run.status, 0) << run.output;
+  for (const char* fragment :
+       {"Dictionary entries of the module (3):",
+        "1 | interface-id | KORIVtiScriptsSettingsFactory | interface | - | - | KORIVtiScriptsSettingsFactory "
+        "{DB5D3120-9B9E-11D4-9F06-00508B6AE0E6} | KORVantorelIntegration | KORVtiDLL",
+        "Static objects of the module, in construction order (11):",
+        "KORVtiDLL #39 KORVtiRecordTrace = trace channel \"KORVti_Record\", description \"ZEL/DUV. Record State "
+        "Manager\"",
+        "KORVtiLargeAssembly #56 KORVtiWIPInstanceAdd = string \"Instance_Add\""}) {
+    EXPECT_NE(run.output.find(fragment), std::string::npos) << fragment << "\n" << run.output;
+  }
+}
+
+TEST(KorvaTest, DefaultFolderIsTheLibBesideBin) {
+  RunResult run = RunKorva("--list-registrations");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("Dictionary entries of the module (3):"), std::string::npos) << run.output;
+}
+
+TEST(KorvaTest, BadFolderOrOptionIsAClearError) {
+  RunResult missing = RunKorva("--modules /nonexistent/modules");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.output.find("cannot load /nonexistent/modules/libKORVtiDLL.so"), std::string::npos)
+      << missing.output;
+  RunResult unknown = RunKorva("--frobnicate");
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.output.find("unknown option --frobnicate"), std::string::npos) << unknown.output;
+  RunResult incomplete = RunKorva("--modules");
+  EXPECT_EQ(incomplete.status, 2);
+}
+
+}  // namespace
