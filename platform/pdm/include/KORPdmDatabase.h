@@ -1,0 +1,90 @@
+// One PDM database: its SQLite file and vault folder, the schema definitions, users and rights.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "KORPdmMetaInfo.h"
+#include "KORPdmStatus.h"
+
+struct sqlite3;
+
+// Cost of the password hashes; Minimum is for tests and benchmarks, which make many databases.
+enum class KORPdmHashStrength { Interactive, Minimum };
+
+struct KORPdmUser {
+  std::string login;
+  bool administrator = false;
+};
+
+class KORPdmDatabase {
+ public:
+  // Makes a new, empty database of this schema (the file must not exist yet) with its vault folder.
+  static KORPdmStatus Create(const std::string& file, const std::string& vaultFolder,
+                             std::unique_ptr<KORPdmDatabase>& out);
+  // Connects to an existing database; a file that is not a database of this schema is refused.
+  static KORPdmStatus Open(const std::string& file, const std::string& vaultFolder,
+                           std::unique_ptr<KORPdmDatabase>& out);
+  ~KORPdmDatabase();
+  KORPdmDatabase(const KORPdmDatabase&) = delete;
+  KORPdmDatabase& operator=(const KORPdmDatabase&) = delete;
+
+  const std::string& File() const { return _file; }
+  const std::string& VaultFolder() const { return _vault; }
+  const KORPdmMetaInfo& MetaInfo() const { return _meta; }
+
+  // Schema definition (administration). Each is one transaction and updates the meta information.
+  // Root classes get the revision attributes (STATE, REVISION, REVISION_STG, UNDER_OPERATION...) and
+  // root document classes the file attributes (FILE_NAME, DIRECTORY, CAD_REF_FILE_NAME...) as well.
+  KORPdmStatus DefineClass(const KORPdmClassDef& definition);
+  KORPdmStatus DefineOperation(int16_t id, std::string_view name);
+  KORPdmStatus AllowOperationOnClass(int16_t classId, std::string_view operation);
+  KORPdmStatus DefineLinkBehavior(const KORPdmLinkBehaviorDef& behavior, int16_t parentClassId, int16_t childClassId);
+  KORPdmStatus RegisterIntegration(std::string_view name);
+  KORPdmStatus AddCadFileType(std::string_view integration, const KORPdmCadFileType& fileType);
+  KORPdmStatus AddClassMapping(std::string_view integration, std::string_view groupType, std::string_view group,
+                               std::string_view property, KORPdmType propertyType, const KORPdmClassMapping& mapping);
+  KORPdmStatus AddApplicationTool(int32_t fileTypeObjectId, std::string_view name, std::string_view value);
+  KORPdmStatus AddLookUp(const KORPdmLookUp& lookUp);
+  KORPdmStatus SetVersions(std::string_view version, std::string_view originalVersion);
+  KORPdmStatus SetMainClass(int16_t classId);
+
+  // Users: the password is kept only as a salted hash; the check takes the same time whatever differs.
+  KORPdmStatus AddUser(std::string_view login, std::string_view password, bool administrator,
+                       KORPdmHashStrength strength = KORPdmHashStrength::Interactive);
+  KORPdmStatus Authenticate(std::string_view login, std::string_view password, KORPdmUser& out) const;
+  bool HasUser(std::string_view login) const;
+  // Rights are given unless taken away; an administrator holds every right.
+  KORPdmStatus SetOperationRight(std::string_view login, std::string_view operation, bool allowed);
+  bool HasRight(const KORPdmUser& user, std::string_view operation) const;
+
+  // Many operations in one transaction (bulk creation); each operation inside still fails alone.
+  class Batch {
+   public:
+    explicit Batch(KORPdmDatabase& database);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    void Commit();
+
+   private:
+    sqlite3* _db;
+    bool _open = true;
+  };
+
+ private:
+  KORPdmDatabase(std::string file, std::string vault, sqlite3* db);
+  void LoadMetaInfo();
+  void CreateClassTable(const KORPdmClassDef& definition);
+  friend class KORPdmObjectStore;
+  friend class KORPdmLifeCycle;
+  friend class KORPdmQuery;
+  sqlite3* Handle() const { return _db; }
+
+  std::string _file;
+  std::string _vault;
+  sqlite3* _db;  // owned; closed in the destructor
+  KORPdmMetaInfo _meta;
+};

@@ -1,0 +1,44 @@
+// The life cycle of PDM objects: check in, check out, approve, new release, undo check out, copy from the vault.
+#pragma once
+
+#include <string>
+
+#include "KORPdmDatabase.h"
+#include "KORPdmFaults.h"
+#include "KORPdmObject.h"
+
+// Each operation checks the state, the revision and the user's right first and is one transaction; files
+// are staged beside their target so that a refusal or a failure leaves the database, the vault and the work
+// folder as they were.
+class KORPdmLifeCycle {
+ public:
+  KORPdmLifeCycle(KORPdmDatabase& database, KORPdmUser user, const KORPdmFaults& faults);
+
+  // Ok when the operation (by name, such as "CHECKOUT") may run on the object now; else why not.
+  KORPdmStatus IsOperationAllowed(KORPdmObjectRef ref, std::string_view operation) const;
+
+  // 0 or 2 -> 1: the work file goes into the vault and the local copy becomes read-only.
+  KORPdmStatus CheckIn(KORPdmObjectRef ref);
+  // 1 -> 2 for the latest revision: the vault file is copied, writable, to the target folder (the object's
+  // own folder when empty), and who and when are recorded.
+  KORPdmStatus CheckOut(KORPdmObjectRef ref, const std::string& targetFolder = {});
+  // 1 -> 3; the revision this one was made from, when released, becomes obsolete (4).
+  KORPdmStatus Approve(KORPdmObjectRef ref);
+  // From 3: the next revision of the family, checked out (2) to the user, its file copied from the vault.
+  KORPdmStatus NewRelease(KORPdmObjectRef ref, KORPdmObjectRef& newRevision, const std::string& targetFolder = {});
+  // 2 -> 1, the vault file back in the work folder, read-only; a revision made by a new release and never
+  // checked in is removed and the revision before it is the latest again.
+  KORPdmStatus UndoCheckOut(KORPdmObjectRef ref);
+  // The file to work on: for states 1, 3 and 4 a read-only copy of the vault file in the target folder; for
+  // states 0 and 2 the file where it lies. A missing vault file fails and nothing is copied.
+  KORPdmStatus CopyFromVault(KORPdmObjectRef ref, const std::string& targetFolder, std::string& path) const;
+
+ private:
+  KORPdmStatus Allowed(const KORPdmObjectInfo& info, std::string_view operation) const;
+  KORPdmDatabase& _database;
+  KORPdmUser _user;
+  const KORPdmFaults& _faults;
+};
+
+// The revision after this one: "A" -> "B", "Z" -> "AA", "09" -> "10".
+std::string KORPdmNextRevision(const std::string& revision);

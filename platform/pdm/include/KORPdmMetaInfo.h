@@ -1,0 +1,129 @@
+// Meta information of a PDM database: classes and attributes, operations, link behaviours, integrations with
+// their CAD file types and mapping definitions, application tools and look-ups; read once per connection.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "KORPdmValue.h"
+
+enum class KORPdmClassType : int16_t { Document = 1, Link = 2, Satellite = 3, LookUp = 4, Project = 5, FileType = 6, Other = 9 };
+
+struct KORPdmAttributeDef {
+  std::string name;
+  std::string externalName;
+  KORPdmType type = KORPdmType::Text;
+  int16_t size = 257;
+  bool service = false;  // kept by the PDM itself; a caller cannot write it
+  int16_t referencedClassId = 0;
+  int16_t referencedProjectionId = 0;
+};
+
+struct KORPdmClassDef {
+  int16_t id = 0;
+  std::string name;
+  int16_t parentId = 0;
+  KORPdmClassType type = KORPdmClassType::Other;
+  std::string tableName;
+  std::vector<KORPdmAttributeDef> attributes;  // the class's own; parents' attributes are inherited
+};
+
+struct KORPdmOperationDef {
+  int16_t id = 0;
+  std::string name;
+};
+
+struct KORPdmLinkBehaviorDef {
+  std::string name;
+  int16_t linkClassId = 0;
+  std::string description;
+};
+
+// A CAD file type of an integration: the file-type object, its extension, the integration behaviour and the
+// class its documents are managed in.
+struct KORPdmCadFileType {
+  int32_t objectId = 0;
+  std::string name;
+  std::string extension;
+  std::string behavior;
+  int16_t managedClassId = 0;
+};
+
+struct KORPdmApplicationTool {
+  int32_t id = 0;
+  int32_t fileTypeObjectId = 0;
+  std::string name;
+  std::string value;
+};
+
+// Mapping definition: a group property maps, per class, onto one attribute in a direction.
+enum class KORPdmMappingDirection : int16_t { HostToPdm = 1, PdmToHost = 2, Both = 3 };
+struct KORPdmClassMapping {
+  int16_t classId = 0;
+  std::string attribute;
+  KORPdmMappingDirection direction = KORPdmMappingDirection::Both;
+};
+struct KORPdmGroupProperty {
+  std::string name;
+  KORPdmType type = KORPdmType::Text;
+  std::vector<KORPdmClassMapping> mappings;
+};
+struct KORPdmPropertyGroup {
+  std::string name;
+  std::vector<KORPdmGroupProperty> properties;
+};
+struct KORPdmPropertyGroupType {
+  std::string name;
+  std::vector<KORPdmPropertyGroup> groups;
+};
+
+struct KORPdmIntegration {
+  std::string name;
+  bool registered = false;
+  std::vector<KORPdmCadFileType> fileTypes;
+  std::vector<KORPdmPropertyGroupType> groupTypes;
+};
+
+struct KORPdmLookUp {
+  std::string list;
+  std::string uniqueName;
+  std::string value;
+};
+
+class KORPdmMetaInfo {
+ public:
+  const std::vector<KORPdmClassDef>& Classes() const { return classes; }
+  const KORPdmClassDef* Class(int16_t id) const;
+  const KORPdmClassDef* ClassByName(std::string_view name) const;
+  const KORPdmClassDef* ClassByTableName(std::string_view tableName) const;
+  std::vector<const KORPdmClassDef*> ClassesOfType(KORPdmClassType type) const;
+  // The class's attributes with its ancestors' first, as its table holds them.
+  std::vector<KORPdmAttributeDef> Attributes(int16_t classId) const;
+  std::optional<KORPdmAttributeDef> Attribute(int16_t classId, std::string_view name) const;
+
+  const KORPdmOperationDef* Operation(int16_t id) const;
+  const KORPdmOperationDef* OperationByName(std::string_view name) const;
+  std::vector<KORPdmOperationDef> OperationsForClass(int16_t classId) const;
+
+  const KORPdmLinkBehaviorDef* LinkBehavior(std::string_view name) const;
+  const KORPdmIntegration* Integration(std::string_view name) const;
+  // Classes whose documents the integration manages under this behaviour, without repeats.
+  std::vector<int16_t> ManagedClasses(std::string_view integration, std::string_view behavior) const;
+  const KORPdmApplicationTool* ToolByFileType(int32_t fileTypeObjectId) const;
+  const KORPdmLookUp* LookUp(std::string_view list, std::string_view uniqueName) const;
+
+  // Loaded from the database at connection.
+  std::vector<KORPdmClassDef> classes;
+  std::vector<KORPdmOperationDef> operations;
+  std::vector<std::pair<int16_t, int16_t>> classOperations;  // class id, operation id
+  std::vector<KORPdmLinkBehaviorDef> linkBehaviors;
+  std::vector<KORPdmIntegration> integrations;
+  std::vector<KORPdmApplicationTool> applicationTools;
+  std::vector<KORPdmLookUp> lookUps;
+  std::string version;
+  std::string originalVersion;
+  int16_t mainClassId = 0;
+};

@@ -1,0 +1,68 @@
+// Identity, state and files of a PDM object, and its links with their instance satellites.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace KORPdmState {
+inline constexpr int16_t New = 0;
+inline constexpr int16_t CheckedIn = 1;
+inline constexpr int16_t CheckedOut = 2;
+inline constexpr int16_t Released = 3;
+inline constexpr int16_t Obsolete = 4;
+}  // namespace KORPdmState
+
+// "UNDER_OPERATION" of the latest revision of a family; older revisions hold 0.
+inline constexpr int32_t KORPdmLatestRevisionMark = 0x8001;
+
+struct KORPdmObjectRef {
+  int16_t classId = 0;
+  int32_t objectId = 0;
+  bool operator==(const KORPdmObjectRef&) const = default;
+};
+
+struct KORPdmObjectInfo {
+  KORPdmObjectRef ref;
+  int32_t familyId = 0;    // the first revision's object id, shared by every revision
+  int32_t previousId = 0;  // the revision this one was made from by a new release, 0 for the first
+  std::string revision;
+  int32_t revisionStg = 0;  // 1 for the latest revision of the family
+  int32_t underOperation = 0;
+  int16_t state = KORPdmState::New;
+  std::string directory;  // where the file lies in the work folder
+  std::string fileName;
+  std::string cadRefFileName;
+  std::string cadRefDirectory;
+  std::string vaultFile;  // path of the vault copy, empty until the first check in
+  std::string checkedOutBy;
+  int64_t checkedOutAt = 0;  // seconds since the epoch
+
+  bool IsLatest() const { return revisionStg == 1; }
+  // The file where it lies in the work folder (DIRECTORY joined with CAD_REF_FILE_NAME).
+  std::string WorkPath() const;
+};
+
+// Position of an instance: the 3x3 matrix by rows (RQX_A11 .. RQX_A33), then the translation (RQX_U1 .. U3).
+struct KORPdmInstance {
+  int32_t id = 0;
+  std::string name;
+  std::array<double, 12> position{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+};
+
+struct KORPdmLinkSpec {
+  KORPdmObjectRef child;
+  std::string behavior;
+  int32_t quantity = 1;
+  std::vector<KORPdmInstance> instances;
+};
+
+struct KORPdmLink {
+  int32_t id = 0;
+  KORPdmObjectRef parent;
+  KORPdmObjectRef child;
+  std::string behavior;
+  int32_t quantity = 1;
+  std::vector<KORPdmInstance> instances;
+};

@@ -1,0 +1,61 @@
+// The object store of a logged-in user: objects and their attributes, revisions, look-up, links, deletion.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "KORPdmDatabase.h"
+#include "KORPdmFaults.h"
+#include "KORPdmObject.h"
+#include "KORPdmRecordList.h"
+
+// Every call is one transaction: a refusal or failure changes nothing. Operations enter the fault
+// injector under their automation name ("CreateObject", "Retrieve", "Update", "FindObject", ...).
+class KORPdmObjectStore {
+ public:
+  KORPdmObjectStore(KORPdmDatabase& database, KORPdmUser user, const KORPdmFaults& faults);
+
+  // A new object in state 0 with its first revision. For a document class FILE_NAME is needed; a path
+  // is split into DIRECTORY and the file name, the file stays where it lies. Unknown class: -32767.
+  KORPdmStatus CreateObject(int16_t classId, const KORPdmRecord& attributes, KORPdmObjectRef& out);
+  KORPdmStatus RetrieveObject(KORPdmObjectRef ref, KORPdmObjectInfo& out) const;
+  // The named attributes (all of the class when none are named) as one record.
+  KORPdmStatus GetAttributes(KORPdmObjectRef ref, const std::vector<std::string>& names, KORPdmRecord& out) const;
+  // Writes attributes; refused for the PDM's own attributes, released or obsolete objects and objects
+  // checked out by someone else.
+  KORPdmStatus SetAttributes(KORPdmObjectRef ref, const KORPdmRecord& values);
+
+  // Looks up the latest revision of the document of row 0 (FILE_NAME, RQX_COMPONENT_NAME, and when given
+  // INTEGRATION_BEHAVIOR and FILE_TYPE) and writes its REVISION_STG, UNDER_OPERATION and STATE into that
+  // row. Nothing found: status 10.
+  KORPdmStatus FindObject(KORPdmRecordList& list, KORPdmObjectRef& out) const;
+
+  // Revisions of the object's family, oldest first, and the latest of them.
+  KORPdmStatus AllRevisions(KORPdmObjectRef ref, std::vector<KORPdmObjectRef>& out) const;
+  KORPdmStatus LastRevision(KORPdmObjectRef ref, KORPdmObjectRef& out) const;
+  // Every object, in creation order (administration listing).
+  KORPdmStatus ListObjects(std::vector<KORPdmObjectInfo>& out) const;
+
+  // Removes the object with its links; refused for released objects, revisions others were made from,
+  // and, when asked to check links, objects that other objects link to.
+  KORPdmStatus DeleteObject(KORPdmObjectRef ref, bool checkLinks);
+
+  KORPdmStatus CreateLink(KORPdmObjectRef parent, const KORPdmLinkSpec& link, int32_t& linkId);
+  KORPdmStatus UpdateLink(int32_t linkId, int32_t quantity, const std::vector<KORPdmInstance>& instances);
+  KORPdmStatus DeleteLink(int32_t linkId);
+  // Replaces the parent's links of these behaviours by the given ones, all at once.
+  KORPdmStatus ReplaceLinks(KORPdmObjectRef parent, const std::vector<std::string>& behaviors,
+                            const std::vector<KORPdmLinkSpec>& links);
+  // The parent's links, only those of the given behaviours when some are given.
+  KORPdmStatus GetLinks(KORPdmObjectRef parent, const std::vector<std::string>& behaviors, std::vector<KORPdmLink>& out) const;
+  KORPdmStatus GetParents(KORPdmObjectRef child, std::vector<KORPdmLink>& out) const;
+
+ private:
+  KORPdmStatus CheckModifiable(const KORPdmObjectInfo& info) const;
+  KORPdmStatus InsertLink(KORPdmObjectRef parent, const KORPdmLinkSpec& link, int32_t& linkId);
+  void ReadLinks(const char* where, int32_t objectId, const std::vector<std::string>& behaviors,
+                 std::vector<KORPdmLink>& out) const;
+  KORPdmDatabase& _database;
+  KORPdmUser _user;
+  const KORPdmFaults& _faults;
+};

@@ -1,0 +1,69 @@
+// A session of the PDM client: its database connection, the logged-in user, configuration and global data.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "KORPdmConfig.h"
+#include "KORPdmDatabase.h"
+#include "KORPdmFaults.h"
+#include "KORPdmInstallation.h"
+#include "KORPdmLifeCycle.h"
+#include "KORPdmObjectStore.h"
+#include "KORPdmQuery.h"
+
+class KORPdmSession {
+ public:
+  // Asked for a login and password when none are given; answers false when the user cancels.
+  using LoginPrompt = std::function<bool(std::string& login, std::string& password)>;
+
+  KORPdmSession(const KORPdmInstallation& installation, KORPdmFaults& faults, int32_t usid);
+
+  int32_t Usid() const { return _usid; }
+  const std::string& Name() const { return _name; }
+  void SetName(std::string name) { _name = std::move(name); }
+
+  // Connects to the catalogued database of that alias; a wrong alias or password is refused.
+  KORPdmStatus OpenDatabaseConnection(std::string_view alias, std::string_view password);
+  bool IsConnected() const { return _database != nullptr; }
+  // Throw KORPdmError when the session has no connection.
+  KORPdmDatabase& Database() const;
+  const KORPdmCatalogueEntry& DatabaseEntry() const;
+
+  // Logs the user in. An empty login and password ask the prompt; no prompt or a cancelled one gives
+  // status 6. A wrong password is refused; the password is never kept or traced.
+  KORPdmStatus UserLogin(std::string_view login, std::string_view password, const LoginPrompt& prompt = {});
+  bool IsLoggedIn() const { return _loggedIn; }
+  // Throws KORPdmError when nobody is logged in.
+  const KORPdmUser& User() const;
+
+  // The services of the logged-in user; they throw KORPdmError without a login.
+  KORPdmObjectStore ObjectStore() const;
+  KORPdmLifeCycle LifeCycle() const;
+  KORPdmQuery Query() const;
+
+  KORPdmConfig& Config() { return _config; }
+  // Named values any caller may keep in the session.
+  std::map<std::string, KORPdmValue, std::less<>>& GlobalData() { return _globalData; }
+  // "$Local\Directory Structure\WorkDirectory" (and "TempDirectory"), else the folders in the installation.
+  std::string DefaultWorkFolder() const;
+  std::string TemporaryFolder() const;
+
+  // Logs out and drops the connection; the session can connect again.
+  void Close();
+
+ private:
+  const KORPdmInstallation& _installation;
+  KORPdmFaults& _faults;
+  int32_t _usid;
+  std::string _name;
+  std::unique_ptr<KORPdmDatabase> _database;
+  KORPdmCatalogueEntry _entry;
+  KORPdmUser _user;
+  bool _loggedIn = false;
+  KORPdmConfig _config;
+  std::map<std::string, KORPdmValue, std::less<>> _globalData;
+};

@@ -1,0 +1,43 @@
+// Making a PDM installation with the default schema the integration needs; vantorel-admin and tests use it.
+#pragma once
+
+#include <string>
+
+#include "KORPdmDatabase.h"
+#include "KORPdmStatus.h"
+
+// Class identifiers of the default schema.
+namespace KORPdmDefaultClass {
+inline constexpr int16_t Project = 10;
+inline constexpr int16_t DocumentsTree = 100;
+inline constexpr int16_t Part = 101;
+inline constexpr int16_t Product = 102;
+inline constexpr int16_t Drawing = 103;
+inline constexpr int16_t Exchange = 104;
+inline constexpr int16_t FileType = 200;
+inline constexpr int16_t ComposedOf = 300;
+inline constexpr int16_t ContextLink = 301;
+inline constexpr int16_t DesignLink = 302;
+inline constexpr int16_t ExchangeLink = 303;
+inline constexpr int16_t Instance = 310;
+inline constexpr int16_t Environment = 400;
+}  // namespace KORPdmDefaultClass
+
+struct KORPdmInitOptions {
+  std::string folder;
+  std::string login = "admin";
+  std::string password;            // of the user; needed
+  std::string connectionPassword;  // of the database; the user's password when empty
+  bool administrator = true;
+  std::string databaseName = "VANTOREL";
+  KORPdmHashStrength strength = KORPdmHashStrength::Interactive;
+};
+
+// Makes the installation in a folder that does not exist or is empty: the catalogue with one database of
+// the default schema, its vault, "VNTREL32.INI" with the defaults, the work and temporary folders and the
+// user. On failure nothing of it is left behind.
+KORPdmStatus KORPdmInitInstallation(const KORPdmInitOptions& options);
+
+// Defines the default schema in a new, empty database (classes, operations, link behaviours, the
+// integration "KORVA" with its CAD file types and mapping definition, application tools, look-ups).
+KORPdmStatus KORPdmDefineDefaultSchema(KORPdmDatabase& database);

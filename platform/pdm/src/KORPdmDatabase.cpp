@@ -1,0 +1,536 @@
+// One PDM database: schema tables, class tables made from the class definitions, users and rights.
+#include "KORPdmDatabase.h"
+
+#include <filesystem>
+#include <map>
+
+#include "KORPdmPassword.h"
+#include "KORPdmSql.h"
+#include "KORPdmText.h"
+
+namespace fs = std::filesystem;
+using KORPdmSql::Execute;
+using KORPdmSql::Savepoint;
+using KORPdmSql::Statement;
+
+namespace {
+
+constexpr const char* SchemaName = "KORPdm";
+constexpr const char* SchemaVersion = "1";
+
+const char* SchemaSql = R"SQL(
+CREATE TABLE PDM_INFO(KEY TEXT PRIMARY KEY, VALUE TEXT NOT NULL);
+CREATE TABLE PDM_CLASSES(CLASS_ID INTEGER PRIMARY KEY CHECK(CLASS_ID BETWEEN 1 AND 32767),
+  NAME TEXT NOT NULL UNIQUE COLLATE NOCASE, PARENT_ID INTEGER NOT NULL DEFAULT 0,
+  CLASS_TYPE INTEGER NOT NULL, TABLE_NAME TEXT NOT NULL UNIQUE COLLATE NOCASE);
+CREATE TABLE PDM_ATTRIBUTES(CLASS_ID INTEGER NOT NULL REFERENCES PDM_CLASSES(CLASS_ID), POSITION INTEGER NOT NULL,
+  NAME TEXT NOT NULL COLLATE NOCASE, EXTERNAL_NAME TEXT NOT NULL, TYPE_CODE INTEGER NOT NULL, SIZE INTEGER NOT NULL,
+  SERVICE INTEGER NOT NULL, REF_CLASS_ID INTEGER NOT NULL, REF_PROJECTION_ID INTEGER NOT NULL,
+  PRIMARY KEY(CLASS_ID, NAME));
+CREATE TABLE PDM_OBJECTS(OBJECT_ID INTEGER PRIMARY KEY AUTOINCREMENT CHECK(OBJECT_ID BETWEEN 1 AND 2147483647),
+  CLASS_ID INTEGER NOT NULL REFERENCES PDM_CLASSES(CLASS_ID), FAMILY_ID INTEGER NOT NULL, PREVIOUS_ID INTEGER,
+  VAULT_FILE TEXT, CHECKED_OUT_BY TEXT, CHECKED_OUT_AT INTEGER);
+CREATE INDEX PDM_OBJECTS_FAMILY ON PDM_OBJECTS(FAMILY_ID);
+CREATE TABLE PDM_OPERATIONS(OPERATION_ID INTEGER PRIMARY KEY, NAME TEXT NOT NULL UNIQUE COLLATE NOCASE);
+CREATE TABLE PDM_CLASS_OPERATIONS(CLASS_ID INTEGER NOT NULL, OPERATION_ID INTEGER NOT NULL,
+  PRIMARY KEY(CLASS_ID, OPERATION_ID));
+CREATE TABLE PDM_LINK_BEHAVIORS(NAME TEXT PRIMARY KEY COLLATE NOCASE, LINK_CLASS_ID INTEGER NOT NULL, DESCRIPTION TEXT NOT NULL);
+CREATE TABLE RQX_CLASS_COMPOSITION(CLASS_ID INTEGER NOT NULL, LNK1_CLASS_ID INTEGER NOT NULL, LNK2_CLASS_ID INTEGER NOT NULL);
+CREATE TABLE PDM_LINKS(LINK_ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  PARENT_ID INTEGER NOT NULL REFERENCES PDM_OBJECTS(OBJECT_ID) ON DELETE CASCADE,
+  CHILD_ID INTEGER NOT NULL REFERENCES PDM_OBJECTS(OBJECT_ID) ON DELETE CASCADE,
+  BEHAVIOR TEXT NOT NULL COLLATE NOCASE, QUANTITY INTEGER NOT NULL DEFAULT 1);
+CREATE INDEX PDM_LINKS_PARENT ON PDM_LINKS(PARENT_ID);
+CREATE INDEX PDM_LINKS_CHILD ON PDM_LINKS(CHILD_ID);
+CREATE TABLE PDM_INSTANCES(INSTANCE_ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  LINK_ID INTEGER NOT NULL REFERENCES PDM_LINKS(LINK_ID) ON DELETE CASCADE, RQX_INSTANCE_NAME TEXT NOT NULL,
+  RQX_A11 REAL, RQX_A12 REAL, RQX_A13 REAL, RQX_A21 REAL, RQX_A22 REAL, RQX_A23 REAL,
+  RQX_A31 REAL, RQX_A32 REAL, RQX_A33 REAL, RQX_U1 REAL, RQX_U2 REAL, RQX_U3 REAL);
+CREATE INDEX PDM_INSTANCES_LINK ON PDM_INSTANCES(LINK_ID);
+CREATE TABLE PDM_USERS(LOGIN TEXT PRIMARY KEY COLLATE NOCASE, IS_ADMIN INTEGER NOT NULL, PASSWORD_HASH TEXT NOT NULL);
+CREATE TABLE PDM_OPERATION_RIGHTS(LOGIN TEXT NOT NULL COLLATE NOCASE, OPERATION_ID INTEGER NOT NULL,
+  ALLOWED INTEGER NOT NULL, PRIMARY KEY(LOGIN, OPERATION_ID));
+CREATE TABLE PDM_INTEGRATIONS(NAME TEXT PRIMARY KEY COLLATE NOCASE, REGISTERED INTEGER NOT NULL);
+CREATE TABLE PDM_CAD_FILE_TYPES(INTEGRATION TEXT NOT NULL COLLATE NOCASE, FILE_TYPE_OBJECT_ID INTEGER NOT NULL,
+  NAME TEXT NOT NULL, EXTENSION TEXT NOT NULL, BEHAVIOR TEXT NOT NULL, MANAGED_CLASS_ID INTEGER NOT NULL);
+CREATE TABLE PDM_PROPERTY_MAPPINGS(POSITION INTEGER PRIMARY KEY AUTOINCREMENT, INTEGRATION TEXT NOT NULL COLLATE NOCASE,
+  GROUP_TYPE TEXT NOT NULL, GROUP_NAME TEXT NOT NULL, PROPERTY TEXT NOT NULL, PROPERTY_TYPE INTEGER NOT NULL,
+  CLASS_ID INTEGER NOT NULL, ATTRIBUTE TEXT NOT NULL, DIRECTION INTEGER NOT NULL);
+CREATE TABLE PDM_APPLICATION_TOOLS(TOOL_ID INTEGER PRIMARY KEY AUTOINCREMENT, FILE_TYPE_OBJECT_ID INTEGER NOT NULL,
+  NAME TEXT NOT NULL, VALUE TEXT NOT NULL);
+CREATE TABLE PDM_LOOKUPS(LIST TEXT NOT NULL COLLATE NOCASE, UNIQUE_NAME TEXT NOT NULL COLLATE NOCASE,
+  VALUE TEXT NOT NULL, PRIMARY KEY(LIST, UNIQUE_NAME));
+CREATE TABLE RQX_SCRIPT_FILE(SCRIPT_NAME TEXT NOT NULL, FILE_NAME TEXT NOT NULL, DESCRIPTION TEXT NOT NULL DEFAULT '');
+)SQL";
+
+KORPdmAttributeDef Attr(const char* name, KORPdmType type, int16_t size, bool service) {
+  return KORPdmAttributeDef{name, name, type, size, service, 0, 0};
+}
+
+// What the life cycle itself keeps on every object.
+std::vector<KORPdmAttributeDef> RevisionAttributes() {
+  return {Attr("STATE", KORPdmType::SmallInt, 2, true),
+          Attr("REVISION", KORPdmType::Text, 33, true),
+          Attr("REVISION_STG", KORPdmType::Integer, 4, true),
+          Attr("UNDER_OPERATION", KORPdmType::SmallInt, 2, true),
+          Attr("USER_ID_MOD", KORPdmType::Text, 33, true),
+          Attr("MODIFICATION_DATE", KORPdmType::Date, 4, true),
+          Attr("CREATION_DATE", KORPdmType::Date, 4, true),
+          Attr("RQX_ORG_USER_ID", KORPdmType::Text, 33, true),
+          Attr("RQX_ORG_CREATEDATE", KORPdmType::Date, 4, true),
+          Attr("APPROVAL_DATE", KORPdmType::Date, 4, true),
+          Attr("RQX_APPROVED_BY", KORPdmType::Text, 33, true),
+          Attr("RQX_ID", KORPdmType::Text, 257, false)};
+}
+
+// What a document's file needs; the folder and names are the caller's to change, the PDM keeps the rest.
+std::vector<KORPdmAttributeDef> FileAttributes() {
+  return {Attr("FILE_NAME", KORPdmType::Text, 257, false),
+          Attr("DIRECTORY", KORPdmType::Text, 257, false),
+          Attr("CAD_REF_FILE_NAME", KORPdmType::Text, 257, false),
+          Attr("CAD_REF_DIRECTORY", KORPdmType::Text, 257, false),
+          Attr("FILE_TYPE", KORPdmType::Text, 257, false),
+          Attr("INTEGRATION_BEHAVIOR", KORPdmType::Text, 257, false),
+          Attr("RQX_COMPONENT_NAME", KORPdmType::Text, 257, false),
+          Attr("RQX_CAD_DIRTYFLAG", KORPdmType::Integer, 4, false)};
+}
+
+const char* SqlType(KORPdmType type) {
+  switch (type) {
+    case KORPdmType::Text: return "TEXT";
+    case KORPdmType::Double: return "REAL";
+    default: return "INTEGER";
+  }
+}
+
+std::string InfoValue(sqlite3* db, const char* key) {
+  Statement select(db, "SELECT VALUE FROM PDM_INFO WHERE KEY=?");
+  select.Bind(1, std::string_view(key));
+  return select.Step() ? select.Text(0) : std::string();
+}
+
+void SetInfo(sqlite3* db, const char* key, std::string_view value) {
+  Statement upsert(db, "INSERT INTO PDM_INFO(KEY, VALUE) VALUES(?, ?) ON CONFLICT(KEY) DO UPDATE SET VALUE=excluded.VALUE");
+  upsert.Bind(1, std::string_view(key)).Bind(2, value).Step();
+}
+
+}  // namespace
+
+KORPdmDatabase::KORPdmDatabase(std::string file, std::string vault, sqlite3* db)
+    : _file(std::move(file)), _vault(std::move(vault)), _db(db) {}
+
+KORPdmDatabase::~KORPdmDatabase() { sqlite3_close_v2(_db); }
+
+KORPdmStatus KORPdmDatabase::Create(const std::string& file, const std::string& vaultFolder,
+                                    std::unique_ptr<KORPdmDatabase>& out) {
+  std::error_code error;
+  if (fs::exists(file, error)) return KORPdmStatus::Failure("the database file " + file + " exists already");
+  fs::create_directories(fs::path(file).parent_path(), error);
+  fs::create_directories(vaultFolder, error);
+  if (error) return KORPdmStatus::Failure("cannot make the vault folder " + vaultFolder);
+  KORPdmSql::Connection connection;
+  if (auto status = KORPdmSql::Open(file, true, connection); !status) return status;
+  try {
+    Execute(connection.get(), "PRAGMA foreign_keys=ON");
+    Savepoint transaction(connection.get());
+    Execute(connection.get(), SchemaSql);
+    SetInfo(connection.get(), "SCHEMA", SchemaName);
+    SetInfo(connection.get(), "SCHEMA_VERSION", SchemaVersion);
+    SetInfo(connection.get(), "VERSION", "");
+    SetInfo(connection.get(), "ORIGINAL_VERSION", "");
+    SetInfo(connection.get(), "MAIN_CLASS_ID", "0");
+    transaction.Commit();
+  } catch (const KORPdmError& e) {
+    connection.reset();
+    fs::remove(file, error);
+    return KORPdmStatus::Failure(std::string("cannot make the database: ") + e.what());
+  }
+  out.reset(new KORPdmDatabase(file, vaultFolder, connection.release()));
+  out->LoadMetaInfo();
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmDatabase::Open(const std::string& file, const std::string& vaultFolder,
+                                  std::unique_ptr<KORPdmDatabase>& out) {
+  std::error_code error;
+  if (!fs::is_regular_file(file, error))
+    return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "the database file " + file + " does not exist");
+  KORPdmSql::Connection connection;
+  if (auto status = KORPdmSql::Open(file, false, connection); !status) return status;
+  const std::string notOurs = "the file " + file + " is not a PDM database of this schema";
+  try {
+    Statement table(connection.get(), "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='PDM_INFO'");
+    if (!table.Step() || table.Integer(0) != 1) return KORPdmStatus::Failure(notOurs);
+    if (InfoValue(connection.get(), "SCHEMA") != SchemaName) return KORPdmStatus::Failure(notOurs);
+    if (InfoValue(connection.get(), "SCHEMA_VERSION") != SchemaVersion)
+      return KORPdmStatus::Failure(notOurs + " (schema version " + InfoValue(connection.get(), "SCHEMA_VERSION") + ")");
+    Execute(connection.get(), "PRAGMA foreign_keys=ON");
+    std::unique_ptr<KORPdmDatabase> database(new KORPdmDatabase(file, vaultFolder, connection.release()));
+    database->LoadMetaInfo();
+    out = std::move(database);
+  } catch (const KORPdmError& e) {
+    return KORPdmStatus::Failure(notOurs + ": " + e.what());
+  }
+  return KORPdmStatus::Ok();
+}
+
+void KORPdmDatabase::LoadMetaInfo() {
+  KORPdmMetaInfo meta;
+  meta.version = InfoValue(_db, "VERSION");
+  meta.originalVersion = InfoValue(_db, "ORIGINAL_VERSION");
+  meta.mainClassId = static_cast<int16_t>(std::atoi(InfoValue(_db, "MAIN_CLASS_ID").c_str()));
+  {
+    Statement classes(_db, "SELECT CLASS_ID, NAME, PARENT_ID, CLASS_TYPE, TABLE_NAME FROM PDM_CLASSES ORDER BY CLASS_ID");
+    while (classes.Step()) {
+      KORPdmClassDef c;
+      c.id = static_cast<int16_t>(classes.Integer(0));
+      c.name = classes.Text(1);
+      c.parentId = static_cast<int16_t>(classes.Integer(2));
+      c.type = static_cast<KORPdmClassType>(classes.Integer(3));
+      c.tableName = classes.Text(4);
+      meta.classes.push_back(std::move(c));
+    }
+  }
+  {
+    Statement attributes(_db,
+                         "SELECT CLASS_ID, NAME, EXTERNAL_NAME, TYPE_CODE, SIZE, SERVICE, REF_CLASS_ID, REF_PROJECTION_ID "
+                         "FROM PDM_ATTRIBUTES ORDER BY CLASS_ID, POSITION");
+    while (attributes.Step()) {
+      auto type = KORPdmTypeFromCode(static_cast<int>(attributes.Integer(3)));
+      if (!type) throw KORPdmError("attribute " + attributes.Text(1) + " has an unknown type code");
+      KORPdmAttributeDef a{attributes.Text(1), attributes.Text(2), *type, static_cast<int16_t>(attributes.Integer(4)),
+                           attributes.Integer(5) != 0, static_cast<int16_t>(attributes.Integer(6)),
+                           static_cast<int16_t>(attributes.Integer(7))};
+      for (auto& c : meta.classes)
+        if (c.id == attributes.Integer(0)) c.attributes.push_back(std::move(a));
+    }
+  }
+  {
+    Statement operations(_db, "SELECT OPERATION_ID, NAME FROM PDM_OPERATIONS ORDER BY OPERATION_ID");
+    while (operations.Step())
+      meta.operations.push_back({static_cast<int16_t>(operations.Integer(0)), operations.Text(1)});
+    Statement classOperations(_db, "SELECT CLASS_ID, OPERATION_ID FROM PDM_CLASS_OPERATIONS ORDER BY CLASS_ID, OPERATION_ID");
+    while (classOperations.Step())
+      meta.classOperations.emplace_back(static_cast<int16_t>(classOperations.Integer(0)),
+                                        static_cast<int16_t>(classOperations.Integer(1)));
+  }
+  {
+    Statement behaviors(_db, "SELECT NAME, LINK_CLASS_ID, DESCRIPTION FROM PDM_LINK_BEHAVIORS ORDER BY rowid");
+    while (behaviors.Step())
+      meta.linkBehaviors.push_back({behaviors.Text(0), static_cast<int16_t>(behaviors.Integer(1)), behaviors.Text(2)});
+  }
+  {
+    Statement integrations(_db, "SELECT NAME, REGISTERED FROM PDM_INTEGRATIONS ORDER BY rowid");
+    while (integrations.Step()) meta.integrations.push_back({integrations.Text(0), integrations.Integer(1) != 0, {}, {}});
+    Statement types(_db,
+                    "SELECT INTEGRATION, FILE_TYPE_OBJECT_ID, NAME, EXTENSION, BEHAVIOR, MANAGED_CLASS_ID "
+                    "FROM PDM_CAD_FILE_TYPES ORDER BY rowid");
+    while (types.Step()) {
+      for (auto& i : meta.integrations)
+        if (KORPdmText::EqualNoCase(i.name, types.Text(0)))
+          i.fileTypes.push_back({static_cast<int32_t>(types.Integer(1)), types.Text(2), types.Text(3), types.Text(4),
+                                 static_cast<int16_t>(types.Integer(5))});
+    }
+    Statement mappings(_db,
+                       "SELECT INTEGRATION, GROUP_TYPE, GROUP_NAME, PROPERTY, PROPERTY_TYPE, CLASS_ID, ATTRIBUTE, DIRECTION "
+                       "FROM PDM_PROPERTY_MAPPINGS ORDER BY POSITION");
+    while (mappings.Step()) {
+      for (auto& i : meta.integrations) {
+        if (!KORPdmText::EqualNoCase(i.name, mappings.Text(0))) continue;
+        auto find = [](auto& list, const std::string& name) -> auto& {
+          for (auto& item : list)
+            if (item.name == name) return item;
+          list.emplace_back();
+          list.back().name = name;
+          return list.back();
+        };
+        auto& groupType = find(i.groupTypes, mappings.Text(1));
+        auto& group = find(groupType.groups, mappings.Text(2));
+        auto& property = find(group.properties, mappings.Text(3));
+        property.type = KORPdmTypeFromCode(static_cast<int>(mappings.Integer(4))).value_or(KORPdmType::Text);
+        if (!mappings.IsNull(5) && mappings.Integer(5) != 0)
+          property.mappings.push_back({static_cast<int16_t>(mappings.Integer(5)), mappings.Text(6),
+                                       static_cast<KORPdmMappingDirection>(mappings.Integer(7))});
+      }
+    }
+  }
+  {
+    Statement tools(_db, "SELECT TOOL_ID, FILE_TYPE_OBJECT_ID, NAME, VALUE FROM PDM_APPLICATION_TOOLS ORDER BY TOOL_ID");
+    while (tools.Step())
+      meta.applicationTools.push_back(
+          {static_cast<int32_t>(tools.Integer(0)), static_cast<int32_t>(tools.Integer(1)), tools.Text(2), tools.Text(3)});
+    Statement lookUps(_db, "SELECT LIST, UNIQUE_NAME, VALUE FROM PDM_LOOKUPS ORDER BY rowid");
+    while (lookUps.Step()) meta.lookUps.push_back({lookUps.Text(0), lookUps.Text(1), lookUps.Text(2)});
+  }
+  _meta = std::move(meta);
+}
+
+void KORPdmDatabase::CreateClassTable(const KORPdmClassDef& definition) {
+  std::string sql = "CREATE TABLE " + KORPdmText::Quoted(definition.tableName) +
+                    "(OBJECT_ID INTEGER PRIMARY KEY REFERENCES PDM_OBJECTS(OBJECT_ID) ON DELETE CASCADE, "
+                    "CLASS_ID INTEGER NOT NULL";
+  bool hasFile = false;
+  for (const auto& a : _meta.Attributes(definition.id)) {
+    // Names compare ignoring case, as the PDM's do; the column keeps that collation for look-ups.
+    sql += ", " + KORPdmText::Quoted(a.name) + " " + SqlType(a.type) + (a.type == KORPdmType::Text ? " COLLATE NOCASE" : "");
+    hasFile = hasFile || a.name == "FILE_NAME";
+  }
+  sql += ")";
+  Execute(_db, sql);
+  if (hasFile) {
+    std::string table = KORPdmText::Quoted(definition.tableName);
+    std::string index = KORPdmText::Quoted(definition.tableName + "_FIND");
+    Execute(_db, "CREATE INDEX " + index + " ON " + table +
+                     "(FILE_NAME, RQX_COMPONENT_NAME, REVISION_STG)");
+    Execute(_db, "CREATE INDEX " + KORPdmText::Quoted(definition.tableName + "_COMPONENT") + " ON " + table +
+                     "(RQX_COMPONENT_NAME)");
+  }
+}
+
+KORPdmStatus KORPdmDatabase::DefineClass(const KORPdmClassDef& given) {
+  KORPdmClassDef definition = given;
+  if (definition.id <= 0) return KORPdmStatus::Failure("a class identifier is from 1 to 32767");
+  if (_meta.Class(definition.id)) return KORPdmStatus::Failure("class " + std::to_string(definition.id) + " exists already");
+  if (definition.name.empty() || _meta.ClassByName(definition.name))
+    return KORPdmStatus::Failure("class name '" + definition.name + "' is empty or taken");
+  if (!KORPdmText::IsIdentifier(definition.tableName) || KORPdmText::Upper(definition.tableName).starts_with("PDM_") ||
+      KORPdmText::Upper(definition.tableName).starts_with("SQLITE_") || _meta.ClassByTableName(definition.tableName) ||
+      KORPdmText::EqualNoCase(definition.tableName, "RQX_CLASS_COMPOSITION") ||
+      KORPdmText::EqualNoCase(definition.tableName, "RQX_SCRIPT_FILE"))
+    return KORPdmStatus::Failure("table name '" + definition.tableName + "' is not allowed or taken");
+  if (definition.parentId != 0 && !_meta.Class(definition.parentId))
+    return KORPdmStatus::Fail(KORPdmStatusCode::UnknownClass, "unknown parent class " + std::to_string(definition.parentId));
+  if (definition.parentId == 0) {
+    std::vector<KORPdmAttributeDef> all = RevisionAttributes();
+    if (definition.type == KORPdmClassType::Document)
+      for (auto& a : FileAttributes()) all.push_back(a);
+    for (auto& a : definition.attributes) all.push_back(a);
+    definition.attributes = std::move(all);
+  }
+  std::vector<KORPdmAttributeDef> inherited = definition.parentId ? _meta.Attributes(definition.parentId) : std::vector<KORPdmAttributeDef>{};
+  for (size_t i = 0; i < definition.attributes.size(); ++i) {
+    const auto& a = definition.attributes[i];
+    bool repeated = KORPdmText::EqualNoCase(a.name, "OBJECT_ID") || KORPdmText::EqualNoCase(a.name, "CLASS_ID");
+    for (const auto& other : inherited) repeated = repeated || KORPdmText::EqualNoCase(other.name, a.name);
+    for (size_t j = 0; j < i; ++j) repeated = repeated || KORPdmText::EqualNoCase(definition.attributes[j].name, a.name);
+    if (!KORPdmText::IsIdentifier(a.name) || repeated)
+      return KORPdmStatus::Failure("attribute name '" + a.name + "' is not allowed or repeated in class " + definition.name);
+  }
+  Savepoint transaction(_db);
+  Statement insert(_db, "INSERT INTO PDM_CLASSES(CLASS_ID, NAME, PARENT_ID, CLASS_TYPE, TABLE_NAME) VALUES(?,?,?,?,?)");
+  insert.Bind(1, int64_t{definition.id}).Bind(2, std::string_view(definition.name)).Bind(3, int64_t{definition.parentId});
+  insert.Bind(4, int64_t{static_cast<int16_t>(definition.type)}).Bind(5, std::string_view(definition.tableName)).Step();
+  Statement attribute(_db,
+                      "INSERT INTO PDM_ATTRIBUTES(CLASS_ID, POSITION, NAME, EXTERNAL_NAME, TYPE_CODE, SIZE, SERVICE, "
+                      "REF_CLASS_ID, REF_PROJECTION_ID) VALUES(?,?,?,?,?,?,?,?,?)");
+  for (size_t i = 0; i < definition.attributes.size(); ++i) {
+    const auto& a = definition.attributes[i];
+    attribute.Bind(1, int64_t{definition.id}).Bind(2, static_cast<int64_t>(i)).Bind(3, std::string_view(a.name));
+    attribute.Bind(4, std::string_view(a.externalName.empty() ? a.name : a.externalName));
+    attribute.Bind(5, int64_t{static_cast<int16_t>(a.type)}).Bind(6, int64_t{a.size}).Bind(7, int64_t{a.service ? 1 : 0});
+    attribute.Bind(8, int64_t{a.referencedClassId}).Bind(9, int64_t{a.referencedProjectionId}).Step();
+    attribute.Reset();
+  }
+  // The table is made from the meta information as it will read after this definition.
+  KORPdmMetaInfo before = _meta;
+  _meta.classes.push_back(definition);
+  try {
+    CreateClassTable(definition);
+    transaction.Commit();
+  } catch (...) {
+    _meta = std::move(before);
+    throw;
+  }
+  LoadMetaInfo();
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmDatabase::DefineOperation(int16_t id, std::string_view name) {
+  if (name.empty() || _meta.OperationByName(name) || _meta.Operation(id))
+    return KORPdmStatus::Failure("operation '" + std::string(name) + "' or its identifier exists already");
+  Savepoint transaction(_db);
+  Statement(_db, "INSERT INTO PDM_OPERATIONS(OPERATION_ID, NAME) VALUES(?, ?)").Bind(1, int64_t{id}).Bind(2, name).Step();
+  transaction.Commit();
+  LoadMetaInfo();
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmDatabase::AllowOperationOnClass(int16_t classId, std::string_view operation) {
+  const auto* op = _meta.OperationByName(operation);
+  if (!_meta.Class(classId)) return KORPdmStatus::Fail(KORPdmStatusCode::UnknownClass, "unknown class");
+  if (!op) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "unknown operation " + std::string(operation));
+  Savepoint transaction(_db);
+  Statement(_db, "INSERT OR IGNORE INTO PDM_CLASS_OPERATIONS(CLASS_ID, OPERATION_ID) VALUES(?, ?)")
+      .Bind(1, int64_t{classId}).Bind(2, int64_t{op->id}).Step();
+  transaction.Commit();
+  LoadMetaInfo();
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmDatabase::DefineLinkBehavior(const KORPdmLinkBehaviorDef& behavior, int16_t parentClassId,
+                                                int16_t childClassId) {
+  if (behavior.name.empty() || _meta.LinkBehavior(behavior.name))
+    return KORPdmStatus::Failure("link behaviour '" + behavior.name + "' is empty or exists already");
+  const auto* linkClass = _meta.Class(behavior.linkClassId);
+  if (!linkClass || linkClass->type != KORPdmClassType::Link)
+    return KORPdmStatus::Fail(KORPdmStatusCode::UnknownClass, "a link behaviour needs a link class");
+  if (!_meta.Class(parentClassId) || !_meta.Class(childClassId))
+    return KORPdmStatus::Fail(KORPdmStatusCode::UnknownClass, "unknown linked class");
+  Savepoint transaction(_db);
+  Statement(_db, "INSERT INTO PDM_LINK_BEHAVIORS(NAME, LINK_CLASS_ID, DESCRIPTION) VALUES(?,?,?)")
+      .Bind(1, std::string_view(behavior.name)).Bind(2, int64_t{behavior.linkClassId})
+      .Bind(3, std::string_view(behavior.description)).Step();
+  Statement composition(_db,
+                        "INSERT INTO RQX_CLASS_COMPOSITION(CLASS_ID, LNK1_CLASS_ID, LNK2_CLASS_ID) SELECT ?1, ?2, ?3 "
+                        "WHERE NOT EXISTS(SELECT 1 FROM RQX_CLASS_COMPOSITION WHERE CLASS_ID=?1 AND LNK1_CLASS_ID=?2 AND LNK2_CLASS_ID=?3)");
+  composition.Bind(1, int64_t{behavior.linkClassId}).Bind(2, int64_t{parentClassId}).Bind(3, int64_t{childClassId}).Step();
+  transaction.Commit();
+  LoadMetaInfo();
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmDatabase::RegisterIntegration(std::string_view name) {
+  if (name.empty()) return KORPdmStatus::Failure("an integration needs a name");
+  Savepoint transaction(_db);
+  Statement(_db, "INSERT INTO PDM_INTEGRATIONS(NAME, REGISTERED) VALUES(?, 1) ON CONFLICT(NAME) DO UPDATE SET REGISTERED=1")
+      .Bind(1, name).Step();
+  transaction.Commit();
+  LoadMetaInfo();
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmDatabase::AddCadFileType(std::string_view integration, const KORPdmCadFileType& fileType) {
+  if (!_meta.Integration(integration)) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "unknown integration");
+  if (!_meta.Class(fileType.managedClassId)) return KORPdmStatus::Fail(KORPdmStatusCode::UnknownClass, "unknown managed class");
+  Savepoint transaction(_db);
+  Statement insert(_db,
+                   "INSERT INTO PDM_CAD_FILE_TYPES(INTEGRATION, FILE_TYPE_OBJECT_ID, NAME, EXTENSION, BEHAVIOR, MANAGED_CLASS_ID) "
+                   "VALUES(?,?,?,?,?,?)");
+  insert.Bind(1, integration).Bind(2, int64_t{fileType.objectId}).Bind(3, std::string_view(fileType.name));
+  insert.Bind(4, std::string_view(fileType.extension)).Bind(5, std::string_view(fileType.behavior));
+  insert.Bind(6, int64_t{fileType.managedClassId}).Step();
+  transaction.Commit();
+  LoadMetaInfo();
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmDatabase::AddClassMapping(std::string_view integration, std::string_view groupType,
+                                             std::string_view group, std::string_view property,
+                                             KORPdmType propertyType, const KORPdmClassMapping& mapping) {
+  if (!_meta.Integration(integration)) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "unknown integration");
+  if (mapping.classId != 0 && !_meta.Attribute(mapping.classId, mapping.attribute))
+    return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "class " + std::to_string(mapping.classId) +
+                                                              " has no attribute " + mapping.attribute);
+  Savepoint transaction(_db);
+  Statement insert(_db,
+                   "INSERT INTO PDM_PROPERTY_MAPPINGS(INTEGRATION, GROUP_TYPE, GROUP_NAME, PROPERTY, PROPERTY_TYPE, "
+                   "CLASS_ID, ATTRIBUTE, DIRECTION) VALUES(?,?,?,?,?,?,?,?)");
+  insert.Bind(1, integration).Bind(2, groupType).Bind(3, group).Bind(4, property);
+  insert.Bind(5, int64_t{static_cast<int16_t>(propertyType)}).Bind(6, int64_t{mapping.classId});
+  insert.Bind(7, std::string_view(mapping.attribute)).Bind(8, int64_t{static_cast<int16_t>(mapping.direction)}).Step();
+  transaction.Commit();
+  LoadMetaInfo();
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmDatabase::AddApplicationTool(int32_t fileTypeObjectId, std::string_view name, std::string_view value) {
+  Savepoint transaction(_db);
+  Statement(_db, "INSERT INTO PDM_APPLICATION_TOOLS(FILE_TYPE_OBJECT_ID, NAME, VALUE) VALUES(?,?,?)")
+      .Bind(1, int64_t{fileTypeObjectId}).Bind(2, name).Bind(3, value).Step();
+  transaction.Commit();
+  LoadMetaInfo();
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmDatabase::AddLookUp(const KORPdmLookUp& lookUp) {
+  Savepoint transaction(_db);
+  Statement(_db, "INSERT OR REPLACE INTO PDM_LOOKUPS(LIST, UNIQUE_NAME, VALUE) VALUES(?,?,?)")
+      .Bind(1, std::string_view(lookUp.list)).Bind(2, std::string_view(lookUp.uniqueName))
+      .Bind(3, std::string_view(lookUp.value)).Step();
+  transaction.Commit();
+  LoadMetaInfo();
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmDatabase::SetVersions(std::string_view version, std::string_view originalVersion) {
+  Savepoint transaction(_db);
+  SetInfo(_db, "VERSION", version);
+  SetInfo(_db, "ORIGINAL_VERSION", originalVersion);
+  transaction.Commit();
+  LoadMetaInfo();
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmDatabase::SetMainClass(int16_t classId) {
+  if (!_meta.Class(classId)) return KORPdmStatus::Fail(KORPdmStatusCode::UnknownClass, "unknown class");
+  Savepoint transaction(_db);
+  SetInfo(_db, "MAIN_CLASS_ID", std::to_string(classId));
+  transaction.Commit();
+  LoadMetaInfo();
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmDatabase::AddUser(std::string_view login, std::string_view password, bool administrator,
+                                     KORPdmHashStrength strength) {
+  if (KORPdmText::Trim(login).empty() || KORPdmText::Trim(login) != login)
+    return KORPdmStatus::Failure("a login cannot be empty or start or end with blanks");
+  if (password.empty()) return KORPdmStatus::Failure("a user needs a password");
+  if (HasUser(login)) return KORPdmStatus::Failure("the user " + std::string(login) + " exists already");
+  std::string hash = KORPdmPassword::Hash(password, strength);
+  Savepoint transaction(_db);
+  Statement(_db, "INSERT INTO PDM_USERS(LOGIN, IS_ADMIN, PASSWORD_HASH) VALUES(?,?,?)")
+      .Bind(1, login).Bind(2, int64_t{administrator ? 1 : 0}).Bind(3, std::string_view(hash)).Step();
+  transaction.Commit();
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmDatabase::Authenticate(std::string_view login, std::string_view password, KORPdmUser& out) const {
+  Statement select(_db, "SELECT LOGIN, IS_ADMIN, PASSWORD_HASH FROM PDM_USERS WHERE LOGIN=?");
+  select.Bind(1, login);
+  // An unknown login and a wrong password give the same answer, so the reply tells nothing of which it was.
+  const KORPdmStatus refused = KORPdmStatus::Failure("login refused: unknown user or wrong password");
+  if (!select.Step()) {
+    (void)KORPdmPassword::Verify("", password);
+    return refused;
+  }
+  if (!KORPdmPassword::Verify(select.Text(2), password)) return refused;
+  out = KORPdmUser{select.Text(0), select.Integer(1) != 0};
+  return KORPdmStatus::Ok();
+}
+
+bool KORPdmDatabase::HasUser(std::string_view login) const {
+  Statement select(_db, "SELECT 1 FROM PDM_USERS WHERE LOGIN=?");
+  select.Bind(1, login);
+  return select.Step();
+}
+
+KORPdmStatus KORPdmDatabase::SetOperationRight(std::string_view login, std::string_view operation, bool allowed) {
+  const auto* op = _meta.OperationByName(operation);
+  if (!op) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "unknown operation " + std::string(operation));
+  if (!HasUser(login)) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "unknown user " + std::string(login));
+  Savepoint transaction(_db);
+  Statement(_db, "INSERT OR REPLACE INTO PDM_OPERATION_RIGHTS(LOGIN, OPERATION_ID, ALLOWED) VALUES(?,?,?)")
+      .Bind(1, login).Bind(2, int64_t{op->id}).Bind(3, int64_t{allowed ? 1 : 0}).Step();
+  transaction.Commit();
+  return KORPdmStatus::Ok();
+}
+
+bool KORPdmDatabase::HasRight(const KORPdmUser& user, std::string_view operation) const {
+  if (user.administrator) return true;
+  const auto* op = _meta.OperationByName(operation);
+  if (!op) return false;
+  Statement select(_db, "SELECT ALLOWED FROM PDM_OPERATION_RIGHTS WHERE LOGIN=? AND OPERATION_ID=?");
+  select.Bind(1, std::string_view(user.login)).Bind(2, int64_t{op->id});
+  return !select.Step() || select.Integer(0) != 0;
+}
+
+KORPdmDatabase::Batch::Batch(KORPdmDatabase& database) : _db(database._db) { Execute(_db, "BEGIN"); }
+
+KORPdmDatabase::Batch::~Batch() {
+  if (_open) sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void KORPdmDatabase::Batch::Commit() {
+  Execute(_db, "COMMIT");
+  _open = false;
+}

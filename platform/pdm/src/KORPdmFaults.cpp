@@ -1,0 +1,25 @@
+// Fault injection for tests.
+#include "KORPdmFaults.h"
+
+void KORPdmFaults::FailWithStatus(const std::string& operation, int16_t status, std::string message) {
+  _faults[operation] = Fault{status, std::move(message)};
+}
+
+void KORPdmFaults::FailWithError(const std::string& operation, std::string message) {
+  _faults[operation] = Fault{std::nullopt, std::move(message)};
+}
+
+void KORPdmFaults::Clear(const std::string& operation) { _faults.erase(operation); }
+
+void KORPdmFaults::ClearAll() {
+  _faults.clear();
+  _dead = false;
+}
+
+KORPdmStatus KORPdmFaults::Enter(std::string_view operation) const {
+  if (_dead) throw KORPdmError("the PDM client is no longer running (" + std::string(operation) + ")");
+  auto found = _faults.find(operation);
+  if (found == _faults.end()) return KORPdmStatus::Ok();
+  if (!found->second.status) throw KORPdmError(std::string(operation) + ": " + found->second.message);
+  return KORPdmStatus::Fail(*found->second.status, std::string(operation) + ": " + found->second.message);
+}

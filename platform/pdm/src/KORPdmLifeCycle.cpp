@@ -1,0 +1,344 @@
+// The life cycle of PDM objects, with the vault and work-folder copies it makes.
+#include "KORPdmLifeCycle.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "KORPdmFiles.h"
+#include "KORPdmObjectRows.h"
+#include "KORPdmSql.h"
+#include "KORPdmText.h"
+
+namespace fs = std::filesystem;
+using KORPdmObjectRows::Values;
+using KORPdmSql::Savepoint;
+using KORPdmSql::Statement;
+
+namespace {
+
+// A copy made beside its target before the database changes, put in place only once they are committed.
+class StagedCopy {
+ public:
+  StagedCopy(std::string target) : _target(std::move(target)), _staged(_target + ".staged") {}
+  ~StagedCopy() {
+    std::error_code ignored;
+    if (!_placed) fs::remove(_staged, ignored);
+  }
+  StagedCopy(const StagedCopy&) = delete;
+  StagedCopy& operator=(const StagedCopy&) = delete;
+
+  KORPdmStatus Stage(const std::string& from) { return KORPdmFiles::CopyAtomically(from, _staged); }
+  KORPdmStatus Place(bool readOnly) {
+    std::error_code error;
+    fs::rename(_staged, _target, error);
+    if (error) return KORPdmStatus::Failure("cannot put the file in place at " + _target + ": " + error.message());
+    _placed = true;
+    return KORPdmFiles::SetReadOnly(_target, readOnly);
+  }
+  const std::string& Target() const { return _target; }
+
+ private:
+  std::string _target;
+  std::string _staged;
+  bool _placed = false;
+};
+
+std::string NewVaultPath(const std::string& vault, const KORPdmObjectInfo& info) {
+  static unsigned counter = 0;
+  return (fs::path(vault) / (std::to_string(info.ref.objectId) + "-" + std::to_string(KORPdmObjectRows::Now()) + "-" +
+                             std::to_string(++counter) + "-" + info.cadRefFileName))
+      .string();
+}
+
+KORPdmStatus NeedVaultFile(const KORPdmObjectInfo& info) {
+  std::error_code error;
+  if (info.vaultFile.empty() || !fs::is_regular_file(info.vaultFile, error))
+    return KORPdmStatus::Failure("the vault file of object " + std::to_string(info.ref.objectId) + " (" +
+                                 info.cadRefFileName + ") is missing");
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus MakeFolder(const std::string& folder) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error || !fs::is_directory(folder, error)) return KORPdmStatus::Failure("cannot make the folder " + folder);
+  return KORPdmStatus::Ok();
+}
+
+void SetRegistry(sqlite3* db, int32_t objectId, const char* assignments, const KORPdmValue& a, const KORPdmValue& b) {
+  Statement update(db, std::string("UPDATE PDM_OBJECTS SET ") + assignments + " WHERE OBJECT_ID=?");
+  update.Bind(1, a).Bind(2, b).Bind(3, int64_t{objectId}).Step();
+}
+
+bool Is(std::string_view operation, std::string_view name) { return KORPdmText::EqualNoCase(operation, name); }
+
+}  // namespace
+
+std::string KORPdmNextRevision(const std::string& revision) {
+  if (revision.empty()) return "A";
+  bool letters = true, digits = true;
+  for (char c : revision) {
+    letters = letters && std::isupper(static_cast<unsigned char>(c));
+    digits = digits && std::isdigit(static_cast<unsigned char>(c));
+  }
+  std::string next = revision;
+  if (!letters && !digits) return revision + ".1";
+  char first = letters ? 'A' : '0', last = letters ? 'Z' : '9';
+  for (size_t i = next.size(); i-- > 0;) {
+    if (next[i] != last) {
+      ++next[i];
+      return next;
+    }
+    next[i] = first;
+  }
+  return (letters ? std::string("A") : std::string("1")) + next;
+}
+
+KORPdmLifeCycle::KORPdmLifeCycle(KORPdmDatabase& database, KORPdmUser user, const KORPdmFaults& faults)
+    : _database(database), _user(std::move(user)), _faults(faults) {}
+
+KORPdmStatus KORPdmLifeCycle::Allowed(const KORPdmObjectInfo& info, std::string_view operation) const {
+  const KORPdmMetaInfo& meta = _database.MetaInfo();
+  if (!meta.OperationByName(operation))
+    return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "unknown operation " + std::string(operation));
+  auto forClass = meta.OperationsForClass(info.ref.classId);
+  if (!forClass.empty() && std::none_of(forClass.begin(), forClass.end(),
+                                        [&](const KORPdmOperationDef& o) { return Is(o.name, operation); }))
+    return KORPdmStatus::Failure("the operation " + std::string(operation) + " does not apply to this class");
+  if (!_database.HasRight(_user, operation))
+    return KORPdmStatus::Failure("the user " + _user.login + " has no right to " + std::string(operation));
+  const bool holder = KORPdmText::EqualNoCase(info.checkedOutBy, _user.login);
+  const std::string what = "object " + std::to_string(info.ref.objectId) + " in state " + std::to_string(info.state);
+  if (Is(operation, "CHECKIN")) {
+    if (info.state == KORPdmState::New) return KORPdmStatus::Ok();
+    if (info.state != KORPdmState::CheckedOut) return KORPdmStatus::Failure(what + " cannot be checked in");
+    if (!holder) return KORPdmStatus::Failure(what + " is checked out by " + info.checkedOutBy + ", not by " + _user.login);
+    return KORPdmStatus::Ok();
+  }
+  if (Is(operation, "CHECKOUT") || Is(operation, "APPROVE") || Is(operation, "RELEASE") || Is(operation, "NEWRELEASE")) {
+    int16_t needed = Is(operation, "NEWRELEASE") ? KORPdmState::Released : KORPdmState::CheckedIn;
+    if (info.state != needed) return KORPdmStatus::Failure(what + ": " + std::string(operation) + " needs state " + std::to_string(needed));
+    if (!info.IsLatest()) return KORPdmStatus::Failure(what + " is not the latest revision");
+    return KORPdmStatus::Ok();
+  }
+  if (Is(operation, "UNDOCHECKOUT") || Is(operation, "EDIT")) {
+    if (Is(operation, "EDIT") && info.state == KORPdmState::New) return KORPdmStatus::Ok();
+    if (info.state != KORPdmState::CheckedOut) return KORPdmStatus::Failure(what + " is not checked out");
+    if (!holder && !_user.administrator) return KORPdmStatus::Failure(what + " is checked out by " + info.checkedOutBy);
+    return KORPdmStatus::Ok();
+  }
+  if (Is(operation, "DELETE")) {
+    if (info.state == KORPdmState::Released || info.state == KORPdmState::Obsolete)
+      return KORPdmStatus::Failure(what + " is released and cannot be deleted");
+    return KORPdmStatus::Ok();
+  }
+  // Reading operations (VIEW, CopyFile, NoOperation and the like) apply in every state.
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmLifeCycle::IsOperationAllowed(KORPdmObjectRef ref, std::string_view operation) const {
+  if (auto status = _faults.Enter("IsOperationAllowed"); !status) return status;
+  KORPdmObjectInfo info;
+  if (auto status = KORPdmObjectRows::Load(_database.Handle(), _database.MetaInfo(), ref, info); !status) return status;
+  return Allowed(info, operation);
+}
+
+KORPdmStatus KORPdmLifeCycle::CheckIn(KORPdmObjectRef ref) {
+  if (auto status = _faults.Enter("CheckIn"); !status) return status;
+  sqlite3* db = _database.Handle();
+  const KORPdmMetaInfo& meta = _database.MetaInfo();
+  KORPdmObjectInfo info;
+  if (auto status = KORPdmObjectRows::Load(db, meta, ref, info); !status) return status;
+  if (auto status = Allowed(info, "CHECKIN"); !status) return status;
+  std::string work = info.WorkPath();
+  std::error_code error;
+  if (info.cadRefFileName.empty() || !fs::is_regular_file(work, error))
+    return KORPdmStatus::Failure("the file " + work + " to check in is missing");
+  if (auto status = MakeFolder(_database.VaultFolder()); !status) return status;
+  StagedCopy vault(NewVaultPath(_database.VaultFolder(), info));
+  if (auto status = vault.Stage(work); !status) return status;
+  Savepoint transaction(db);
+  KORPdmObjectRows::Update(db, meta.Class(ref.classId)->tableName, ref.objectId,
+                           {{"STATE", KORPdmValue(int64_t{KORPdmState::CheckedIn})},
+                            {"USER_ID_MOD", KORPdmValue(_user.login)},
+                            {"MODIFICATION_DATE", KORPdmValue(KORPdmObjectRows::Now())}});
+  SetRegistry(db, ref.objectId, "VAULT_FILE=?, CHECKED_OUT_BY=?, CHECKED_OUT_AT=NULL", KORPdmValue(vault.Target()), KORPdmValue());
+  transaction.Commit();
+  if (auto status = vault.Place(true); !status) return status;
+  if (!info.vaultFile.empty()) fs::remove(info.vaultFile, error);  // the previous copy, now replaced
+  return KORPdmFiles::SetReadOnly(work, true);
+}
+
+KORPdmStatus KORPdmLifeCycle::CheckOut(KORPdmObjectRef ref, const std::string& targetFolder) {
+  if (auto status = _faults.Enter("CheckOut"); !status) return status;
+  sqlite3* db = _database.Handle();
+  const KORPdmMetaInfo& meta = _database.MetaInfo();
+  KORPdmObjectInfo info;
+  if (auto status = KORPdmObjectRows::Load(db, meta, ref, info); !status) return status;
+  if (auto status = Allowed(info, "CHECKOUT"); !status) return status;
+  if (auto status = NeedVaultFile(info); !status) return status;
+  std::string folder = targetFolder.empty() ? info.directory : targetFolder;
+  if (auto status = MakeFolder(folder); !status) return status;
+  StagedCopy work((fs::path(folder) / info.cadRefFileName).string());
+  if (auto status = work.Stage(info.vaultFile); !status) return status;
+  int64_t now = KORPdmObjectRows::Now();
+  Savepoint transaction(db);
+  KORPdmObjectRows::Update(db, meta.Class(ref.classId)->tableName, ref.objectId,
+                           {{"STATE", KORPdmValue(int64_t{KORPdmState::CheckedOut})},
+                            {"DIRECTORY", KORPdmValue(folder)},
+                            {"CAD_REF_DIRECTORY", KORPdmValue(folder)},
+                            {"USER_ID_MOD", KORPdmValue(_user.login)},
+                            {"MODIFICATION_DATE", KORPdmValue(now)}});
+  SetRegistry(db, ref.objectId, "CHECKED_OUT_BY=?, CHECKED_OUT_AT=?", KORPdmValue(_user.login), KORPdmValue(now));
+  transaction.Commit();
+  return work.Place(false);
+}
+
+KORPdmStatus KORPdmLifeCycle::Approve(KORPdmObjectRef ref) {
+  if (auto status = _faults.Enter("Approve"); !status) return status;
+  sqlite3* db = _database.Handle();
+  const KORPdmMetaInfo& meta = _database.MetaInfo();
+  KORPdmObjectInfo info;
+  if (auto status = KORPdmObjectRows::Load(db, meta, ref, info); !status) return status;
+  if (auto status = Allowed(info, "APPROVE"); !status) return status;
+  if (auto status = NeedVaultFile(info); !status) return status;
+  const std::string& table = meta.Class(ref.classId)->tableName;
+  int64_t now = KORPdmObjectRows::Now();
+  Savepoint transaction(db);
+  KORPdmObjectRows::Update(db, table, ref.objectId,
+                           {{"STATE", KORPdmValue(int64_t{KORPdmState::Released})},
+                            {"APPROVAL_DATE", KORPdmValue(now)},
+                            {"RQX_APPROVED_BY", KORPdmValue(_user.login)},
+                            {"USER_ID_MOD", KORPdmValue(_user.login)},
+                            {"MODIFICATION_DATE", KORPdmValue(now)}});
+  if (info.previousId != 0) {
+    KORPdmObjectInfo previous;
+    if (auto status = KORPdmObjectRows::Load(db, meta, {ref.classId, info.previousId}, previous); !status) return status;
+    if (previous.state == KORPdmState::Released)
+      KORPdmObjectRows::Update(db, table, info.previousId, {{"STATE", KORPdmValue(int64_t{KORPdmState::Obsolete})}});
+  }
+  transaction.Commit();
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmLifeCycle::NewRelease(KORPdmObjectRef ref, KORPdmObjectRef& newRevision, const std::string& targetFolder) {
+  if (auto status = _faults.Enter("NewRelease"); !status) return status;
+  sqlite3* db = _database.Handle();
+  const KORPdmMetaInfo& meta = _database.MetaInfo();
+  KORPdmObjectInfo info;
+  if (auto status = KORPdmObjectRows::Load(db, meta, ref, info); !status) return status;
+  if (auto status = Allowed(info, "NEWRELEASE"); !status) return status;
+  if (auto status = NeedVaultFile(info); !status) return status;
+  const KORPdmClassDef& c = *meta.Class(ref.classId);
+  std::string folder = targetFolder.empty() ? info.directory : targetFolder;
+  if (auto status = MakeFolder(folder); !status) return status;
+  StagedCopy work((fs::path(folder) / info.cadRefFileName).string());
+  if (auto status = work.Stage(info.vaultFile); !status) return status;
+
+  // The new revision carries the attributes of the one before, except what the life cycle keeps itself.
+  Values values;
+  {
+    std::string sql = "SELECT ";
+    std::vector<KORPdmAttributeDef> copied;
+    for (const auto& a : meta.Attributes(ref.classId))
+      if (!a.service) copied.push_back(a);
+    for (size_t i = 0; i < copied.size(); ++i) sql += (i ? ", " : "") + KORPdmText::Quoted(copied[i].name);
+    if (!copied.empty()) {
+      Statement select(db, sql + " FROM " + KORPdmText::Quoted(c.tableName) + " WHERE OBJECT_ID=?");
+      select.Bind(1, int64_t{ref.objectId});
+      if (select.Step())
+        for (size_t i = 0; i < copied.size(); ++i) values.emplace_back(copied[i].name, select.Value(static_cast<int>(i)));
+    }
+  }
+  int64_t now = KORPdmObjectRows::Now();
+  Values system{{"STATE", KORPdmValue(int64_t{KORPdmState::CheckedOut})},
+                {"REVISION", KORPdmValue(KORPdmNextRevision(info.revision))},
+                {"REVISION_STG", KORPdmValue(1)},
+                {"UNDER_OPERATION", KORPdmValue(int64_t{KORPdmLatestRevisionMark})},
+                {"USER_ID_MOD", KORPdmValue(_user.login)},
+                {"MODIFICATION_DATE", KORPdmValue(now)},
+                {"CREATION_DATE", KORPdmValue(now)},
+                {"RQX_ORG_USER_ID", KORPdmValue(_user.login)},
+                {"RQX_ORG_CREATEDATE", KORPdmValue(now)}};
+  for (auto& [name, value] : values) {
+    if (name == "DIRECTORY" || name == "CAD_REF_DIRECTORY") value = KORPdmValue(folder);
+  }
+  for (auto& entry : system) values.push_back(std::move(entry));
+
+  Savepoint transaction(db);
+  Statement insert(db, "INSERT INTO PDM_OBJECTS(CLASS_ID, FAMILY_ID, PREVIOUS_ID, CHECKED_OUT_BY, CHECKED_OUT_AT) VALUES(?,?,?,?,?)");
+  insert.Bind(1, int64_t{ref.classId}).Bind(2, int64_t{info.familyId}).Bind(3, int64_t{ref.objectId});
+  insert.Bind(4, std::string_view(_user.login)).Bind(5, now).Step();
+  auto objectId = static_cast<int32_t>(sqlite3_last_insert_rowid(db));
+  KORPdmObjectRows::Update(db, c.tableName, ref.objectId, {{"REVISION_STG", KORPdmValue(0)}, {"UNDER_OPERATION", KORPdmValue(0)}});
+  KORPdmObjectRows::Insert(db, c.tableName, objectId, ref.classId, values);
+  // The new revision starts with the links of the one before.
+  Statement links(db, "SELECT LINK_ID, CHILD_ID, BEHAVIOR, QUANTITY FROM PDM_LINKS WHERE PARENT_ID=? ORDER BY LINK_ID");
+  links.Bind(1, int64_t{ref.objectId});
+  while (links.Step()) {
+    Statement copy(db, "INSERT INTO PDM_LINKS(PARENT_ID, CHILD_ID, BEHAVIOR, QUANTITY) VALUES(?,?,?,?)");
+    copy.Bind(1, int64_t{objectId}).Bind(2, links.Integer(1)).Bind(3, std::string_view(links.Text(2))).Bind(4, links.Integer(3)).Step();
+    int64_t newLink = sqlite3_last_insert_rowid(db);
+    Statement instances(db,
+                        "INSERT INTO PDM_INSTANCES(LINK_ID, RQX_INSTANCE_NAME, RQX_A11, RQX_A12, RQX_A13, RQX_A21, RQX_A22, "
+                        "RQX_A23, RQX_A31, RQX_A32, RQX_A33, RQX_U1, RQX_U2, RQX_U3) SELECT ?, RQX_INSTANCE_NAME, RQX_A11, "
+                        "RQX_A12, RQX_A13, RQX_A21, RQX_A22, RQX_A23, RQX_A31, RQX_A32, RQX_A33, RQX_U1, RQX_U2, RQX_U3 "
+                        "FROM PDM_INSTANCES WHERE LINK_ID=? ORDER BY INSTANCE_ID");
+    instances.Bind(1, newLink).Bind(2, links.Integer(0)).Step();
+  }
+  transaction.Commit();
+  newRevision = {ref.classId, objectId};
+  return work.Place(false);
+}
+
+KORPdmStatus KORPdmLifeCycle::UndoCheckOut(KORPdmObjectRef ref) {
+  if (auto status = _faults.Enter("UndoCheckOut"); !status) return status;
+  sqlite3* db = _database.Handle();
+  const KORPdmMetaInfo& meta = _database.MetaInfo();
+  KORPdmObjectInfo info;
+  if (auto status = KORPdmObjectRows::Load(db, meta, ref, info); !status) return status;
+  if (auto status = Allowed(info, "UndoCheckOut"); !status) return status;
+  const std::string& table = meta.Class(ref.classId)->tableName;
+  const bool removeRevision = info.previousId != 0 && info.vaultFile.empty();
+  KORPdmObjectInfo source = info;
+  if (removeRevision) {
+    if (auto status = KORPdmObjectRows::Load(db, meta, {ref.classId, info.previousId}, source); !status) return status;
+  }
+  if (auto status = NeedVaultFile(source); !status) return status;
+  StagedCopy work(info.WorkPath());
+  if (auto status = work.Stage(source.vaultFile); !status) return status;
+  Savepoint transaction(db);
+  if (removeRevision) {
+    KORPdmObjectRows::Update(db, table, info.previousId,
+                             {{"REVISION_STG", KORPdmValue(1)}, {"UNDER_OPERATION", KORPdmValue(int64_t{KORPdmLatestRevisionMark})}});
+    Statement(db, "DELETE FROM PDM_OBJECTS WHERE OBJECT_ID=?").Bind(1, int64_t{ref.objectId}).Step();
+  } else {
+    KORPdmObjectRows::Update(db, table, ref.objectId,
+                             {{"STATE", KORPdmValue(int64_t{KORPdmState::CheckedIn})},
+                              {"USER_ID_MOD", KORPdmValue(_user.login)},
+                              {"MODIFICATION_DATE", KORPdmValue(KORPdmObjectRows::Now())}});
+    SetRegistry(db, ref.objectId, "CHECKED_OUT_BY=?, CHECKED_OUT_AT=?", KORPdmValue(), KORPdmValue());
+  }
+  transaction.Commit();
+  return work.Place(true);
+}
+
+KORPdmStatus KORPdmLifeCycle::CopyFromVault(KORPdmObjectRef ref, const std::string& targetFolder, std::string& path) const {
+  if (auto status = _faults.Enter("CopyFile"); !status) return status;
+  KORPdmObjectInfo info;
+  if (auto status = KORPdmObjectRows::Load(_database.Handle(), _database.MetaInfo(), ref, info); !status) return status;
+  if (auto status = Allowed(info, "CopyFile"); !status) return status;
+  if (info.state == KORPdmState::New || info.state == KORPdmState::CheckedOut) {
+    path = info.WorkPath();
+    return KORPdmStatus::Ok();
+  }
+  if (auto status = NeedVaultFile(info); !status) return status;
+  std::string folder = targetFolder.empty() ? info.directory : targetFolder;
+  if (auto status = MakeFolder(folder); !status) return status;
+  StagedCopy work((fs::path(folder) / info.cadRefFileName).string());
+  if (auto status = work.Stage(info.vaultFile); !status) return status;
+  if (auto status = work.Place(true); !status) return status;
+  path = work.Target();
+  return KORPdmStatus::Ok();
+}

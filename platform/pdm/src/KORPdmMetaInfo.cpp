@@ -1,0 +1,103 @@
+// Look-ups over the meta information loaded at connection.
+#include "KORPdmMetaInfo.h"
+
+#include <algorithm>
+
+#include "KORPdmText.h"
+
+using KORPdmText::EqualNoCase;
+
+const KORPdmClassDef* KORPdmMetaInfo::Class(int16_t id) const {
+  for (const auto& c : classes)
+    if (c.id == id) return &c;
+  return nullptr;
+}
+
+const KORPdmClassDef* KORPdmMetaInfo::ClassByName(std::string_view name) const {
+  for (const auto& c : classes)
+    if (EqualNoCase(c.name, name)) return &c;
+  return nullptr;
+}
+
+const KORPdmClassDef* KORPdmMetaInfo::ClassByTableName(std::string_view tableName) const {
+  for (const auto& c : classes)
+    if (EqualNoCase(c.tableName, tableName)) return &c;
+  return nullptr;
+}
+
+std::vector<const KORPdmClassDef*> KORPdmMetaInfo::ClassesOfType(KORPdmClassType type) const {
+  std::vector<const KORPdmClassDef*> found;
+  for (const auto& c : classes)
+    if (c.type == type) found.push_back(&c);
+  return found;
+}
+
+std::vector<KORPdmAttributeDef> KORPdmMetaInfo::Attributes(int16_t classId) const {
+  std::vector<const KORPdmClassDef*> chain;
+  // The depth bound guards against a parent cycle in a damaged schema.
+  for (const KORPdmClassDef* c = Class(classId); c && chain.size() < 64; c = c->parentId ? Class(c->parentId) : nullptr)
+    chain.push_back(c);
+  std::vector<KORPdmAttributeDef> attributes;
+  for (auto c = chain.rbegin(); c != chain.rend(); ++c)
+    for (const auto& a : (*c)->attributes) attributes.push_back(a);
+  return attributes;
+}
+
+std::optional<KORPdmAttributeDef> KORPdmMetaInfo::Attribute(int16_t classId, std::string_view name) const {
+  for (auto& a : Attributes(classId))
+    if (EqualNoCase(a.name, name)) return a;
+  return std::nullopt;
+}
+
+const KORPdmOperationDef* KORPdmMetaInfo::Operation(int16_t id) const {
+  for (const auto& o : operations)
+    if (o.id == id) return &o;
+  return nullptr;
+}
+
+const KORPdmOperationDef* KORPdmMetaInfo::OperationByName(std::string_view name) const {
+  for (const auto& o : operations)
+    if (EqualNoCase(o.name, name)) return &o;
+  return nullptr;
+}
+
+std::vector<KORPdmOperationDef> KORPdmMetaInfo::OperationsForClass(int16_t classId) const {
+  std::vector<KORPdmOperationDef> found;
+  for (const auto& [c, o] : classOperations)
+    if (c == classId)
+      if (const auto* op = Operation(o)) found.push_back(*op);
+  return found;
+}
+
+const KORPdmLinkBehaviorDef* KORPdmMetaInfo::LinkBehavior(std::string_view name) const {
+  for (const auto& b : linkBehaviors)
+    if (EqualNoCase(b.name, name)) return &b;
+  return nullptr;
+}
+
+const KORPdmIntegration* KORPdmMetaInfo::Integration(std::string_view name) const {
+  for (const auto& i : integrations)
+    if (EqualNoCase(i.name, name)) return &i;
+  return nullptr;
+}
+
+std::vector<int16_t> KORPdmMetaInfo::ManagedClasses(std::string_view integration, std::string_view behavior) const {
+  std::vector<int16_t> found;
+  if (const auto* i = Integration(integration))
+    for (const auto& t : i->fileTypes)
+      if (EqualNoCase(t.behavior, behavior) && std::find(found.begin(), found.end(), t.managedClassId) == found.end())
+        found.push_back(t.managedClassId);
+  return found;
+}
+
+const KORPdmApplicationTool* KORPdmMetaInfo::ToolByFileType(int32_t fileTypeObjectId) const {
+  for (const auto& t : applicationTools)
+    if (t.fileTypeObjectId == fileTypeObjectId) return &t;
+  return nullptr;
+}
+
+const KORPdmLookUp* KORPdmMetaInfo::LookUp(std::string_view list, std::string_view uniqueName) const {
+  for (const auto& l : lookUps)
+    if (EqualNoCase(l.list, list) && EqualNoCase(l.uniqueName, uniqueName)) return &l;
+  return nullptr;
+}

@@ -1,0 +1,27 @@
+// Reading and writing the rows of one object (the object registry and its class table), shared by the object
+// store and the life cycle.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "KORPdmMetaInfo.h"
+#include "KORPdmObject.h"
+#include "KORPdmStatus.h"
+#include "KORPdmValue.h"
+
+struct sqlite3;
+
+namespace KORPdmObjectRows {
+using Values = std::vector<std::pair<std::string, KORPdmValue>>;
+
+int64_t Now();
+// Not found (3) for an unknown object or one of another class, -32767 for an unknown class.
+KORPdmStatus Load(sqlite3* db, const KORPdmMetaInfo& meta, KORPdmObjectRef ref, KORPdmObjectInfo& out);
+// Writes checked attribute columns of the object's class row.
+void Update(sqlite3* db, const std::string& table, int32_t objectId, const Values& values);
+void Insert(sqlite3* db, const std::string& table, int32_t objectId, int16_t classId, const Values& values);
+// A value as its column stores it: texts are never null, so look-ups by equality find empty names.
+KORPdmValue Stored(const KORPdmValue& value, KORPdmType type);
+}  // namespace KORPdmObjectRows

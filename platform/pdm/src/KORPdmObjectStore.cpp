@@ -1,0 +1,460 @@
+// The object store: objects and attributes, the find by file and component name, revisions, links, deletion.
+#include "KORPdmObjectStore.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+#include "KORPdmObjectRows.h"
+#include "KORPdmSql.h"
+#include "KORPdmText.h"
+
+namespace fs = std::filesystem;
+using KORPdmObjectRows::Values;
+using KORPdmSql::Savepoint;
+using KORPdmSql::Statement;
+
+namespace {
+
+void Put(Values& values, const std::string& name, KORPdmValue value) {
+  for (auto& [n, v] : values) {
+    if (KORPdmText::EqualNoCase(n, name)) {
+      v = std::move(value);
+      return;
+    }
+  }
+  values.emplace_back(name, std::move(value));
+}
+
+const KORPdmValue* Get(const Values& values, std::string_view name) {
+  for (const auto& [n, v] : values)
+    if (KORPdmText::EqualNoCase(n, name)) return &v;
+  return nullptr;
+}
+
+std::string GetText(const Values& values, std::string_view name) {
+  const KORPdmValue* value = Get(values, name);
+  return value ? value->AsString() : std::string();
+}
+
+// Paths may come with either separator; the PDM keeps the folder and the file name apart.
+std::pair<std::string, std::string> SplitPath(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  fs::path p(path);
+  return {p.parent_path().string(), p.filename().string()};
+}
+
+bool IsPlainFileName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos;
+}
+
+// Checks the caller's attribute values against the class: known, writable, of the column's type.
+KORPdmStatus CheckValues(const KORPdmMetaInfo& meta, const KORPdmClassDef& c, const KORPdmRecord& record, Values& out) {
+  for (int i = 0; i < record.HeaderCount(); ++i) {
+    const std::string& name = record.Columns()[static_cast<size_t>(i)].name;
+    if (KORPdmText::EqualNoCase(name, "OBJECT_ID") || KORPdmText::EqualNoCase(name, "CLASS_ID")) continue;
+    auto definition = meta.Attribute(c.id, name);
+    if (!definition) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "class " + c.name + " has no attribute " + name);
+    if (definition->service) return KORPdmStatus::Failure("the attribute " + name + " is kept by the PDM and cannot be written");
+    auto converted = record.Values()[static_cast<size_t>(i)].ConvertedTo(definition->type);
+    if (!converted) return KORPdmStatus::Failure("the value of " + name + " does not fit its type");
+    Put(out, definition->name, KORPdmObjectRows::Stored(*converted, definition->type));
+  }
+  if (const KORPdmValue* name = Get(out, "CAD_REF_FILE_NAME"); name && !name->AsString().empty() && !IsPlainFileName(name->AsString()))
+    return KORPdmStatus::Failure("CAD_REF_FILE_NAME must be a file name without folder");
+  return KORPdmStatus::Ok();
+}
+
+struct Found {
+  KORPdmObjectRef ref;
+  int16_t state = 0;
+  int32_t revisionStg = 0;
+  int32_t underOperation = 0;
+};
+
+// The latest revision of the document of that file and component name, over every document class.
+std::optional<Found> FindLatest(sqlite3* db, const KORPdmMetaInfo& meta, const std::string& fileName,
+                                const std::string& component, const std::string& behavior, const std::string& fileType) {
+  for (const auto& c : meta.classes) {
+    if (!meta.Attribute(c.id, "FILE_NAME")) continue;
+    Statement find(db, "SELECT OBJECT_ID, STATE, REVISION_STG, UNDER_OPERATION, INTEGRATION_BEHAVIOR, FILE_TYPE FROM " +
+                           KORPdmText::Quoted(c.tableName) +
+                           " WHERE FILE_NAME=? AND RQX_COMPONENT_NAME=? AND REVISION_STG=1 ORDER BY OBJECT_ID");
+    find.Bind(1, std::string_view(fileName)).Bind(2, std::string_view(component));
+    while (find.Step()) {
+      // Behaviour and file type narrow the look-up only where both sides know them.
+      std::string objectBehavior = find.Text(4);
+      std::string objectType = find.Text(5);
+      if (!behavior.empty() && !objectBehavior.empty() && !KORPdmText::EqualNoCase(behavior, objectBehavior)) continue;
+      if (!fileType.empty() && !objectType.empty() && !KORPdmText::EqualNoCase(fileType, objectType)) continue;
+      return Found{{c.id, static_cast<int32_t>(find.Integer(0))}, static_cast<int16_t>(find.Integer(1)),
+                   static_cast<int32_t>(find.Integer(2)), static_cast<int32_t>(find.Integer(3))};
+    }
+  }
+  return std::nullopt;
+}
+
+bool IsReleased(int16_t state) { return state == KORPdmState::Released || state == KORPdmState::Obsolete; }
+
+void InsertInstances(sqlite3* db, int32_t linkId, const std::vector<KORPdmInstance>& instances) {
+  Statement instance(db,
+                     "INSERT INTO PDM_INSTANCES(LINK_ID, RQX_INSTANCE_NAME, RQX_A11, RQX_A12, RQX_A13, RQX_A21, RQX_A22, "
+                     "RQX_A23, RQX_A31, RQX_A32, RQX_A33, RQX_U1, RQX_U2, RQX_U3) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+  for (const auto& i : instances) {
+    instance.Bind(1, int64_t{linkId}).Bind(2, std::string_view(i.name));
+    for (size_t k = 0; k < i.position.size(); ++k) instance.Bind(static_cast<int>(k) + 3, KORPdmValue(i.position[k]));
+    instance.Step();
+    instance.Reset();
+  }
+}
+
+}  // namespace
+
+KORPdmObjectStore::KORPdmObjectStore(KORPdmDatabase& database, KORPdmUser user, const KORPdmFaults& faults)
+    : _database(database), _user(std::move(user)), _faults(faults) {}
+
+KORPdmStatus KORPdmObjectStore::CheckModifiable(const KORPdmObjectInfo& info) const {
+  if (IsReleased(info.state))
+    return KORPdmStatus::Failure("object " + std::to_string(info.ref.objectId) + " is released and cannot be modified in place");
+  if (info.state == KORPdmState::CheckedOut && !KORPdmText::EqualNoCase(info.checkedOutBy, _user.login) && !_user.administrator)
+    return KORPdmStatus::Failure("object " + std::to_string(info.ref.objectId) + " is checked out by " + info.checkedOutBy);
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmObjectStore::CreateObject(int16_t classId, const KORPdmRecord& attributes, KORPdmObjectRef& out) {
+  if (auto status = _faults.Enter("CreateObject"); !status) return status;
+  const KORPdmMetaInfo& meta = _database.MetaInfo();
+  const KORPdmClassDef* c = meta.Class(classId);
+  if (!c) return KORPdmStatus::Fail(KORPdmStatusCode::UnknownClass, "unknown class " + std::to_string(classId));
+  Values values;
+  if (auto status = CheckValues(meta, *c, attributes, values); !status) return status;
+  sqlite3* db = _database.Handle();
+  if (meta.Attribute(classId, "FILE_NAME")) {
+    auto [folder, leaf] = SplitPath(GetText(values, "FILE_NAME"));
+    if (!IsPlainFileName(leaf)) return KORPdmStatus::Failure("a document needs a FILE_NAME");
+    std::string directory = GetText(values, "DIRECTORY").empty() ? folder : GetText(values, "DIRECTORY");
+    Put(values, "FILE_NAME", KORPdmValue(leaf));
+    Put(values, "DIRECTORY", KORPdmValue(directory));
+    if (GetText(values, "CAD_REF_FILE_NAME").empty()) Put(values, "CAD_REF_FILE_NAME", KORPdmValue(leaf));
+    if (GetText(values, "CAD_REF_DIRECTORY").empty()) Put(values, "CAD_REF_DIRECTORY", KORPdmValue(directory));
+    if (!Get(values, "RQX_COMPONENT_NAME")) Put(values, "RQX_COMPONENT_NAME", KORPdmValue(std::string()));
+    std::string component = GetText(values, "RQX_COMPONENT_NAME");
+    if (FindLatest(db, meta, leaf, component, {}, {}))
+      return KORPdmStatus::Failure("the document " + leaf + (component.empty() ? "" : " | " + component) +
+                                   " is in the PDM already");
+  }
+  Savepoint transaction(db);
+  Statement(db, "INSERT INTO PDM_OBJECTS(CLASS_ID, FAMILY_ID) VALUES(?, 0)").Bind(1, int64_t{classId}).Step();
+  auto objectId = static_cast<int32_t>(sqlite3_last_insert_rowid(db));
+  Statement(db, "UPDATE PDM_OBJECTS SET FAMILY_ID=OBJECT_ID WHERE OBJECT_ID=?").Bind(1, int64_t{objectId}).Step();
+  int64_t now = KORPdmObjectRows::Now();
+  Put(values, "STATE", KORPdmValue(int64_t{KORPdmState::New}));
+  Put(values, "REVISION", KORPdmValue("A"));
+  Put(values, "REVISION_STG", KORPdmValue(1));
+  Put(values, "UNDER_OPERATION", KORPdmValue(int64_t{KORPdmLatestRevisionMark}));
+  Put(values, "USER_ID_MOD", KORPdmValue(_user.login));
+  Put(values, "RQX_ORG_USER_ID", KORPdmValue(_user.login));
+  for (const char* date : {"MODIFICATION_DATE", "CREATION_DATE", "RQX_ORG_CREATEDATE"}) Put(values, date, KORPdmValue(now));
+  if (GetText(values, "RQX_ID").empty()) {
+    char id[16];
+    std::snprintf(id, sizeof id, "%08d", objectId);
+    Put(values, "RQX_ID", KORPdmValue(std::string(id)));
+  }
+  KORPdmObjectRows::Insert(db, c->tableName, objectId, classId, values);
+  transaction.Commit();
+  out = {classId, objectId};
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmObjectStore::RetrieveObject(KORPdmObjectRef ref, KORPdmObjectInfo& out) const {
+  if (auto status = _faults.Enter("Retrieve"); !status) return status;
+  return KORPdmObjectRows::Load(_database.Handle(), _database.MetaInfo(), ref, out);
+}
+
+KORPdmStatus KORPdmObjectStore::GetAttributes(KORPdmObjectRef ref, const std::vector<std::string>& names,
+                                              KORPdmRecord& out) const {
+  if (auto status = _faults.Enter("RetrieveAttributes"); !status) return status;
+  const KORPdmMetaInfo& meta = _database.MetaInfo();
+  const KORPdmClassDef* c = meta.Class(ref.classId);
+  if (!c) return KORPdmStatus::Fail(KORPdmStatusCode::UnknownClass, "unknown class " + std::to_string(ref.classId));
+  std::vector<KORPdmColumn> columns{{"OBJECT_ID", 4, KORPdmType::Integer}, {"CLASS_ID", 2, KORPdmType::SmallInt}};
+  if (names.empty()) {
+    for (const auto& a : meta.Attributes(ref.classId)) columns.push_back({a.name, a.size, a.type});
+  } else {
+    columns.clear();
+    for (const auto& name : names) {
+      if (KORPdmText::EqualNoCase(name, "OBJECT_ID")) { columns.push_back({"OBJECT_ID", 4, KORPdmType::Integer}); continue; }
+      if (KORPdmText::EqualNoCase(name, "CLASS_ID")) { columns.push_back({"CLASS_ID", 2, KORPdmType::SmallInt}); continue; }
+      auto a = meta.Attribute(ref.classId, name);
+      if (!a) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "class " + c->name + " has no attribute " + name);
+      columns.push_back({a->name, a->size, a->type});
+    }
+  }
+  std::string sql = "SELECT ";
+  for (size_t i = 0; i < columns.size(); ++i) sql += (i ? ", " : "") + KORPdmText::Quoted(columns[i].name);
+  sql += " FROM " + KORPdmText::Quoted(c->tableName) + " WHERE OBJECT_ID=?";
+  Statement select(_database.Handle(), sql);
+  select.Bind(1, int64_t{ref.objectId});
+  if (!select.Step())
+    return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no object " + std::to_string(ref.objectId) + " in class " + c->name);
+  std::vector<KORPdmValue> values;
+  for (size_t i = 0; i < columns.size(); ++i) values.push_back(select.Value(static_cast<int>(i)));
+  out = KORPdmRecord(std::move(columns), std::move(values));
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmObjectStore::SetAttributes(KORPdmObjectRef ref, const KORPdmRecord& record) {
+  if (auto status = _faults.Enter("Update"); !status) return status;
+  const KORPdmMetaInfo& meta = _database.MetaInfo();
+  sqlite3* db = _database.Handle();
+  KORPdmObjectInfo info;
+  if (auto status = KORPdmObjectRows::Load(db, meta, ref, info); !status) return status;
+  if (auto status = CheckModifiable(info); !status) return status;
+  Values values;
+  if (auto status = CheckValues(meta, *meta.Class(ref.classId), record, values); !status) return status;
+  if (values.empty()) return KORPdmStatus::Ok();
+  if (const KORPdmValue* name = Get(values, "FILE_NAME")) {
+    auto [folder, leaf] = SplitPath(name->AsString());
+    if (!IsPlainFileName(leaf)) return KORPdmStatus::Failure("a document needs a FILE_NAME");
+    Put(values, "FILE_NAME", KORPdmValue(leaf));
+    if (!folder.empty() && !Get(values, "DIRECTORY")) Put(values, "DIRECTORY", KORPdmValue(folder));
+    auto found = FindLatest(db, meta, leaf, Get(values, "RQX_COMPONENT_NAME") ? GetText(values, "RQX_COMPONENT_NAME") : "", {}, {});
+    if (found && !(found->ref == ref)) return KORPdmStatus::Failure("another object holds the file name " + leaf);
+  }
+  Put(values, "USER_ID_MOD", KORPdmValue(_user.login));
+  Put(values, "MODIFICATION_DATE", KORPdmValue(KORPdmObjectRows::Now()));
+  Savepoint transaction(db);
+  KORPdmObjectRows::Update(db, meta.Class(ref.classId)->tableName, ref.objectId, values);
+  transaction.Commit();
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmObjectStore::FindObject(KORPdmRecordList& list, KORPdmObjectRef& out) const {
+  if (auto status = _faults.Enter("FindObject"); !status) return status;
+  if (list.RecordCount() < 1) return KORPdmStatus::Failure("the record list to find holds no record");
+  std::string fileName = SplitPath(list.GetValue(0, "FILE_NAME").AsString()).second;
+  std::string component = list.GetValue(0, "RQX_COMPONENT_NAME").AsString();
+  if (fileName.empty()) return KORPdmStatus::Fail(KORPdmStatusCode::NothingFound, "no FILE_NAME to find");
+  auto found = FindLatest(_database.Handle(), _database.MetaInfo(), fileName, component,
+                          list.GetValue(0, "INTEGRATION_BEHAVIOR").AsString(), list.GetValue(0, "FILE_TYPE").AsString());
+  if (!found) return KORPdmStatus::Fail(KORPdmStatusCode::NothingFound, "no object for " + fileName);
+  // The columns are added first and the values written after: adding can fail only before anything changed.
+  (void)list.AddHeader("REVISION_STG", 4, KORPdmType::Integer);
+  (void)list.AddHeader("UNDER_OPERATION", 2, KORPdmType::SmallInt);
+  (void)list.AddHeader("STATE", 2, KORPdmType::SmallInt);
+  (void)list.SetValue(0, "REVISION_STG", KORPdmValue(int64_t{found->revisionStg}));
+  (void)list.SetValue(0, "UNDER_OPERATION", KORPdmValue(int64_t{found->underOperation}));
+  (void)list.SetValue(0, "STATE", KORPdmValue(int64_t{found->state}));
+  out = found->ref;
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmObjectStore::AllRevisions(KORPdmObjectRef ref, std::vector<KORPdmObjectRef>& out) const {
+  if (auto status = _faults.Enter("RetrieveAllRevisions"); !status) return status;
+  KORPdmObjectInfo info;
+  if (auto status = KORPdmObjectRows::Load(_database.Handle(), _database.MetaInfo(), ref, info); !status) return status;
+  Statement select(_database.Handle(), "SELECT OBJECT_ID, CLASS_ID FROM PDM_OBJECTS WHERE FAMILY_ID=? ORDER BY OBJECT_ID");
+  select.Bind(1, int64_t{info.familyId});
+  out.clear();
+  while (select.Step()) out.push_back({static_cast<int16_t>(select.Integer(1)), static_cast<int32_t>(select.Integer(0))});
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmObjectStore::LastRevision(KORPdmObjectRef ref, KORPdmObjectRef& out) const {
+  std::vector<KORPdmObjectRef> revisions;
+  if (auto status = AllRevisions(ref, revisions); !status) return status;
+  out = revisions.back();
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmObjectStore::ListObjects(std::vector<KORPdmObjectInfo>& out) const {
+  if (auto status = _faults.Enter("ListObjects"); !status) return status;
+  Statement select(_database.Handle(), "SELECT OBJECT_ID, CLASS_ID FROM PDM_OBJECTS ORDER BY OBJECT_ID");
+  out.clear();
+  while (select.Step()) {
+    KORPdmObjectInfo info;
+    KORPdmObjectRef ref{static_cast<int16_t>(select.Integer(1)), static_cast<int32_t>(select.Integer(0))};
+    if (auto status = KORPdmObjectRows::Load(_database.Handle(), _database.MetaInfo(), ref, info); !status) return status;
+    out.push_back(std::move(info));
+  }
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmObjectStore::DeleteObject(KORPdmObjectRef ref, bool checkLinks) {
+  if (auto status = _faults.Enter("DeleteEx"); !status) return status;
+  const KORPdmMetaInfo& meta = _database.MetaInfo();
+  sqlite3* db = _database.Handle();
+  KORPdmObjectInfo info;
+  if (auto status = KORPdmObjectRows::Load(db, meta, ref, info); !status) return status;
+  if (auto status = CheckModifiable(info); !status) return status;
+  Statement successors(db, "SELECT count(*) FROM PDM_OBJECTS WHERE PREVIOUS_ID=?");
+  successors.Bind(1, int64_t{ref.objectId}).Step();
+  if (successors.Integer(0) > 0)
+    return KORPdmStatus::Failure("object " + std::to_string(ref.objectId) + " has later revisions and cannot be deleted");
+  if (checkLinks) {
+    Statement parents(db, "SELECT count(*) FROM PDM_LINKS WHERE CHILD_ID=?");
+    parents.Bind(1, int64_t{ref.objectId}).Step();
+    if (parents.Integer(0) > 0)
+      return KORPdmStatus::Failure("object " + std::to_string(ref.objectId) + " is used by " +
+                                   std::to_string(parents.Integer(0)) + " link(s)");
+  }
+  Savepoint transaction(db);
+  if (info.previousId != 0 && info.IsLatest()) {
+    // The revision it was made from becomes the family's latest again.
+    KORPdmObjectInfo previous;
+    KORPdmObjectRef previousRef{ref.classId, info.previousId};
+    if (auto status = KORPdmObjectRows::Load(db, meta, previousRef, previous); !status) return status;
+    KORPdmObjectRows::Update(db, meta.Class(ref.classId)->tableName, info.previousId,
+                             {{"REVISION_STG", KORPdmValue(1)}, {"UNDER_OPERATION", KORPdmValue(int64_t{KORPdmLatestRevisionMark})}});
+  }
+  Statement(db, "DELETE FROM PDM_OBJECTS WHERE OBJECT_ID=?").Bind(1, int64_t{ref.objectId}).Step();
+  transaction.Commit();
+  if (!info.vaultFile.empty()) {
+    std::error_code ignored;  // an orphan vault copy harms nothing; the object is gone either way
+    fs::remove(info.vaultFile, ignored);
+  }
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmObjectStore::InsertLink(KORPdmObjectRef parent, const KORPdmLinkSpec& link, int32_t& linkId) {
+  sqlite3* db = _database.Handle();
+  const KORPdmMetaInfo& meta = _database.MetaInfo();
+  if (!meta.LinkBehavior(link.behavior))
+    return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "unknown link behaviour " + link.behavior);
+  if (link.quantity < 1) return KORPdmStatus::Failure("a link quantity is at least 1");
+  KORPdmObjectInfo child;
+  if (auto status = KORPdmObjectRows::Load(db, meta, link.child, child); !status) return status;
+  if (link.child == parent) return KORPdmStatus::Failure("an object cannot link to itself");
+  Statement insert(db, "INSERT INTO PDM_LINKS(PARENT_ID, CHILD_ID, BEHAVIOR, QUANTITY) VALUES(?,?,?,?)");
+  insert.Bind(1, int64_t{parent.objectId}).Bind(2, int64_t{link.child.objectId});
+  insert.Bind(3, std::string_view(link.behavior)).Bind(4, int64_t{link.quantity}).Step();
+  linkId = static_cast<int32_t>(sqlite3_last_insert_rowid(db));
+  InsertInstances(db, linkId, link.instances);
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmObjectStore::CreateLink(KORPdmObjectRef parent, const KORPdmLinkSpec& link, int32_t& linkId) {
+  if (auto status = _faults.Enter("CreateLink"); !status) return status;
+  KORPdmObjectInfo info;
+  if (auto status = KORPdmObjectRows::Load(_database.Handle(), _database.MetaInfo(), parent, info); !status) return status;
+  if (auto status = CheckModifiable(info); !status) return status;
+  Savepoint transaction(_database.Handle());
+  if (auto status = InsertLink(parent, link, linkId); !status) return status;
+  transaction.Commit();
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmObjectStore::UpdateLink(int32_t linkId, int32_t quantity, const std::vector<KORPdmInstance>& instances) {
+  if (auto status = _faults.Enter("UpdateLink"); !status) return status;
+  sqlite3* db = _database.Handle();
+  Statement select(db, "SELECT l.PARENT_ID, o.CLASS_ID FROM PDM_LINKS l JOIN PDM_OBJECTS o ON o.OBJECT_ID=l.PARENT_ID WHERE l.LINK_ID=?");
+  select.Bind(1, int64_t{linkId});
+  if (!select.Step()) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no link " + std::to_string(linkId));
+  KORPdmObjectRef parent{static_cast<int16_t>(select.Integer(1)), static_cast<int32_t>(select.Integer(0))};
+  KORPdmObjectInfo info;
+  if (auto status = KORPdmObjectRows::Load(db, _database.MetaInfo(), parent, info); !status) return status;
+  if (auto status = CheckModifiable(info); !status) return status;
+  if (quantity < 1) return KORPdmStatus::Failure("a link quantity is at least 1");
+  Savepoint transaction(db);
+  Statement(db, "UPDATE PDM_LINKS SET QUANTITY=? WHERE LINK_ID=?").Bind(1, int64_t{quantity}).Bind(2, int64_t{linkId}).Step();
+  Statement(db, "DELETE FROM PDM_INSTANCES WHERE LINK_ID=?").Bind(1, int64_t{linkId}).Step();
+  InsertInstances(db, linkId, instances);
+  transaction.Commit();
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmObjectStore::DeleteLink(int32_t linkId) {
+  if (auto status = _faults.Enter("DeleteLink"); !status) return status;
+  sqlite3* db = _database.Handle();
+  Statement select(db, "SELECT l.PARENT_ID, o.CLASS_ID FROM PDM_LINKS l JOIN PDM_OBJECTS o ON o.OBJECT_ID=l.PARENT_ID WHERE l.LINK_ID=?");
+  select.Bind(1, int64_t{linkId});
+  if (!select.Step()) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no link " + std::to_string(linkId));
+  KORPdmObjectInfo info;
+  KORPdmObjectRef parent{static_cast<int16_t>(select.Integer(1)), static_cast<int32_t>(select.Integer(0))};
+  if (auto status = KORPdmObjectRows::Load(db, _database.MetaInfo(), parent, info); !status) return status;
+  if (auto status = CheckModifiable(info); !status) return status;
+  Savepoint transaction(db);
+  Statement(db, "DELETE FROM PDM_LINKS WHERE LINK_ID=?").Bind(1, int64_t{linkId}).Step();
+  transaction.Commit();
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmObjectStore::ReplaceLinks(KORPdmObjectRef parent, const std::vector<std::string>& behaviors,
+                                             const std::vector<KORPdmLinkSpec>& links) {
+  if (auto status = _faults.Enter("UpdateLinks"); !status) return status;
+  sqlite3* db = _database.Handle();
+  KORPdmObjectInfo info;
+  if (auto status = KORPdmObjectRows::Load(db, _database.MetaInfo(), parent, info); !status) return status;
+  if (auto status = CheckModifiable(info); !status) return status;
+  auto listed = [&](const std::string& behavior) {
+    return std::any_of(behaviors.begin(), behaviors.end(), [&](const std::string& b) { return KORPdmText::EqualNoCase(b, behavior); });
+  };
+  for (const auto& link : links)
+    if (!listed(link.behavior))
+      return KORPdmStatus::Failure("the link behaviour " + link.behavior + " is not among the behaviours to update");
+  Savepoint transaction(db);
+  Statement remove(db, "DELETE FROM PDM_LINKS WHERE PARENT_ID=? AND BEHAVIOR=?");
+  for (const auto& behavior : behaviors) {
+    remove.Bind(1, int64_t{parent.objectId}).Bind(2, std::string_view(behavior)).Step();
+    remove.Reset();
+  }
+  for (const auto& link : links) {
+    int32_t linkId = 0;
+    if (auto status = InsertLink(parent, link, linkId); !status) return status;
+  }
+  transaction.Commit();
+  return KORPdmStatus::Ok();
+}
+
+void KORPdmObjectStore::ReadLinks(const char* where, int32_t objectId, const std::vector<std::string>& behaviors,
+                                  std::vector<KORPdmLink>& out) const {
+  sqlite3* db = _database.Handle();
+  Statement select(db, std::string("SELECT l.LINK_ID, l.PARENT_ID, p.CLASS_ID, l.CHILD_ID, c.CLASS_ID, l.BEHAVIOR, l.QUANTITY "
+                                   "FROM PDM_LINKS l JOIN PDM_OBJECTS p ON p.OBJECT_ID=l.PARENT_ID "
+                                   "JOIN PDM_OBJECTS c ON c.OBJECT_ID=l.CHILD_ID WHERE ") + where + "=? ORDER BY l.LINK_ID");
+  select.Bind(1, int64_t{objectId});
+  Statement instances(db, "SELECT INSTANCE_ID, RQX_INSTANCE_NAME, RQX_A11, RQX_A12, RQX_A13, RQX_A21, RQX_A22, RQX_A23, "
+                          "RQX_A31, RQX_A32, RQX_A33, RQX_U1, RQX_U2, RQX_U3 FROM PDM_INSTANCES WHERE LINK_ID=? ORDER BY INSTANCE_ID");
+  out.clear();
+  while (select.Step()) {
+    std::string behavior = select.Text(5);
+    if (!behaviors.empty() && std::none_of(behaviors.begin(), behaviors.end(),
+                                           [&](const std::string& b) { return KORPdmText::EqualNoCase(b, behavior); }))
+      continue;
+    KORPdmLink link;
+    link.id = static_cast<int32_t>(select.Integer(0));
+    link.parent = {static_cast<int16_t>(select.Integer(2)), static_cast<int32_t>(select.Integer(1))};
+    link.child = {static_cast<int16_t>(select.Integer(4)), static_cast<int32_t>(select.Integer(3))};
+    link.behavior = behavior;
+    link.quantity = static_cast<int32_t>(select.Integer(6));
+    instances.Bind(1, int64_t{link.id});
+    while (instances.Step()) {
+      KORPdmInstance instance;
+      instance.id = static_cast<int32_t>(instances.Integer(0));
+      instance.name = instances.Text(1);
+      for (size_t k = 0; k < instance.position.size(); ++k)
+        instance.position[k] = instances.Value(static_cast<int>(k) + 2).AsDouble().value_or(0.0);
+      link.instances.push_back(std::move(instance));
+    }
+    instances.Reset();
+    out.push_back(std::move(link));
+  }
+}
+
+KORPdmStatus KORPdmObjectStore::GetLinks(KORPdmObjectRef parent, const std::vector<std::string>& behaviors,
+                                         std::vector<KORPdmLink>& out) const {
+  if (auto status = _faults.Enter("GetLinkedObjects"); !status) return status;
+  KORPdmObjectInfo info;
+  if (auto status = KORPdmObjectRows::Load(_database.Handle(), _database.MetaInfo(), parent, info); !status) return status;
+  ReadLinks("l.PARENT_ID", parent.objectId, behaviors, out);
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmObjectStore::GetParents(KORPdmObjectRef child, std::vector<KORPdmLink>& out) const {
+  if (auto status = _faults.Enter("RetrieveRelations"); !status) return status;
+  KORPdmObjectInfo info;
+  if (auto status = KORPdmObjectRows::Load(_database.Handle(), _database.MetaInfo(), child, info); !status) return status;
+  ReadLinks("l.CHILD_ID", child.objectId, {}, out);
+  return KORPdmStatus::Ok();
+}

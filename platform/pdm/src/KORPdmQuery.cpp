@@ -1,0 +1,222 @@
+// Read-only SELECT texts: class numbers turned into table names, one statement only, an authorizer that
+// allows reading the data tables and nothing else, parameters bound by name.
+#include "KORPdmQuery.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <memory>
+
+#include <sqlite3.h>
+
+#include "KORPdmText.h"
+
+namespace {
+
+bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// Replaces a class number after FROM or JOIN by the class's quoted table name, outside quotes and comments.
+KORPdmStatus ResolveClassNumbers(const KORPdmMetaInfo& meta, std::string_view text, std::string& out) {
+  out.clear();
+  std::string lastWord;
+  size_t i = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    if (c == '\'' || c == '"' || c == '`' || c == '[') {
+      char close = c == '[' ? ']' : c;
+      size_t end = i + 1;
+      while (end < text.size()) {
+        if (text[end] == close) {
+          if (close != ']' && end + 1 < text.size() && text[end + 1] == close) { end += 2; continue; }
+          break;
+        }
+        ++end;
+      }
+      if (end >= text.size()) return KORPdmStatus::Failure("the query text has an unclosed quote");
+      out.append(text.substr(i, end - i + 1));
+      i = end + 1;
+      lastWord.clear();
+      continue;
+    }
+    if (c == '-' && i + 1 < text.size() && text[i + 1] == '-') {
+      size_t end = text.find('\n', i);
+      end = end == std::string_view::npos ? text.size() : end;
+      out.append(text.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+      size_t end = text.find("*/", i + 2);
+      if (end == std::string_view::npos) return KORPdmStatus::Failure("the query text has an unclosed comment");
+      out.append(text.substr(i, end + 2 - i));
+      i = end + 2;
+      continue;
+    }
+    if (IsWordChar(c)) {
+      size_t end = i;
+      while (end < text.size() && IsWordChar(text[end])) ++end;
+      std::string_view word = text.substr(i, end - i);
+      bool number = std::all_of(word.begin(), word.end(), [](char d) { return std::isdigit(static_cast<unsigned char>(d)); });
+      bool afterTable = KORPdmText::EqualNoCase(lastWord, "FROM") || KORPdmText::EqualNoCase(lastWord, "JOIN");
+      bool parameter = i > 0 && (text[i - 1] == '$' || text[i - 1] == ':' || text[i - 1] == '@');
+      if (number && afterTable && !parameter) {
+        long id = std::strtol(std::string(word).c_str(), nullptr, 10);
+        const KORPdmClassDef* c16 = id > 0 && id <= 32767 ? meta.Class(static_cast<int16_t>(id)) : nullptr;
+        if (!c16) return KORPdmStatus::Fail(KORPdmStatusCode::UnknownClass, "unknown class " + std::string(word));
+        out += KORPdmText::Quoted(c16->tableName);
+      } else {
+        out.append(word);
+      }
+      lastWord = std::string(word);
+      i = end;
+      continue;
+    }
+    if (!std::isspace(static_cast<unsigned char>(c))) lastWord.clear();
+    out.push_back(c);
+    ++i;
+  }
+  return KORPdmStatus::Ok();
+}
+
+int ReadOnlyAuthorizer(void*, int action, const char* first, const char*, const char*, const char*) {
+  switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+      return SQLITE_OK;
+    case SQLITE_READ:
+      // The password hashes and the rights are the PDM's own business, never a query's.
+      if (first && (KORPdmText::EqualNoCase(first, "PDM_USERS") || KORPdmText::EqualNoCase(first, "PDM_OPERATION_RIGHTS")))
+        return SQLITE_DENY;
+      return SQLITE_OK;
+    default:
+      return SQLITE_DENY;
+  }
+}
+
+// Clears the authorizer on every path out, so the PDM's own statements are never restricted by it.
+class AuthorizerGuard {
+ public:
+  explicit AuthorizerGuard(sqlite3* db) : _db(db) { sqlite3_set_authorizer(db, ReadOnlyAuthorizer, nullptr); }
+  ~AuthorizerGuard() { sqlite3_set_authorizer(_db, nullptr, nullptr); }
+  AuthorizerGuard(const AuthorizerGuard&) = delete;
+  AuthorizerGuard& operator=(const AuthorizerGuard&) = delete;
+
+ private:
+  sqlite3* _db;
+};
+
+struct Finalize {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+
+KORPdmColumn ColumnOf(const KORPdmMetaInfo& meta, sqlite3_stmt* statement, int index) {
+  std::string name = sqlite3_column_name(statement, index);
+  if (KORPdmText::EqualNoCase(name, "OBJECT_ID")) return {name, 4, KORPdmType::Integer};
+  if (KORPdmText::EqualNoCase(name, "CLASS_ID")) return {name, 2, KORPdmType::SmallInt};
+  for (const auto& c : meta.classes)
+    for (const auto& a : c.attributes)
+      if (KORPdmText::EqualNoCase(a.name, name)) return {name, a.size, a.type};
+  const char* declared = sqlite3_column_decltype(statement, index);
+  std::string type = declared ? KORPdmText::Upper(declared) : std::string();
+  if (type.find("INT") != std::string::npos) return {name, 4, KORPdmType::Integer};
+  if (type.find("REAL") != std::string::npos) return {name, 8, KORPdmType::Double};
+  if (!type.empty()) return {name, 257, KORPdmType::Text};
+  // An expression column (count(*) and the like): typed by its first value.
+  switch (sqlite3_column_type(statement, index)) {
+    case SQLITE_INTEGER: return {name, 4, KORPdmType::Integer};
+    case SQLITE_FLOAT: return {name, 8, KORPdmType::Double};
+    default: return {name, 257, KORPdmType::Text};
+  }
+}
+
+}  // namespace
+
+KORPdmStatus KORPdmQuery::RunSelect(std::string_view text, const KORPdmRecordList* parameters, int maxRecords,
+                                    KORPdmRecordList& result) const {
+  if (auto status = _faults.Enter("Run"); !status) return status;
+  const KORPdmMetaInfo& meta = _database.MetaInfo();
+  std::string sql;
+  if (auto status = ResolveClassNumbers(meta, text, sql); !status) return status;
+  std::string_view trimmed = KORPdmText::Trim(sql);
+  if (trimmed.size() < 6 || !KORPdmText::EqualNoCase(trimmed.substr(0, 6), "SELECT") ||
+      (trimmed.size() > 6 && IsWordChar(trimmed[6])))
+    return KORPdmStatus::Failure("only a SELECT can be run as a query");
+  sqlite3* db = _database.Handle();
+  sqlite3_stmt* raw = nullptr;
+  const char* tail = nullptr;
+  int rc = SQLITE_OK;
+  {
+    AuthorizerGuard guard(db);
+    rc = sqlite3_prepare_v2(db, trimmed.data(), static_cast<int>(trimmed.size()), &raw, &tail);
+  }
+  std::unique_ptr<sqlite3_stmt, Finalize> statement(raw);
+  if (rc != SQLITE_OK) return KORPdmStatus::Failure("the query is refused: " + std::string(sqlite3_errmsg(db)));
+  if (!statement) return KORPdmStatus::Failure("the query text holds no statement");
+  std::string_view rest(tail, static_cast<size_t>(trimmed.data() + trimmed.size() - tail));
+  while (!rest.empty() && (std::isspace(static_cast<unsigned char>(rest.front())) || rest.front() == ';')) rest.remove_prefix(1);
+  if (!rest.empty()) return KORPdmStatus::Failure("the query text holds more than one statement");
+  if (!sqlite3_stmt_readonly(statement.get())) return KORPdmStatus::Failure("the query would write");
+
+  for (int i = 1; i <= sqlite3_bind_parameter_count(statement.get()); ++i) {
+    const char* name = sqlite3_bind_parameter_name(statement.get(), i);
+    if (!name || !name[1]) return KORPdmStatus::Failure("query parameters must be named, such as $PARAM1");
+    if (!parameters || parameters->HeaderIndex(name + 1) < 0 || parameters->RecordCount() < 1)
+      return KORPdmStatus::Failure(std::string("no value for the query parameter ") + name);
+    KORPdmValue value = parameters->GetValue(0, name + 1);
+    if (value.IsEmpty()) sqlite3_bind_null(statement.get(), i);
+    else if (value.IsInteger()) sqlite3_bind_int64(statement.get(), i, *value.AsInteger());
+    else if (value.IsDouble()) sqlite3_bind_double(statement.get(), i, *value.AsDouble());
+    else {
+      std::string textValue = value.AsString();
+      sqlite3_bind_text(statement.get(), i, textValue.data(), static_cast<int>(textValue.size()), SQLITE_TRANSIENT);
+    }
+  }
+
+  KORPdmRecordList rows;
+  bool typed = false;
+  int count = 0;
+  while (maxRecords < 0 || count < maxRecords) {
+    rc = sqlite3_step(statement.get());
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) return KORPdmStatus::Failure("the query failed: " + std::string(sqlite3_errmsg(db)));
+    int columns = sqlite3_column_count(statement.get());
+    if (!typed) {
+      for (int c = 0; c < columns; ++c) {
+        KORPdmColumn column = ColumnOf(meta, statement.get(), c);
+        (void)rows.AddHeader(column.name, column.size, column.type);
+      }
+      typed = true;
+    }
+    std::vector<KORPdmColumn> header;
+    std::vector<KORPdmValue> values;
+    for (int c = 0; c < columns && c < rows.HeaderCount(); ++c) {
+      header.push_back(rows.Header(c));
+      KORPdmValue value;
+      switch (sqlite3_column_type(statement.get(), c)) {
+        case SQLITE_INTEGER: value = KORPdmValue(static_cast<int64_t>(sqlite3_column_int64(statement.get(), c))); break;
+        case SQLITE_FLOAT: value = KORPdmValue(sqlite3_column_double(statement.get(), c)); break;
+        case SQLITE_NULL: break;
+        default: {
+          const unsigned char* t = sqlite3_column_text(statement.get(), c);
+          value = KORPdmValue(std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(statement.get(), c))));
+        }
+      }
+      // A value that does not fit its column's declared type is kept as text rather than lost.
+      values.push_back(value.ConvertedTo(header.back().type) ? *value.ConvertedTo(header.back().type) : KORPdmValue(value.AsString()));
+    }
+    if (!rows.CopyRecord(KORPdmRecord(header, values))) {
+      for (auto& v : values) v = KORPdmValue(v.AsString());
+      (void)rows.CopyRecord(KORPdmRecord(header, values));
+    }
+    ++count;
+  }
+  if (!typed) {
+    for (int c = 0; c < sqlite3_column_count(statement.get()); ++c) {
+      KORPdmColumn column = ColumnOf(meta, statement.get(), c);
+      (void)rows.AddHeader(column.name, column.size, column.type);
+    }
+  }
+  result.CopyExternal(rows);
+  return KORPdmStatus::Ok();
+}

@@ -1,0 +1,87 @@
+// A session of the PDM client.
+#include "KORPdmSession.h"
+
+#include <filesystem>
+
+#include "KORPdmTrace.h"
+
+namespace fs = std::filesystem;
+
+KORPdmSession::KORPdmSession(const KORPdmInstallation& installation, KORPdmFaults& faults, int32_t usid)
+    : _installation(installation), _faults(faults), _usid(usid), _name("Session" + std::to_string(usid)) {
+  (void)KORPdmConfig::Load(installation.ConfigPath(), _config);
+}
+
+KORPdmStatus KORPdmSession::OpenDatabaseConnection(std::string_view alias, std::string_view password) {
+  if (auto status = _faults.Enter("OpenDatabaseConnection"); !status) return status;
+  const KORPdmCatalogueEntry* entry = _installation.FindByAlias(alias);
+  if (!entry) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no database of alias " + std::string(alias));
+  if (auto status = _installation.CheckConnectionPassword(*entry, password); !status) return status;
+  std::unique_ptr<KORPdmDatabase> database;
+  if (auto status = _installation.Connect(*entry, database); !status) return status;
+  Close();
+  _database = std::move(database);
+  _entry = *entry;
+  return KORPdmStatus::Ok();
+}
+
+KORPdmDatabase& KORPdmSession::Database() const {
+  if (!_database) throw KORPdmError("the session is not connected to a database");
+  return *_database;
+}
+
+const KORPdmCatalogueEntry& KORPdmSession::DatabaseEntry() const {
+  if (!_database) throw KORPdmError("the session is not connected to a database");
+  return _entry;
+}
+
+KORPdmStatus KORPdmSession::UserLogin(std::string_view login, std::string_view password, const LoginPrompt& prompt) {
+  if (auto status = _faults.Enter("UserLogin"); !status) return status;
+  if (!_database) return KORPdmStatus::Failure("log in needs a database connection first");
+  std::string askedLogin(login), askedPassword(password);
+  if (askedLogin.empty() && askedPassword.empty()) {
+    if (!prompt || !prompt(askedLogin, askedPassword))
+      return KORPdmStatus::Fail(KORPdmStatusCode::Cancelled, "the login was cancelled");
+  }
+  KORPdmUser user;
+  auto status = _database->Authenticate(askedLogin, askedPassword, user);
+  if (!status) {
+    KORPdmTraceLine("login refused for user " + askedLogin);
+    return status;
+  }
+  _user = user;
+  _loggedIn = true;
+  return KORPdmStatus::Ok();
+}
+
+const KORPdmUser& KORPdmSession::User() const {
+  if (!_loggedIn) throw KORPdmError("no user is logged in to the session");
+  return _user;
+}
+
+KORPdmObjectStore KORPdmSession::ObjectStore() const { return KORPdmObjectStore(Database(), User(), _faults); }
+KORPdmLifeCycle KORPdmSession::LifeCycle() const { return KORPdmLifeCycle(Database(), User(), _faults); }
+
+KORPdmQuery KORPdmSession::Query() const {
+  (void)User();
+  return KORPdmQuery(Database(), _faults);
+}
+
+std::string KORPdmSession::DefaultWorkFolder() const {
+  auto configured = _config.GetValue("$Local\\Directory Structure\\WorkDirectory");
+  if (configured && !configured->empty()) return *configured;
+  return (fs::path(_installation.Folder()) / "work").string();
+}
+
+std::string KORPdmSession::TemporaryFolder() const {
+  auto configured = _config.GetValue("$Local\\Directory Structure\\TempDirectory");
+  if (configured && !configured->empty()) return *configured;
+  return (fs::path(_installation.Folder()) / "temp").string();
+}
+
+void KORPdmSession::Close() {
+  _loggedIn = false;
+  _user = KORPdmUser();
+  _database.reset();
+  _entry = KORPdmCatalogueEntry();
+}

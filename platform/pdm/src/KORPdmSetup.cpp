@@ -1,0 +1,216 @@
+// The default schema of the integration and the making of a whole installation around it.
+#include "KORPdmSetup.h"
+
+#include <filesystem>
+
+#include "KORPdmConfig.h"
+#include "KORPdmFaults.h"
+#include "KORPdmInstallation.h"
+#include "KORPdmObjectStore.h"
+
+namespace fs = std::filesystem;
+namespace C = KORPdmDefaultClass;
+
+namespace {
+
+KORPdmAttributeDef Text(const char* name, int16_t size = 257) { return {name, name, KORPdmType::Text, size, false, 0, 0}; }
+KORPdmAttributeDef Of(const char* name, KORPdmType type) { return {name, name, type, KORPdmDefaultSize(type), false, 0, 0}; }
+
+#define KOR_PDM_TRY(expression)                   \
+  do {                                            \
+    if (auto status_ = (expression); !status_) return status_; \
+  } while (false)
+
+KORPdmStatus DefineClasses(KORPdmDatabase& db) {
+  KOR_PDM_TRY(db.DefineClass({C::Project, "Project", 0, KORPdmClassType::Project, "RQX_PROJECT",
+                              {Text("RQX_NAME"), Text("CN_DESCRIPTION"), Of("CN_TEMPLATE_PROJECT", KORPdmType::YesNo)}}));
+  KOR_PDM_TRY(db.DefineClass({C::Environment, "KORVA Environment", 0, KORPdmClassType::LookUp, "RQX_KORVA_ENVIRONMENT",
+                              {Text("RQX_NAME"), Text("RQX_DESCRIPTION")}}));
+  KORPdmAttributeDef environment{"RQX_KOR_ENVIRONMENT", "Environment", KORPdmType::Integer, 4, false, C::Environment, 1};
+  KOR_PDM_TRY(db.DefineClass({C::DocumentsTree, "Documents Tree", 0, KORPdmClassType::Document, "DOCUMEN_TREE",
+                              {Text("RQX_NAME"), Text("RQX_DESCRIPTION"), Text("RQX_PART_NUMBER"), Text("RQX_CAD_REVISION", 33),
+                               Text("RQX_DEFINITION"), Text("RQX_NOMENCLATURE"), Text("RQX_SOURCE", 33),
+                               Of("RQX_MASS", KORPdmType::Double), Of("RQX_VOLUME", KORPdmType::Double),
+                               Of("RQX_SURFACE", KORPdmType::Double), Of("RQX_FILE_VERSION", KORPdmType::Integer),
+                               Text("PHASE", 33), Text("PAR_REVISION", 33), Of("EFFECTIVE_FROM", KORPdmType::Date),
+                               Of("EFFECTIVE_UNTIL", KORPdmType::Date), Text("RQX_KORVA_SHEET"), environment}}));
+  KOR_PDM_TRY(db.DefineClass({C::Part, "KORVA Part", C::DocumentsTree, KORPdmClassType::Document, "RQX_KORVA_PART", {}}));
+  KOR_PDM_TRY(db.DefineClass({C::Product, "KORVA Product", C::DocumentsTree, KORPdmClassType::Document, "RQX_KORVA_PRODUCT",
+                              {Text("GENERIC_NAME"), Text("KORVA_ASM_VARIANT_NAME", 1025), Text("KORVA_ASM_VARIANT_COMMENT", 1025)}}));
+  KOR_PDM_TRY(db.DefineClass({C::Drawing, "KORVA Drawing", C::DocumentsTree, KORPdmClassType::Document, "RQX_KORVA_DRAWING",
+                              {Text("RQX_SHEET_NAME"), Text("RQX_SHEET_FORMAT", 33)}}));
+  KOR_PDM_TRY(db.DefineClass({C::Exchange, "Exchange", C::DocumentsTree, KORPdmClassType::Document, "RQX_EXCHANGE", {}}));
+  KOR_PDM_TRY(db.DefineClass({C::FileType, "File Type", 0, KORPdmClassType::FileType, "RQX_FILE_TYPE",
+                              {Text("RQX_NAME"), Text("RQX_EXTENSION", 33), Text("RQX_DESCRIPTION")}}));
+  KOR_PDM_TRY(db.DefineClass({C::ComposedOf, "Composed Of", 0, KORPdmClassType::Link, "RQX_KORVA_COMPOSEDOF_L",
+                              {Of("LINK_QUANTITY", KORPdmType::SmallInt)}}));
+  KOR_PDM_TRY(db.DefineClass({C::ContextLink, "Contextual Link", 0, KORPdmClassType::Link, "RQX_KOR_CONTXT_L", {}}));
+  KOR_PDM_TRY(db.DefineClass({C::DesignLink, "Design Link", 0, KORPdmClassType::Link, "RQX_KOR_DESIGN_L", {}}));
+  KOR_PDM_TRY(db.DefineClass({C::ExchangeLink, "Exchange Link", 0, KORPdmClassType::Link, "RQX_KOR_EXCHANGE_L", {}}));
+  KOR_PDM_TRY(db.DefineClass({C::Instance, "Instance", 0, KORPdmClassType::Satellite, "RQX_KORVA_INS_DHL",
+                              {Text("RQX_INSTANCE_NAME")}}));
+  return db.SetMainClass(C::Project);
+}
+
+KORPdmStatus DefineOperations(KORPdmDatabase& db) {
+  const char* names[] = {"CHECKIN", "CHECKOUT", "APPROVE", "NEWRELEASE", "UndoCheckOut", "CopyFile", "EDIT", "VIEW",
+                         "NoOperation", "RELEASE", "SAVE", "DELETE", "MoveFile", "LOCATE"};
+  int16_t id = 1;
+  for (const char* name : names) KOR_PDM_TRY(db.DefineOperation(id++, name));
+  for (int16_t c : {C::DocumentsTree, C::Part, C::Product, C::Drawing, C::Exchange})
+    for (const char* name : names) KOR_PDM_TRY(db.AllowOperationOnClass(c, name));
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus DefineLinks(KORPdmDatabase& db) {
+  KOR_PDM_TRY(db.DefineLinkBehavior({"RQX_KORVA_COMPOSEDOF", C::ComposedOf, "a product composed of its components"},
+                                    C::Product, C::DocumentsTree));
+  KOR_PDM_TRY(db.DefineLinkBehavior({"RQX_KOR_CONTXT_LNK", C::ContextLink, "contextual link"}, C::DocumentsTree, C::DocumentsTree));
+  KOR_PDM_TRY(db.DefineLinkBehavior({"RQX_KOR_DESIGN_LNK", C::DesignLink, "design link"}, C::DocumentsTree, C::DocumentsTree));
+  KOR_PDM_TRY(db.DefineLinkBehavior({"RQX_KOR_EXCHANGE_LNK", C::ExchangeLink, "exchange representation"}, C::DocumentsTree, C::Exchange));
+  // A project holds its documents (templates among them) through the composition link.
+  return db.DefineLinkBehavior({"RQX_PROJECT_DOCUMENTS", C::ComposedOf, "documents of a project"}, C::Project, C::DocumentsTree);
+}
+
+KORPdmStatus DefineIntegration(KORPdmDatabase& db) {
+  KOR_PDM_TRY(db.RegisterIntegration("KORVA"));
+  KORPdmFaults noFaults;
+  KORPdmObjectStore store(db, KORPdmUser{"admin", true}, noFaults);
+  struct Type {
+    const char* name;
+    const char* behavior;
+    int16_t managedClass;
+  };
+  const Type types[] = {{"KORPart", "RQX_KORVA_PART", C::Part},         {"KORProduct", "RQX_KORVA_PRODUCT", C::Product},
+                        {"KORDrawing", "RQX_KORVA_DRAWING", C::Drawing}, {"KORProcess", "RQX_KORVA_PROCESS", C::Product},
+                        {"KORAnalysis", "RQX_KORVA_ANAL", C::Part},      {"catalog", "RQX_KORVA_CATALOG", C::Exchange},
+                        {"model", "RQX_KORVA_MODEL", C::Exchange},       {"cgr", "RQX_KORVA_REPRESENT", C::Exchange},
+                        {"KORIntcom", "RQX_KORVA_INTCOM", C::Exchange}};
+  for (const Type& type : types) {
+    KORPdmRecord record;
+    (void)record.SetValue("RQX_NAME", KORPdmValue(type.name));
+    (void)record.SetValue("RQX_EXTENSION", KORPdmValue(type.name));
+    (void)record.SetValue("RQX_DESCRIPTION", KORPdmValue(std::string("KORVA document ") + type.name));
+    KORPdmObjectRef ref;
+    KOR_PDM_TRY(store.CreateObject(C::FileType, record, ref));
+    KOR_PDM_TRY(db.AddCadFileType("KORVA", {ref.objectId, type.name, type.name, type.behavior, type.managedClass}));
+    KOR_PDM_TRY(db.AddApplicationTool(ref.objectId, "KORVA", "korva"));
+  }
+  struct Mapping {
+    const char* groupType;
+    const char* group;
+    const char* property;
+    KORPdmType type;
+    int16_t classId;
+    const char* attribute;
+    KORPdmMappingDirection direction;
+  };
+  using D = KORPdmMappingDirection;
+  const Mapping mappings[] = {
+      {"KORVA Product", "Product", "CN_PART_NUMBER", KORPdmType::Text, C::DocumentsTree, "RQX_PART_NUMBER", D::Both},
+      {"KORVA Product", "Product", "CN_REVISION", KORPdmType::Text, C::DocumentsTree, "RQX_CAD_REVISION", D::Both},
+      {"KORVA Product", "Product", "CN_DEFINITION", KORPdmType::Text, C::DocumentsTree, "RQX_DEFINITION", D::Both},
+      {"KORVA Product", "Product", "CN_NOMENCLATURE", KORPdmType::Text, C::DocumentsTree, "RQX_NOMENCLATURE", D::Both},
+      {"KORVA Product", "Product", "CN_SOURCE", KORPdmType::Text, C::DocumentsTree, "RQX_SOURCE", D::Both},
+      {"KORVA Product", "Product", "CN_DESCRIPTIONREF", KORPdmType::Text, C::DocumentsTree, "RQX_DESCRIPTION", D::Both},
+      {"KORVA Product", "Inertia", "CN_MASS", KORPdmType::Double, C::DocumentsTree, "RQX_MASS", D::HostToPdm},
+      {"KORVA Product", "Inertia", "CN_VOLUME", KORPdmType::Double, C::DocumentsTree, "RQX_VOLUME", D::HostToPdm},
+      {"KORVA Product", "Inertia", "CN_SURFACE", KORPdmType::Double, C::DocumentsTree, "RQX_SURFACE", D::HostToPdm},
+      {"KORVA Product", "Variants", "GENERIC_NAME", KORPdmType::Text, C::Product, "GENERIC_NAME", D::HostToPdm},
+      {"KORVA Product", "Variants", "KORVA_ASM_VARIANT_NAME", KORPdmType::Text, C::Product, "KORVA_ASM_VARIANT_NAME", D::HostToPdm},
+      {"KORVA Product", "Variants", "KORVA_ASM_VARIANT_COMMENT", KORPdmType::Text, C::Product, "KORVA_ASM_VARIANT_COMMENT", D::HostToPdm},
+      {"KORVA Drawing", "Sheet", "CN_SHEET_NAME", KORPdmType::Text, C::Drawing, "RQX_SHEET_NAME", D::Both},
+      {"KORVA Drawing", "Sheet", "CN_SHEET_FORMAT", KORPdmType::Text, C::Drawing, "RQX_SHEET_FORMAT", D::Both},
+      {"Special Attributes", "Title Block", "CN_REVISION", KORPdmType::Text, C::DocumentsTree, "REVISION", D::PdmToHost},
+      {"Special Attributes", "Title Block", "CN_APPROVED_BY", KORPdmType::Text, C::DocumentsTree, "RQX_APPROVED_BY", D::PdmToHost}};
+  for (const Mapping& m : mappings)
+    KOR_PDM_TRY(db.AddClassMapping("KORVA", m.groupType, m.group, m.property, m.type, {m.classId, m.attribute, m.direction}));
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus DefineLookUps(KORPdmDatabase& db) {
+  KOR_PDM_TRY(db.AddLookUp({"STATE", "NEW", "0"}));
+  KOR_PDM_TRY(db.AddLookUp({"STATE", "CHECKED_IN", "1"}));
+  KOR_PDM_TRY(db.AddLookUp({"STATE", "CHECKED_OUT", "2"}));
+  KOR_PDM_TRY(db.AddLookUp({"STATE", "RELEASED", "3"}));
+  KOR_PDM_TRY(db.AddLookUp({"STATE", "OBSOLETE", "4"}));
+  KORPdmFaults noFaults;
+  KORPdmObjectStore store(db, KORPdmUser{"admin", true}, noFaults);
+  KORPdmRecord environment;
+  (void)environment.SetValue("RQX_NAME", KORPdmValue("KORVA"));
+  (void)environment.SetValue("RQX_DESCRIPTION", KORPdmValue("KORVA design environment"));
+  KORPdmObjectRef ref;
+  KOR_PDM_TRY(store.CreateObject(C::Environment, environment, ref));
+  KORPdmRecord project;
+  (void)project.SetValue("RQX_NAME", KORPdmValue("Templates"));
+  (void)project.SetValue("CN_DESCRIPTION", KORPdmValue("Template documents"));
+  (void)project.SetValue("CN_TEMPLATE_PROJECT", KORPdmValue::Boolean(true), KORPdmType::YesNo);
+  return store.CreateObject(C::Project, project, ref);
+}
+
+}  // namespace
+
+KORPdmStatus KORPdmDefineDefaultSchema(KORPdmDatabase& database) {
+  KORPdmDatabase::Batch batch(database);
+  KOR_PDM_TRY(DefineClasses(database));
+  KOR_PDM_TRY(DefineOperations(database));
+  KOR_PDM_TRY(DefineLinks(database));
+  KOR_PDM_TRY(DefineIntegration(database));
+  KOR_PDM_TRY(DefineLookUps(database));
+  KOR_PDM_TRY(database.SetVersions("5.20", "5.18"));
+  batch.Commit();
+  return KORPdmStatus::Ok();
+}
+
+namespace {
+
+KORPdmStatus InitInto(const KORPdmInitOptions& options) {
+  KORPdmInstallation installation;
+  KOR_PDM_TRY(KORPdmInstallation::Create(options.folder, installation));
+  KORPdmCatalogueEntry entry{options.databaseName, options.databaseName, options.databaseName + "-R1", "5.20", "5.18",
+                             "databases/" + options.databaseName + ".db", "databases/" + options.databaseName + ".vault"};
+  std::unique_ptr<KORPdmDatabase> database;
+  KOR_PDM_TRY(KORPdmDatabase::Create(installation.FilePath(entry), installation.VaultPath(entry), database));
+  KOR_PDM_TRY(KORPdmDefineDefaultSchema(*database));
+  KOR_PDM_TRY(database->AddUser(options.login, options.password, options.administrator, options.strength));
+  KOR_PDM_TRY(installation.AddDatabase(entry, options.connectionPassword.empty() ? options.password : options.connectionPassword,
+                                       options.strength));
+  fs::path folder(options.folder);
+  for (const char* sub : {"work", "temp", "scripts"}) {
+    std::error_code error;
+    fs::create_directories(folder / sub, error);
+    if (error) return KORPdmStatus::Failure("cannot make the folder " + (folder / sub).string());
+  }
+  KORPdmConfig config;
+  KOR_PDM_TRY(KORPdmConfig::Load(installation.ConfigPath(), config));
+  return config.SetValues({{"$Local\\Directory Structure\\WorkDirectory", (folder / "work").string()},
+                           {"$Local\\Directory Structure\\TempDirectory", (folder / "temp").string()},
+                           {"$Local\\Directory Structure\\ScriptDirectory", (folder / "scripts").string()},
+                           {"$Local\\LifeCycleSetUp\\CopyFileFromRemoteVault", "0"},
+                           {"$Admin\\KORVA\\DATABASE", options.databaseName},
+                           {"$User\\KORVA\\BATCH_MODE", "0"},
+                           {"$User\\KORVA\\CONVERTION FORMATS", ""}});
+}
+
+}  // namespace
+
+KORPdmStatus KORPdmInitInstallation(const KORPdmInitOptions& options) {
+  if (options.folder.empty()) return KORPdmStatus::Failure("init needs a folder");
+  if (options.password.empty()) return KORPdmStatus::Failure("init needs the user's password");
+  std::error_code error;
+  bool existed = fs::exists(options.folder, error);
+  if (existed && (!fs::is_directory(options.folder, error) || !fs::is_empty(options.folder, error)))
+    return KORPdmStatus::Failure("the folder " + options.folder + " is not empty");
+  KORPdmStatus status = KORPdmStatus::Ok();
+  try {
+    status = InitInto(options);
+  } catch (const KORPdmError& e) {
+    status = KORPdmStatus::Failure(e.what());
+  }
+  if (!status) {
+    // The folder was empty or new: whatever is in it now was made here.
+    for (const auto& item : fs::directory_iterator(options.folder, error)) fs::remove_all(item.path(), error);
+    if (!existed) fs::remove(options.folder, error);
+  }
+  return status;
+}

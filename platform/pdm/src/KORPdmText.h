@@ -1,0 +1,15 @@
+// Small text helpers shared by the PDM sources: ASCII case folding, trimming, checked identifiers.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace KORPdmText {
+bool EqualNoCase(std::string_view a, std::string_view b);
+std::string Upper(std::string_view text);
+std::string_view Trim(std::string_view text);
+// A name that may stand in SQL as a table or column: letters, digits and '_', not starting with a digit.
+bool IsIdentifier(std::string_view name);
+// The name quoted as an SQL identifier (only ever called with checked identifiers).
+std::string Quoted(std::string_view identifier);
+}  // namespace KORPdmText
