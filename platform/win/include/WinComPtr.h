@@ -66,3 +66,10 @@ class KORComPtr {
  private:
   T* p_ = nullptr;
 };
+
+// Makes a COM object whose reference count starts at zero (as the stand-in's objects do) and hands it out
+// with the one reference the handle holds.
+template <class T, class... Args>
+KORComPtr<T> KORMakeComObject(Args&&... args) {
+  return KORComPtr<T>(new T(std::forward<Args>(args)...));
+}
