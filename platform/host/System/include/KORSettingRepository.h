@@ -83,7 +83,12 @@ class KORSettingRepository {
   };
   using Values = std::map<std::string, Value>;
 
-  KORSettingRepository(const KORString& name, int level);
+  // Only GetRepository makes instances, so there is one per name and level.
+  class Key {
+    friend class KORSettingRepository;
+    Key() = default;
+  };
+  KORSettingRepository(Key, const KORString& name, int level);
 
  private:
   int Write(const KORString& key, Value value, int lock);

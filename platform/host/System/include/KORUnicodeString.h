@@ -8,6 +8,7 @@
 #include "KORString.h"
 #include "KORStringBase.h"
 #include "WinBstr.h"
+#include "WinVariant.h"
 
 class KORUnicodeString : public KORStringBase<KORUnicodeString, char16_t> {
  public:
@@ -31,6 +32,12 @@ class KORUnicodeString : public KORStringBase<KORUnicodeString, char16_t> {
   static KORUnicodeString BuildFromBSTR(BSTR bstr);
   // The same, into an owner that frees it.
   KORBstr ToKORBstr() const { return KORBstr(std::u16string_view(_s)); }
+
+  // The text of an automation value, coerced as VariantChangeType does (numbers, Booleans, dates, references);
+  // -1 and `out` unchanged when the value has no text form (objects, arrays, errors).
+  static int BuildFromVariant(const VARIANT& value, KORUnicodeString& out);
+  // A VT_BSTR value holding this text.
+  KORVariant ConvertToVariant() const { return KORVariant(std::u16string_view(_s)); }
 
   static KORUnicodeString BuildFromNum(long long value);
   static KORUnicodeString BuildFromNum(int value) { return BuildFromNum(static_cast<long long>(value)); }

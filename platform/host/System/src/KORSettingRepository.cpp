@@ -213,7 +213,7 @@ KORSettingRepositoryHandle KORSettingRepository::GetRepository(const KORString& 
   if (const auto found = instances.find(id); found != instances.end()) return found->second;
   const KORUnicodeString own = level == Administrator ? AdminFile(name) : UserFile(name);
   if (!create && KORFileAccess(own, KORFileExists) != 0) return nullptr;
-  auto repository = std::make_shared<KORSettingRepository>(name, level);
+  auto repository = std::make_shared<KORSettingRepository>(Key(), name, level);
   if (repository->Reload() != 0) return nullptr;
   instances.emplace(id, repository);
   return repository;
@@ -221,7 +221,7 @@ KORSettingRepositoryHandle KORSettingRepository::GetRepository(const KORString& 
 
 void KORSettingRepository::ReleaseAll() { Instances().clear(); }
 
-KORSettingRepository::KORSettingRepository(const KORString& name, int level) : _name(name), _level(level) {}
+KORSettingRepository::KORSettingRepository(Key, const KORString& name, int level) : _name(name), _level(level) {}
 
 KORUnicodeString KORSettingRepository::GetFilePath() const {
   return _level == Administrator ? AdminFile(_name) : UserFile(_name);

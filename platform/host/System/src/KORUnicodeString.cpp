@@ -34,6 +34,13 @@ KORUnicodeString KORUnicodeString::BuildFromBSTR(BSTR bstr) {
   return KORUnicodeString(std::u16string(bstr, SysStringLen(bstr)));
 }
 
+int KORUnicodeString::BuildFromVariant(const VARIANT& value, KORUnicodeString& out) {
+  KORVariant text;
+  if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR)) || text.vt != VT_BSTR) return -1;
+  out = BuildFromBSTR(text.bstrVal);
+  return 0;
+}
+
 KORUnicodeString KORUnicodeString::BuildFromNum(long long value) { return FromUTF8(std::to_string(value)); }
 
 KORUnicodeString KORUnicodeString::BuildFromNum(double value, const char* format) {

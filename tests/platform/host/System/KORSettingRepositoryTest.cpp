@@ -1,6 +1,9 @@
 // Setting repositories: typed values across a reopen, rollback, administrator values and locks, bad files.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "KORDirectory.h"
 #include "KORSettingRepository.h"
 #include "KORSystemTestSupport.h"
@@ -67,6 +70,24 @@ TEST_F(KORSettingRepositoryTest, SavedValuesOfEveryTypeAreFoundByTheNextProcess)
   EXPECT_EQ(ratio, 0.1) << "doubles read back exactly";
   EXPECT_EQ(next->ReadSetting("Files", back), 0);
   EXPECT_EQ(back, list);
+}
+
+TEST_F(KORSettingRepositoryTest, AnotherProcessReadsWhatThisOneSaved) {
+  auto repo = KORSettingRepository::GetRepository("ProductStructure");
+  ASSERT_EQ(repo->WriteSetting("IdentType", 3), 0);
+  ASSERT_EQ(repo->SaveRepository(), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The child starts from the files only, as a new host process would.
+    KORSettingRepository::ReleaseAll();
+    int value = 0;
+    const auto again = KORSettingRepository::GetRepository("ProductStructure", 0, 0);
+    _exit(again && again->ReadSetting("IdentType", value) == 0 && value == 3 ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(KORSettingRepositoryTest, UnsavedValuesDoNotReachTheNextProcess) {

@@ -234,6 +234,20 @@ TEST(KORUnicodeString, BstrRoundTripKeepsEmbeddedZerosAndEmptiness) {
   EXPECT_EQ(KORUnicodeString::BuildFromBSTR(owned.Get()), cjk);
 }
 
+TEST(KORUnicodeString, VariantTextInAndOut) {
+  const KORUnicodeString name("\xC3\xA9l\xC3\xA9ment");
+  const KORVariant v = name.ConvertToVariant();
+  ASSERT_EQ(v.Type(), VT_BSTR);
+  KORUnicodeString back;
+  ASSERT_EQ(KORUnicodeString::BuildFromVariant(v, back), 0);
+  EXPECT_EQ(back, name);
+  ASSERT_EQ(KORUnicodeString::BuildFromVariant(KORVariant(LONG(-12)), back), 0);
+  EXPECT_EQ(back, KORUnicodeString("-12"));
+  KORUnicodeString untouched("untouched");
+  EXPECT_EQ(KORUnicodeString::BuildFromVariant(KORVariant::Error(E_FAIL), untouched), -1);
+  EXPECT_EQ(untouched, KORUnicodeString("untouched"));
+}
+
 TEST(KORString, OrderingAndHashServeAsMapKeys) {
   EXPECT_LT(KORString("A"), KORString("B"));
   EXPECT_LT(KORUnicodeString("a"), KORUnicodeString("ab"));

@@ -1,6 +1,7 @@
 // Trace channels: registry by name, on/off, KOR_TRACE, buffered file output and captures.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <memory>
 
 #include "KORSystemTestSupport.h"
@@ -110,6 +111,29 @@ TEST(KORTraceChannel, StaticLifetimeInAnyOrder) {
   channel->Write(0, "after the capture went");
   channel.reset();
   EXPECT_EQ(KORTraceChannel::Find("KORTest_Order"), nullptr);
+}
+
+TEST(KORTraceChannel, StaticChannelOfALoadedLibraryComesAndGoesWithIt) {
+  const std::string path = std::string(KOR_TEST_LIB_DIR) + "/libKORSystemTestPlugin.so";
+  for (int round = 0; round < 2; ++round) {  // a library unloaded can be loaded again
+    ASSERT_EQ(KORTraceChannel::Find("KORTest_Plugin"), nullptr);
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    KORTraceChannel* channel = KORTraceChannel::Find("KORTest_Plugin");
+    ASSERT_NE(channel, nullptr);
+    EXPECT_TRUE(channel->IsOn());
+    KORTraceCapture capture;
+    auto write = reinterpret_cast<void (*)(const char*)>(dlsym(library, "KORTestPluginWrite"));
+    ASSERT_NE(write, nullptr);
+    testing::internal::CaptureStderr();
+    write("--> KORVtiRecord::Init");
+    ASSERT_EQ(dlclose(library), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(capture.Contains("--> KORVtiRecord::Init"));
+    EXPECT_NE(err.find("KORTest_Plugin(4): --> KORVtiRecord::Init"), std::string::npos)
+        << "the buffer is written out when the library unloads";
+    EXPECT_EQ(KORTraceChannel::Find("KORTest_Plugin"), nullptr);
+  }
 }
 
 }  // namespace
