@@ -63,3 +63,16 @@ class KORVtiRegistrationPass {
   std::string library_;
   std::vector<Made> statics_;
 };
+
+// The one static object of each of the module's libraries: runs the library's pass when it loads, and undoes
+// it when it unloads. A pass that fails is undone at once and reported, so that a load never ends the host.
+class KORVtiRegistrar {
+ public:
+  using Routine = void (*)(KORVtiRegistrationPass& pass);
+  KORVtiRegistrar(const char* library, Routine routine);
+  KORVtiRegistrar(const KORVtiRegistrar&) = delete;
+  KORVtiRegistrar& operator=(const KORVtiRegistrar&) = delete;
+
+ private:
+  KORVtiRegistrationPass pass_;
+};

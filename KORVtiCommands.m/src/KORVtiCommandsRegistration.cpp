@@ -3,9 +3,6 @@
 // Each class written later adds its rows at its numbered place.
 #include "KORVtiRegistrationPass.h"
 
-#include <cstdio>
-#include <exception>
-
 namespace {
 
 void RegisterKORVtiCommands(KORVtiRegistrationPass& pass) {
@@ -29,21 +26,6 @@ void RegisterKORVtiCommands(KORVtiRegistrationPass& pass) {
   (void)pass;
 }
 
-class KORVtiCommandsRegistrar {
- public:
-  KORVtiCommandsRegistrar() {
-    try {
-      RegisterKORVtiCommands(pass_);
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "KORVtiCommands: registration failed: %s\n", error.what());
-      pass_.Undo();
-    }
-  }
-
- private:
-  KORVtiRegistrationPass pass_{"KORVtiCommands"};
-};
-
-const KORVtiCommandsRegistrar registrar;
+const KORVtiRegistrar registrar("KORVtiCommands", &RegisterKORVtiCommands);
 
 }  // namespace

@@ -6,9 +6,6 @@
 #include "KORVtiModuleStatics.h"
 #include "KORVtiRegistrationPass.h"
 
-#include <cstdio>
-#include <exception>
-
 namespace {
 
 void RegisterKORVtiDLL(KORVtiRegistrationPass& pass) {
@@ -64,23 +61,6 @@ void RegisterKORVtiDLL(KORVtiRegistrationPass& pass) {
   pass.Static(KORVtiGlobalRefreshInfoClassName, 57, "KORVtiGlobalRefreshInfoClassName", "KORVtiGlobalRefreshInfoNew");
 }
 
-// The library's one static object: the pass runs when the library loads and is undone when it unloads.
-class KORVtiDLLRegistrar {
- public:
-  KORVtiDLLRegistrar() {
-    try {
-      RegisterKORVtiDLL(pass_);
-    } catch (const std::exception& error) {
-      // A load must not end the host: what was made is undone and the library stays inert.
-      std::fprintf(stderr, "KORVtiDLL: registration failed: %s\n", error.what());
-      pass_.Undo();
-    }
-  }
-
- private:
-  KORVtiRegistrationPass pass_{"KORVtiDLL"};
-};
-
-const KORVtiDLLRegistrar registrar;
+const KORVtiRegistrar registrar("KORVtiDLL", &RegisterKORVtiDLL);
 
 }  // namespace

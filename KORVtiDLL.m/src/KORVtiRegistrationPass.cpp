@@ -6,6 +6,9 @@
 #include "KORTraceChannel.h"
 #include "KORUnicodeString.h"
 
+#include <cstdio>
+#include <exception>
+
 std::string KORVtiDescribe(const KORTraceChannel& channel) {
   return "trace channel \"" + std::string(channel.GetName().ConvertToChar()) + "\", description \"" +
          channel.GetDescription().ConvertToChar() + "\", " + (channel.IsOn() ? "on" : "off") + ", output \"" +
@@ -51,4 +54,14 @@ void KORVtiRegistrationPass::Undo() {
     KORLibraryStatics::Destroyed(library_, last.number);
   }
   KORRemoveDictionaryEntries(library_);
+}
+
+KORVtiRegistrar::KORVtiRegistrar(const char* library, Routine routine) : pass_(library ? library : "") {
+  try {
+    routine(pass_);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s: registration failed, nothing of it stays registered: %s\n", pass_.Library().c_str(),
+                 error.what());
+    pass_.Undo();
+  }
 }

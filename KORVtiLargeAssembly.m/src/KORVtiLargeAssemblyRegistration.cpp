@@ -3,9 +3,6 @@
 #include "KORVtiLargeAssemblyStatics.h"
 #include "KORVtiRegistrationPass.h"
 
-#include <cstdio>
-#include <exception>
-
 namespace {
 
 void RegisterKORVtiLargeAssembly(KORVtiRegistrationPass& pass) {
@@ -17,21 +14,6 @@ void RegisterKORVtiLargeAssembly(KORVtiRegistrationPass& pass) {
   pass.Static(KORVtiWIPInstanceAdd, 56, "KORVtiWIPInstanceAdd", "Instance_Add");
 }
 
-class KORVtiLargeAssemblyRegistrar {
- public:
-  KORVtiLargeAssemblyRegistrar() {
-    try {
-      RegisterKORVtiLargeAssembly(pass_);
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "KORVtiLargeAssembly: registration failed: %s\n", error.what());
-      pass_.Undo();
-    }
-  }
-
- private:
-  KORVtiRegistrationPass pass_{"KORVtiLargeAssembly"};
-};
-
-const KORVtiLargeAssemblyRegistrar registrar;
+const KORVtiRegistrar registrar("KORVtiLargeAssembly", &RegisterKORVtiLargeAssembly);
 
 }  // namespace
