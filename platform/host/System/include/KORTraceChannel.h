@@ -38,6 +38,8 @@ class KORTraceChannel {
   // Every live channel in construction order.
   static std::vector<KORTraceChannel*> List();
   static void FlushAll();
+  // Reads KOR_TRACE again and switches on the live channels it names (none is switched off).
+  static void ApplyEnvironment();
 
  private:
   void Emit(const std::string& bytes);

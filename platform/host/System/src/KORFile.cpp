@@ -175,6 +175,9 @@ int KORFCopy(const KORUnicodeString& from, const KORUnicodeString& to, int overw
 
 int KORWriteFileAtomically(const KORUnicodeString& path, const std::string& bytes) {
   if (path.IsNull()) return -1;
-  return WriteThroughTemporary(Native(path), 0644, true,
+  // A file replaced keeps its permissions; a new one gets the usual 0644.
+  struct stat st {};
+  const mode_t mode = stat(Native(path).c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+  return WriteThroughTemporary(Native(path), mode, true,
                                [&](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); });
 }

@@ -108,6 +108,12 @@ void KORTraceChannel::FlushAll() {
   for (KORTraceChannel* channel : TheRegistry().channels) channel->Flush();
 }
 
+void KORTraceChannel::ApplyEnvironment() {
+  for (KORTraceChannel* channel : TheRegistry().channels) {
+    if (ForcedOnByEnvironment(channel->_name)) channel->_on = true;
+  }
+}
+
 KORTraceCapture::KORTraceCapture() { TheRegistry().captures.push_back(this); }
 
 KORTraceCapture::KORTraceCapture(const KORString& channel) : _filter(channel) {

@@ -131,6 +131,19 @@ TEST(KORFCopy, KeepsPermissions) {
   EXPECT_EQ(st.mode & 0777, 0444u);
 }
 
+TEST(KORWriteFileAtomically, ReplacesContentAndKeepsPermissions) {
+  ScopedTempDir dir;
+  const std::string path = dir.Write("private.txt", "old content that is longer");
+  chmod(path.c_str(), 0600);
+  ASSERT_EQ(KORWriteFileAtomically(U(path), "new"), 0);
+  EXPECT_EQ(ScopedTempDir::Read(path), "new");
+  KORFileStatus st;
+  ASSERT_EQ(KORFileStat(U(path), st), 0);
+  EXPECT_EQ(st.mode & 0777, 0600u);
+  EXPECT_EQ(KORWriteFileAtomically(U(dir.Sub("missing/x.txt")), "x"), -1);
+  EXPECT_EQ(KORListDirectory(U(dir.Path())).Size(), 1) << "no temporary left after success or failure";
+}
+
 TEST(KORIdenticaleFile, SameNodeDifferentFileOrUnreadable) {
   ScopedTempDir dir;
   const std::string a = dir.Write("a.txt", "same");

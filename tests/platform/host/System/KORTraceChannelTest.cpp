@@ -59,6 +59,15 @@ INSTANTIATE_TEST_SUITE_P(Lists, TraceFromEnvironment,
                                            ForceCase{"*", true}, ForceCase{"KORTest_Envx", false},
                                            ForceCase{"KORTest", false}, ForceCase{"", false}));
 
+TEST(KORTraceChannel, EnvironmentAppliedAtRunTimeOnlySwitchesOn) {
+  KORTraceChannel named("KORTest_Late", "late", 0);
+  KORTraceChannel other("KORTest_Other", "other", 1);
+  ScopedEnv env("KOR_TRACE", "KORTest_Late");
+  KORTraceChannel::ApplyEnvironment();
+  EXPECT_TRUE(named.IsOn());
+  EXPECT_TRUE(other.IsOn()) << "a channel not named keeps its state";
+}
+
 TEST(KORTraceChannel, FileOutputIsBufferedAndCaptureChangesNothing) {
   ScopedTempDir dir;
   const std::string plain = dir.Sub("plain.log");
