@@ -4,6 +4,7 @@
 #include "KORLibraryStatics.h"
 #include "KORModuleLoader.h"
 #include "KORTraceChannel.h"
+#include "WinCom.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,20 @@ TEST_F(ModuleLoadTest, ReloadAfterUnloadRegistersAgainWithTheSameMetaObjects) {
   }
   EXPECT_EQ(LiveNumbers("KORVtiDLL"), (std::vector<int>{1, 19, 38, 39, 45, 48, 57}));
   EXPECT_NE(KORTraceChannel::Find("KORVti_Record"), nullptr);
+}
+
+TEST(ModuleLoadComTest, LoadingAndUnloadingMakesNoComCall) {
+  KORResetComInitCounts();
+  {
+    KORModuleLoader loader;
+    for (const std::string& library : kModuleLibraries)
+      ASSERT_EQ(loader.LoadFromFolder(KOR_TEST_LIB_DIR, library), S_OK) << loader.LastError();
+    EXPECT_EQ(KORGetComInitCounts().initializeCalls, 0);
+  }
+  const KORComInitCounts counts = KORGetComInitCounts();
+  EXPECT_EQ(counts.initializeCalls, 0);
+  EXPECT_EQ(counts.uninitializeCalls, 0);
+  EXPECT_EQ(counts.depth, 0);
 }
 
 TEST(ModuleLoadFailureTest, MissingFolderLoadsNothingAndSaysWhy) {
