@@ -1,6 +1,7 @@
 // The host's setting repositories: named sets of typed keys kept in files under the settings folder.
 //
-// Files lie in KOR_SETTINGS_DIR (default "<temporary folder>/KORSettings"): "<name>.KORSettings" holds the
+// Files lie in KOR_SETTINGS_DIR as it is when a repository is first opened (default
+// "<temporary folder>/KORSettings"): "<name>.KORSettings" holds the
 // user's values; "<name>.KORAdminSettings" beside it holds the administrator's values and locks and is only
 // written by a repository opened at the administrator level. Both are UTF-8 text: a first line
 // "KORSettings 1", then one key per line, "key<TAB>type<TAB>flags<TAB>value[<TAB>value...]", type one of
@@ -97,6 +98,7 @@ class KORSettingRepository {
 
   KORString _name;
   int _level;
+  KORUnicodeString _folder;  // the settings folder when the repository was opened
   Values _admin;      // the administrator's file (at the administrator level: the values being edited)
   Values _current;    // this level's values
   Values _committed;  // the rollback point

@@ -130,7 +130,11 @@ enum class LoadResult { Missing, Loaded, Damaged, Unreadable };
 LoadResult LoadFile(const std::string& path, KORSettingRepository::Values& values) {
   values.clear();
   std::ifstream in(path);
-  if (!in) return access(path.c_str(), F_OK) == 0 ? LoadResult::Unreadable : LoadResult::Missing;
+  if (!in) {
+    if (access(path.c_str(), F_OK) != 0) return LoadResult::Missing;
+    SettingsTrace().Write(1, KORString::Format("%s: exists but cannot be read", path.c_str()));
+    return LoadResult::Unreadable;
+  }
   std::string line;
   if (!std::getline(in, line) || line != kHeader) {
     SettingsTrace().Write(1, KORString::Format("%s: not a settings file (first line is not \"%s\")", path.c_str(),
@@ -187,14 +191,18 @@ bool MakeFolders(const std::string& path) {
   return true;
 }
 
-KORUnicodeString FileIn(const KORString& name, const char* suffix) {
+KORUnicodeString FileIn(const KORUnicodeString& folder, const KORString& name, const char* suffix) {
   KORUnicodeString path;
-  KORMakePath(KORSettingRepository::GetSettingsDirectory(), KORUnicodeString(name + KORString(suffix)), path);
+  KORMakePath(folder, KORUnicodeString(name + KORString(suffix)), path);
   return path;
 }
 
-KORUnicodeString AdminFile(const KORString& name) { return FileIn(name, ".KORAdminSettings"); }
-KORUnicodeString UserFile(const KORString& name) { return FileIn(name, ".KORSettings"); }
+KORUnicodeString AdminFile(const KORUnicodeString& folder, const KORString& name) {
+  return FileIn(folder, name, ".KORAdminSettings");
+}
+KORUnicodeString UserFile(const KORUnicodeString& folder, const KORString& name) {
+  return FileIn(folder, name, ".KORSettings");
+}
 
 }  // namespace
 
@@ -211,7 +219,8 @@ KORSettingRepositoryHandle KORSettingRepository::GetRepository(const KORString& 
   const std::string id = name.Std() + (level == Administrator ? "#admin" : "#user");
   auto& instances = Instances();
   if (const auto found = instances.find(id); found != instances.end()) return found->second;
-  const KORUnicodeString own = level == Administrator ? AdminFile(name) : UserFile(name);
+  const KORUnicodeString folder = GetSettingsDirectory();
+  const KORUnicodeString own = level == Administrator ? AdminFile(folder, name) : UserFile(folder, name);
   if (!create && KORFileAccess(own, KORFileExists) != 0) return nullptr;
   auto repository = std::make_shared<KORSettingRepository>(Key(), name, level);
   if (repository->Reload() != 0) return nullptr;
@@ -221,17 +230,18 @@ KORSettingRepositoryHandle KORSettingRepository::GetRepository(const KORString& 
 
 void KORSettingRepository::ReleaseAll() { Instances().clear(); }
 
-KORSettingRepository::KORSettingRepository(Key, const KORString& name, int level) : _name(name), _level(level) {}
+KORSettingRepository::KORSettingRepository(Key, const KORString& name, int level)
+    : _name(name), _level(level), _folder(GetSettingsDirectory()) {}
 
 KORUnicodeString KORSettingRepository::GetFilePath() const {
-  return _level == Administrator ? AdminFile(_name) : UserFile(_name);
+  return _level == Administrator ? AdminFile(_folder, _name) : UserFile(_folder, _name);
 }
 
 int KORSettingRepository::Reload() {
   Values admin, current;
   const LoadResult own = LoadFile(GetFilePath().ToUTF8(), current);
   if (own == LoadResult::Unreadable) return -1;
-  if (_level == User && LoadFile(AdminFile(_name).ToUTF8(), admin) == LoadResult::Unreadable) return -1;
+  if (_level == User && LoadFile(AdminFile(_folder, _name).ToUTF8(), admin) == LoadResult::Unreadable) return -1;
   _admin = std::move(admin);
   _current = std::move(current);
   _committed = _current;
@@ -356,7 +366,7 @@ int KORSettingRepository::Rollback() {
 
 int KORSettingRepository::SaveRepository() {
   const std::string path = GetFilePath().ToUTF8();
-  if (!MakeFolders(GetSettingsDirectory().ToUTF8())) return -1;
+  if (!MakeFolders(_folder.ToUTF8())) return -1;
   if (_damaged) {
     // Lines this version could not read are kept in a copy rather than silently dropped.
     if (KORFCopy(GetFilePath(), KORUnicodeString::FromUTF8(path + ".bad"), 1) != 0) return -1;
