@@ -10,6 +10,18 @@
 #include <string>
 #include <vector>
 
+// A data extension declared with the module's macro, with and without further extended types.
+class KORVtiPassTestExtension : public KORBaseUnknown {
+  KORDeclareClass
+};
+class KORVtiPassTestPlain : public KORBaseUnknown {
+  KORDeclareClass
+};
+KORVtiImplementClass(KORVtiPassTestExtension, KORDataExtension, KORBaseUnknown, "KORVtiPassTestHost",
+                     "KORVtiPassTestOther", "KORVtiPassTestThird")
+KORVtiImplementClass(KORVtiPassTestPlain, KORImplementation, KORBaseUnknown, "KORnull")
+KORImplementTIE(KORIGenericProcessInfoNew, KORVtiPassTestExtension)
+
 namespace {
 
 constexpr const char* kLibrary = "KORVtiPassTest";
@@ -98,6 +110,42 @@ TEST(KORVtiRegistrationPassTest, StaticUsedOutsideItsLibraryLifeIsAnError) {
   EXPECT_EQ(*unbuilt, 4);
   unbuilt.Destroy();
   EXPECT_THROW(*unbuilt, std::logic_error);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KORVtiRegistrationPassTest, ModuleClassMacroGivesFrameworkAndFurtherTypes) {
+  const KORMetaClass* extension = KORVtiPassTestExtension::MetaObject();
+  EXPECT_EQ(extension->GetFWname(), KORVtiFrameworkName);
+  EXPECT_EQ(extension->GetKind(), KORDataExtension);
+  EXPECT_EQ(extension->GetLateType(), "KORVtiPassTestHost");
+  EXPECT_EQ(extension->GetFurtherExtendedTypes(), (std::vector<std::string>{"KORVtiPassTestOther", "KORVtiPassTestThird"}));
+  const KORMetaClass* plain = KORVtiPassTestPlain::MetaObject();
+  EXPECT_EQ(plain->GetFWname(), KORVtiFrameworkName);
+  EXPECT_TRUE(plain->GetFurtherExtendedTypes().empty());
+  EXPECT_FALSE(plain->HasLateType());
+}
+
+TEST(KORVtiRegistrationPassTest, PairedExtensionAnswersOnEveryExtendedType) {
+  KORVtiRegistrationPass pass(kLibrary);
+  pass.Pair(KORVtiPassTestExtension::MetaObject(), KORIGenericProcessInfoNew::MetaObject(),
+            &CreateTIEKORIGenericProcessInfoNewKORVtiPassTestExtension);
+  for (const char* type : {"KORVtiPassTestHost", "KORVtiPassTestOther", "KORVtiPassTestThird"}) {
+    SCOPED_TRACE(type);
+    KORBaseUnknown_var host;
+    host.Attach(new KORBaseUnknown());
+    host->SetLateType(type);
+    KORIGenericProcessInfoNew_var info = host;
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->IsA("KORVtiPassTestExtension"));
+    EXPECT_TRUE(info == host);
+  }
+  KORBaseUnknown_var other;
+  other.Attach(new KORBaseUnknown());
+  other->SetLateType("KORVtiPassTestUnrelated");
+  EXPECT_FALSE(KORIGenericProcessInfoNew_var(other));
 }
 
 }  // namespace
