@@ -185,8 +185,8 @@ struct RunResult {
   std::string output;
 };
 
-RunResult RunKorva(const std::string& arguments) {
-  const std::string command = "'" KOR_TEST_BINARY_DIR "/bin/korva' " + arguments + " 2>&1";
+RunResult RunKorva(const std::string& arguments, const std::string& environment = {}) {
+  const std::string command = environment + " '" KOR_TEST_BINARY_DIR "/bin/korva' " + arguments + " 2>&1";
   RunResult result{-1, {}};
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return result;
@@ -228,6 +228,15 @@ TEST(KorvaTest, BadFolderOrOptionIsAClearError) {
   EXPECT_NE(unknown.output.find("unknown option --frobnicate"), std::string::npos) << unknown.output;
   RunResult incomplete = RunKorva("--modules");
   EXPECT_EQ(incomplete.status, 2);
+}
+
+TEST(KorvaTest, EnvironmentFolderUnlessTheOptionGivesOne) {
+  RunResult fromEnvironment = RunKorva("", "KOR_MODULE_PATH=/nonexistent/fromenv");
+  EXPECT_EQ(fromEnvironment.status, 1);
+  EXPECT_NE(fromEnvironment.output.find("/nonexistent/fromenv/libKORVtiDLL.so"), std::string::npos)
+      << fromEnvironment.output;
+  RunResult fromOption = RunKorva("--modules '" KOR_TEST_LIB_DIR "'", "KOR_MODULE_PATH=/nonexistent/fromenv");
+  EXPECT_EQ(fromOption.status, 0) << fromOption.output;
 }
 
 }  // namespace
