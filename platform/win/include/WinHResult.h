@@ -19,3 +19,9 @@ constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
 
 constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
 constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+
+// A Win32 error code as an HRESULT: codes above 0 become 0x8007xxxx, 0 stays S_OK.
+constexpr HRESULT HRESULT_FROM_WIN32(DWORD code) {
+  return static_cast<HRESULT>(code) <= 0 ? static_cast<HRESULT>(code)
+                                         : static_cast<HRESULT>((code & 0x0000FFFFu) | 0x80070000u);
+}
