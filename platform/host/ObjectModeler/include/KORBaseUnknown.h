@@ -66,7 +66,8 @@ class KORBaseUnknown : public IUnknown {
   // For an extension: the host object it extends; null otherwise.
   KORBaseUnknown* GetExtendedObject() const { return extended_; }
 
-  // The per-object callback manager, made on first use and destroyed with the object.
+  // The per-object callback manager, made on first use and destroyed with the object; asked of an adapter
+  // or an extension, it is the manager of the object they stand for.
   KORCallbackManager* GetCallbackManager();
   KORCallbackManager* FindCallbackManager() const;
 

@@ -101,6 +101,10 @@ std::string KORBaseUnknown::GetLateType() const {
 void KORBaseUnknown::SetLateType(std::string lateType) { lateType_ = std::move(lateType); }
 
 KORCallbackManager* KORBaseUnknown::GetCallbackManager() {
+  // Adapters and extensions publish through the object they stand for, so that subscribing through any
+  // interface of an object reaches what the object sends.
+  if (auto* identity = const_cast<KORBaseUnknown*>(GetIdentity()); identity != this)
+    return identity->GetCallbackManager();
   if (destroying_) return nullptr;
   if (!attachments_) attachments_ = std::make_unique<Attachments>();
   if (!attachments_->callbacks) attachments_->callbacks = std::make_unique<KORCallbackManager>(this);
@@ -108,6 +112,7 @@ KORCallbackManager* KORBaseUnknown::GetCallbackManager() {
 }
 
 KORCallbackManager* KORBaseUnknown::FindCallbackManager() const {
+  if (const KORBaseUnknown* identity = GetIdentity(); identity != this) return identity->FindCallbackManager();
   return attachments_ ? attachments_->callbacks.get() : nullptr;
 }
 

@@ -129,6 +129,22 @@ TEST(KORCallbackTest, PublisherOrSubscriberGoingFirstLeavesNothingDangling) {
   EXPECT_TRUE(log.empty());
 }
 
+TEST_F(ComponentModelTest, SubscribingThroughAnInterfaceReachesTheObject) {
+  std::vector<std::string> log;
+  KORTestListener listener("l", &log);
+  KORBaseUnknown_var host;
+  host.Attach(new KORTestHost());
+  KORITestGreeter_var greeter = host;  // a tie
+  KORITestCounter_var counter = host;  // a tie of an extension
+  listener.AddCallback(greeter.get(), "KORTestClosed", &KORTestListener::OnEvent, nullptr);
+  EXPECT_EQ(listener.AddCallback(counter.get(), "KORTestClosed", &KORTestListener::OnEvent, nullptr),
+            listener.AddCallback(host.get(), "KORTestClosed", &KORTestListener::OnEvent, nullptr));
+  EXPECT_EQ(Send<KORTestClosed>(*host), 1);
+  EXPECT_EQ(Send<KORTestClosed>(*counter), 1);
+  EXPECT_EQ(listener.RemoveCallbacksOn(counter.get()), 1);
+  EXPECT_EQ(Send<KORTestClosed>(*greeter), 0);
+}
+
 TEST(KORGlobalDictionaryTest, AddFindReplaceRemove) {
   KORSysGlobalDictionary& dictionary = KORSysGlobalDictionary::Get();
   dictionary.Reset();
