@@ -24,6 +24,12 @@ std::string KORVtiDescribe(const T&) {
   return {};
 }
 
+// A class of the module enters its rows at their numbered place in its library's routine, for example:
+//   pass.CreateByName("KORVtiSave", &fctCreateKORVtiSave);               // from KORImplementFactory(KORVtiSave)
+//   pass.Pair(KORVtiDBConnection::MetaObject(), KORIDBConnection::MetaObject(),
+//             &CreateTIEKORIDBConnectionKORVtiDBConnection);              // from KORImplementTIE(...)
+//   pass.Static(KORVtiBulkLoadingProcess::_listSelectedPaths, 4, "KORVtiBulkLoadingProcess::_listSelectedPaths");
+// where the class declares `static KORVtiStatic<KORListValKORUnicodeString> _listSelectedPaths;`.
 class KORVtiRegistrationPass {
  public:
   explicit KORVtiRegistrationPass(std::string library);
