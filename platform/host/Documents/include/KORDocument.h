@@ -9,6 +9,7 @@
 
 #include <WinHResult.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -116,8 +117,12 @@ class KORDocument : public std::enable_shared_from_this<KORDocument> {
   void ForgetFile();
   void SetUUID(std::string uuid) { _uuid = std::move(uuid); }
   void SetDefaultName(std::string name) { _defaultName = std::move(name); }
-  // Binds instances and views that name this path to the document now in session.
-  void ResolveLinksTo(const KORDocumentRef& document);
+  // Binds the links still unresolved to the documents the look-up finds by path.
+  void ResolveLinks(const std::function<KORDocumentRef(const std::string&)>& lookup);
+  // Paths of the instances and views not bound to a document.
+  std::vector<std::string> GetUnresolvedPaths() const;
+  // Links to that document (leaving the session) go back to its path.
+  void UnbindLinksTo(const KORDocument* document);
   // Points the links still unresolved that name `oldPath` at `newPath` (a locator found the file elsewhere).
   void RelinkPath(const std::string& oldPath, const std::string& newPath);
   // A new UUID, for a document made from another.

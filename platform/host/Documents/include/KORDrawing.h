@@ -89,9 +89,10 @@ class KORDrawing {
   HRESULT RemoveSheet(std::string_view name);
   // Every text of every view, sheet by sheet.
   std::vector<KORDrawingTextRef> AllTexts() const;
-  // Binds views whose viewed path names this document.
-  void Resolve(const KORDocumentRef& document);
+  // Binds each unresolved view to the document the look-up gives for its path, if any.
+  void Resolve(const std::function<KORDocumentRef(const std::string&)>& lookup);
   void RelinkPath(const std::string& oldPath, const std::string& newPath);
+  void Unbind(const KORDocument* document);
 
  private:
   friend class KORDocumentFile;

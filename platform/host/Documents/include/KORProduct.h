@@ -132,9 +132,11 @@ class KORProduct {
 
   // Instance whose reference is only known by path (reading a file whose pointed document is not loaded).
   KORProductInstanceRef AddUnresolved(std::string name, std::string referencePath);
-  // Binds unresolved instances whose path names this document.
-  void Resolve(const KORDocumentRef& document);
+  // Binds each unresolved instance to the document the look-up gives for its path, if any.
+  void Resolve(const std::function<KORDocumentRef(const std::string&)>& lookup);
   void RelinkPath(const std::string& oldPath, const std::string& newPath);
+  // Instances of that document go back to being known by path only.
+  void Unbind(const KORDocument* document);
   void SetOwner(const std::weak_ptr<KORDocument>& owner) { _owner = owner; }
 
  private:

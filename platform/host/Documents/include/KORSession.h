@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // An object whose Remove runs when the session ends (the module's caches, its connection).
@@ -40,7 +42,9 @@ class KORSession {
 
   const std::string& GetName() const { return _name; }
   const std::vector<KORDocumentRef>& GetDocuments() const { return _documents; }
-  bool Contains(const KORDocumentRef& document) const;
+  bool Contains(const KORDocumentRef& document) const { return document && _members.count(document.get()) > 0; }
+  // The document of that (normalised) path; null when none.
+  KORDocumentRef FindDocumentByPath(const std::string& path) const;
   KORDocEvents& Events() { return _events; }
 
   void AddLifeCycleObject(std::shared_ptr<KORSessionLifeCycleObject> object);
@@ -62,6 +66,8 @@ class KORSession {
   void RemoveDocument(const KORDocumentRef& document);
   std::string NextDefaultName(const std::string& type);
   void RecordRedraw(const KORDocumentRef& document);
+  // A document of the session now lies at another path: the index follows, waiting links bind.
+  void PathChanged(const KORDocumentRef& document, const std::string& oldPath);
   int& OpenDepth() { return _openDepth; }
   std::vector<KORDocumentRef>& CreatedInOpen() { return _createdInOpen; }
 
@@ -70,7 +76,14 @@ class KORSession {
   void EndItself();
 
   std::string _name;
+  void BindWaitingFor(const KORDocumentRef& document);
+  void Index(const KORDocumentRef& document);
+
   std::vector<KORDocumentRef> _documents;
+  // Indexes that keep large assemblies linear: members, paths, and documents whose links wait for a path.
+  std::unordered_set<const KORDocument*> _members;
+  std::unordered_map<std::string, std::weak_ptr<KORDocument>> _byPath;
+  std::unordered_map<std::string, std::vector<std::weak_ptr<KORDocument>>> _waiting;
   KORDocEvents _events;
   std::vector<std::shared_ptr<KORSessionLifeCycleObject>> _lifeCycle;
   std::shared_ptr<KORSessionObject> _engineManager;
@@ -78,5 +91,6 @@ class KORSession {
   std::vector<std::string> _redraws;
   std::map<std::string, int> _defaultNames;
   int _openDepth = 0;
+  bool _ending = false;
   std::vector<KORDocumentRef> _createdInOpen;
 };

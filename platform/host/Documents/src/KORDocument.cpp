@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <random>
 #include <set>
+#include <unordered_set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,9 +35,14 @@ bool HasProduct(const std::string& type) {
          KOREqualsIgnoringCase(type, "cgr") || KOREqualsIgnoringCase(type, "model");
 }
 
-void AppendOnce(std::vector<KORDocumentRef>& list, const KORDocumentRef& document) {
-  if (document && std::find(list.begin(), list.end(), document) == list.end()) list.push_back(document);
-}
+// Keeps the first place of each document; the set makes large assemblies linear.
+struct OrderedDocuments {
+  std::vector<KORDocumentRef> list;
+  std::unordered_set<const KORDocument*> seen;
+  void Add(const KORDocumentRef& document) {
+    if (document && seen.insert(document.get()).second) list.push_back(document);
+  }
+};
 
 }  // namespace
 
@@ -112,6 +118,7 @@ void KORDocument::SetPhysicalPath(std::string path) {
   std::string normal = KORDocPath::Normalize(path);
   if (normal == _path) return;
   std::string old = std::exchange(_path, normal);
+  if (KORSession* session = KORSession::GetPtrSession()) session->PathChanged(shared_from_this(), old);
   Raise(static_cast<int>(KORDocEventKind::NameModification), old.empty() ? GetDisplayName() : old, _path);
 }
 
@@ -123,23 +130,22 @@ void KORDocument::ForgetFile() {
 }
 
 std::vector<KORDocumentRef> KORDocument::IsPointingAt() const {
-  std::vector<KORDocumentRef> pointed;
+  OrderedDocuments pointed;
   if (_product)
-    for (const auto& instance : _product->GetChildren()) AppendOnce(pointed, instance->GetReferenceDocument());
+    for (const auto& instance : _product->GetChildren()) pointed.Add(instance->GetReferenceDocument());
   if (_drawing)
     for (const auto& sheet : _drawing->GetSheets())
-      for (const auto& view : sheet->GetViews()) AppendOnce(pointed, view->GetViewedDocument());
+      for (const auto& view : sheet->GetViews()) pointed.Add(view->GetViewedDocument());
   if (KORSession* session = KORSession::GetPtrSession())
-    for (const auto& link : _otherLinks)
-      for (const auto& document : session->GetDocuments())
-        if (document->GetPhysicalPath() == link) AppendOnce(pointed, document);
-  return pointed;
+    for (const auto& link : _otherLinks) pointed.Add(session->FindDocumentByPath(link));
+  return std::move(pointed.list);
 }
 
 std::vector<std::string> KORDocument::GetPointedPaths() const {
   std::vector<std::string> paths;
+  std::unordered_set<std::string> seen;
   auto add = [&](const std::string& path) {
-    if (!path.empty() && std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
+    if (!path.empty() && seen.insert(path).second) paths.push_back(path);
   };
   if (_product)
     for (const auto& instance : _product->GetChildren()) {
@@ -289,10 +295,31 @@ void KORDocument::Redraw() {
   if (session && session->Contains(self)) session->RecordRedraw(self);
 }
 
-void KORDocument::ResolveLinksTo(const KORDocumentRef& document) {
-  if (!document || document.get() == this) return;
-  if (_product) _product->Resolve(document);
-  if (_drawing) _drawing->Resolve(document);
+void KORDocument::ResolveLinks(const std::function<KORDocumentRef(const std::string&)>& lookup) {
+  auto others = [&](const std::string& path) {
+    KORDocumentRef document = lookup(path);
+    return document.get() == this ? nullptr : document;
+  };
+  if (_product) _product->Resolve(others);
+  if (_drawing) _drawing->Resolve(others);
+}
+
+void KORDocument::UnbindLinksTo(const KORDocument* document) {
+  if (_product) _product->Unbind(document);
+  if (_drawing) _drawing->Unbind(document);
+}
+
+std::vector<std::string> KORDocument::GetUnresolvedPaths() const {
+  std::vector<std::string> paths;
+  if (_product)
+    for (const auto& instance : _product->GetChildren())
+      if (!instance->GetReferenceDocument() && !instance->GetReferencePath().empty())
+        paths.push_back(instance->GetReferencePath());
+  if (_drawing)
+    for (const auto& sheet : _drawing->GetSheets())
+      for (const auto& view : sheet->GetViews())
+        if (!view->GetViewedDocument() && !view->GetViewedPath().empty()) paths.push_back(view->GetViewedPath());
+  return paths;
 }
 
 void KORDocument::RelinkPath(const std::string& oldPath, const std::string& newPath) {

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstdio>
 #include <sstream>
+#include <unordered_set>
 
 namespace {
 
@@ -130,7 +131,10 @@ void WriteProduct(KORXMLNode& root, const KORProduct& product, const std::string
     item.SetAttribute("reference", LinkPath(instance->GetReferenceDocument(), instance->GetReferencePath(), path));
     item.SetAttribute("active", instance->IsActive() ? "1" : "0");
     std::string position;
-    for (double coefficient : instance->GetPosition()) position += (position.empty() ? "" : " ") + Number(coefficient);
+    for (double coefficient : instance->GetPosition()) {
+      if (!position.empty()) position.push_back(' ');
+      position.append(Number(coefficient));
+    }
     item.SetAttribute("position", position);
     WriteShapes(item, instance->ShapeRepresentations());
   }
@@ -182,9 +186,10 @@ class KORDocumentFileReader {
     }
     ReadParameters(element.FirstChildElement("UserProperties"), product.UserProperties());
     ReadShapes(element.FirstChildElement("ShapeRepresentations"), product.ShapeRepresentations());
+    std::unordered_set<std::string> names;  // a set: assemblies of thousands of instances read in linear time
     for (const KORXMLNode* item : element.ChildElements("Instance")) {
       const std::string& name = Required(*item, "name");
-      if (KORPrdHasForbiddenSymbolsOrInitialSpaces(name) || product.FindInstance(name))
+      if (KORPrdHasForbiddenSymbolsOrInitialSpaces(name) || !names.insert(name).second)
         Fault(*item, "bad or repeated instance name \"" + name + "\"");
       const std::string& reference = Required(*item, "reference");
       if (reference.empty()) Fault(*item, "instance \"" + name + "\" has no reference");

@@ -37,9 +37,7 @@ bool FileExists(const std::string& path) {
 }
 
 KORDocumentRef FindByPath(const KORSession& session, const std::string& path) {
-  for (const auto& document : session.GetDocuments())
-    if (!document->GetPhysicalPath().empty() && document->GetPhysicalPath() == path) return document;
-  return nullptr;
+  return session.FindDocumentByPath(path);
 }
 
 // Reads a document and, depth first, what it points to, into `loaded` (children before their parents).

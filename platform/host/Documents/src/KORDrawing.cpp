@@ -125,12 +125,20 @@ std::vector<KORDrawingTextRef> KORDrawing::AllTexts() const {
   return texts;
 }
 
-void KORDrawing::Resolve(const KORDocumentRef& document) {
-  const std::string& path = document->GetPhysicalPath();
-  if (path.empty()) return;
+void KORDrawing::Resolve(const std::function<KORDocumentRef(const std::string&)>& lookup) {
   for (const auto& sheet : _sheets)
     for (const auto& view : sheet->GetViews())
-      if (view->_viewed.expired() && view->_viewedPath == path) view->_viewed = document;
+      if (view->_viewed.expired() && !view->_viewedPath.empty())
+        if (KORDocumentRef document = lookup(view->_viewedPath)) view->_viewed = document;
+}
+
+void KORDrawing::Unbind(const KORDocument* document) {
+  for (const auto& sheet : _sheets)
+    for (const auto& view : sheet->GetViews())
+      if (view->_viewed.lock().get() == document) {
+        view->_viewedPath = document->GetPhysicalPath();
+        view->_viewed.reset();
+      }
 }
 
 void KORDrawing::RelinkPath(const std::string& oldPath, const std::string& newPath) {

@@ -210,11 +210,20 @@ KORProductInstanceRef KORProduct::AddUnresolved(std::string name, std::string re
   return instance;
 }
 
-void KORProduct::Resolve(const KORDocumentRef& document) {
-  const std::string& path = document->GetPhysicalPath();
-  if (path.empty() || !document->GetRootProduct()) return;
+void KORProduct::Resolve(const std::function<KORDocumentRef(const std::string&)>& lookup) {
+  for (const auto& instance : _instances) {
+    if (!instance->_reference.expired() || instance->_referencePath.empty()) continue;
+    KORDocumentRef document = lookup(instance->_referencePath);
+    if (document && document->GetRootProduct()) instance->_reference = document;
+  }
+}
+
+void KORProduct::Unbind(const KORDocument* document) {
   for (const auto& instance : _instances)
-    if (instance->_reference.expired() && instance->_referencePath == path) instance->_reference = document;
+    if (instance->_reference.lock().get() == document) {
+      instance->_referencePath = document->GetPhysicalPath();
+      instance->_reference.reset();
+    }
 }
 
 void KORProduct::RelinkPath(const std::string& oldPath, const std::string& newPath) {

@@ -31,12 +31,36 @@ void KORSession::EndItself() {
   auto objects = std::move(_lifeCycle);
   _lifeCycle.clear();
   for (const auto& object : objects) object->Remove();
+  _ending = true;
   while (!_documents.empty()) RemoveDocument(_documents.back());
   _engineManager.reset();
 }
 
-bool KORSession::Contains(const KORDocumentRef& document) const {
-  return std::find(_documents.begin(), _documents.end(), document) != _documents.end();
+KORDocumentRef KORSession::FindDocumentByPath(const std::string& path) const {
+  if (path.empty()) return nullptr;
+  auto it = _byPath.find(path);
+  return it == _byPath.end() ? nullptr : it->second.lock();
+}
+
+void KORSession::Index(const KORDocumentRef& document) {
+  if (!document->GetPhysicalPath().empty()) _byPath[document->GetPhysicalPath()] = document;
+}
+
+void KORSession::BindWaitingFor(const KORDocumentRef& document) {
+  auto it = _waiting.find(document->GetPhysicalPath());
+  if (it == _waiting.end()) return;
+  auto waiting = std::move(it->second);
+  _waiting.erase(it);
+  for (const auto& weak : waiting)
+    if (auto waiter = weak.lock(); waiter && Contains(waiter))
+      waiter->ResolveLinks([&](const std::string& path) { return path == document->GetPhysicalPath() ? document : nullptr; });
+}
+
+void KORSession::PathChanged(const KORDocumentRef& document, const std::string& oldPath) {
+  if (!Contains(document)) return;
+  if (auto it = _byPath.find(oldPath); it != _byPath.end() && it->second.lock() == document) _byPath.erase(it);
+  Index(document);
+  BindWaitingFor(document);
 }
 
 void KORSession::AddLifeCycleObject(std::shared_ptr<KORSessionLifeCycleObject> object) {
@@ -54,23 +78,32 @@ HRESULT KORSession::RemoveLifeCycleObject(const std::shared_ptr<KORSessionLifeCy
 void KORSession::AddDocument(const KORDocumentRef& document) {
   if (!document || Contains(document)) return;
   _documents.push_back(document);
-  for (const auto& other : _documents) {
-    if (other == document) continue;
-    other->ResolveLinksTo(document);
-    document->ResolveLinksTo(other);
-  }
+  _members.insert(document.get());
+  Index(document);
+  document->ResolveLinks([this](const std::string& path) { return FindDocumentByPath(path); });
+  for (const std::string& path : document->GetUnresolvedPaths()) _waiting[path].push_back(document);
+  BindWaitingFor(document);
   if (_openDepth > 0) _createdInOpen.push_back(document);
   _events.Raise({KORDocEventKind::DocumentCreated, document, {}, {}, {}});
 }
 
 void KORSession::RemoveDocument(const KORDocumentRef& document) {
-  auto it = std::find(_documents.begin(), _documents.end(), document);
-  if (it == _documents.end()) return;
+  if (!Contains(document)) return;
   KORDocumentRef keep = document;  // the event may drop the caller's handle
   _events.Raise({KORDocEventKind::CloseDocumentTransaction, keep, {}, {}, {}});
-  it = std::find(_documents.begin(), _documents.end(), keep);
-  if (it != _documents.end()) _documents.erase(it);
-  std::erase(_createdInOpen, keep);
+  // From the back: the session's end removes the newest first, which keeps it linear.
+  auto it = std::find(_documents.rbegin(), _documents.rend(), keep);
+  if (it != _documents.rend()) _documents.erase(std::next(it).base());
+  _members.erase(keep.get());
+  // Documents still here that used it wait for it by path again (not worth it when all are leaving).
+  if (!_ending)
+    for (const auto& pointing : keep->IsPointedBy(1)) {
+      pointing->UnbindLinksTo(keep.get());
+      if (!keep->GetPhysicalPath().empty()) _waiting[keep->GetPhysicalPath()].push_back(pointing);
+    }
+  if (auto at = _byPath.find(keep->GetPhysicalPath()); at != _byPath.end() && at->second.lock() == keep)
+    _byPath.erase(at);
+  if (_openDepth > 0) std::erase(_createdInOpen, keep);
 }
 
 std::string KORSession::NextDefaultName(const std::string& type) {

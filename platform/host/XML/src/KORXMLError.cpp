@@ -6,8 +6,9 @@
 std::string KORXMLError::ToString() const {
   std::string text = file.empty() ? std::string("<memory>") : file;
   if (line > 0) {
-    text += ":" + std::to_string(line);
-    if (column > 0) text += ":" + std::to_string(column);
+    // Appended piece by piece: "literal" + string trips a false -Wrestrict of GCC 12 at -O3.
+    text.append(":").append(std::to_string(line));
+    if (column > 0) text.append(":").append(std::to_string(column));
   }
   text += ": ";
   text += message.empty() ? std::string("unknown XML error") : message;

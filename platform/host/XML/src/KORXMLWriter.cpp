@@ -116,8 +116,10 @@ KORXMLStatus KORXMLWriter::ReplaceFileContent(const std::string& path, const std
   std::error_code code;
   if (fs::is_directory(target, code)) return KORXMLStatus::Failure({path, 0, 0, "is a folder, not a file"});
 
-  std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".tmpXXXXXX")).string();
-  if (target.parent_path().empty()) pattern = "." + target.filename().string() + ".tmpXXXXXX";
+  // A hidden name beside the target, so that the rename stays within one file system.
+  std::string hidden(".");
+  hidden.append(target.filename().string()).append(".tmpXXXXXX");
+  const std::string pattern = (target.parent_path() / hidden).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());
