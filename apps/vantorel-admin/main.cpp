@@ -1,0 +1,167 @@
+// vantorel-admin: the administration tool of the PDM stand-in (init, show, user add).
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "KORPdmClient.h"
+#include "KORPdmInstallation.h"
+#include "KORPdmObjectStore.h"
+#include "KORPdmSetup.h"
+
+namespace {
+
+int Usage() {
+  std::cerr << "usage:\n"
+               "  vantorel-admin init DIR [--password P] [--user U] [--quick-hash]\n"
+               "  vantorel-admin show DIR\n"
+               "  vantorel-admin user add DIR LOGIN [--admin] [--password P] [--database NAME] [--quick-hash]\n"
+               "Without --password the password is read from the first line of standard input.\n"
+               "--quick-hash makes cheap password hashes, for test fixtures only.\n";
+  return 2;
+}
+
+struct Arguments {
+  std::vector<std::string> positional;
+  std::string password;
+  bool hasPassword = false;
+  std::string user = "admin";
+  std::string database;
+  bool admin = false;
+  bool quickHash = false;
+};
+
+bool Parse(int argc, char** argv, Arguments& out) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&](std::string& into) {
+      if (i + 1 >= argc) return false;
+      into = argv[++i];
+      return true;
+    };
+    if (arg == "--password") {
+      if (!value(out.password)) return false;
+      out.hasPassword = true;
+    } else if (arg == "--user") {
+      if (!value(out.user)) return false;
+    } else if (arg == "--database") {
+      if (!value(out.database)) return false;
+    } else if (arg == "--admin") {
+      out.admin = true;
+    } else if (arg == "--quick-hash") {
+      out.quickHash = true;
+    } else if (arg.starts_with("--")) {
+      return false;
+    } else {
+      out.positional.push_back(arg);
+    }
+  }
+  return true;
+}
+
+bool ReadPassword(Arguments& args) {
+  if (args.hasPassword) return !args.password.empty();
+  std::getline(std::cin, args.password);
+  if (!args.password.empty() && args.password.back() == '\r') args.password.pop_back();
+  return !args.password.empty();
+}
+
+int Fail(const KORPdmStatus& status) {
+  std::cerr << "vantorel-admin: " << status.Message() << " (status " << status.Code() << ")\n";
+  return 1;
+}
+
+const char* StateName(int16_t state) {
+  switch (state) {
+    case KORPdmState::New: return "new";
+    case KORPdmState::CheckedIn: return "checked in";
+    case KORPdmState::CheckedOut: return "checked out";
+    case KORPdmState::Released: return "released";
+    case KORPdmState::Obsolete: return "obsolete";
+    default: return "unknown";
+  }
+}
+
+int Init(Arguments& args) {
+  if (args.positional.size() != 2) return Usage();
+  if (!ReadPassword(args)) return Fail(KORPdmStatus::Failure("a password is needed"));
+  KORPdmInitOptions options;
+  options.folder = args.positional[1];
+  options.login = args.user;
+  options.password = args.password;
+  options.strength = args.quickHash ? KORPdmHashStrength::Minimum : KORPdmHashStrength::Interactive;
+  if (auto status = KORPdmInitInstallation(options); !status) return Fail(status);
+  std::cout << "PDM installation made in " << options.folder << " with database " << options.databaseName
+            << " and user " << options.login << "\n";
+  return 0;
+}
+
+int Show(const Arguments& args) {
+  if (args.positional.size() != 2) return Usage();
+  KORPdmInstallation installation;
+  if (auto status = KORPdmInstallation::Open(args.positional[1], installation); !status) return Fail(status);
+  int result = 0;
+  for (const auto& entry : installation.Databases()) {
+    std::cout << "database " << entry.name << " (alias " << entry.alias << ", replica " << entry.replicaIdentifier
+              << ", version " << entry.version << ", original version " << entry.originalVersion << ")\n";
+    std::unique_ptr<KORPdmDatabase> database;
+    if (auto status = installation.Connect(entry, database); !status) {
+      std::cout << "  not connectable: " << status.Message() << "\n";
+      result = 1;
+      continue;
+    }
+    KORPdmFaults faults;
+    KORPdmObjectStore store(*database, KORPdmUser{"vantorel-admin", true}, faults);
+    std::vector<KORPdmObjectInfo> objects;
+    if (auto status = store.ListObjects(objects); !status) return Fail(status);
+    std::cout << "  " << objects.size() << " object(s)\n";
+    for (const auto& o : objects) {
+      const KORPdmClassDef* c = database->MetaInfo().Class(o.ref.classId);
+      std::cout << "  class " << o.ref.classId << " (" << (c ? c->name : "?") << ") object " << o.ref.objectId
+                << " revision " << o.revision << (o.IsLatest() ? " latest" : "") << " state " << o.state << " ("
+                << StateName(o.state) << ")";
+      if (!o.cadRefFileName.empty()) std::cout << " file " << o.WorkPath();
+      if (!o.vaultFile.empty()) std::cout << " vault " << o.vaultFile;
+      if (!o.checkedOutBy.empty()) std::cout << " checked out by " << o.checkedOutBy;
+      std::cout << "\n";
+    }
+  }
+  return result;
+}
+
+int UserAdd(Arguments& args) {
+  if (args.positional.size() != 4 || args.positional[1] != "add") return Usage();
+  if (!ReadPassword(args)) return Fail(KORPdmStatus::Failure("a password is needed"));
+  KORPdmInstallation installation;
+  if (auto status = KORPdmInstallation::Open(args.positional[2], installation); !status) return Fail(status);
+  const KORPdmCatalogueEntry* entry =
+      args.database.empty() ? (installation.Databases().empty() ? nullptr : &installation.Databases().front())
+                            : installation.FindByName(args.database);
+  if (!entry) return Fail(KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no such database"));
+  std::unique_ptr<KORPdmDatabase> database;
+  if (auto status = installation.Connect(*entry, database); !status) return Fail(status);
+  const std::string& login = args.positional[3];
+  if (auto status = database->AddUser(login, args.password, args.admin,
+                                      args.quickHash ? KORPdmHashStrength::Minimum : KORPdmHashStrength::Interactive);
+      !status)
+    return Fail(status);
+  std::cout << "user " << login << (args.admin ? " (administrator)" : "") << " added to " << entry->name << "\n";
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Arguments args;
+  if (!Parse(argc, argv, args) || args.positional.empty()) return Usage();
+  try {
+    const std::string& command = args.positional[0];
+    if (command == "init") return Init(args);
+    if (command == "show") return Show(args);
+    if (command == "user") return UserAdd(args);
+  } catch (const KORPdmError& e) {
+    std::cerr << "vantorel-admin: " << e.what() << "\n";
+    return 1;
+  }
+  return Usage();
+}

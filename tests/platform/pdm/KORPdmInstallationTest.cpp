@@ -1,0 +1,160 @@
+// Installations, the catalogue, connecting and logging in, and what a fresh client finds afterwards.
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "KORPdmTestInstallation.h"
+#include "KORPdmTrace.h"
+
+namespace fs = std::filesystem;
+
+TEST(KORPdmInstallation, InitMakesTheCatalogueTheDefaultSchemaAndTheFolders) {
+  KORPdmTestInstallation pdm;
+  const auto& databases = pdm.Client().Installation().Databases();
+  ASSERT_EQ(databases.size(), 1u);
+  EXPECT_EQ(databases[0].alias, "VANTOREL");
+  EXPECT_EQ(pdm.Client().Installation().FindByReplicaIdentifier("VANTOREL-R1"), &databases[0]);
+  KORPdmSession& session = pdm.Login("designer", "pw2");
+  const KORPdmMetaInfo& meta = session.Database().MetaInfo();
+  EXPECT_EQ(meta.version, "5.20");
+  EXPECT_EQ(meta.originalVersion, "5.18");
+  for (const char* name : {"Documents Tree", "KORVA Part", "KORVA Product", "KORVA Drawing", "Exchange", "File Type"})
+    EXPECT_NE(meta.ClassByName(name), nullptr) << name;
+  for (const char* name : {"RQX_KORVA_COMPOSEDOF", "RQX_KOR_CONTXT_LNK", "RQX_KOR_DESIGN_LNK", "RQX_KOR_EXCHANGE_LNK"})
+    EXPECT_NE(meta.LinkBehavior(name), nullptr) << name;
+  for (const char* name : {"CHECKIN", "APPROVE", "CHECKOUT", "NEWRELEASE", "UndoCheckOut", "CopyFile", "EDIT", "VIEW", "NoOperation"})
+    EXPECT_NE(meta.OperationByName(name), nullptr) << name;
+  const KORPdmIntegration* korva = meta.Integration("KORVA");
+  ASSERT_NE(korva, nullptr);
+  EXPECT_TRUE(korva->registered);
+  EXPECT_EQ(meta.ManagedClasses("KORVA", "RQX_KORVA_PART"), std::vector<int16_t>{KORPdmDefaultClass::Part});
+  ASSERT_FALSE(korva->groupTypes.empty());
+  EXPECT_EQ(korva->groupTypes[0].name, "KORVA Product");
+  EXPECT_NE(meta.ToolByFileType(korva->fileTypes[0].objectId), nullptr);
+  // A document class inherits the file and revision attributes of its root.
+  for (const char* name : {"FILE_NAME", "CAD_REF_FILE_NAME", "STATE", "REVISION_STG", "UNDER_OPERATION", "RQX_PART_NUMBER"})
+    EXPECT_TRUE(meta.Attribute(KORPdmDefaultClass::Product, name).has_value()) << name;
+  EXPECT_TRUE(meta.Attribute(KORPdmDefaultClass::Product, "STATE")->service);
+  EXPECT_EQ(session.DefaultWorkFolder(), pdm.WorkFolder());
+  EXPECT_TRUE(fs::is_directory(pdm.WorkFolder()));
+  EXPECT_EQ(session.Config().GetValue("$User\\KORVA\\BATCH_MODE"), "0");
+}
+
+TEST(KORPdmInstallation, InitRefusesANonEmptyFolderAndLeavesItAlone) {
+  KORPdmTestInstallation pdm;
+  std::string before = pdm.Snapshot();
+  KORPdmInitOptions options;
+  options.folder = pdm.Folder();
+  options.password = "x";
+  options.strength = KORPdmHashStrength::Minimum;
+  EXPECT_FALSE(KORPdmInitInstallation(options).IsOk());
+  EXPECT_EQ(pdm.Snapshot(), before);
+  options.folder = pdm.Path("nopassword");
+  options.password.clear();
+  EXPECT_FALSE(KORPdmInitInstallation(options).IsOk());
+  EXPECT_FALSE(fs::exists(options.folder));
+}
+
+TEST(KORPdmInstallation, AWrongAliasOrConnectionPasswordIsRefused) {
+  KORPdmTestInstallation pdm;
+  KORPdmSession& session = pdm.Client().CreateSession();
+  EXPECT_EQ(session.OpenDatabaseConnection("NOSUCH", "dbsecret").Code(), KORPdmStatusCode::NotFound);
+  auto refused = session.OpenDatabaseConnection("VANTOREL", "dbsecreT");
+  EXPECT_FALSE(refused.IsOk());
+  EXPECT_EQ(refused.Message().find("dbsecreT"), std::string::npos);
+  EXPECT_FALSE(session.IsConnected());
+  EXPECT_THROW((void)session.Database(), KORPdmError);
+  EXPECT_TRUE(session.OpenDatabaseConnection("vantorel", "dbsecret").IsOk());
+}
+
+TEST(KORPdmInstallation, LoginRefusesWrongPasswordsWithoutTracingThemAndCancelsWithoutAPrompt) {
+  KORPdmTestInstallation pdm;
+  std::vector<std::string> traces;
+  KORPdmTraceCapture capture([&](std::string_view line) { traces.emplace_back(line); });
+  KORPdmSession& session = pdm.Client().CreateSession();
+  ASSERT_TRUE(session.OpenDatabaseConnection("VANTOREL", "dbsecret").IsOk());
+  auto wrong = session.UserLogin("designer", "guess-123");
+  EXPECT_EQ(wrong.Code(), KORPdmStatusCode::Failure);
+  EXPECT_EQ(session.UserLogin("nobody", "guess-123").Message(), wrong.Message()) << "the answer must not tell which was wrong";
+  for (const auto& line : traces) EXPECT_EQ(line.find("guess-123"), std::string::npos) << line;
+  EXPECT_FALSE(session.IsLoggedIn());
+  EXPECT_THROW((void)session.ObjectStore(), KORPdmError);
+
+  EXPECT_EQ(session.UserLogin("", "").Code(), KORPdmStatusCode::Cancelled);
+  EXPECT_EQ(session.UserLogin("", "", [](std::string&, std::string&) { return false; }).Code(), KORPdmStatusCode::Cancelled);
+  auto prompted = session.UserLogin("", "", [](std::string& login, std::string& password) {
+    login = "designer";
+    password = "pw2";
+    return true;
+  });
+  ASSERT_TRUE(prompted.IsOk()) << prompted.Message();
+  EXPECT_EQ(session.User().login, "designer");
+  EXPECT_FALSE(session.User().administrator);
+}
+
+TEST(KORPdmInstallation, AnEntryThatIsNotADatabaseOfThisSchemaIsListedButNotConnectable) {
+  KORPdmTestInstallation pdm;
+  KORPdmInstallation installation;
+  ASSERT_TRUE(KORPdmInstallation::Open(pdm.Folder(), installation).IsOk());
+  std::ofstream(fs::path(pdm.Folder()) / "databases" / "junk.db") << "this is not a database at all, only some text";
+  ASSERT_TRUE(installation.AddDatabase({"JUNK", "JUNK", "JUNK-R1", "1", "1", "databases/junk.db", "databases/junk.vault"},
+                                       "pw", KORPdmHashStrength::Minimum).IsOk());
+  {
+    // A real SQLite file, but of another schema.
+    sqlite3* other = nullptr;
+    std::string path = (fs::path(pdm.Folder()) / "databases" / "other.db").string();
+    sqlite3_open(path.c_str(), &other);
+    sqlite3_exec(other, "CREATE TABLE T(A)", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+  }
+  ASSERT_TRUE(installation.AddDatabase({"OTHER", "OTHER", "OTHER-R1", "1", "1", "databases/other.db", "databases/o.vault"},
+                                       "pw", KORPdmHashStrength::Minimum).IsOk());
+  EXPECT_FALSE(installation.AddDatabase({"OUT", "OUT", "OUT-R1", "1", "1", "../outside.db", "v"}, "pw",
+                                        KORPdmHashStrength::Minimum).IsOk());
+
+  pdm.StartClient();
+  EXPECT_EQ(pdm.Client().Installation().Databases().size(), 3u);
+  for (const char* alias : {"JUNK", "OTHER"}) {
+    KORPdmSession& session = pdm.Client().CreateSession();
+    auto status = session.OpenDatabaseConnection(alias, "pw");
+    EXPECT_FALSE(status.IsOk()) << alias;
+    EXPECT_NE(status.Message().find("is not a PDM database of this schema"), std::string::npos) << status.Message();
+    EXPECT_NE(status.Message().find(alias), std::string::npos) << status.Message();
+    EXPECT_FALSE(session.IsConnected());
+  }
+  EXPECT_TRUE(pdm.Client().CreateSession().OpenDatabaseConnection("VANTOREL", "dbsecret").IsOk());
+}
+
+TEST(KORPdmInstallation, ObjectsUsersAndConfigurationWrittenByOneClientAreFoundByTheNext) {
+  KORPdmTestInstallation pdm;
+  KORPdmObjectRef ref;
+  {
+    KORPdmSession& session = pdm.Login("designer", "pw2");
+    ASSERT_TRUE(session.ObjectStore().CreateObject(KORPdmDefaultClass::Part,
+                                                   KORPdmDocumentRecord(pdm.WorkFile("bolt.KORPart", "bolt")), ref).IsOk());
+    ASSERT_TRUE(session.Config().SetValue("$User\\KORVA\\BATCH_MODE", "1").IsOk());
+    ASSERT_TRUE(session.Database().AddUser("late", "pw4", false, KORPdmHashStrength::Minimum).IsOk());
+  }
+  pdm.StartClient();
+  KORPdmSession& session = pdm.Login("late", "pw4");
+  KORPdmObjectInfo info;
+  ASSERT_TRUE(session.ObjectStore().RetrieveObject(ref, info).IsOk());
+  EXPECT_EQ(info.fileName, "bolt.KORPart");
+  EXPECT_EQ(info.directory, pdm.WorkFolder());
+  EXPECT_EQ(session.Config().GetValue("$User\\KORVA\\BATCH_MODE"), "1");
+}
+
+TEST(KORPdmInstallation, SessionsAreNewEachTimeAndKeepTheirOwnGlobalData) {
+  KORPdmTestInstallation pdm;
+  int before = pdm.Client().SessionCount();
+  KORPdmSession& first = pdm.Client().CreateSession();
+  KORPdmSession& second = pdm.Client().CreateSession();
+  EXPECT_EQ(pdm.Client().SessionCount(), before + 2);
+  EXPECT_NE(first.Usid(), second.Usid());
+  first.GlobalData()["KORVAState"] = KORPdmValue(1);
+  EXPECT_EQ(second.GlobalData().count("KORVAState"), 0u);
+  EXPECT_EQ(&pdm.Client().Session(before), &first);
+  EXPECT_THROW(pdm.Client().Session(before + 2), KORPdmError);
+}

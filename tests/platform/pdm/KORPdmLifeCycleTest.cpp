@@ -1,0 +1,236 @@
+// The life cycle: state changes with their vault and work-folder copies, and refusals that change nothing.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "KORPdmTestInstallation.h"
+
+namespace C = KORPdmDefaultClass;
+namespace fs = std::filesystem;
+
+namespace {
+
+class KORPdmLifeCycleTest : public testing::Test {
+ protected:
+  KORPdmTestInstallation pdm;
+  KORPdmSession& session = pdm.Login("designer", "pw2");
+  KORPdmObjectStore store = session.ObjectStore();
+  KORPdmLifeCycle life = session.LifeCycle();
+  std::string work = pdm.WorkFile("bolt.KORPart", "version 1");
+  KORPdmObjectRef bolt = Create();
+
+  KORPdmObjectRef Create() {
+    KORPdmObjectRef ref;
+    auto status = store.CreateObject(C::Part, KORPdmDocumentRecord(work), ref);
+    EXPECT_TRUE(status.IsOk()) << status.Message();
+    return ref;
+  }
+  KORPdmObjectInfo Info(KORPdmObjectRef ref) {
+    KORPdmObjectInfo info;
+    auto status = store.RetrieveObject(ref, info);
+    EXPECT_TRUE(status.IsOk()) << status.Message();
+    return info;
+  }
+  void Ok(const KORPdmStatus& status) { ASSERT_TRUE(status.IsOk()) << status.Message(); }
+  static bool ReadOnly(const std::string& path) {
+    return (fs::status(path).permissions() & fs::perms::owner_write) == fs::perms::none;
+  }
+  void Write(const std::string& content) {
+    fs::permissions(work, fs::perms::owner_write, fs::perm_options::add);
+    std::ofstream(work, std::ios::binary | std::ios::trunc) << content;
+  }
+};
+
+}  // namespace
+
+TEST_F(KORPdmLifeCycleTest, CheckInCopiesIntoTheVaultAndCheckOutBringsItBackWritable) {
+  Ok(life.CheckIn(bolt));
+  KORPdmObjectInfo in = Info(bolt);
+  EXPECT_EQ(in.state, KORPdmState::CheckedIn);
+  ASSERT_FALSE(in.vaultFile.empty());
+  EXPECT_EQ(KORPdmTestInstallation::Read(in.vaultFile), "version 1");
+  EXPECT_TRUE(ReadOnly(work));
+  EXPECT_TRUE(ReadOnly(in.vaultFile));
+
+  fs::remove(work);
+  Ok(life.CheckOut(bolt));
+  KORPdmObjectInfo out = Info(bolt);
+  EXPECT_EQ(out.state, KORPdmState::CheckedOut);
+  EXPECT_EQ(out.checkedOutBy, "designer");
+  EXPECT_GT(out.checkedOutAt, 0);
+  EXPECT_EQ(KORPdmTestInstallation::Read(work), "version 1");
+  EXPECT_FALSE(ReadOnly(work));
+
+  Write("version 2");
+  Ok(life.CheckIn(bolt));
+  KORPdmObjectInfo again = Info(bolt);
+  EXPECT_EQ(KORPdmTestInstallation::Read(again.vaultFile), "version 2");
+  EXPECT_FALSE(fs::exists(in.vaultFile)) << "the replaced vault copy is removed";
+  EXPECT_TRUE(again.checkedOutBy.empty());
+}
+
+TEST_F(KORPdmLifeCycleTest, RefusedOperationsLeaveDatabaseVaultAndWorkFolderUnchanged) {
+  KORPdmLifeCycle others = pdm.Login("other", "pw3").LifeCycle();
+  KORPdmObjectRef ignored;
+  struct Step {
+    const char* what;
+    std::function<KORPdmStatus()> run;
+  };
+  auto refusedIn = [&](const char* phase, std::vector<Step> steps) {
+    std::string before = pdm.Snapshot();
+    for (auto& step : steps) {
+      auto status = step.run();
+      EXPECT_FALSE(status.IsOk()) << phase << ": " << step.what;
+      EXPECT_EQ(pdm.Snapshot(), before) << phase << ": " << step.what;
+    }
+  };
+  refusedIn("new", {{"check out", [&] { return life.CheckOut(bolt); }},
+                    {"approve", [&] { return life.Approve(bolt); }},
+                    {"new release", [&] { return life.NewRelease(bolt, ignored); }},
+                    {"undo check out", [&] { return life.UndoCheckOut(bolt); }}});
+  Ok(life.CheckIn(bolt));
+  refusedIn("checked in", {{"check in", [&] { return life.CheckIn(bolt); }},
+                           {"new release", [&] { return life.NewRelease(bolt, ignored); }},
+                           {"undo check out", [&] { return life.UndoCheckOut(bolt); }}});
+  Ok(life.CheckOut(bolt));
+  Write("changed by designer");
+  refusedIn("checked out", {{"check out again", [&] { return life.CheckOut(bolt); }},
+                            {"check in by another user", [&] { return others.CheckIn(bolt); }},
+                            {"undo by another user", [&] { return others.UndoCheckOut(bolt); }},
+                            {"approve", [&] { return life.Approve(bolt); }}});
+  Ok(life.CheckIn(bolt));
+  Ok(life.Approve(bolt));
+  KORPdmRecord values;
+  ASSERT_TRUE(values.SetValue("RQX_PART_NUMBER", KORPdmValue("changed")).IsOk());
+  refusedIn("released", {{"modify in place", [&] { return store.SetAttributes(bolt, values); }},
+                         {"delete", [&] { return store.DeleteObject(bolt, false); }},
+                         {"check out", [&] { return life.CheckOut(bolt); }},
+                         {"check in", [&] { return life.CheckIn(bolt); }}});
+}
+
+TEST_F(KORPdmLifeCycleTest, CheckInNeedsTheWorkFileAndCheckOutTheRight) {
+  fs::remove(work);
+  std::string before = pdm.Snapshot();
+  EXPECT_FALSE(life.CheckIn(bolt).IsOk());
+  EXPECT_EQ(pdm.Snapshot(), before);
+  pdm.WorkFile("bolt.KORPart", "version 1");
+  Ok(life.CheckIn(bolt));
+  Ok(session.Database().SetOperationRight("designer", "CHECKOUT", false));
+  before = pdm.Snapshot();
+  auto refused = life.CheckOut(bolt);
+  EXPECT_FALSE(refused.IsOk());
+  EXPECT_NE(refused.Message().find("right"), std::string::npos) << refused.Message();
+  EXPECT_FALSE(life.IsOperationAllowed(bolt, "CHECKOUT").IsOk());
+  EXPECT_EQ(pdm.Snapshot(), before);
+  Ok(session.Database().SetOperationRight("designer", "CHECKOUT", true));
+  Ok(life.IsOperationAllowed(bolt, "CHECKOUT"));
+  EXPECT_EQ(life.IsOperationAllowed(bolt, "NO_SUCH_OPERATION").Code(), KORPdmStatusCode::NotFound);
+}
+
+TEST_F(KORPdmLifeCycleTest, NewReleaseMakesTheNextRevisionAndItsReleaseObsoletesTheOneBefore) {
+  KORPdmObjectStore admin = pdm.Login("admin", "secret").ObjectStore();
+  KORPdmObjectRef nut;
+  Ok(store.CreateObject(C::Part, KORPdmDocumentRecord(pdm.WorkFile("nut.KORPart", "n")), nut));
+  int32_t link = 0;
+  Ok(store.CreateLink(bolt, {nut, "RQX_KOR_DESIGN_LNK", 1, {}}, link));
+  Ok(life.CheckIn(bolt));
+  Ok(life.Approve(bolt));
+  KORPdmObjectRef b;
+  Ok(life.NewRelease(bolt, b));
+  KORPdmObjectInfo first = Info(bolt), second = Info(b);
+  EXPECT_EQ(second.revision, "B");
+  EXPECT_EQ(second.state, KORPdmState::CheckedOut);
+  EXPECT_EQ(second.checkedOutBy, "designer");
+  EXPECT_EQ(second.previousId, bolt.objectId);
+  EXPECT_EQ(second.familyId, first.familyId);
+  EXPECT_TRUE(second.IsLatest());
+  EXPECT_FALSE(first.IsLatest());
+  EXPECT_EQ(first.underOperation, 0);
+  EXPECT_FALSE(ReadOnly(work));
+  std::vector<KORPdmLink> links;
+  Ok(store.GetLinks(b, {}, links));
+  ASSERT_EQ(links.size(), 1u) << "the new revision starts with the links of the one before";
+
+  // The find now answers the new revision.
+  KORPdmRecordList list;
+  Ok(list.AddHeader("FILE_NAME", 257, KORPdmType::Text));
+  Ok(list.SetValueAsString(0, "FILE_NAME", work));
+  KORPdmObjectRef found;
+  Ok(store.FindObject(list, found));
+  EXPECT_EQ(found, b);
+  std::vector<KORPdmObjectRef> revisions;
+  Ok(store.AllRevisions(bolt, revisions));
+  EXPECT_EQ(revisions, (std::vector<KORPdmObjectRef>{bolt, b}));
+  Ok(store.LastRevision(bolt, found));
+  EXPECT_EQ(found, b);
+
+  std::string before = pdm.Snapshot();
+  EXPECT_FALSE(admin.DeleteObject(bolt, false).IsOk()) << "a revision others were made from stays";
+  EXPECT_EQ(pdm.Snapshot(), before);
+
+  Write("revision B");
+  Ok(life.CheckIn(b));
+  Ok(life.Approve(b));
+  EXPECT_EQ(Info(bolt).state, KORPdmState::Obsolete);
+  EXPECT_EQ(Info(b).state, KORPdmState::Released);
+  EXPECT_EQ(KORPdmTestInstallation::Read(Info(b).vaultFile), "revision B");
+  EXPECT_EQ(KORPdmTestInstallation::Read(Info(bolt).vaultFile), "version 1");
+}
+
+TEST_F(KORPdmLifeCycleTest, UndoCheckOutPutsTheVaultFileBackAndRemovesANeverCheckedInNewRevision) {
+  Ok(life.CheckIn(bolt));
+  Ok(life.CheckOut(bolt));
+  Write("unwanted change");
+  Ok(life.UndoCheckOut(bolt));
+  EXPECT_EQ(Info(bolt).state, KORPdmState::CheckedIn);
+  EXPECT_EQ(KORPdmTestInstallation::Read(work), "version 1");
+  EXPECT_TRUE(ReadOnly(work));
+
+  Ok(life.Approve(bolt));
+  KORPdmObjectRef b;
+  Ok(life.NewRelease(bolt, b));
+  Write("unwanted revision");
+  Ok(life.UndoCheckOut(b));
+  KORPdmObjectInfo gone;
+  EXPECT_EQ(store.RetrieveObject(b, gone).Code(), KORPdmStatusCode::NotFound);
+  KORPdmObjectInfo first = Info(bolt);
+  EXPECT_TRUE(first.IsLatest());
+  EXPECT_EQ(first.underOperation, KORPdmLatestRevisionMark);
+  EXPECT_EQ(first.state, KORPdmState::Released);
+  EXPECT_EQ(KORPdmTestInstallation::Read(work), "version 1");
+  KORPdmObjectRef again;
+  Ok(life.NewRelease(bolt, again));
+  EXPECT_EQ(Info(again).revision, "B");
+}
+
+TEST_F(KORPdmLifeCycleTest, CopyFromTheVaultCopiesCheckedInFilesAndUsesNewOnesWhereTheyLie) {
+  std::string path;
+  Ok(life.CopyFromVault(bolt, pdm.Path("elsewhere"), path));
+  EXPECT_EQ(path, work) << "a new object's file is used where it lies";
+  EXPECT_FALSE(fs::exists(pdm.Path("elsewhere")));
+
+  Ok(life.CheckIn(bolt));
+  Ok(life.CopyFromVault(bolt, pdm.Path("copies"), path));
+  EXPECT_EQ(path, pdm.Path("copies") + "/bolt.KORPart");
+  EXPECT_EQ(KORPdmTestInstallation::Read(path), "version 1");
+  EXPECT_TRUE(ReadOnly(path));
+  EXPECT_TRUE(life.CopyFromVault(bolt, pdm.Path("copies"), path).IsOk()) << "a read-only copy is replaced";
+
+  // A vault file that has gone fails the copy and leaves the target alone.
+  fs::remove(Info(bolt).vaultFile);
+  std::string before = pdm.Snapshot();
+  std::string stale = "untouched";
+  auto status = life.CopyFromVault(bolt, pdm.Path("other-copies"), stale);
+  EXPECT_EQ(status.Code(), KORPdmStatusCode::Failure);
+  EXPECT_NE(status.Message().find("vault file"), std::string::npos) << status.Message();
+  EXPECT_EQ(stale, "untouched");
+  EXPECT_FALSE(fs::exists(pdm.Path("other-copies") + "/bolt.KORPart"));
+  EXPECT_FALSE(life.CheckOut(bolt).IsOk());
+  EXPECT_EQ(pdm.Snapshot(), before);
+}
+
+TEST(KORPdmNextRevision, CountsOnInLettersOrDigits) {
+  const std::pair<const char*, const char*> cases[] = {{"A", "B"}, {"Z", "AA"}, {"AZ", "BA"}, {"09", "10"},
+                                                       {"99", "100"}, {"", "A"}, {"v1", "v1.1"}};
+  for (const auto& [given, next] : cases) EXPECT_EQ(KORPdmNextRevision(given), next) << given;
+}

@@ -1,0 +1,224 @@
+// The object store: creation, attributes, the find by file and component name, links and deletion.
+#include <gtest/gtest.h>
+
+#include "KORPdmTestInstallation.h"
+
+namespace C = KORPdmDefaultClass;
+
+namespace {
+
+class KORPdmObjectStoreTest : public testing::Test {
+ protected:
+  KORPdmTestInstallation pdm;
+  KORPdmSession& session = pdm.Login("designer", "pw2");
+  KORPdmObjectStore store = session.ObjectStore();
+
+  KORPdmObjectRef Create(int16_t classId, const std::string& name, const std::string& component = {}) {
+    KORPdmObjectRef ref;
+    auto status = store.CreateObject(classId, KORPdmDocumentRecord(pdm.WorkFile(name, name), component), ref);
+    EXPECT_TRUE(status.IsOk()) << status.Message();
+    return ref;
+  }
+};
+
+KORPdmRecordList FindList(const std::string& file, const std::string& component = {}, const std::string& behavior = {}) {
+  KORPdmRecordList list;
+  for (const char* header : {"FILE_NAME", "RQX_COMPONENT_NAME", "INTEGRATION_BEHAVIOR", "FILE_TYPE"})
+    (void)list.AddHeader(header, 257, KORPdmType::Text);
+  (void)list.SetValueAsString(0, "FILE_NAME", file);
+  (void)list.SetValueAsString(0, "RQX_COMPONENT_NAME", component);
+  (void)list.SetValueAsString(0, "INTEGRATION_BEHAVIOR", behavior);
+  return list;
+}
+
+}  // namespace
+
+TEST_F(KORPdmObjectStoreTest, ANewDocumentIsInStateZeroWithItsFirstRevisionWhereItLies) {
+  KORPdmObjectRef ref = Create(C::Part, "bolt.KORPart");
+  KORPdmObjectInfo info;
+  ASSERT_TRUE(store.RetrieveObject(ref, info).IsOk());
+  EXPECT_EQ(info.state, KORPdmState::New);
+  EXPECT_EQ(info.revision, "A");
+  EXPECT_TRUE(info.IsLatest());
+  EXPECT_EQ(info.underOperation, KORPdmLatestRevisionMark);
+  EXPECT_EQ(info.WorkPath(), pdm.WorkFolder() + "/bolt.KORPart");
+  EXPECT_TRUE(info.vaultFile.empty());
+  KORPdmRecord record;
+  ASSERT_TRUE(store.GetAttributes(ref, {"FILE_NAME", "CAD_REF_FILE_NAME", "USER_ID_MOD", "RQX_ID", "OBJECT_ID"}, record).IsOk());
+  EXPECT_EQ(record.GetValue("FILE_NAME").AsString(), "bolt.KORPart");
+  EXPECT_EQ(record.GetValue("CAD_REF_FILE_NAME").AsString(), "bolt.KORPart");
+  EXPECT_EQ(record.GetValue("USER_ID_MOD").AsString(), "designer");
+  EXPECT_FALSE(record.GetValue("RQX_ID").AsString().empty());
+  EXPECT_EQ(record.GetValue("OBJECT_ID").AsInteger(), ref.objectId);
+}
+
+TEST_F(KORPdmObjectStoreTest, RefusedCreationsChangeNothing) {
+  Create(C::Part, "bolt.KORPart");
+  std::string before = pdm.Snapshot();
+  ASSERT_NE(before.find("bolt.KORPart|"), std::string::npos) << "the snapshot must see the class tables";
+  KORPdmObjectRef ref;
+  EXPECT_EQ(store.CreateObject(4242, KORPdmDocumentRecord("x.KORPart"), ref).Code(), KORPdmStatusCode::UnknownClass);
+  EXPECT_FALSE(store.CreateObject(C::Part, KORPdmDocumentRecord(pdm.WorkFolder() + "/bolt.KORPart"), ref).IsOk())
+      << "the same document twice";
+  EXPECT_FALSE(store.CreateObject(C::Part, KORPdmRecord(), ref).IsOk()) << "a document needs a file";
+  KORPdmRecord service = KORPdmDocumentRecord("nut.KORPart");
+  ASSERT_TRUE(service.SetValue("STATE", KORPdmValue(3), KORPdmType::SmallInt).IsOk());
+  EXPECT_FALSE(store.CreateObject(C::Part, service, ref).IsOk()) << "the state is the PDM's";
+  KORPdmRecord unknown = KORPdmDocumentRecord("nut.KORPart");
+  ASSERT_TRUE(unknown.SetValue("NO_SUCH_ATTRIBUTE", KORPdmValue("x")).IsOk());
+  EXPECT_EQ(store.CreateObject(C::Part, unknown, ref).Code(), KORPdmStatusCode::NotFound);
+  KORPdmRecord escape = KORPdmDocumentRecord("nut.KORPart");
+  ASSERT_TRUE(escape.SetValue("CAD_REF_FILE_NAME", KORPdmValue("../../outside")).IsOk());
+  EXPECT_FALSE(store.CreateObject(C::Part, escape, ref).IsOk()) << "a file name cannot leave its folder";
+  EXPECT_EQ(pdm.Snapshot(), before);
+}
+
+TEST_F(KORPdmObjectStoreTest, AttributesAreWrittenWithTheirTypesAndPDMAttributesAreRefused) {
+  KORPdmObjectRef ref = Create(C::Product, "asm.KORProduct");
+  KORPdmRecord values;
+  ASSERT_TRUE(values.SetValue("RQX_PART_NUMBER", KORPdmValue("PN-1")).IsOk());
+  ASSERT_TRUE(values.SetValue("RQX_MASS", KORPdmValue("2.5")).IsOk());
+  ASSERT_TRUE(values.SetValue("RQX_CAD_DIRTYFLAG", KORPdmValue(1700000000)).IsOk());
+  ASSERT_TRUE(store.SetAttributes(ref, values).IsOk());
+  KORPdmRecord read;
+  ASSERT_TRUE(store.GetAttributes(ref, {}, read).IsOk());
+  EXPECT_EQ(read.GetValue("RQX_PART_NUMBER").AsString(), "PN-1");
+  EXPECT_EQ(read.GetValue("RQX_MASS").AsDouble(), 2.5);
+  EXPECT_EQ(read.GetValue("RQX_CAD_DIRTYFLAG").AsInteger(), 1700000000);
+  EXPECT_EQ(read.Columns()[static_cast<size_t>(read.HeaderIndex("RQX_MASS"))].type, KORPdmType::Double);
+
+  std::string before = pdm.Snapshot();
+  KORPdmRecord state;
+  ASSERT_TRUE(state.SetValue("REVISION", KORPdmValue("Z")).IsOk());
+  EXPECT_FALSE(store.SetAttributes(ref, state).IsOk());
+  KORPdmRecord mass;
+  ASSERT_TRUE(mass.SetValue("RQX_MASS", KORPdmValue("heavy")).IsOk());
+  EXPECT_FALSE(store.SetAttributes(ref, mass).IsOk());
+  EXPECT_EQ(store.SetAttributes({C::Part, ref.objectId}, values).Code(), KORPdmStatusCode::NotFound) << "wrong class";
+  EXPECT_EQ(store.GetAttributes(ref, {"NO_SUCH"}, read).Code(), KORPdmStatusCode::NotFound);
+  EXPECT_EQ(pdm.Snapshot(), before);
+}
+
+TEST_F(KORPdmObjectStoreTest, FindObjectLooksUpByFileAndComponentAndFillsTheRevisionState) {
+  KORPdmObjectRef part = Create(C::Part, "bolt.KORPart");
+  KORPdmObjectRef sheet;
+  ASSERT_TRUE(store.CreateObject(C::Drawing, KORPdmDocumentRecord(pdm.WorkFile("plan.KORDrawing", "d"), "Sheet.1",
+                                                                  "RQX_KORVA_SHEET"), sheet).IsOk());
+  KORPdmObjectRef drawing = Create(C::Drawing, "plan.KORDrawing");
+
+  struct Case {
+    std::string file, component, behavior;
+    KORPdmObjectRef expected;
+    int16_t status;
+  };
+  const Case cases[] = {
+      {"/some/other/folder/BOLT.korpart", "", "", part, KORPdmStatusCode::Success},
+      {"bolt.KORPart", "", "RQX_KORVA_PART", part, KORPdmStatusCode::Success},
+      {"plan.KORDrawing", "", "", drawing, KORPdmStatusCode::Success},
+      {"plan.KORDrawing", "Sheet.1", "", sheet, KORPdmStatusCode::Success},
+      {"plan.KORDrawing", "Sheet.1", "RQX_KORVA_MODEL", {}, KORPdmStatusCode::NothingFound},
+      {"plan.KORDrawing", "Sheet.2", "", {}, KORPdmStatusCode::NothingFound},
+      {"missing.KORPart", "", "", {}, KORPdmStatusCode::NothingFound},
+      {"", "", "", {}, KORPdmStatusCode::NothingFound},
+  };
+  for (const Case& c : cases) {
+    KORPdmRecordList list = FindList(c.file, c.component, c.behavior);
+    KORPdmObjectRef found{0x7001, 0x70000001};
+    auto status = store.FindObject(list, found);
+    EXPECT_EQ(status.Code(), c.status) << c.file << " | " << c.component << ": " << status.Message();
+    if (c.status != KORPdmStatusCode::Success) {
+      EXPECT_EQ(list.HeaderIndex("STATE"), -1) << "nothing is written when nothing is found";
+      continue;
+    }
+    EXPECT_EQ(found, c.expected) << c.file << " | " << c.component;
+    int32_t value = -1;
+    EXPECT_TRUE(list.GetValueAsInteger(0, "REVISION_STG", value).IsOk());
+    EXPECT_EQ(value, 1);
+    EXPECT_TRUE(list.GetValueAsInteger(0, "UNDER_OPERATION", value).IsOk());
+    EXPECT_EQ(value, KORPdmLatestRevisionMark);
+    EXPECT_TRUE(list.GetValueAsInteger(0, "STATE", value).IsOk());
+    EXPECT_EQ(value, 0);
+  }
+}
+
+TEST_F(KORPdmObjectStoreTest, LinksCarryBehavioursQuantitiesAndInstancePositions) {
+  KORPdmObjectRef product = Create(C::Product, "asm.KORProduct");
+  KORPdmObjectRef bolt = Create(C::Part, "bolt.KORPart");
+  KORPdmObjectRef nut = Create(C::Part, "nut.KORPart");
+  KORPdmInstance first{0, "bolt.1", {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 20, 30}};
+  KORPdmInstance second{0, "bolt.2", {0, -1, 0, 1, 0, 0, 0, 0, 1, 5, 0, 0}};
+  int32_t boltLink = 0, nutLink = 0;
+  ASSERT_TRUE(store.CreateLink(product, {bolt, "RQX_KORVA_COMPOSEDOF", 2, {first, second}}, boltLink).IsOk());
+  ASSERT_TRUE(store.CreateLink(product, {nut, "RQX_KOR_CONTXT_LNK", 1, {}}, nutLink).IsOk());
+
+  std::vector<KORPdmLink> links;
+  ASSERT_TRUE(store.GetLinks(product, {}, links).IsOk());
+  ASSERT_EQ(links.size(), 2u);
+  EXPECT_EQ(links[0].child, bolt);
+  EXPECT_EQ(links[0].quantity, 2);
+  ASSERT_EQ(links[0].instances.size(), 2u);
+  EXPECT_EQ(links[0].instances[1].name, "bolt.2");
+  EXPECT_EQ(links[0].instances[1].position, second.position);
+  ASSERT_TRUE(store.GetLinks(product, {"RQX_KOR_CONTXT_LNK"}, links).IsOk());
+  ASSERT_EQ(links.size(), 1u);
+  EXPECT_EQ(links[0].child, nut);
+  ASSERT_TRUE(store.GetParents(bolt, links).IsOk());
+  ASSERT_EQ(links.size(), 1u);
+  EXPECT_EQ(links[0].parent, product);
+
+  ASSERT_TRUE(store.UpdateLink(boltLink, 1, {first}).IsOk());
+  ASSERT_TRUE(store.GetLinks(product, {"RQX_KORVA_COMPOSEDOF"}, links).IsOk());
+  ASSERT_EQ(links.size(), 1u);
+  EXPECT_EQ(links[0].id, boltLink);
+  EXPECT_EQ(links[0].quantity, 1);
+  EXPECT_EQ(links[0].instances.size(), 1u);
+
+  // Replacing the composition keeps the contextual link and is all or nothing.
+  std::string before = pdm.Snapshot();
+  EXPECT_FALSE(store.ReplaceLinks(product, {"RQX_KORVA_COMPOSEDOF"},
+                                  {{nut, "RQX_KORVA_COMPOSEDOF", 1, {}}, {{C::Part, 999999}, "RQX_KORVA_COMPOSEDOF", 1, {}}}).IsOk());
+  EXPECT_FALSE(store.ReplaceLinks(product, {"RQX_KORVA_COMPOSEDOF"}, {{nut, "RQX_KOR_DESIGN_LNK", 1, {}}}).IsOk());
+  EXPECT_FALSE(store.CreateLink(product, {nut, "NO_SUCH_BEHAVIOR", 1, {}}, nutLink).IsOk());
+  EXPECT_EQ(pdm.Snapshot(), before);
+  ASSERT_TRUE(store.ReplaceLinks(product, {"RQX_KORVA_COMPOSEDOF"}, {{nut, "RQX_KORVA_COMPOSEDOF", 3, {}}}).IsOk());
+  ASSERT_TRUE(store.GetLinks(product, {}, links).IsOk());
+  ASSERT_EQ(links.size(), 2u);
+  EXPECT_EQ(links[0].behavior, "RQX_KOR_CONTXT_LNK");
+  EXPECT_EQ(links[1].child, nut);
+  EXPECT_EQ(links[1].quantity, 3);
+  ASSERT_TRUE(store.DeleteLink(links[0].id).IsOk());
+  EXPECT_EQ(store.DeleteLink(links[0].id).Code(), KORPdmStatusCode::NotFound);
+}
+
+TEST_F(KORPdmObjectStoreTest, DeletionRemovesTheObjectWithItsLinksUnlessItIsStillUsed) {
+  KORPdmObjectRef product = Create(C::Product, "asm.KORProduct");
+  KORPdmObjectRef bolt = Create(C::Part, "bolt.KORPart");
+  int32_t link = 0;
+  ASSERT_TRUE(store.CreateLink(product, {bolt, "RQX_KORVA_COMPOSEDOF", 1, {}}, link).IsOk());
+  std::string before = pdm.Snapshot();
+  EXPECT_FALSE(store.DeleteObject(bolt, true).IsOk());
+  EXPECT_EQ(pdm.Snapshot(), before);
+  ASSERT_TRUE(store.DeleteObject(bolt, false).IsOk());
+  KORPdmObjectInfo info;
+  EXPECT_EQ(store.RetrieveObject(bolt, info).Code(), KORPdmStatusCode::NotFound);
+  std::vector<KORPdmLink> links;
+  ASSERT_TRUE(store.GetLinks(product, {}, links).IsOk());
+  EXPECT_TRUE(links.empty());
+  EXPECT_TRUE(std::filesystem::exists(pdm.WorkFolder() + "/bolt.KORPart")) << "the work file is the user's";
+  // The file name is free again.
+  Create(C::Part, "bolt.KORPart");
+}
+
+TEST_F(KORPdmObjectStoreTest, AnotherUsersCheckOutBlocksChangesToTheObject) {
+  KORPdmObjectRef ref = Create(C::Part, "bolt.KORPart");
+  ASSERT_TRUE(session.LifeCycle().CheckIn(ref).IsOk());
+  ASSERT_TRUE(session.LifeCycle().CheckOut(ref).IsOk());
+  KORPdmObjectStore others = pdm.Login("other", "pw3").ObjectStore();
+  std::string before = pdm.Snapshot();
+  KORPdmRecord values;
+  ASSERT_TRUE(values.SetValue("RQX_PART_NUMBER", KORPdmValue("PN")).IsOk());
+  EXPECT_FALSE(others.SetAttributes(ref, values).IsOk());
+  EXPECT_FALSE(others.DeleteObject(ref, false).IsOk());
+  EXPECT_EQ(pdm.Snapshot(), before);
+  EXPECT_TRUE(store.SetAttributes(ref, values).IsOk());
+}

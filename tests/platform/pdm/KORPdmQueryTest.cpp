@@ -1,0 +1,97 @@
+// Read-only SELECT texts: class numbers, bound parameters, and every text that is not one plain SELECT refused.
+#include <gtest/gtest.h>
+
+#include "KORPdmTestInstallation.h"
+
+namespace C = KORPdmDefaultClass;
+
+namespace {
+
+class KORPdmQueryTest : public testing::Test {
+ protected:
+  KORPdmTestInstallation pdm;
+  KORPdmSession& session = pdm.Login("designer", "pw2");
+  KORPdmQuery query = session.Query();
+};
+
+}  // namespace
+
+TEST_F(KORPdmQueryTest, AClassNumberNamesItsTableAndParametersAreBoundNotPasted) {
+  KORPdmRecordList parameters;
+  ASSERT_TRUE(parameters.AddHeader("PARAM1", 255, KORPdmType::Text).IsOk());
+  ASSERT_TRUE(parameters.SetValueAsString(0, "PARAM1", "KORProduct").IsOk());
+  KORPdmRecordList result;
+  std::string text = "SELECT * FROM " + std::to_string(C::FileType) + " WHERE RQX_NAME=$PARAM1";
+  ASSERT_TRUE(query.RunSelect(text, &parameters, -1, result).IsOk());
+  ASSERT_EQ(result.RecordCount(), 1);
+  int32_t objectId = 0;
+  ASSERT_TRUE(result.GetValueAsInteger(0, "OBJECT_ID", objectId).IsOk());
+  const KORPdmIntegration* korva = session.Database().MetaInfo().Integration("KORVA");
+  bool known = false;
+  for (const auto& type : korva->fileTypes) known = known || (type.objectId == objectId && type.name == "KORProduct");
+  EXPECT_TRUE(known);
+  EXPECT_EQ(result.Header(result.HeaderIndex("STATE")).type, KORPdmType::SmallInt);
+
+  // A value that looks like SQL stays a value.
+  ASSERT_TRUE(parameters.SetValueAsString(0, "PARAM1", "x' OR '1'='1").IsOk());
+  ASSERT_TRUE(query.RunSelect(text, &parameters, -1, result).IsOk());
+  EXPECT_EQ(result.RecordCount(), 0);
+  EXPECT_GT(result.HeaderCount(), 0) << "the columns are known even without rows";
+  EXPECT_FALSE(query.RunSelect(text, nullptr, -1, result).IsOk()) << "a parameter without a value";
+}
+
+TEST_F(KORPdmQueryTest, QueriesReadTheRealTablesWithLimitsAndQuotedLiterals) {
+  KORPdmRecordList result;
+  std::string composition = "SELECT CLASS_ID FROM RQX_CLASS_COMPOSITION WHERE ( LNK1_CLASS_ID=" + std::to_string(C::Project) +
+                            " and LNK2_CLASS_ID=" + std::to_string(C::DocumentsTree) + " )";
+  ASSERT_TRUE(query.RunSelect(composition, nullptr, -1, result).IsOk());
+  ASSERT_EQ(result.RecordCount(), 1);
+  EXPECT_EQ(result.GetValue(0, "CLASS_ID").AsInteger(), C::ComposedOf);
+
+  ASSERT_TRUE(query.RunSelect("SELECT CLASS_ID,OBJECT_ID,CN_TEMPLATE_PROJECT FROM RQX_PROJECT", nullptr, -1, result).IsOk());
+  ASSERT_EQ(result.RecordCount(), 1);
+  bool flagged = false;
+  EXPECT_TRUE(result.GetValueAsBoolean(0, "CN_TEMPLATE_PROJECT", flagged).IsOk());
+  EXPECT_TRUE(flagged);
+
+  ASSERT_TRUE(query.RunSelect("SELECT * FROM RQX_SCRIPT_FILE WHERE FILE_NAME='it''s.lua'", nullptr, -1, result).IsOk());
+  EXPECT_EQ(result.RecordCount(), 0);
+  ASSERT_TRUE(query.RunSelect("SELECT OBJECT_ID FROM " + std::to_string(C::FileType) + ";", nullptr, 2, result).IsOk());
+  EXPECT_EQ(result.RecordCount(), 2);
+  // "FROM 200" inside a literal is a text, not a class.
+  ASSERT_TRUE(query.RunSelect("SELECT 'FROM 200' AS T", nullptr, -1, result).IsOk());
+  EXPECT_EQ(result.GetValue(0, "T").AsString(), "FROM 200");
+}
+
+TEST_F(KORPdmQueryTest, EveryTextThatIsNotOneReadingSelectIsRefusedAndChangesNothing) {
+  std::string before = pdm.Snapshot();
+  const char* refused[] = {
+      "DELETE FROM RQX_FILE_TYPE",
+      "UPDATE RQX_FILE_TYPE SET RQX_NAME='x'",
+      "INSERT INTO RQX_SCRIPT_FILE(SCRIPT_NAME, FILE_NAME) VALUES('a','b')",
+      "DROP TABLE RQX_FILE_TYPE",
+      "SELECT 1; DELETE FROM RQX_FILE_TYPE",
+      "SELECT 1; SELECT 2",
+      "PRAGMA writable_schema=1",
+      "ATTACH DATABASE '/tmp/x.db' AS x",
+      "WITH t AS (SELECT 1) DELETE FROM RQX_FILE_TYPE",
+      "SELECT PASSWORD_HASH FROM PDM_USERS",
+      "SELECT * FROM PDM_OPERATION_RIGHTS",
+      "SELECT 'unclosed",
+      "",
+      "   ",
+      "SELECTX 1",
+  };
+  KORPdmRecordList result;
+  ASSERT_TRUE(result.AddHeader("KEPT", 257, KORPdmType::Text).IsOk());
+  for (const char* text : refused) {
+    auto status = query.RunSelect(text, nullptr, -1, result);
+    EXPECT_FALSE(status.IsOk()) << text;
+    EXPECT_EQ(result.HeaderIndex("KEPT"), 0) << "a refused query leaves the result list alone: " << text;
+  }
+  EXPECT_EQ(pdm.Snapshot(), before);
+  EXPECT_EQ(query.RunSelect("SELECT * FROM 4242", nullptr, -1, result).Code(), KORPdmStatusCode::UnknownClass);
+  // The PDM's own work is not held back by the query guard.
+  KORPdmObjectRef ref;
+  EXPECT_TRUE(session.ObjectStore().CreateObject(C::Part, KORPdmDocumentRecord(pdm.WorkFile("a.KORPart", "a")), ref).IsOk());
+}

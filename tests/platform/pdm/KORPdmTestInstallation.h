@@ -1,0 +1,134 @@
+// A fresh PDM installation per test, made by the same init as vantorel-admin, with helpers to log in, make
+// work files and take a snapshot of everything the PDM keeps (tables, vault, work folder).
+#pragma once
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "KORPdmClient.h"
+#include "KORPdmSetup.h"
+
+class KORPdmTestInstallation {
+ public:
+  KORPdmTestInstallation() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "korpdm-XXXXXX").string();
+    _root = ::mkdtemp(pattern.data());
+    _folder = (_root / "pdm").string();
+    KORPdmInitOptions options;
+    options.folder = _folder;
+    options.password = "secret";
+    options.connectionPassword = "dbsecret";
+    options.strength = KORPdmHashStrength::Minimum;
+    auto status = KORPdmInitInstallation(options);
+    EXPECT_TRUE(status.IsOk()) << status.Message();
+    StartClient();
+    auto& admin = Login("admin", "secret");
+    auto added = admin.Database().AddUser("designer", "pw2", false, KORPdmHashStrength::Minimum);
+    EXPECT_TRUE(added.IsOk()) << added.Message();
+    added = admin.Database().AddUser("other", "pw3", false, KORPdmHashStrength::Minimum);
+    EXPECT_TRUE(added.IsOk()) << added.Message();
+  }
+  ~KORPdmTestInstallation() {
+    _client.reset();
+    std::error_code ignored;
+    // Read-only files inside are removed with their folder.
+    std::filesystem::remove_all(_root, ignored);
+  }
+
+  const std::string& Folder() const { return _folder; }
+  std::string WorkFolder() const { return (std::filesystem::path(_folder) / "work").string(); }
+  std::string Path(const std::string& relative) const { return (_root / relative).string(); }
+  KORPdmClient& Client() { return *_client; }
+
+  // A new client process, as a fresh instance of the PDM client would be.
+  void StartClient() {
+    _client.reset();
+    auto status = KORPdmClient::Start(_folder, _client);
+    ASSERT_TRUE(status.IsOk()) << status.Message();
+  }
+
+  KORPdmSession& Login(const std::string& login, const std::string& password) {
+    KORPdmSession& session = _client->CreateSession();
+    auto status = session.OpenDatabaseConnection("VANTOREL", "dbsecret");
+    EXPECT_TRUE(status.IsOk()) << status.Message();
+    status = session.UserLogin(login, password);
+    EXPECT_TRUE(status.IsOk()) << status.Message();
+    return session;
+  }
+
+  std::string WorkFile(const std::string& name, const std::string& content) const {
+    std::string path = (std::filesystem::path(WorkFolder()) / name).string();
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+    return path;
+  }
+
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // Every row of every table, then every file under the installation with its content and write permission.
+  std::string Snapshot() const {
+    std::ostringstream out;
+    sqlite3* db = nullptr;
+    std::string file = (std::filesystem::path(_folder) / "databases" / "VANTOREL.db").string();
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    std::vector<std::string> tables;
+    sqlite3_exec(
+        db, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name",
+        [](void* list, int, char** values, char**) {
+          static_cast<std::vector<std::string>*>(list)->push_back(values[0]);
+          return 0;
+        },
+        &tables, nullptr);
+    for (const auto& table : tables) {
+      out << "[" << table << "]\n";
+      std::string sql = "SELECT * FROM \"" + table + "\" ORDER BY rowid";
+      sqlite3_exec(
+          db, sql.c_str(),
+          [](void* stream, int count, char** values, char**) {
+            for (int i = 0; i < count; ++i) *static_cast<std::ostringstream*>(stream) << (values[i] ? values[i] : "NULL") << "|";
+            *static_cast<std::ostringstream*>(stream) << "\n";
+            return 0;
+          },
+          &out, nullptr);
+    }
+    sqlite3_close(db);
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(_folder))
+      if (entry.is_regular_file() && entry.path().extension() != ".db" && entry.path().filename() != "VANTOREL.db-journal")
+        files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& path : files) {
+      bool writable = (std::filesystem::status(path).permissions() & std::filesystem::perms::owner_write) != std::filesystem::perms::none;
+      out << path.string() << (writable ? " rw " : " ro ") << Read(path.string()) << "\n";
+    }
+    return out.str();
+  }
+
+ private:
+  std::filesystem::path _root;
+  std::string _folder;
+  std::unique_ptr<KORPdmClient> _client;
+};
+
+// A document record as the module sends it: the file path and, for a component, its name.
+inline KORPdmRecord KORPdmDocumentRecord(const std::string& path, const std::string& component = {},
+                                         const std::string& behavior = {}, const std::string& fileType = {}) {
+  KORPdmRecord record;
+  (void)record.SetValue("FILE_NAME", KORPdmValue(path));
+  if (!component.empty()) (void)record.SetValue("RQX_COMPONENT_NAME", KORPdmValue(component));
+  if (!behavior.empty()) (void)record.SetValue("INTEGRATION_BEHAVIOR", KORPdmValue(behavior));
+  if (!fileType.empty()) (void)record.SetValue("FILE_TYPE", KORPdmValue(fileType));
+  return record;
+}
