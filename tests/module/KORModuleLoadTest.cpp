@@ -139,6 +139,16 @@ TEST_F(ModuleLoadTest, UnloadDestroysStaticsInReverseOrderAndRemovesEntries) {
   EXPECT_TRUE(KORLibraryStatics::Live("KORVtiDLL").empty());
 }
 
+TEST_F(ModuleLoadTest, LibraryNeededByAnotherStaysUntilThatOneGoes) {
+  EXPECT_EQ(loader_.Unload("KORVtiDLL"), S_FALSE);
+  EXPECT_NE(loader_.LastError().find("stays loaded"), std::string::npos) << loader_.LastError();
+  EXPECT_FALSE(loader_.IsLoaded("KORVtiDLL"));
+  EXPECT_EQ(LiveNumbers("KORVtiDLL").size(), 7u);
+  loader_.UnloadAll();
+  EXPECT_TRUE(LiveNumbers("KORVtiDLL").empty());
+  EXPECT_EQ(KORTraceChannel::Find("KORVti_Dia"), nullptr);
+}
+
 TEST_F(ModuleLoadTest, ReloadAfterUnloadRegistersAgainWithTheSameMetaObjects) {
   const KORMetaClass* before = fct_FindMetaObject("KORIGenericProcessInfoNew");
   ASSERT_NE(before, nullptr);

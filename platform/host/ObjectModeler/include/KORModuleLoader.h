@@ -26,7 +26,8 @@ class KORModuleLoader {
   HRESULT Load(const std::string& path);
   // The library of that module name in a folder ("<dir>/lib<name>.so").
   HRESULT LoadFromFolder(const std::string& directory, std::string_view moduleName);
-  // S_OK when unloaded, S_FALSE when no module of that name is loaded, E_FAIL when the system refused.
+  // S_OK when unloaded; S_FALSE when no module of that name is loaded, or when the loader let it go but the
+  // system keeps it because another loaded library needs it (LastError() says so); E_FAIL when refused.
   HRESULT Unload(std::string_view moduleName);
   void UnloadAll();
 

@@ -60,6 +60,13 @@ HRESULT KORModuleLoader::Unload(std::string_view moduleName) {
     lastError_ = "cannot unload " + path + ": " + (why ? why : "unknown error");
     return E_FAIL;
   }
+  // The system keeps a library mapped while another loaded library needs it; say so rather than let a
+  // later load believe it starts afresh.
+  if (void* still = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
+    dlclose(still);
+    lastError_ = path + " stays loaded: another loaded library still needs it";
+    return S_FALSE;
+  }
   return S_OK;
 }
 
