@@ -57,6 +57,11 @@ class KORUIAnswer {
   KORUIAnswer& PushButton(std::string control);  // a push button inside the window
   KORUIAnswer& Then(KORUIButton button);
 
+  // Reads an answer written as Describe writes it, so scripts can queue answers as text:
+  //   select Types [2], uncheck LinktoOriginalDoc, type CScript01 "Run (a.vbs)", files ["/a/b.KORPart"], OK
+  // Names with blanks are quoted. Ends with a button or "leave open". False, with the reason, otherwise.
+  static bool Parse(std::string_view text, KORUIAnswer& answer, std::string& error);
+
   const std::vector<KORUIStep>& Steps() const { return steps_; }
   KORUIButton FinalButton() const { return button_; }
   bool LeavesOpen() const { return button_ == KORUIButtonNone; }

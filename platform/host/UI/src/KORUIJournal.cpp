@@ -3,6 +3,8 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
 #include <sstream>
 #include <utility>
 
@@ -86,13 +88,22 @@ std::string KORUIQuote(std::string_view text) {
   return out;
 }
 
+namespace {
+// A control name as answers write it: quoted when it holds a blank or a mark of the answer syntax.
+std::string ControlName(const std::string& name) {
+  bool plain = !name.empty();
+  for (char c : name) plain = plain && !std::isspace(static_cast<unsigned char>(c)) && c != ',' && c != '[' && c != ']' && c != '"';
+  return plain ? name : KORUIQuote(name);
+}
+}  // namespace
+
 std::string KORUIStep::Describe() const {
   switch (kind) {
-    case Kind::Select: return "select " + control + " [" + JoinLines(lines) + "]";
-    case Kind::Check: return std::string(on ? "check " : "uncheck ") + control;
-    case Kind::Type: return "type " + control + " " + KORUIQuote(text);
-    case Kind::Choose: return "choose " + control;
-    case Kind::Press: return "push " + control;
+    case Kind::Select: return "select " + ControlName(control) + " [" + JoinLines(lines) + "]";
+    case Kind::Check: return std::string(on ? "check " : "uncheck ") + ControlName(control);
+    case Kind::Type: return "type " + ControlName(control) + " " + KORUIQuote(text);
+    case Kind::Choose: return "choose " + ControlName(control);
+    case Kind::Press: return "push " + ControlName(control);
     case Kind::Files: {
       std::string out = "files [";
       for (std::size_t i = 0; i < files.size(); ++i) {
@@ -177,6 +188,156 @@ std::string KORUIAnswer::Describe() const {
   }
   out += LeavesOpen() ? std::string("leave open") : std::string(KORUIButtonName(button_));
   return out;
+}
+
+namespace {
+// Tokens of the answer text: words, quoted texts and the marks [ ] ,
+struct Token {
+  enum Kind { Word, Quoted, Open, Close, Comma, End } kind = End;
+  std::string text;
+};
+
+class Tokens {
+ public:
+  explicit Tokens(std::string_view text) : text_(text) {}
+
+  bool Next(Token& token, std::string& error) {
+    while (pos_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[pos_]))) ++pos_;
+    token = Token();
+    if (pos_ >= text_.size()) return true;
+    char c = text_[pos_];
+    if (c == '[' || c == ']' || c == ',') {
+      token.kind = c == '[' ? Token::Open : c == ']' ? Token::Close : Token::Comma;
+      ++pos_;
+      return true;
+    }
+    if (c == '"') {
+      token.kind = Token::Quoted;
+      for (++pos_; pos_ < text_.size(); ++pos_) {
+        char q = text_[pos_];
+        if (q == '"') {
+          ++pos_;
+          return true;
+        }
+        if (q == '\\' && pos_ + 1 < text_.size()) {
+          char e = text_[++pos_];
+          if (e == 'x' && pos_ + 2 < text_.size() && std::isxdigit(static_cast<unsigned char>(text_[pos_ + 1])) &&
+              std::isxdigit(static_cast<unsigned char>(text_[pos_ + 2]))) {
+            token.text += static_cast<char>(std::stoi(std::string(text_.substr(pos_ + 1, 2)), nullptr, 16));
+            pos_ += 2;
+          } else {
+            token.text += e == 'n' ? '\n' : e == 't' ? '\t' : e == 'r' ? '\r' : e;
+          }
+        } else {
+          token.text += q;
+        }
+      }
+      error = "unterminated quoted text";
+      return false;
+    }
+    token.kind = Token::Word;
+    while (pos_ < text_.size()) {
+      char w = text_[pos_];
+      if (std::isspace(static_cast<unsigned char>(w)) || w == '[' || w == ']' || w == ',' || w == '"') break;
+      token.text += w;
+      ++pos_;
+    }
+    return true;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
+bool Expect(Tokens& tokens, Token& token, std::string& error, std::initializer_list<Token::Kind> kinds,
+            const char* what) {
+  if (!tokens.Next(token, error)) return false;
+  for (Token::Kind kind : kinds) {
+    if (token.kind == kind) return true;
+  }
+  error = std::string("expected ") + what + (token.text.empty() ? std::string() : " before '" + token.text + "'");
+  return false;
+}
+}  // namespace
+
+bool KORUIAnswer::Parse(std::string_view text, KORUIAnswer& answer, std::string& error) {
+  answer = KORUIAnswer();
+  Tokens tokens(text);
+  Token token;
+  for (;;) {
+    if (!Expect(tokens, token, error, {Token::Word}, "a step or a button")) return false;
+    const std::string verb = token.text;
+    bool last = false;
+    if (verb == "select") {
+      if (!Expect(tokens, token, error, {Token::Word, Token::Quoted}, "a control name")) return false;
+      std::string control = token.text;
+      if (!Expect(tokens, token, error, {Token::Open}, "'['")) return false;
+      std::vector<int> lines;
+      for (;;) {
+        if (!Expect(tokens, token, error, {Token::Word, Token::Close}, "a line number")) return false;
+        if (token.kind == Token::Close) break;
+        char* end = nullptr;
+        long line = std::strtol(token.text.c_str(), &end, 10);
+        if (!end || *end || line < 1) {
+          error = "'" + token.text + "' is no line number (lines count from 1)";
+          return false;
+        }
+        lines.push_back(static_cast<int>(line));
+        if (!Expect(tokens, token, error, {Token::Comma, Token::Close}, "',' or ']'")) return false;
+        if (token.kind == Token::Close) break;
+      }
+      answer.Select(control, lines);
+    } else if (verb == "check" || verb == "uncheck" || verb == "choose" || verb == "push") {
+      if (!Expect(tokens, token, error, {Token::Word, Token::Quoted}, "a control name")) return false;
+      if (verb == "choose") {
+        answer.Choose(token.text);
+      } else if (verb == "push") {
+        answer.PushButton(token.text);
+      } else {
+        answer.Check(token.text, verb == "check");
+      }
+    } else if (verb == "type") {
+      if (!Expect(tokens, token, error, {Token::Word, Token::Quoted}, "a control name")) return false;
+      std::string control = token.text;
+      if (!Expect(tokens, token, error, {Token::Quoted}, "a quoted text")) return false;
+      answer.Type(control, token.text);
+    } else if (verb == "files") {
+      if (!Expect(tokens, token, error, {Token::Open}, "'['")) return false;
+      std::vector<std::string> files;
+      for (;;) {
+        if (!Expect(tokens, token, error, {Token::Quoted, Token::Close}, "a quoted path")) return false;
+        if (token.kind == Token::Close) break;
+        files.push_back(token.text);
+        if (!Expect(tokens, token, error, {Token::Comma, Token::Close}, "',' or ']'")) return false;
+        if (token.kind == Token::Close) break;
+      }
+      answer.Files(files);
+    } else if (verb == "leave") {
+      if (!Expect(tokens, token, error, {Token::Word}, "'open'")) return false;
+      if (token.text != "open") {
+        error = "expected 'open' after 'leave'";
+        return false;
+      }
+      answer.button_ = KORUIButtonNone;
+      last = true;
+    } else if (KORUIButton button = KORUIButtonFromName(verb); button != KORUIButtonNone) {
+      answer.button_ = button;
+      last = true;
+    } else {
+      error = "unknown step '" + verb + "'";
+      return false;
+    }
+    if (!Expect(tokens, token, error, {Token::Comma, Token::End}, "','")) return false;
+    if (token.kind == Token::End) {
+      if (!last) error = "the answer ends without a button (or 'leave open')";
+      return last;
+    }
+    if (last) {
+      error = "nothing may follow the button";
+      return false;
+    }
+  }
 }
 
 std::string KORUIEntry::ToLine() const {

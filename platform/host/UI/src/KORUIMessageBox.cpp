@@ -2,6 +2,7 @@
 #include "KORUIMessageBox.h"
 
 #include "KORUIJournal.h"
+#include "KORUnicodeString.h"
 
 #include <string>
 #include <vector>
@@ -23,36 +24,6 @@ std::vector<BoxButton> ButtonsOf(UINT type) {
   }
 }
 
-// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
-std::string Utf8(const WCHAR* text) {
-  std::string out;
-  if (!text) return out;
-  for (const WCHAR* p = text; *p; ++p) {
-    char32_t c = *p;
-    if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
-      ++p;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 }  // namespace
 
 int MessageBoxA(HWND /*owner*/, const char* text, const char* caption, UINT type) {
@@ -112,7 +83,7 @@ int MessageBoxA(HWND /*owner*/, const char* text, const char* caption, UINT type
 }
 
 int MessageBoxW(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type) {
-  std::string captionUtf8 = Utf8(caption);
-  std::string textUtf8 = Utf8(text);
+  std::string captionUtf8 = KORUnicodeString(caption).ToUTF8();
+  std::string textUtf8 = KORUnicodeString(text).ToUTF8();
   return MessageBoxA(owner, textUtf8.c_str(), caption ? captionUtf8.c_str() : nullptr, type);
 }

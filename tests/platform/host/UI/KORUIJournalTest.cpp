@@ -141,3 +141,47 @@ TEST_F(KORUITest, MessageBoxWithoutCaptionIsNamedError) {
 }
 
 }  // namespace
+
+namespace {
+
+// Scripts queue answers as text: what Describe writes, Parse reads back to the same answer.
+TEST(KORUIAnswerText, RoundTripsThroughDescribe) {
+  const KORUIAnswer answers[] = {
+      KORUIAnswer::Button(KORUIButtonOK).Select("Types", {2}).Check("LinktoOriginalDoc", false),
+      KORUIAnswer::Button(KORUIButtonYes),
+      KORUIAnswer::LeaveOpen().Type("CScript01", "Run (a.vbs), \"quoted\"\n\x01").Choose("Radio Button 2"),
+      KORUIAnswer::Button(KORUIButtonCancel).Files({"/data/a b.KORPart", "C:\\x.KORProduct"}).PushButton("Reset"),
+      KORUIAnswer::Button(KORUIButtonOK).Select("MultilistReport", {1, 3, 12}),
+  };
+  for (const KORUIAnswer& answer : answers) {
+    KORUIAnswer parsed;
+    std::string error;
+    ASSERT_TRUE(KORUIAnswer::Parse(answer.Describe(), parsed, error)) << answer.Describe() << ": " << error;
+    EXPECT_EQ(parsed.Describe(), answer.Describe());
+    ASSERT_EQ(parsed.Steps().size(), answer.Steps().size());
+    for (std::size_t i = 0; i < parsed.Steps().size(); ++i) {
+      EXPECT_EQ(parsed.Steps()[i].control, answer.Steps()[i].control);
+      EXPECT_EQ(parsed.Steps()[i].text, answer.Steps()[i].text);
+      EXPECT_EQ(parsed.Steps()[i].files, answer.Steps()[i].files);
+      EXPECT_EQ(parsed.Steps()[i].lines, answer.Steps()[i].lines);
+    }
+  }
+}
+
+TEST(KORUIAnswerText, BadTextIsRefusedWithTheReason) {
+  struct Case {
+    const char* text;
+    const char* reason;
+  };
+  for (Case c : {Case{"", "expected a step or a button"}, Case{"select Types [0], OK", "no line number"},
+                 Case{"check X", "ends without a button"}, Case{"OK, check X", "nothing may follow"},
+                 Case{"press OK", "unknown step 'press'"}, Case{"type C \"open", "unterminated"},
+                 Case{"select Types [2 OK", "',' or ']'"}, Case{"leave it", "expected 'open'"}}) {
+    KORUIAnswer parsed;
+    std::string error;
+    EXPECT_FALSE(KORUIAnswer::Parse(c.text, parsed, error)) << c.text;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << " -> " << error;
+  }
+}
+
+}  // namespace
