@@ -21,6 +21,7 @@ class KORMsgCatalog {
   static bool HasMessage(const KORString& catalog, const KORString& key);
   static KORUnicodeString ReplaceParameters(const KORUnicodeString& text,
                                             const KORListValKORUnicodeString& parameters);
-  // Catalogue files are read once per process; tests that change files or KORMsgCatalogPath reset.
+  // Catalogue files (message and resource ones) are read once per process; tests that change files or
+  // KORMsgCatalogPath reset.
   static void ResetCache();
 };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "KORMsgCatalog.h"
+#include "KORRscCatalog.h"
 #include "KORSystemTestSupport.h"
 #include "KORTraceChannel.h"
 
@@ -98,6 +99,17 @@ TEST_F(KORMsgCatalogTest, MalformedLinesAreTracedAndSkippedTheRestCounts) {
   channel->SetOn(false);
   EXPECT_EQ(capture.Lines().size(), 4u);
   EXPECT_TRUE(capture.Contains("Broken.KORNLS:2:"));
+}
+
+TEST_F(KORMsgCatalogTest, ResourceCataloguesAreSeparateFilesOfTheSameFormat) {
+  ScopedEnv path("KORMsgCatalogPath", dir.Path());
+  dir.Write("KORVtiGlobalRefreshInfoNew.KORNLS", "Icon.Update = \"a message\";\n");
+  dir.Write("KORVtiGlobalRefreshInfoNew.KORRsc", "Icon.Update = \"I_GRUpdate\";\n");
+  EXPECT_EQ(KORRscCatalog::BuildResource("KORVtiGlobalRefreshInfoNew", "Icon.Update", ""), KORUnicodeString("I_GRUpdate"));
+  EXPECT_EQ(KORMsgCatalog::BuildMessage("KORVtiGlobalRefreshInfoNew", "Icon.Update", "", {}),
+            KORUnicodeString("a message"));
+  EXPECT_EQ(KORRscCatalog::BuildResource("KORVtiGlobalRefreshInfoNew", "Icon.None", "I_Default"),
+            KORUnicodeString("I_Default"));
 }
 
 TEST_F(KORMsgCatalogTest, CatalogueIsReadOnceUntilReset) {
