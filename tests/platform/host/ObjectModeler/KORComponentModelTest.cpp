@@ -248,3 +248,33 @@ TEST_F(ComponentModelTest, HandleListHoldsAndFindsObjectsByIdentity) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ComponentModelTest, AssignmentsKeepTheCountRight) {
+  KORBaseUnknown_var host;
+  host.Attach(NewHost());
+  KORBaseUnknown_var other;
+  other.Attach(NewHost());
+  KORITestGreeter_var greeter;
+  greeter = host;  // from another interface: queried
+  ASSERT_TRUE(greeter);
+  EXPECT_EQ(host->GetRefCount(), 2u);
+  greeter = greeter;  // self-assignment keeps the reference
+  EXPECT_EQ(host->GetRefCount(), 2u);
+  greeter = other.get();  // from a raw pointer of another interface: queried, the old one released
+  EXPECT_EQ(host->GetRefCount(), 1u);
+  EXPECT_EQ(other->GetRefCount(), 2u);
+  KORITestGreeter_var moved;
+  moved = std::move(greeter);
+  EXPECT_FALSE(greeter);
+  EXPECT_EQ(other->GetRefCount(), 2u);
+  moved = nullptr;
+  EXPECT_EQ(other->GetRefCount(), 1u);
+  KORITestCounter_var counter = KORITestGreeter_var(host);  // handle to handle of another interface
+  EXPECT_TRUE(counter);
+  EXPECT_FALSE(counter == other);
+  EXPECT_TRUE(counter != other);
+}
+
+}  // namespace
