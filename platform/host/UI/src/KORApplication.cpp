@@ -3,6 +3,7 @@
 
 #include "KORBusyCursor.h"
 #include "KORDlgMainWindow.h"
+#include "KORFmuServices.h"
 #include "KORUIJournal.h"
 
 #include <algorithm>
@@ -161,5 +162,6 @@ void KORApplication::Reset() {
   KORCommand::DestroyAll(mainWindow);
   while (!mainWindow->GetChildren().empty()) KORCommandDeletion(mainWindow->GetChildren().back());
   KORBusyCursor::Reset();
+  KORFmuServices::SetFmuCurrentDirectory({});
   KORUIJournal::Instance().Reset();
 }

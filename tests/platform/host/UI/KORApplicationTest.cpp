@@ -4,6 +4,8 @@
 #include "KORDlgMainWindow.h"
 #include "KORUITestFixture.h"
 
+#include <algorithm>
+
 namespace {
 
 // A command that notes its destruction.
@@ -52,6 +54,24 @@ TEST_F(KORLoopTest, ParentTakesItsChildrenAndAChildAskedAlsoIsNotDeletedTwice) {
   p2->GetChildren().front()->RequestDelayedDestruction();
   App().Pump();
   EXPECT_EQ(log, (std::vector<std::string>{"~c2", "~p2"}));
+}
+
+TEST_F(KORLoopTest, HandleKeepsADestroyedCommandAsAnObjectOnly) {
+  auto* parent = new Watched(nullptr, "parent", log);
+  new Watched(parent, "child", log);
+  KORCommand_var held(parent);
+  KORCommandRef<Watched> ref = parent;
+  KORCommandDeletion(parent);
+  EXPECT_EQ(log, (std::vector<std::string>{"~child"})) << "the tree let go of the parent and its children";
+  EXPECT_FALSE(ref);
+  EXPECT_TRUE(held->IsRetired());
+  EXPECT_TRUE(held->GetChildren().empty());
+  held->RequestDelayedDestruction();  // nothing left to destroy
+  EXPECT_EQ(App().PendingDestructions(), 0u);
+  std::vector<KORCommand*> roots = KORCommand::Roots();
+  EXPECT_EQ(std::count(roots.begin(), roots.end(), held.get()), 0);
+  held = nullptr;
+  EXPECT_EQ(log, (std::vector<std::string>{"~child", "~parent"}));
 }
 
 TEST_F(KORLoopTest, TimeOutFiresOnlyWhenDueAndPumped) {
