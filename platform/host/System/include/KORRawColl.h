@@ -1,13 +1,10 @@
 // The host's 1-based collections of raw values: integers and untyped pointers.
 #pragma once
 
-#include "KORListBase.h"
+#include "KORList.h"
 
 template <class T>
-class KORRawColl : public KORListBase<T> {
- public:
-  using KORListBase<T>::KORListBase;
-};
+using KORRawColl = KORList<T>;
 
 using KORRawCollint = KORRawColl<int>;
 using KORRawColldouble = KORRawColl<double>;

@@ -1,4 +1,4 @@
-// The host's lists are 1-based: one template holds the behaviour that KORListVal, KORRawColl and KORListPtr share.
+// The host's 1-based list: one template behind KORListVal, KORRawColl and KORListPtr, which only name its uses.
 #pragma once
 
 #include <algorithm>
@@ -9,14 +9,14 @@
 #include <vector>
 
 template <class T>
-class KORListBase {
+class KORList {
  public:
   using value_type = T;
   using iterator = typename std::vector<T>::iterator;
   using const_iterator = typename std::vector<T>::const_iterator;
 
-  KORListBase() = default;
-  KORListBase(std::initializer_list<T> values) : _v(values) {}
+  KORList() = default;
+  KORList(std::initializer_list<T> values) : _v(values) {}
 
   int Size() const { return static_cast<int>(_v.size()); }
   bool IsEmpty() const { return _v.empty(); }
@@ -27,7 +27,7 @@ class KORListBase {
 
   void Append(const T& value) { _v.push_back(value); }
   void Append(T&& value) { _v.push_back(std::move(value)); }
-  void AppendList(const KORListBase& other) { _v.insert(_v.end(), other._v.begin(), other._v.end()); }
+  void AppendList(const KORList& other) { _v.insert(_v.end(), other._v.begin(), other._v.end()); }
 
   // Position of the first equal value at or after `from`, 0 when absent.
   int Locate(const T& value, int from = 1) const {
@@ -74,7 +74,7 @@ class KORListBase {
   const_iterator begin() const { return _v.begin(); }
   const_iterator end() const { return _v.end(); }
 
-  friend bool operator==(const KORListBase& a, const KORListBase& b) { return a._v == b._v; }
+  friend bool operator==(const KORList& a, const KORList& b) { return a._v == b._v; }
 
  private:
   std::size_t Index(int pos) const {
