@@ -32,6 +32,8 @@ struct KORDictionaryEntry {
   std::string library;  // the library whose load made the entry; its unload removes it
 };
 
+// An entry that lacks what it needs is refused with std::invalid_argument, so that a registration cannot go
+// missing unnoticed.
 void KORFillDictionary(const char* className, KORObjectFactory factory);
 void KORFillDictionary(KORMetaClass* classMeta, KORMetaClass* interfaceMeta, KORAdapterCreator creator,
                        KORAdapterCreator secondCreator = nullptr, int flag = 1);

@@ -104,7 +104,8 @@ IID ParseInterfaceId(const char* text) {
 }  // namespace kor_detail
 
 void KORFillDictionary(const char* className, KORObjectFactory factory) {
-  if (!className || !*className || !factory) return;
+  if (!className || !*className || !factory)
+    throw std::invalid_argument("create-by-name entry without a class name or a factory");
   KORDictionaryEntry entry = NewEntry(KORDictionaryEntryKind::CreateByName);
   entry.className = className;
   entry.factory = factory;
@@ -113,7 +114,10 @@ void KORFillDictionary(const char* className, KORObjectFactory factory) {
 
 void KORFillDictionary(KORMetaClass* classMeta, KORMetaClass* interfaceMeta, KORAdapterCreator creator,
                        KORAdapterCreator secondCreator, int flag) {
-  if (!classMeta || !interfaceMeta || !creator) return;
+  if (!classMeta || !interfaceMeta || !creator)
+    throw std::invalid_argument("class and interface entry without its class, interface or creator");
+  if (!interfaceMeta->IsInterface())
+    throw std::invalid_argument(interfaceMeta->GetClassName() + " is no interface");
   KORDictionaryEntry entry = NewEntry(KORDictionaryEntryKind::ClassInterface);
   entry.className = classMeta->GetClassName();
   entry.classMeta = classMeta;
@@ -127,7 +131,7 @@ void KORFillDictionary(KORMetaClass* classMeta, KORMetaClass* interfaceMeta, KOR
 }
 
 void KORFillDictionary(const IID& interfaceId, const IID& metaClassId, KORMetaClass* interfaceMeta) {
-  if (!interfaceMeta) return;
+  if (!interfaceMeta) throw std::invalid_argument("interface identifier entry without its meta object");
   KORDictionaryEntry entry = NewEntry(KORDictionaryEntryKind::InterfaceId);
   entry.className = interfaceMeta->GetClassName();
   entry.interfaceMeta = interfaceMeta;

@@ -97,6 +97,21 @@ TEST_F(ComponentModelTest, FurtherTypeKnownOrNotIsRecordedByName) {
   EXPECT_TRUE(meta->Extends("KORTestHost"));
 }
 
+TEST_F(ComponentModelTest, IncompleteEntriesAreRefusedAndAddNothing) {
+  const std::size_t before = KORListDictionary().size();
+  EXPECT_THROW(KORFillDictionary(nullptr, &fctCreateKORTestHost), std::invalid_argument);
+  EXPECT_THROW(KORFillDictionary("KORTestHost", nullptr), std::invalid_argument);
+  EXPECT_THROW(KORFillDictionary(KORTestHost::MetaObject(), nullptr, &CreateTIEKORITestGreeterKORTestHost),
+               std::invalid_argument);
+  EXPECT_THROW(KORFillDictionary(KORTestHost::MetaObject(), KORITestGreeter::MetaObject(), nullptr),
+               std::invalid_argument);
+  EXPECT_THROW(KORFillDictionary(KORTestHost::MetaObject(), KORTestBoaGreeter::MetaObject(),
+                                 &CreateTIEKORITestGreeterKORTestHost),
+               std::invalid_argument);
+  EXPECT_THROW(KORFillDictionary(KORITestGreeter::ClassId(), KORMetaClass::ClassId(), nullptr), std::invalid_argument);
+  EXPECT_EQ(KORListDictionary().size(), before);
+}
+
 TEST_F(ComponentModelTest, UnknownNameCreatesNothing) { EXPECT_FALSE(KORCreateObjectByName("KORNoSuchClass")); }
 
 TEST(KORModuleLoaderTest, MissingLibraryGivesAClearError) {
