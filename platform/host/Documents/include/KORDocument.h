@@ -86,9 +86,14 @@ class KORDocument : public std::enable_shared_from_this<KORDocument> {
   KORDrawing* GetDrawing() { return _drawing.get(); }
   const KORDrawing* GetDrawing() const { return _drawing.get(); }
   // Documents pointed at by other links than instances and views (the host's other link types).
-  const std::vector<std::string>& GetOtherLinks() const { return _otherLinks; }
-  void AddOtherLink(const KORDocumentRef& document);
-  void AddOtherLinkPath(const std::string& path);
+  struct OtherLink {
+    std::string path;
+    std::string linkType;  // a KORLinkType name ("Reference Link", "Design Link", ...)
+  };
+  const std::vector<OtherLink>& GetOtherLinks() const { return _otherLinks; }
+  // E_INVALIDARG for no document, itself, or a document never saved (a link is a path).
+  HRESULT AddOtherLink(const KORDocumentRef& document, const std::string& linkType);
+  void AddOtherLinkPath(const std::string& path, const std::string& linkType);
 
   // Locks keep the document in session: Remove refuses a locked document.
   void Lock() { ++_locks; }
@@ -149,7 +154,7 @@ class KORDocument : public std::enable_shared_from_this<KORDocument> {
   KORParameterList _parameters;
   std::unique_ptr<KORProduct> _product;
   std::unique_ptr<KORDrawing> _drawing;
-  std::vector<std::string> _otherLinks;
+  std::vector<OtherLink> _otherLinks;
   std::map<std::string, std::shared_ptr<KORDocumentExtension>> _extensions;
   std::vector<std::pair<std::string, std::shared_ptr<void>>> _providers;
 };

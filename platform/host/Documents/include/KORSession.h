@@ -4,6 +4,7 @@
 
 #include "KORDocEvents.h"
 #include "KORDocument.h"
+#include "KORUndo.h"
 
 #include <WinHResult.h>
 
@@ -46,6 +47,7 @@ class KORSession {
   // The document of that (normalised) path; null when none.
   KORDocumentRef FindDocumentByPath(const std::string& path) const;
   KORDocEvents& Events() { return _events; }
+  KORUndoLog& Undo() { return _undo; }
 
   void AddLifeCycleObject(std::shared_ptr<KORSessionLifeCycleObject> object);
   HRESULT RemoveLifeCycleObject(const std::shared_ptr<KORSessionLifeCycleObject>& object);
@@ -85,6 +87,7 @@ class KORSession {
   std::unordered_map<std::string, std::weak_ptr<KORDocument>> _byPath;
   std::unordered_map<std::string, std::vector<std::weak_ptr<KORDocument>>> _waiting;
   KORDocEvents _events;
+  KORUndoLog _undo;
   std::vector<std::shared_ptr<KORSessionLifeCycleObject>> _lifeCycle;
   std::shared_ptr<KORSessionObject> _engineManager;
   int _loadMode = 0;

@@ -137,7 +137,7 @@ std::vector<KORDocumentRef> KORDocument::IsPointingAt() const {
     for (const auto& sheet : _drawing->GetSheets())
       for (const auto& view : sheet->GetViews()) pointed.Add(view->GetViewedDocument());
   if (KORSession* session = KORSession::GetPtrSession())
-    for (const auto& link : _otherLinks) pointed.Add(session->FindDocumentByPath(link));
+    for (const auto& link : _otherLinks) pointed.Add(session->FindDocumentByPath(link.path));
   return std::move(pointed.list);
 }
 
@@ -158,7 +158,7 @@ std::vector<std::string> KORDocument::GetPointedPaths() const {
         auto viewed = view->GetViewedDocument();
         add(viewed ? viewed->GetPhysicalPath() : view->GetViewedPath());
       }
-  for (const auto& link : _otherLinks) add(link);
+  for (const auto& link : _otherLinks) add(link.path);
   return paths;
 }
 
@@ -243,16 +243,19 @@ HRESULT KORDocument::RemoveDocProperty(const std::string& name) {
   return S_OK;
 }
 
-void KORDocument::AddOtherLink(const KORDocumentRef& document) {
-  if (!document || document.get() == this || document->GetPhysicalPath().empty()) return;
-  if (std::find(_otherLinks.begin(), _otherLinks.end(), document->GetPhysicalPath()) != _otherLinks.end()) return;
-  _otherLinks.push_back(document->GetPhysicalPath());
+HRESULT KORDocument::AddOtherLink(const KORDocumentRef& document, const std::string& linkType) {
+  if (!document || document.get() == this || document->GetPhysicalPath().empty()) return E_INVALIDARG;
+  for (const auto& link : _otherLinks)
+    if (link.path == document->GetPhysicalPath() && link.linkType == linkType) return S_FALSE;
+  _otherLinks.push_back({document->GetPhysicalPath(), linkType});
   MarkModified();
+  return S_OK;
 }
 
-void KORDocument::AddOtherLinkPath(const std::string& path) {
-  if (!path.empty() && std::find(_otherLinks.begin(), _otherLinks.end(), path) == _otherLinks.end())
-    _otherLinks.push_back(path);
+void KORDocument::AddOtherLinkPath(const std::string& path, const std::string& linkType) {
+  for (const auto& link : _otherLinks)
+    if (link.path == path && link.linkType == linkType) return;
+  if (!path.empty()) _otherLinks.push_back({path, linkType});
 }
 
 HRESULT KORDocument::Unlock() {
@@ -325,7 +328,8 @@ std::vector<std::string> KORDocument::GetUnresolvedPaths() const {
 void KORDocument::RelinkPath(const std::string& oldPath, const std::string& newPath) {
   if (_product) _product->RelinkPath(oldPath, newPath);
   if (_drawing) _drawing->RelinkPath(oldPath, newPath);
-  std::replace(_otherLinks.begin(), _otherLinks.end(), oldPath, newPath);
+  for (auto& link : _otherLinks)
+    if (link.path == oldPath) link.path = newPath;
 }
 
 void KORDocument::RenewUUID() { _uuid = NewUUID(); }

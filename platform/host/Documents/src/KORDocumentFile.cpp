@@ -4,6 +4,7 @@
 
 #include "KORDocPath.h"
 #include "KORDocumentTypes.h"
+#include "KORLinkType.h"
 
 #include <KORXMLParser.h>
 #include <KORXMLWriter.h>
@@ -283,8 +284,11 @@ KORXMLStatus KORDocumentFile::Write(const KORDocument& document, const std::stri
   if (const KORDrawing* drawing = document.GetDrawing()) WriteDrawing(root, *drawing, path);
   if (!document.GetOtherLinks().empty()) {
     KORXMLNode& element = root.AppendElement("Links");
-    for (const auto& link : document.GetOtherLinks())
-      element.AppendElement("Link").SetAttribute("path", KORDocPath::RelativeTo(link, path));
+    for (const auto& link : document.GetOtherLinks()) {
+      KORXMLNode& item = element.AppendElement("Link");
+      item.SetAttribute("path", KORDocPath::RelativeTo(link.path, path));
+      item.SetAttribute("type", link.linkType);
+    }
   }
   // The pointed paths, all links together, for tools that only want the dependencies.
   const auto pointed = document.GetPointedPaths();
@@ -326,7 +330,8 @@ KORXMLStatus KORDocumentFile::Read(const std::string& path, KORDocumentRef& out)
         KORDocumentFileDrawingReader::Read(*element, *drawing, KORDocPath::Normalize(path));
     if (const KORXMLNode* links = root.FirstChildElement("Links"))
       for (const KORXMLNode* item : links->ChildElements("Link"))
-        document->AddOtherLinkPath(KORDocPath::Resolve(Required(*item, "path"), KORDocPath::Normalize(path)));
+        document->AddOtherLinkPath(KORDocPath::Resolve(Required(*item, "path"), KORDocPath::Normalize(path)),
+                                   item->GetAttribute("type", KORLinkTypeServices::GetReference()->GetName()));
     document->SetPhysicalPath(path);
     document->MarkSaved();
     document->ComputeReadOnly();

@@ -1,6 +1,8 @@
 // The current session and its end: life-cycle objects first, then each document's close transaction.
 #include "KORSession.h"
 
+#include "KORFrame.h"
+
 #include <algorithm>
 
 namespace {
@@ -95,6 +97,7 @@ void KORSession::RemoveDocument(const KORDocumentRef& document) {
   auto it = std::find(_documents.rbegin(), _documents.rend(), keep);
   if (it != _documents.rend()) _documents.erase(std::next(it).base());
   _members.erase(keep.get());
+  if (KORApplicationFrame* frame = KORApplicationFrame::GetFrame()) frame->CloseEditorsOf(keep.get());
   // Documents still here that used it wait for it by path again (not worth it when all are leaving).
   if (!_ending)
     for (const auto& pointing : keep->IsPointedBy(1)) {

@@ -1,6 +1,9 @@
 // Product structure: shared parts, pointed and pointing lists, instance edits, cycles and links kept on disk.
 #include "KORDocumentsFixture.h"
 
+#include "KORLinkType.h"
+#include "KORPrdServices.h"
+
 namespace {
 
 class KORProductTest : public KORDocumentsFixture {};
@@ -130,6 +133,56 @@ TEST_F(KORProductTest, ForbiddenPartNumbers) {
   for (const char* bad : {"", " lead", "a/b", "a\\b", "a:b", "a*b", "a?b", "a\"b", "a<b", "a|b", "a!b"})
     EXPECT_EQ(part->GetRootProduct()->SetPartNumber(bad), E_INVALIDARG) << bad;
   EXPECT_EQ(part->GetRootProduct()->SetPartNumber("Écrou M12-1.5 (zingué)"), S_OK);
+}
+
+}  // namespace
+
+namespace {
+
+class KORProductLinksTest : public KORDocumentsFixture {};
+
+TEST_F(KORProductLinksTest, LinksCarryTheirTypesAcrossASave) {
+  KORDocumentRef part = SavedPart("A.KORPart", "A");
+  KORDocumentRef context = SavedPart("Context.KORPart", "Ctx");
+  KORDocumentRef assembly = New("KORProduct");
+  KORProductInstanceRef instance;
+  ASSERT_EQ(assembly->GetRootProduct()->AddProduct(part, instance), S_OK);
+  ASSERT_EQ(assembly->AddOtherLink(context, KORLinkTypeServices::GetContextual()->GetName()), S_OK);
+  EXPECT_EQ(assembly->AddOtherLink(assembly, KORLinkTypeServices::GetDesign()->GetName()), E_INVALIDARG);
+  EXPECT_EQ(assembly->AddOtherLink(New("KORPart"), KORLinkTypeServices::GetDesign()->GetName()), E_INVALIDARG)
+      << "a link to a document never saved has no path";
+  ASSERT_EQ(KORDocumentServices::SaveAs(assembly, Path("Asm.KORProduct")), S_OK);
+  FreshSession();
+
+  KORDocumentRef read = Open(Path("Asm.KORProduct"));
+  const auto links = KORLinkTypeServices::GetLinks(read);
+  ASSERT_EQ(links.size(), 2u);
+  EXPECT_EQ(links[0].type, KORLinkTypeServices::GetProduct());
+  EXPECT_EQ(links[0].instanceName, "A.1");
+  EXPECT_EQ(links[1].type, KORLinkTypeServices::GetContextual()) << "types compare by identity";
+  ASSERT_TRUE(links[1].document) << "the contextual document was opened with the assembly";
+  EXPECT_EQ(links[1].document->GetDisplayName(), "Context.KORPart");
+  EXPECT_EQ(read->IsPointingAt().size(), 2u);
+  EXPECT_FALSE(KORLinkTypeServices::FindByName("No Such Link"));
+}
+
+TEST_F(KORProductLinksTest, LookUpsWalkTheStructureDepthFirst) {
+  KORDocumentRef a = SavedPart("A.KORPart", "A");
+  KORDocumentRef b = SavedPart("B.KORPart", "B");
+  KORDocumentRef sub = SavedAssembly("Sub.KORProduct", {a, b});
+  KORDocumentRef top = SavedAssembly("Top.KORProduct", {sub, a, sub});
+  std::vector<KORProductInstanceRef> all;
+  KORPrdServices::GetAllInstances(*top->GetRootProduct(), all);
+  std::vector<std::string> names;
+  for (const auto& instance : all) names.push_back(instance->GetInstanceName());
+  EXPECT_EQ(names, (std::vector<std::string>{"Product1.1", "A.1", "B.1", "A.1", "Product1.2", "A.1", "B.1"}));
+  KORProductInstanceRef found;
+  ASSERT_EQ(KORPrdServices::PrdGetProductByName(*top->GetRootProduct(), "B.1", found), S_OK);
+  EXPECT_EQ(found->GetReferenceDocument(), b);
+  EXPECT_EQ(KORPrdServices::PrdGetProductByName(*top->GetRootProduct(), "Z.1", found), E_FAIL);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(KORPrdServices::CheckForbiddenSymbolsAndInitialSpaces(" A"), 1);
+  EXPECT_EQ(KORPrdServices::CheckForbiddenSymbolsAndInitialSpaces("A-1"), 0);
 }
 
 }  // namespace

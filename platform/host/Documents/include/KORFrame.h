@@ -1,0 +1,93 @@
+// The application frame (when the host runs one): its main window handle, the editors of documents with
+// their windows, the current editor and the current layout of windows.
+#pragma once
+
+#include "KORDocument.h"
+
+#include <WinHResult.h>
+#include <WinTypes.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class KORFrmEditor;
+using KORFrmEditorRef = std::shared_ptr<KORFrmEditor>;
+
+// A top-level window of the frame: a document window of an editor, or another kind ("KORDeskWindow").
+class KORFrmWindow {
+ public:
+  KORFrmWindow(std::string lateType, std::string title) : _lateType(std::move(lateType)), _title(std::move(title)) {}
+  const std::string& GetLateType() const { return _lateType; }
+  bool IsAKindOf(const std::string& lateType) const { return _lateType == lateType; }
+  const std::string& GetTitle() const { return _title; }
+  void SetTitle(std::string title) { _title = std::move(title); }
+  KORFrmEditorRef GetEditor() const { return _editor.lock(); }
+
+ private:
+  friend class KORApplicationFrame;
+  std::string _lateType;
+  std::string _title;
+  std::weak_ptr<KORFrmEditor> _editor;
+};
+using KORFrmWindowRef = std::shared_ptr<KORFrmWindow>;
+
+// The editor of one document: it shows the document in its window(s).
+class KORFrmEditor {
+ public:
+  KORDocumentRef GetDocument() const { return _document.lock(); }
+  const std::vector<KORFrmWindowRef>& GetWindows() const { return _windows; }
+  // The title of its first window.
+  std::string GetWindowTitle() const;
+  void SetWindowTitle(std::string title);
+  // The current editor of the frame, null when there is no frame or no editor.
+  static KORFrmEditorRef GetCurrentEditor();
+
+ private:
+  friend class KORApplicationFrame;
+  std::weak_ptr<KORDocument> _document;
+  std::vector<KORFrmWindowRef> _windows;
+};
+
+class KORApplicationFrame {
+ public:
+  // Null when the host runs without a frame (batch).
+  static KORApplicationFrame* GetFrame();
+  static KORApplicationFrame& Create(HWND mainWindow);
+  static void Destroy();
+
+  HWND GetMainWindowHandle() const { return _mainWindow; }
+  void SetMainWindowHandle(HWND handle) { _mainWindow = handle; }
+
+  // An editor for a document of the session, with one window titled by the host; the editor already open
+  // for it otherwise. E_FAIL for a document not in session.
+  HRESULT OpenEditor(const KORDocumentRef& document, KORFrmEditorRef& out);
+  HRESULT CloseEditor(const KORFrmEditorRef& editor);
+  // Closes the editors of a document leaving the session.
+  void CloseEditorsOf(const KORDocument* document);
+  const std::vector<KORFrmEditorRef>& GetEditors() const { return _editors; }
+  KORFrmEditorRef GetCurrentEditor() const { return _current.lock(); }
+  HRESULT SetCurrentEditor(const KORFrmEditorRef& editor);
+  // Every window of the frame in order: document windows and the others added (the desk).
+  std::vector<KORFrmWindowRef> GetCurrentLayout() const;
+  KORFrmWindowRef AddWindow(std::string lateType, std::string title);
+  HRESULT RemoveWindow(const KORFrmWindowRef& window);
+
+ private:
+  explicit KORApplicationFrame(HWND mainWindow) : _mainWindow(mainWindow) {}
+
+  HWND _mainWindow;
+  std::vector<KORFrmEditorRef> _editors;
+  std::weak_ptr<KORFrmEditor> _current;
+  std::vector<KORFrmWindowRef> _windows;
+};
+
+// Texts of the host's window titles.
+extern const char* const KORFrmNoWinName;    // the title of a document without a name
+extern const char* const KORFrmWinReadOnly;  // appended to the title of a read-only document
+
+// The editor of a document: S_OK and the editor, S_OK and null when it has none, E_FAIL without a frame
+// or for a null document.
+HRESULT KORAfrGetEditorFromDocument(const KORDocumentRef& document, KORFrmEditorRef& out);
+// Gives the editor's windows the host's title of its document: its display name, read-only marked.
+HRESULT KORFmuUpdateWindowName(const KORFrmEditorRef& editor);
