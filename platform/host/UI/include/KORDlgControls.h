@@ -51,34 +51,32 @@ class KORDlgPushButton : public KORDlgWindow {
 };
 
 class KORDlgCheckButton : public KORDlgWindow {
+  KORDeclareClass
  public:
   KORDlgCheckButton(KORDlgWindow* parent, std::string name, unsigned long style);
-  KORDeclareClass
-  void SetState(int state, int notify = 0);
+  // KORDlgCheck or KORDlgUncheck; other values leave the state. `notify` sends the modify notification.
+  virtual void SetState(int state, int notify = 0);
   int GetState() const { return state_; }
   bool IsChecked() const { return state_ == KORDlgCheck; }
   static const char* GetChkBModifyNotification();
   bool ApplyStep(const KORUIStep& step, std::string& refusal) override;
   std::string Describe() const override;
 
+ protected:
+  void SetStateOnly(int state) { state_ = state; }
+
  private:
   int state_ = KORDlgUncheck;
 };
 
 // Radio buttons with the same parent window form one group: choosing one clears the others.
-class KORDlgRadioButton : public KORDlgWindow {
+class KORDlgRadioButton : public KORDlgCheckButton {
+  KORDeclareClass
  public:
   KORDlgRadioButton(KORDlgWindow* parent, std::string name, unsigned long style);
-  KORDeclareClass
-  void SetState(int state, int notify = 0);
-  int GetState() const { return state_; }
-  bool IsChecked() const { return state_ == KORDlgCheck; }
+  void SetState(int state, int notify = 0) override;
   static const char* GetRadBModifyNotification();
   bool ApplyStep(const KORUIStep& step, std::string& refusal) override;
-  std::string Describe() const override;
-
- private:
-  int state_ = KORDlgUncheck;
 };
 
 // Lines by number, kept in number order; positions (0-based) are what a person sees and selects.

@@ -68,6 +68,8 @@ class KORUIAnswer {
   std::string Describe() const;
 
  private:
+  KORUIAnswer& Add(KORUIStep::Kind kind, std::string control);
+
   std::vector<KORUIStep> steps_;
   KORUIButton button_ = KORUIButtonNone;
 };

@@ -15,7 +15,7 @@ KORImplementClass(KORDlgCombo, KORImplementation, KORDlgWindow, "KORNull", "KORU
 
 KORImplementClass(KORDlgSelectorList, KORImplementation, KORDlgWindow, "KORNull", "KORUI")
 
-KORImplementClass(KORDlgRadioButton, KORImplementation, KORDlgWindow, "KORNull", "KORUI")
+KORImplementClass(KORDlgRadioButton, KORImplementation, KORDlgCheckButton, "KORNull", "KORUI")
 
 KORImplementClass(KORDlgCheckButton, KORImplementation, KORDlgWindow, "KORNull", "KORUI")
 
@@ -108,17 +108,17 @@ bool KORDlgCheckButton::ApplyStep(const KORUIStep& step, std::string& refusal) {
 std::string KORDlgCheckButton::Describe() const { return GetName() + (IsChecked() ? "=on" : "=off"); }
 
 KORDlgRadioButton::KORDlgRadioButton(KORDlgWindow* parent, std::string name, unsigned long style)
-    : KORDlgWindow(parent, std::move(name), style) {}
+    : KORDlgCheckButton(parent, std::move(name), style) {}
 
 const char* KORDlgRadioButton::GetRadBModifyNotification() { return KORRadBModifyNotification::ClassName(); }
 
 void KORDlgRadioButton::SetState(int state, int notify) {
   if (state != KORDlgCheck && state != KORDlgUncheck) return;
-  state_ = state;
+  SetStateOnly(state);
   if (state == KORDlgCheck && GetParentWindow()) {
     for (KORDlgWindow* sibling : GetParentWindow()->ChildWindows()) {
-      if (sibling == this) continue;
-      if (auto* radio = dynamic_cast<KORDlgRadioButton*>(sibling)) radio->state_ = KORDlgUncheck;
+      auto* radio = dynamic_cast<KORDlgRadioButton*>(sibling);
+      if (radio && radio != this) radio->SetStateOnly(KORDlgUncheck);
     }
   }
   if (notify) SendNotification<KORRadBModifyNotification>();
@@ -129,8 +129,6 @@ bool KORDlgRadioButton::ApplyStep(const KORUIStep& step, std::string& refusal) {
   if (!IsChecked()) SetState(KORDlgCheck, 1);
   return true;
 }
-
-std::string KORDlgRadioButton::Describe() const { return GetName() + (IsChecked() ? "=on" : "=off"); }
 
 void KORDlgLines::Set(const std::string& text, int number) {
   if (number < 0) number = lines_.empty() ? 0 : lines_.rbegin()->first + 1;

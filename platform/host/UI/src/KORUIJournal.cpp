@@ -124,56 +124,37 @@ KORUIAnswer KORUIAnswer::Button(KORUIButton button) {
 
 KORUIAnswer KORUIAnswer::LeaveOpen() { return KORUIAnswer(); }
 
-KORUIAnswer& KORUIAnswer::Select(std::string control, std::vector<int> lines) {
+KORUIAnswer& KORUIAnswer::Add(KORUIStep::Kind kind, std::string control) {
   KORUIStep step;
-  step.kind = KORUIStep::Kind::Select;
+  step.kind = kind;
   step.control = std::move(control);
-  step.lines = std::move(lines);
   steps_.push_back(std::move(step));
+  return *this;
+}
+
+KORUIAnswer& KORUIAnswer::Select(std::string control, std::vector<int> lines) {
+  Add(KORUIStep::Kind::Select, std::move(control)).steps_.back().lines = std::move(lines);
   return *this;
 }
 
 KORUIAnswer& KORUIAnswer::Check(std::string control, bool on) {
-  KORUIStep step;
-  step.kind = KORUIStep::Kind::Check;
-  step.control = std::move(control);
-  step.on = on;
-  steps_.push_back(std::move(step));
+  Add(KORUIStep::Kind::Check, std::move(control)).steps_.back().on = on;
   return *this;
 }
 
 KORUIAnswer& KORUIAnswer::Type(std::string control, std::string text) {
-  KORUIStep step;
-  step.kind = KORUIStep::Kind::Type;
-  step.control = std::move(control);
-  step.text = std::move(text);
-  steps_.push_back(std::move(step));
+  Add(KORUIStep::Kind::Type, std::move(control)).steps_.back().text = std::move(text);
   return *this;
 }
 
-KORUIAnswer& KORUIAnswer::Choose(std::string radioButton) {
-  KORUIStep step;
-  step.kind = KORUIStep::Kind::Choose;
-  step.control = std::move(radioButton);
-  steps_.push_back(std::move(step));
-  return *this;
-}
+KORUIAnswer& KORUIAnswer::Choose(std::string radioButton) { return Add(KORUIStep::Kind::Choose, std::move(radioButton)); }
 
 KORUIAnswer& KORUIAnswer::Files(std::vector<std::string> paths) {
-  KORUIStep step;
-  step.kind = KORUIStep::Kind::Files;
-  step.files = std::move(paths);
-  steps_.push_back(std::move(step));
+  Add(KORUIStep::Kind::Files, {}).steps_.back().files = std::move(paths);
   return *this;
 }
 
-KORUIAnswer& KORUIAnswer::PushButton(std::string control) {
-  KORUIStep step;
-  step.kind = KORUIStep::Kind::Press;
-  step.control = std::move(control);
-  steps_.push_back(std::move(step));
-  return *this;
-}
+KORUIAnswer& KORUIAnswer::PushButton(std::string control) { return Add(KORUIStep::Kind::Press, std::move(control)); }
 
 KORUIAnswer& KORUIAnswer::Then(KORUIButton button) {
   button_ = button;
