@@ -119,7 +119,10 @@ void SetInfo(sqlite3* db, const char* key, std::string_view value) {
 KORPdmDatabase::KORPdmDatabase(std::string file, std::string vault, sqlite3* db)
     : _file(std::move(file)), _vault(std::move(vault)), _db(db) {}
 
-KORPdmDatabase::~KORPdmDatabase() { sqlite3_close_v2(_db); }
+KORPdmDatabase::~KORPdmDatabase() {
+  KORPdmSql::ForgetStatements(_db);
+  sqlite3_close_v2(_db);
+}
 
 KORPdmStatus KORPdmDatabase::Create(const std::string& file, const std::string& vaultFolder,
                                     std::unique_ptr<KORPdmDatabase>& out) {

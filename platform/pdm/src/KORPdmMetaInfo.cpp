@@ -44,8 +44,11 @@ std::vector<KORPdmAttributeDef> KORPdmMetaInfo::Attributes(int16_t classId) cons
 }
 
 std::optional<KORPdmAttributeDef> KORPdmMetaInfo::Attribute(int16_t classId, std::string_view name) const {
-  for (auto& a : Attributes(classId))
-    if (EqualNoCase(a.name, name)) return a;
+  // Walks up the parents without copying the lists: this runs on every object access.
+  int depth = 0;
+  for (const KORPdmClassDef* c = Class(classId); c && depth < 64; c = c->parentId ? Class(c->parentId) : nullptr, ++depth)
+    for (const auto& a : c->attributes)
+      if (EqualNoCase(a.name, name)) return a;
   return std::nullopt;
 }
 

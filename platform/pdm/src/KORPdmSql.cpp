@@ -1,7 +1,31 @@
 // RAII layer over SQLite.
 #include "KORPdmSql.h"
 
+#include <map>
+#include <unordered_map>
+
 namespace KORPdmSql {
+
+namespace {
+struct Kept {
+  sqlite3_stmt* statement = nullptr;
+  bool inUse = false;
+};
+// Statements differ only by the class tables and attribute lists they name, so a connection needs few;
+// beyond this many, new texts are prepared for one use.
+constexpr size_t MaxKept = 512;
+std::map<sqlite3*, std::unordered_map<std::string, Kept>>& KeptStatements() {
+  static std::map<sqlite3*, std::unordered_map<std::string, Kept>> kept;
+  return kept;
+}
+}  // namespace
+
+void ForgetStatements(sqlite3* db) {
+  auto found = KeptStatements().find(db);
+  if (found == KeptStatements().end()) return;
+  for (auto& [sql, kept] : found->second) sqlite3_finalize(kept.statement);
+  KeptStatements().erase(found);
+}
 
 KORPdmStatus Open(const std::string& path, bool create, Connection& out) {
   sqlite3* raw = nullptr;
@@ -28,11 +52,34 @@ void Execute(sqlite3* db, const std::string& sql) {
 }
 
 Statement::Statement(sqlite3* db, std::string_view sql) : _db(db) {
+  auto& kept = KeptStatements()[db];
+  auto found = kept.find(std::string(sql));
+  if (found != kept.end() && !found->second.inUse) {
+    _statement = found->second.statement;
+    _inUse = &found->second.inUse;
+    *_inUse = true;
+    return;
+  }
   if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &_statement, nullptr) != SQLITE_OK)
     throw KORPdmError("database error: " + std::string(sqlite3_errmsg(db)));
+  if (found == kept.end() && kept.size() < MaxKept) {
+    // References into an unordered_map stay valid as it grows.
+    Kept& entry = kept[std::string(sql)];
+    entry.statement = _statement;
+    entry.inUse = true;
+    _inUse = &entry.inUse;
+  }
 }
 
-Statement::~Statement() { sqlite3_finalize(_statement); }
+Statement::~Statement() {
+  if (_inUse) {
+    sqlite3_reset(_statement);
+    sqlite3_clear_bindings(_statement);
+    *_inUse = false;
+  } else {
+    sqlite3_finalize(_statement);
+  }
+}
 
 Statement& Statement::Bind(int index, const KORPdmValue& value) {
   if (value.IsEmpty()) return BindNull(index);

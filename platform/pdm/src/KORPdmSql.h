@@ -13,8 +13,14 @@
 
 namespace KORPdmSql {
 
+// Finalizes the statements kept for the connection; called before the connection is closed.
+void ForgetStatements(sqlite3* db);
+
 struct CloseConnection {
-  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+  void operator()(sqlite3* db) const {
+    ForgetStatements(db);
+    sqlite3_close_v2(db);
+  }
 };
 using Connection = std::unique_ptr<sqlite3, CloseConnection>;
 
@@ -24,6 +30,7 @@ KORPdmStatus Open(const std::string& path, bool create, Connection& out);
 void Execute(sqlite3* db, const std::string& sql);
 
 // A prepared statement; every failure to prepare or step throws KORPdmError, since the SQL is ours.
+// Prepared statements are kept per connection and text and reused, since the same few run all the time.
 class Statement {
  public:
   Statement(sqlite3* db, std::string_view sql);
@@ -50,6 +57,7 @@ class Statement {
  private:
   sqlite3* _db;
   sqlite3_stmt* _statement = nullptr;
+  bool* _inUse = nullptr;  // the kept statement's flag, when this one is kept
 };
 
 // One operation = one savepoint: released by Commit, rolled back on every other path out (exceptions too).

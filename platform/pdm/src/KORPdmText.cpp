@@ -35,6 +35,13 @@ bool IsIdentifier(std::string_view name) {
   return true;
 }
 
-std::string Quoted(std::string_view identifier) { return "\"" + std::string(identifier) + "\""; }
+std::string Quoted(std::string_view identifier) {
+  std::string quoted;
+  quoted.reserve(identifier.size() + 2);
+  quoted.push_back('"');
+  quoted.append(identifier);
+  quoted.push_back('"');
+  return quoted;
+}
 
 }  // namespace KORPdmText
