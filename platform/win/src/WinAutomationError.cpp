@@ -11,8 +11,8 @@ std::string Message(HRESULT code, const std::u16string& description, const std::
   char hex[16];
   std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(code));
   std::string text = std::string("automation error ") + hex;
-  if (!source.empty()) text += " from " + kor::win::detail::Utf16ToUtf8(source);
-  if (!description.empty()) text += ": " + kor::win::detail::Utf16ToUtf8(description);
+  if (!source.empty()) text += " from " + KORWinUtf16ToUtf8(source);
+  if (!description.empty()) text += ": " + KORWinUtf16ToUtf8(description);
   return text;
 }
 

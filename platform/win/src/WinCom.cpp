@@ -3,6 +3,7 @@
 #include "WinCom.h"
 
 #include "WinRegistry.h"
+#include "WinText.h"
 
 #include <algorithm>
 #include <optional>
@@ -48,8 +49,6 @@ HRESULT Revoke(std::vector<Registration>& table, DWORD cookie) {
   table.erase(it);
   return S_OK;
 }
-
-std::u16string Widen(const std::string& ascii) { return {ascii.begin(), ascii.end()}; }
 
 }  // namespace
 
@@ -136,13 +135,13 @@ HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* clsid) {
 
 HRESULT ProgIDFromCLSID(REFCLSID clsid, std::u16string* progId) {
   if (!progId) return E_INVALIDARG;
-  const std::u16string key = u"CLSID\\" + Widen(GuidToString(clsid)) + u"\\ProgID";
+  const std::u16string key = u"CLSID\\" + KORWinUtf8ToUtf16(GuidToString(clsid)) + u"\\ProgID";
   return KORRegGetString(HKEY_CLASSES_ROOT, key, u"", progId) == ERROR_SUCCESS ? S_OK : REGDB_E_CLASSNOTREG;
 }
 
 HRESULT KORRegisterProgID(std::u16string_view progId, REFCLSID clsid) {
   if (progId.empty() || progId.find(u'\\') != std::u16string_view::npos) return E_INVALIDARG;
-  const std::u16string guid = Widen(GuidToString(clsid));
+  const std::u16string guid = KORWinUtf8ToUtf16(GuidToString(clsid));
   if (KORRegSetString(HKEY_CLASSES_ROOT, std::u16string(progId) + u"\\CLSID", u"", guid) != ERROR_SUCCESS ||
       KORRegSetString(HKEY_CLASSES_ROOT, u"CLSID\\" + guid + u"\\ProgID", u"", progId) != ERROR_SUCCESS)
     return E_FAIL;

@@ -1,7 +1,7 @@
-// Internals shared by the Windows stand-in's sources: text conversion at its file and message boundary, and the
-// storage sizes of the value types.
+// Internals shared by the Windows stand-in's sources: case folding of names and the storage sizes of value types.
 #pragma once
 
+#include "WinText.h"
 #include "WinVariant.h"
 
 #include <cstddef>
@@ -9,10 +9,6 @@
 #include <string_view>
 
 namespace kor::win::detail {
-
-// Invalid sequences become U+FFFD, so both directions always give valid text.
-std::u16string Utf8ToUtf16(std::string_view utf8);
-std::string Utf16ToUtf8(std::u16string_view utf16);
 
 // ASCII-only case folding, enough for member names, ProgIDs and registry names.
 bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b);

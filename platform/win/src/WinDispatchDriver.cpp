@@ -3,18 +3,17 @@
 #include "WinDispatchDriver.h"
 
 #include "WinCom.h"
+#include "WinText.h"
 
 #include <cstdio>
 #include <string>
 
 namespace {
 
-std::u16string Widen(const std::string& ascii) { return {ascii.begin(), ascii.end()}; }
-
 [[noreturn]] void ThrowFailure(HRESULT hr, DISPID id, UINT argError, bool hasArgError) {
   std::string text = "dispatch member " + std::to_string(id) + " failed";
   if (hasArgError) text += " at argument position " + std::to_string(argError);
-  throw KORAutomationError(hr, Widen(text));
+  throw KORAutomationError(hr, KORWinUtf8ToUtf16(text));
 }
 
 // The exception record's content as the thrower left it; the record's BSTRs are freed on every path.

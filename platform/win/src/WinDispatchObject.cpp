@@ -189,7 +189,7 @@ HRESULT KORDispatchObject::Invoke(DISPID member, REFIID, LCID, WORD flags, DISPP
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   } catch (const std::exception& e) {
-    return Fail(KORAutomationError(E_FAIL, Utf8ToUtf16(e.what())), exception);
+    return Fail(KORAutomationError(E_FAIL, KORWinUtf8ToUtf16(e.what())), exception);
   }
 }
 

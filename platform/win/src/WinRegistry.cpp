@@ -369,7 +369,7 @@ void SaveNode(std::ostream& out, const Node& node, const std::string& path, bool
       if (value.name.empty())
         out << '@';
       else
-        out << '"' << Escape(Utf16ToUtf8(value.name)) << '"';
+        out << '"' << Escape(KORWinUtf16ToUtf8(value.name)) << '"';
       out << '=';
       char buf[16];
       switch (value.type) {
@@ -380,8 +380,8 @@ void SaveNode(std::ostream& out, const Node& node, const std::string& path, bool
           out << "dword:" << buf;
           break;
         }
-        case REG_SZ: out << '"' << Escape(Utf16ToUtf8(BytesText(value.data))) << '"'; break;
-        case REG_EXPAND_SZ: out << "expand:\"" << Escape(Utf16ToUtf8(BytesText(value.data))) << '"'; break;
+        case REG_SZ: out << '"' << Escape(KORWinUtf16ToUtf8(BytesText(value.data))) << '"'; break;
+        case REG_EXPAND_SZ: out << "expand:\"" << Escape(KORWinUtf16ToUtf8(BytesText(value.data))) << '"'; break;
         default: {
           std::snprintf(buf, sizeof buf, "hex(%x):", unsigned(value.type));
           out << buf;
@@ -396,7 +396,7 @@ void SaveNode(std::ostream& out, const Node& node, const std::string& path, bool
     }
     out << '\n';
   }
-  for (const auto& [folded, child] : node.children) SaveNode(out, *child, path + "\\" + Utf16ToUtf8(child->name), false);
+  for (const auto& [folded, child] : node.children) SaveNode(out, *child, path + "\\" + KORWinUtf16ToUtf8(child->name), false);
 }
 
 // A quoted text at `pos` (the opening quote), unescaped; `pos` moves past the closing quote.
@@ -437,7 +437,7 @@ std::optional<ParsedValue> ParseValueLine(std::string_view line) {
   } else {
     auto name = Quoted(line, pos);
     if (!name) return std::nullopt;
-    value.name = Utf8ToUtf16(*name);
+    value.name = KORWinUtf8ToUtf16(*name);
   }
   if (pos >= line.size() || line[pos] != '=') return std::nullopt;
   std::string_view data = line.substr(pos + 1);
@@ -446,13 +446,13 @@ std::optional<ParsedValue> ParseValueLine(std::string_view line) {
     auto text = Quoted(data, p);
     if (!text || p != data.size()) return std::nullopt;
     value.type = REG_SZ;
-    value.data = TextBytes(Utf8ToUtf16(*text));
+    value.data = TextBytes(KORWinUtf8ToUtf16(*text));
   } else if (data.starts_with("expand:")) {
     std::size_t p = 7;
     auto text = Quoted(data, p);
     if (!text || p != data.size()) return std::nullopt;
     value.type = REG_EXPAND_SZ;
-    value.data = TextBytes(Utf8ToUtf16(*text));
+    value.data = TextBytes(KORWinUtf8ToUtf16(*text));
   } else if (data.starts_with("dword:")) {
     const std::string digits(data.substr(6));
     if (digits.empty() || digits.size() > 8 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
@@ -508,7 +508,7 @@ bool KORRegistryLoad(const std::string& path, std::string* error) {
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line[0] == '[') {
       if (line.back() != ']') return fail("unterminated key name");
-      const std::u16string full = Utf8ToUtf16(std::string_view(line).substr(1, line.size() - 2));
+      const std::u16string full = KORWinUtf8ToUtf16(std::string_view(line).substr(1, line.size() - 2));
       const auto slash = full.find(u'\\');
       const std::u16string rootName = full.substr(0, slash);
       std::optional<std::size_t> root;
@@ -541,7 +541,7 @@ bool KORRegistrySave(const std::string& path, std::string* error) {
   out << "; registry of the Windows stand-in\n\n";
   for (std::size_t i = 0; i < kRoots; ++i) {
     const Node& root = TheStore().roots[i];
-    SaveNode(out, root, Utf16ToUtf8(root.name), true);
+    SaveNode(out, root, KORWinUtf16ToUtf8(root.name), true);
   }
   // Written aside and renamed, so that a failed write leaves the previous file whole.
   const std::string temp = path + ".tmp";

@@ -246,7 +246,7 @@ struct DescriptorHeader {
 };
 constexpr DWORD kDescriptorMagic = 0x4B4F5253;
 
-std::string PathOf(LPCWSTR path) { return Utf16ToUtf8(path); }
+std::string PathOf(LPCWSTR path) { return KORWinUtf16ToUtf8(path); }
 
 }  // namespace
 

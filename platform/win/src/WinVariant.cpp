@@ -72,8 +72,6 @@ std::optional<Scalar> ScalarOf(const VARIANT& v) {
   return s;
 }
 
-std::u16string Widen(std::string_view ascii) { return {ascii.begin(), ascii.end()}; }
-
 std::optional<std::string> NarrowTrimmed(std::u16string_view text) {
   while (!text.empty() && (text.front() == u' ' || text.front() == u'\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == u' ' || text.back() == u'\t')) text.remove_suffix(1);
@@ -136,7 +134,7 @@ std::u16string FormatDate(DATE value) {
   else
     std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02d:%02d:%02d", y, m, d, seconds / 3600, seconds / 60 % 60,
                   seconds % 60);
-  return Widen(buf);
+  return KORWinUtf8ToUtf16(buf);
 }
 
 // "YYYY-MM-DD", optionally followed by " HH:MM" or " HH:MM:SS" (or "T" as separator).
@@ -171,7 +169,7 @@ std::optional<DATE> ParseDate(std::u16string_view text) {
 std::u16string FormatReal(double value) {
   char buf[64];
   const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-  return ec == std::errc() ? Widen(std::string_view(buf, end - buf)) : u"0";
+  return ec == std::errc() ? KORWinUtf8ToUtf16(std::string_view(buf, end - buf)) : u"0";
 }
 
 struct IntRange {
@@ -277,12 +275,12 @@ HRESULT CoerceScalar(const Scalar& s, VARTYPE vt, USHORT flags, VARIANT& out) {
     }
     case VT_BOOL: {
       bool value = false;
+      const auto word = s.kind == Scalar::Text ? NarrowTrimmed(s.text) : std::nullopt;
+      const std::u16string folded = word ? FoldCase(KORWinUtf8ToUtf16(*word)) : u"";
       if (s.kind == Scalar::Boolean) {
         value = s.boolean;
-      } else if (s.kind == Scalar::Text && NarrowTrimmed(s.text) &&
-                 (EqualsIgnoreCase(Widen(*NarrowTrimmed(s.text)), u"true") ||
-                  EqualsIgnoreCase(Widen(*NarrowTrimmed(s.text)), u"false"))) {
-        value = EqualsIgnoreCase(Widen(*NarrowTrimmed(s.text)), u"true");
+      } else if (folded == u"true" || folded == u"false") {
+        value = folded == u"true";
       } else {
         double n = 0;
         if (HRESULT hr = NumberOf(s, n); FAILED(hr)) return hr;
@@ -296,7 +294,7 @@ HRESULT CoerceScalar(const Scalar& s, VARTYPE vt, USHORT flags, VARIANT& out) {
       std::u16string text;
       switch (s.kind) {
         case Scalar::Empty: break;
-        case Scalar::Integer: text = Widen(std::to_string(s.integer)); break;
+        case Scalar::Integer: text = KORWinUtf8ToUtf16(std::to_string(s.integer)); break;
         case Scalar::Real: text = FormatReal(s.real); break;
         case Scalar::Date: text = FormatDate(s.real); break;
         case Scalar::Boolean:

@@ -1,5 +1,6 @@
-// BSTR allocation, lengths, null versus empty, embedded NULs, and the owning KORBstr.
+// BSTR allocation, lengths, null versus empty, embedded NULs, the owning KORBstr, and UTF-8 conversion.
 #include "WinBstr.h"
+#include "WinText.h"
 
 #include <gtest/gtest.h>
 
@@ -79,4 +80,20 @@ TEST(WinBstr, OwnerMovesCopiesAttachesAndDetaches) {
   KORBstr out(u"old");
   *out.Out() = SysAllocString(u"new");
   EXPECT_EQ(out.View(), u"new");
+}
+
+TEST(WinText, Utf8RoundTripAndReplacementOfBadSequences) {
+  const std::u16string text = u"d\u00e9j\u00e0 \u20ac \U0001F600";
+  EXPECT_EQ(KORWinUtf16ToUtf8(text), "d\xC3\xA9j\xC3\xA0 \xE2\x82\xAC \xF0\x9F\x98\x80");
+  EXPECT_EQ(KORWinUtf8ToUtf16(KORWinUtf16ToUtf8(text)), text);
+  struct Case {
+    std::string_view utf8;
+    std::u16string_view utf16;
+  };
+  const Case bad[] = {{"a\xFF" "b", u"a\uFFFDb"},          // not a lead byte
+                      {"\xC3", u"\uFFFD"},                 // truncated
+                      {"\xC0\xAF", u"\uFFFD"},             // overlong
+                      {"\xED\xA0\x80", u"\uFFFD"}};        // encoded surrogate
+  for (const auto& c : bad) EXPECT_EQ(KORWinUtf8ToUtf16(c.utf8), c.utf16);
+  EXPECT_EQ(KORWinUtf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD") << "a lone surrogate";
 }
