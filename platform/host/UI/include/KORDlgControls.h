@@ -238,4 +238,11 @@ class KORDlgWindows : public KORDlgWindow {
   KORDeclareClass
   static const char* GetCreateNotification();
   static const char* GetResizeNotification();
+  // The native windows are made (with their first size) when the window holding them is first shown.
+  void Create();
+  bool IsCreated() const { return created_; }
+  void Resize() { SendNotification<KORWindowsResizeNotification>(); }
+
+ private:
+  bool created_ = false;
 };

@@ -59,6 +59,18 @@ class KORDlgWindow : public KORCommand {
   const std::vector<int>& ResizableRows() const { return resizableRows_; }
   const std::vector<int>& ResizableColumns() const { return resizableColumns_; }
 
+  // Attachments of the window's layout: the index of the attachment line, its type, and the children
+  // held by it. Recorded as given; the headless host lays nothing out.
+  void SetHorizontalAttachment(int index, int type, std::vector<KORDlgWindow*> children);
+  void SetVerticalAttachment(int index, int type, std::vector<KORDlgWindow*> children);
+  struct Attachment {
+    bool horizontal;
+    int index;
+    int type;
+    std::vector<KORCommandRef<KORDlgWindow>> children;
+  };
+  const std::vector<Attachment>& Attachments() const { return attachments_; }
+
   // Resource file of the class for level 0; classes answer their own and pass deeper levels to the base.
   virtual std::string GetResourceFilename(int level) const { return level == 0 ? GetClassName() : std::string(); }
 
@@ -109,4 +121,5 @@ class KORDlgWindow : public KORCommand {
   KORDlgGridConstraints grid_;
   std::vector<int> resizableRows_;
   std::vector<int> resizableColumns_;
+  std::vector<Attachment> attachments_;
 };

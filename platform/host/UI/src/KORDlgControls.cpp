@@ -385,3 +385,11 @@ KORDlgWindows::KORDlgWindows(KORDlgWindow* parent, std::string name, unsigned lo
 
 const char* KORDlgWindows::GetCreateNotification() { return KORWindowsCreateNotification::ClassName(); }
 const char* KORDlgWindows::GetResizeNotification() { return KORWindowsResizeNotification::ClassName(); }
+
+void KORDlgWindows::Create() {
+  if (created_) return;
+  created_ = true;
+  std::weak_ptr<int> self = Life();
+  SendNotification<KORWindowsCreateNotification>();
+  if (!self.expired()) Resize();
+}

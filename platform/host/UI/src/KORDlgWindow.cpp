@@ -2,6 +2,7 @@
 #include "KORDlgWindow.h"
 
 #include "KORApplication.h"
+#include "KORDlgControls.h"
 
 #include <algorithm>
 
@@ -38,6 +39,14 @@ void KORDlgWindow::SetGridColumnResizable(int column, bool resizable) {
   resizableColumns_.erase(std::remove(resizableColumns_.begin(), resizableColumns_.end(), column),
                           resizableColumns_.end());
   if (resizable) resizableColumns_.push_back(column);
+}
+
+void KORDlgWindow::SetHorizontalAttachment(int index, int type, std::vector<KORDlgWindow*> children) {
+  attachments_.push_back({true, index, type, {children.begin(), children.end()}});
+}
+
+void KORDlgWindow::SetVerticalAttachment(int index, int type, std::vector<KORDlgWindow*> children) {
+  attachments_.push_back({false, index, type, {children.begin(), children.end()}});
 }
 
 std::vector<KORDlgWindow*> KORDlgWindow::ChildWindows() const {
@@ -91,6 +100,17 @@ std::string KORDlgWindow::ControlsSummary() const {
 }
 
 void KORDlgWindow::ShowTopLevel() {
+  // Showing a window makes the native windows of its containers, once.
+  std::weak_ptr<int> self = Life();
+  std::vector<KORDlgWindow*> pending = ChildWindows();
+  while (!pending.empty() && !self.expired()) {
+    KORDlgWindow* child = pending.back();
+    pending.pop_back();
+    std::vector<KORDlgWindow*> inner = child->ChildWindows();
+    pending.insert(pending.end(), inner.begin(), inner.end());
+    if (auto* windows = dynamic_cast<KORDlgWindows*>(child)) windows->Create();
+  }
+  if (self.expired()) return;
   KORUIEntry entry = NewEntry("show");
   entry.text = ShownText();
   for (KORUIButton button : Buttons()) entry.choices.push_back(KORUIButtonName(button));

@@ -244,3 +244,28 @@ TEST_F(KORUITest, FileDialogFolderFollowsTheChosenFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KORUITest, NativeWindowsAreMadeWhenTheirDialogIsFirstShown) {
+  auto* dialog = new KORDlgDialog(KORDlgMainWindow::Get(), "KORVtiDepViewDlg", 0x1000600);
+  auto* frame = new KORDlgFrame(dialog, "ReferenceView", 0x40000);
+  auto* windows = new KORDlgWindows(frame, "ReferenceViewWindows", 0);
+  dialog->SetHorizontalAttachment(0, 1, {frame});
+  std::vector<std::string> seen;
+  auto* owner = new KORCommand(nullptr, "owner");
+  for (const char* n : {KORDlgWindows::GetCreateNotification(), KORDlgWindows::GetResizeNotification()}) {
+    owner->AddAnalyseNotificationCB(windows, n, [&](KORCommand*, KORNotification* notification) {
+      seen.push_back(notification->GetNotificationName());
+    });
+  }
+  EXPECT_FALSE(windows->IsCreated());
+  dialog->SetVisibility(KORDlgShow);
+  dialog->SetVisibility(KORDlgHide);
+  dialog->SetVisibility(KORDlgShow);
+  EXPECT_EQ(seen, (std::vector<std::string>{"KORWindowsCreateNotification", "KORWindowsResizeNotification"}));
+  ASSERT_EQ(dialog->Attachments().size(), 1u);
+  EXPECT_EQ(dialog->Attachments()[0].children[0].Get(), frame);
+}
+
+}  // namespace
