@@ -112,7 +112,7 @@ void VariantInit(VARIANT* v);
 // variant owns nothing. DISP_E_BADVARTYPE, and nothing touched, for a type it cannot hold.
 HRESULT VariantClear(VARIANT* v);
 // Clears `dest`, then copies: BSTRs and arrays deeply, interfaces with AddRef, by-reference variants as the
-// reference itself.
+// reference itself. An array whose elements differ from the variant's type is refused (DISP_E_BADVARTYPE).
 HRESULT VariantCopy(VARIANT* dest, const VARIANT* src);
 // As VariantCopy but a by-reference source is copied as the value it points at.
 HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* src);
@@ -144,7 +144,8 @@ class KORVariant : public VARIANT {
   static KORVariant Error(SCODE code);
   // The usual stand-in for an omitted optional argument.
   static KORVariant Missing() { return Error(DISP_E_PARAMNOTFOUND); }
-  // Takes ownership of the array.
+  // Takes ownership of the array; throws DISP_E_BADVARTYPE (the array freed) when its elements are of
+  // another type than `elementType`.
   static KORVariant Array(SAFEARRAY* array, VARTYPE elementType);
 
   KORVariant(const KORVariant& other);

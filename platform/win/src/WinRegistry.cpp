@@ -441,17 +441,12 @@ std::optional<ParsedValue> ParseValueLine(std::string_view line) {
   }
   if (pos >= line.size() || line[pos] != '=') return std::nullopt;
   std::string_view data = line.substr(pos + 1);
-  if (!data.empty() && data[0] == '"') {
-    std::size_t p = 0;
+  const bool expand = data.starts_with("expand:");
+  if (expand || (!data.empty() && data[0] == '"')) {
+    std::size_t p = expand ? 7 : 0;
     auto text = Quoted(data, p);
     if (!text || p != data.size()) return std::nullopt;
-    value.type = REG_SZ;
-    value.data = TextBytes(KORWinUtf8ToUtf16(*text));
-  } else if (data.starts_with("expand:")) {
-    std::size_t p = 7;
-    auto text = Quoted(data, p);
-    if (!text || p != data.size()) return std::nullopt;
-    value.type = REG_EXPAND_SZ;
+    value.type = expand ? REG_EXPAND_SZ : REG_SZ;
     value.data = TextBytes(KORWinUtf8ToUtf16(*text));
   } else if (data.starts_with("dword:")) {
     const std::string digits(data.substr(6));

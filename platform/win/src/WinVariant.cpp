@@ -405,6 +405,9 @@ HRESULT VariantCopy(VARIANT* dest, const VARIANT* src) {
   if (!dest || !src) return E_INVALIDARG;
   if (dest == src) return S_OK;
   if (!IsValidType(src->vt)) return DISP_E_BADVARTYPE;
+  // An array whose elements are not of the type its variant claims would be read wrongly by every receiver.
+  if ((src->vt & (VT_ARRAY | VT_BYREF)) == VT_ARRAY && src->parray && src->parray->vt != (src->vt & VT_TYPEMASK))
+    return DISP_E_BADVARTYPE;
   // Build the copy first so that a failure leaves `dest` as it was.
   VARIANT copy = *src;
   if (!(src->vt & VT_BYREF)) {
@@ -502,6 +505,10 @@ KORVariant KORVariant::Error(SCODE code) {
 }
 
 KORVariant KORVariant::Array(SAFEARRAY* array, VARTYPE elementType) {
+  if (array && array->vt != elementType) {
+    SafeArrayDestroy(array);  // ownership was handed over
+    throw KORAutomationError(DISP_E_BADVARTYPE, u"array elements are not of the variant's type");
+  }
   KORVariant v;
   v.vt = VT_ARRAY | elementType, v.parray = array;
   return v;

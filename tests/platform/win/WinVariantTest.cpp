@@ -159,3 +159,18 @@ TEST(WinVariant, InterfacesConvertByQueryInterface) {
   }
   EXPECT_EQ(object.refs, 0u);
 }
+
+TEST(WinVariant, ArraysMustHoldTheTypeTheVariantNames) {
+  // Texts tagged as an array of variants: a receiver would read each BSTR as a VARIANT.
+  SAFEARRAY* texts = SafeArrayCreateVector(VT_BSTR, 0, 2);
+  EXPECT_THROW(KORVariant::Array(texts, VT_VARIANT), KORAutomationError);
+  VARIANT mislabelled;
+  VariantInit(&mislabelled);
+  mislabelled.vt = VT_ARRAY | VT_VARIANT;
+  mislabelled.parray = SafeArrayCreateVector(VT_BSTR, 0, 2);
+  KORVariant copy;
+  EXPECT_EQ(VariantCopy(&copy, &mislabelled), DISP_E_BADVARTYPE);
+  EXPECT_EQ(VariantClear(&mislabelled), S_OK) << "clearing still frees it by its own element type";
+  KORVariant right = KORVariant::Array(SafeArrayCreateVector(VT_BSTR, 0, 2), VT_BSTR);
+  EXPECT_EQ(KORVariant(right).vt, VT_ARRAY | VT_BSTR);
+}
