@@ -1,0 +1,53 @@
+// KORBaseObject: the base of the host's automation objects, the module's included. It answers KORVABase,
+// and IDispatch from a table of members that starts with Application, Parent, Name and GetItem.
+#pragma once
+
+#include "KORUnicodeString.h"
+#include "KORVABase.h"
+#include "WinDispatchObject.h"
+
+#include <string>
+#include <vector>
+
+// Both faces share one reference count and one identity, the component model's: QueryInterface answers
+// IDispatch with the member table and everything else through the dictionary (tie adapters included), so an
+// automation interface adapter queried for IDispatch reaches this object's members.
+class KORBaseObject : public KORVABase, public KORDispatchObject {
+  KORDeclareClass
+ public:
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+  ULONG AddRef() override { return KORBaseUnknown::AddRef(); }
+  ULONG Release() override { return KORBaseUnknown::Release(); }
+
+  // The application object; the parent given at construction (the application when none); the name.
+  HRESULT get_Application(KORVABase** out) override;
+  HRESULT get_Parent(KORVABase** out) override;
+  HRESULT get_Name(BSTR* out) override;
+  HRESULT put_Name(BSTR name) override;
+  // Items are the application's: every object answers the same names.
+  HRESULT GetItem(BSTR name, IDispatch** out) override;
+
+  IDispatch* AsDispatch() { return this; }
+  const KORUnicodeString& GetName() const { return name_; }
+  void SetName(KORUnicodeString name) { name_ = std::move(name); }
+
+ protected:
+  // `source` names the object in the exception records its members raise.
+  explicit KORBaseObject(KORUnicodeString name = {}, KORVABase* parent = nullptr);
+  ~KORBaseObject() override;
+
+  // Raises the automation error a member reports: `code` when it failed, else nothing.
+  static void Check(HRESULT code, const std::string& description);
+
+ private:
+  KORUnicodeString name_;
+  KORVABase_var parent_;
+};
+
+// The value of an object for an automation result: its IDispatch (a reference added), or VT_EMPTY for null.
+KORVariant KORDispatchValue(KORBaseUnknown* object);
+// An array of variants from index 0, as members answer lists.
+KORVariant KORMakeVariantArray(const std::vector<KORVariant>& values);
+// The elements of a one-dimension array argument, whatever its element type; DISP_E_TYPEMISMATCH raised
+// for anything else.
+std::vector<KORVariant> KORReadVariantArray(const VARIANT& value);

@@ -1,0 +1,130 @@
+// The application object: items by name (registered, or made through the dictionary), the documents
+// collection and the active document.
+#include "KORAutomationApplication.h"
+
+#include "KORAutomationDocument.h"
+#include "KORAutomationDocuments.h"
+#include "KORDictionary.h"
+#include "KORICreateInstance.h"
+#include "KORIVBExtension.h"
+#include "KORSession.h"
+
+KORImplementClass(KORAutomationApplication, KORImplementation, KORBaseObject, "KORnull", "KORAutomation")
+
+namespace {
+
+constexpr DISPID kDocumentsId = 1;
+constexpr DISPID kActiveDocumentId = 2;
+
+KORAutomationApplication*& Instance() {
+  static KORAutomationApplication* application = nullptr;
+  return application;
+}
+
+// Item names compare ignoring case, as member names do.
+std::u16string Fold(const KORUnicodeString& name) {
+  std::u16string folded = name.Std();
+  for (char16_t& c : folded)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  return folded;
+}
+
+}  // namespace
+
+KORAutomationApplication* KORAutomationApplication::Get() {
+  KORAutomationApplication*& application = Instance();
+  if (!application) application = new KORAutomationApplication();
+  return application;
+}
+
+void KORAutomationApplication::Reset() {
+  if (KORAutomationApplication* application = std::exchange(Instance(), nullptr)) {
+    application->items_.clear();
+    application->Release();
+  }
+}
+
+KORAutomationApplication::KORAutomationApplication() : KORBaseObject("KORVA") {
+  AddGetter(u"Documents", kDocumentsId, [](const KORDispatchArgs&) {
+    return KORDispatchValue(KORAutomationDocuments::Make().get());
+  });
+  AddGetter(u"ActiveDocument", kActiveDocumentId, [this](const KORDispatchArgs&) {
+    KORComPtr<IDispatch> document = KORAutomationDocument::For(GetActiveDocument());
+    return KORVariant(document.Get());
+  });
+}
+
+KORAutomationApplication::~KORAutomationApplication() = default;
+
+HRESULT KORAutomationApplication::get_Parent(KORVABase** out) { return get_Application(out); }
+
+HRESULT KORAutomationApplication::put_Name(BSTR) { return E_ACCESSDENIED; }
+
+HRESULT KORAutomationApplication::GetItem(BSTR name, IDispatch** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  const KORUnicodeString itemName = KORUnicodeString::BuildFromBSTR(name);
+  if (itemName.Std().empty()) return E_INVALIDARG;
+  if (auto found = items_.find(Fold(itemName)); found != items_.end()) {
+    KORComPtr<IDispatch> dispatch = KORComPtr<IDispatch>::Query(found->second.Get(), IID_IDispatch);
+    if (!dispatch) return E_NOINTERFACE;
+    *out = dispatch.CopyOut();
+    return S_OK;
+  }
+  KORComPtr<IDispatch> made;
+  const HRESULT hr = KORCreateAutomationObject(itemName, made);
+  if (SUCCEEDED(hr)) *out = made.CopyOut();
+  return hr;
+}
+
+HRESULT KORAutomationApplication::RegisterItem(const KORUnicodeString& name, IUnknown* object) {
+  if (name.Std().empty() || !object) return E_INVALIDARG;
+  items_[Fold(name)] = KORComPtr<IUnknown>(object);
+  return S_OK;
+}
+
+HRESULT KORAutomationApplication::UnregisterItem(const KORUnicodeString& name) {
+  return items_.erase(Fold(name)) ? S_OK : S_FALSE;
+}
+
+KORDocumentRef KORAutomationApplication::GetActiveDocument() const {
+  const KORSession* session = KORSession::GetPtrSession();
+  if (!session) return nullptr;
+  if (KORDocumentRef active = active_.lock(); active && session->Contains(active)) return active;
+  const auto& documents = session->GetDocuments();
+  return documents.empty() ? nullptr : documents.back();
+}
+
+HRESULT KORCreateAutomationObject(const KORUnicodeString& name, KORComPtr<IDispatch>& out) {
+  out.Reset();
+  const std::string className = name.ToUTF8();
+  KORBaseUnknown_var made = KORCreateObjectByName(className);
+  if (!made) {
+    // The code extension of that late type makes the instance, as the module registers its automation
+    // objects: ask an object of that type for its KORICreateInstance.
+    KORBaseUnknown_var carrier;
+    carrier.Attach(KORObjectAllocator::New<KORBaseUnknown>());
+    if (!carrier) return E_OUTOFMEMORY;
+    carrier->SetLateType(className);
+    KORICreateInstance_var creator(carrier.get());
+    if (!creator) return E_INVALIDARG;
+    void* instance = nullptr;
+    const HRESULT hr = creator->CreateInstance(&instance);
+    if (FAILED(hr)) return hr;
+    made.Attach(static_cast<KORBaseUnknown*>(instance));
+    if (!made) return E_FAIL;
+  }
+  if (KORIVBExtension_var extension(made.get()); extension) {
+    KORVABase* face = nullptr;
+    KORBstr itemName = name.ToKORBstr();
+    const HRESULT hr = extension->GetObjects(itemName.Get(), &face);
+    KORVABase_var held;
+    held.Attach(face);
+    if (FAILED(hr)) return hr;
+    if (!held) return E_NOINTERFACE;
+    out = KORComPtr<IDispatch>::Query(static_cast<KORBaseUnknown*>(held.get()), IID_IDispatch);
+  } else {
+    out = KORComPtr<IDispatch>::Query(static_cast<KORBaseUnknown*>(made.get()), IID_IDispatch);
+  }
+  return out ? S_OK : E_NOINTERFACE;
+}

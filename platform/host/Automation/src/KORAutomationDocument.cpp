@@ -1,0 +1,157 @@
+// Automation documents: one object per host document, its names and state, save, save as, close, properties,
+// and its product or drawing sheets.
+#include "KORAutomationDocument.h"
+
+#include "KORAutomationApplication.h"
+#include "KORAutomationDocuments.h"
+#include "KORAutomationProduct.h"
+#include "KORDocumentServices.h"
+#include "KORSession.h"
+
+#include <filesystem>
+#include <map>
+
+KORImplementClass(KORAutomationDocument, KORImplementation, KORBaseObject, "KORnull", "KORAutomation")
+
+namespace {
+
+enum : DISPID {
+  kFullNameId = 1,
+  kPathId,
+  kTypeId,
+  kSavedId,
+  kReadOnlyId,
+  kSaveId,
+  kSaveAsId,
+  kCloseId,
+  kActivateId,
+  kProductId,
+  kSetPropertyId,
+  kGetPropertyId,
+  kPointedId,
+  kSheetsId,
+  kAddSheetId,
+};
+
+// The automation object alive for each document; an entry leaves with its object.
+std::map<const KORDocument*, KORAutomationDocument*>& Live() {
+  static std::map<const KORDocument*, KORAutomationDocument*> live;
+  return live;
+}
+
+std::u16string Wide(const std::string& utf8) { return KORUnicodeString::FromUTF8(utf8).Std(); }
+std::string Narrow(const std::u16string& text) { return KORUnicodeString(text).ToUTF8(); }
+
+void CheckService(HRESULT hr, const std::string& what) {
+  if (SUCCEEDED(hr)) return;
+  const std::string& why = KORDocumentServices::GetLastError();
+  throw KORAutomationError(hr, Wide(why.empty() ? what : what + ": " + why));
+}
+
+KORVariant Texts(const std::vector<std::string>& texts) {
+  std::vector<KORVariant> values;
+  for (const std::string& text : texts) values.emplace_back(Wide(text));
+  return KORMakeVariantArray(values);
+}
+
+}  // namespace
+
+KORComPtr<IDispatch> KORAutomationDocument::For(const KORDocumentRef& document) {
+  KORComPtr<IDispatch> result;
+  if (!document) return result;
+  if (auto found = Live().find(document.get()); found != Live().end()) return KORComPtr<IDispatch>(found->second->AsDispatch());
+  auto* made = new KORAutomationDocument(document);
+  result.Attach(made->AsDispatch());  // takes the creation reference
+  return result;
+}
+
+KORDocumentRef KORAutomationDocument::DocumentOf(IUnknown* object) {
+  if (!object) return nullptr;
+  // Only objects of the component model answer its base identity; anything else is no document.
+  void* base = nullptr;
+  if (FAILED(object->QueryInterface(KORBaseUnknown::ClassId(), &base)) || !base) return nullptr;
+  KORBaseUnknown_var held;
+  held.Attach(static_cast<KORBaseUnknown*>(base));
+  auto* document = dynamic_cast<KORAutomationDocument*>(held->GetImpl());
+  return document ? document->document_ : nullptr;
+}
+
+KORAutomationDocument::KORAutomationDocument(KORDocumentRef document)
+    : KORBaseObject(KORUnicodeString::FromUTF8(document->GetDisplayName()), KORAutomationDocuments::Make().get()),
+      document_(std::move(document)) {
+  Live()[document_.get()] = this;
+  AddGetter(u"FullName", kFullNameId, [this](const KORDispatchArgs&) {
+    return KORVariant(Wide(document_->GetPhysicalPath()));
+  });
+  AddGetter(u"Path", kPathId, [this](const KORDispatchArgs&) {
+    return KORVariant(Wide(std::filesystem::path(document_->GetPhysicalPath()).parent_path().string()));
+  });
+  AddGetter(u"Type", kTypeId, [this](const KORDispatchArgs&) { return KORVariant(Wide(document_->GetType())); });
+  AddGetter(u"Saved", kSavedId, [this](const KORDispatchArgs&) { return KORVariant(!document_->IsModified()); });
+  AddGetter(u"ReadOnly", kReadOnlyId, [this](const KORDispatchArgs&) { return KORVariant(document_->IsReadOnly()); });
+  AddMethod(u"Save", kSaveId, 0, 0, [this](const KORDispatchArgs&) {
+    CheckService(KORDocumentServices::Save(InSession()), "cannot save " + document_->GetDisplayName());
+    return KORVariant();
+  });
+  AddMethod(u"SaveAs", kSaveAsId, 1, 2, [this](const KORDispatchArgs& args) {
+    const std::string path = Narrow(args.String(0));
+    const std::string type = args.IsMissing(1) ? std::string() : Narrow(args.String(1));
+    CheckService(KORDocumentServices::SaveAs(InSession(), path, type), "cannot save as " + path);
+    return KORVariant();
+  });
+  AddMethod(u"Close", kCloseId, 0, 0, [this](const KORDispatchArgs&) {
+    CheckService(KORDocumentServices::Remove(InSession()), "cannot close " + document_->GetDisplayName());
+    return KORVariant();
+  });
+  AddMethod(u"Activate", kActivateId, 0, 0, [this](const KORDispatchArgs&) {
+    KORAutomationApplication::Get()->SetActiveDocument(InSession());
+    return KORVariant();
+  });
+  AddGetter(u"Product", kProductId, [this](const KORDispatchArgs&) {
+    KORComPtr<IDispatch> product = KORAutomationProduct::For(InSession(), this);
+    return KORVariant(product.Get());
+  });
+  AddMethod(u"SetProperty", kSetPropertyId, 2, 2, [this](const KORDispatchArgs& args) {
+    InSession()->SetDocProperty(Narrow(args.String(0)), Narrow(args.String(1)));
+    return KORVariant();
+  });
+  // A property the document does not have reads as nothing.
+  AddMethod(u"GetProperty", kGetPropertyId, 1, 1, [this](const KORDispatchArgs& args) {
+    std::string value;
+    if (FAILED(document_->GetDocProperty(Narrow(args.String(0)), value))) return KORVariant();
+    return KORVariant(Wide(value));
+  });
+  AddGetter(u"Pointed", kPointedId, [this](const KORDispatchArgs&) { return Texts(document_->GetPointedPaths()); });
+  AddGetter(u"Sheets", kSheetsId, [this](const KORDispatchArgs&) {
+    const KORDrawing* drawing = document_->GetDrawing();
+    if (!drawing) throw KORAutomationError(E_FAIL, Wide(document_->GetDisplayName() + " is no drawing"));
+    std::vector<std::string> names;
+    for (const auto& sheet : drawing->GetSheets()) names.push_back(sheet->GetName());
+    return Texts(names);
+  });
+  AddMethod(u"AddSheet", kAddSheetId, 1, 1, [this](const KORDispatchArgs& args) {
+    KORDrawing* drawing = InSession()->GetDrawing();
+    if (!drawing) throw KORAutomationError(E_FAIL, Wide(document_->GetDisplayName() + " is no drawing"));
+    KORDrawingSheetRef sheet;
+    Check(drawing->AddSheet(Narrow(args.String(0)), sheet), "cannot add the sheet " + Narrow(args.String(0)));
+    return KORVariant();
+  });
+}
+
+KORAutomationDocument::~KORAutomationDocument() { Live().erase(document_.get()); }
+
+const KORDocumentRef& KORAutomationDocument::InSession() const {
+  const KORSession* session = KORSession::GetPtrSession();
+  if (!session || !session->Contains(document_))
+    throw KORAutomationError(E_FAIL, Wide(document_->GetDisplayName() + " is no longer in session"));
+  return document_;
+}
+
+// The name of a document is its file's (or its default name until saved).
+HRESULT KORAutomationDocument::get_Name(BSTR* out) {
+  if (!out) return E_POINTER;
+  *out = KORUnicodeString::FromUTF8(document_->GetDisplayName()).ConvertToBSTR();
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT KORAutomationDocument::put_Name(BSTR) { return E_ACCESSDENIED; }

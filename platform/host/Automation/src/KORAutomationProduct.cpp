@@ -1,0 +1,143 @@
+// Automation products: the product texts of a part or product document and its instances, which scripts
+// read, add and remove.
+#include "KORAutomationProduct.h"
+
+#include "KORAutomationDocument.h"
+#include "KORSession.h"
+
+KORImplementClass(KORAutomationProduct, KORImplementation, KORBaseObject, "KORnull", "KORAutomation")
+
+namespace {
+
+enum : DISPID {
+  kPartNumberId = 1,
+  kRevisionId,
+  kDefinitionId,
+  kNomenclatureId,
+  kDescriptionId,
+  kSourceId,
+  kInstancesId,
+  kReferenceOfId,
+  kAddComponentId,
+  kRemoveComponentId,
+  kPositionId,
+  kSetPositionId,
+};
+
+std::u16string Wide(const std::string& utf8) { return KORUnicodeString::FromUTF8(utf8).Std(); }
+std::string Narrow(const std::u16string& text) { return KORUnicodeString(text).ToUTF8(); }
+
+}  // namespace
+
+KORComPtr<IDispatch> KORAutomationProduct::For(const KORDocumentRef& document, KORVABase* parent) {
+  if (!document || !document->GetRootProduct())
+    throw KORAutomationError(E_FAIL, Wide((document ? document->GetDisplayName() : "the document") + " has no product"));
+  KORComPtr<IDispatch> made;
+  made.Attach((new KORAutomationProduct(document, parent))->AsDispatch());  // takes the creation reference
+  return made;
+}
+
+KORProduct& KORAutomationProduct::Product() const {
+  const KORSession* session = KORSession::GetPtrSession();
+  if (!session || !session->Contains(document_) || !document_->GetRootProduct())
+    throw KORAutomationError(E_FAIL, Wide(document_->GetDisplayName() + " is no longer in session"));
+  return *document_->GetRootProduct();
+}
+
+KORAutomationProduct::KORAutomationProduct(KORDocumentRef document, KORVABase* parent)
+    : KORBaseObject("Product", parent), document_(std::move(document)) {
+  struct Text {
+    const char16_t* name;
+    DISPID id;
+    std::string KORVAProductTexts::*field;
+    void (KORProduct::*set)(std::string);
+  };
+  const Text texts[] = {
+      {u"Revision", kRevisionId, &KORVAProductTexts::revision, &KORProduct::SetRevision},
+      {u"Definition", kDefinitionId, &KORVAProductTexts::definition, &KORProduct::SetDefinition},
+      {u"Nomenclature", kNomenclatureId, &KORVAProductTexts::nomenclature, &KORProduct::SetNomenclature},
+      {u"Description", kDescriptionId, &KORVAProductTexts::description, &KORProduct::SetDescription},
+      {u"Source", kSourceId, &KORVAProductTexts::source, &KORProduct::SetSource},
+  };
+  for (const Text& text : texts) {
+    AddGetter(text.name, text.id, [this, field = text.field](const KORDispatchArgs&) {
+      return KORVariant(Wide(Product().Texts().*field));
+    });
+    AddSetter(text.name, text.id, [this, set = text.set](const KORDispatchArgs& args) {
+      (Product().*set)(Narrow(args.String(0)));
+      return KORVariant();
+    });
+  }
+  AddGetter(u"PartNumber", kPartNumberId, [this](const KORDispatchArgs&) {
+    return KORVariant(Wide(Product().Texts().partNumber));
+  });
+  AddSetter(u"PartNumber", kPartNumberId, [this](const KORDispatchArgs& args) {
+    Check(Product().SetPartNumber(Narrow(args.String(0))), "the part number is refused: " + Narrow(args.String(0)));
+    return KORVariant();
+  });
+  AddGetter(u"Instances", kInstancesId, [this](const KORDispatchArgs&) {
+    std::vector<KORVariant> names;
+    for (const auto& instance : Product().GetChildren()) names.emplace_back(Wide(instance->GetInstanceName()));
+    return KORMakeVariantArray(names);
+  });
+  AddMethod(u"ReferenceOf", kReferenceOfId, 1, 1, [this](const KORDispatchArgs& args) {
+    auto instance = Product().FindInstance(Narrow(args.String(0)));
+    if (!instance) throw KORAutomationError(E_INVALIDARG, u"no instance " + args.String(0));
+    KORDocumentRef reference = instance->GetReferenceDocument();
+    return KORVariant(Wide(reference && !reference->GetPhysicalPath().empty() ? reference->GetPhysicalPath()
+                                                                              : instance->GetReferencePath()));
+  });
+  AddMethod(u"AddComponent", kAddComponentId, 1, 2, [this](const KORDispatchArgs& args) {
+    KORComPtr<IDispatch> component = args.Dispatch(0);
+    KORDocumentRef reference = KORAutomationDocument::DocumentOf(component.Get());
+    if (!reference) throw KORAutomationError(E_INVALIDARG, u"the component must be a document");
+    KORProductInstanceRef instance;
+    const std::string name = args.IsMissing(1) ? std::string() : Narrow(args.String(1));
+    Check(Product().AddProduct(reference, instance, name), "cannot add " + reference->GetDisplayName());
+    return KORVariant(Wide(instance->GetInstanceName()));
+  });
+  AddMethod(u"RemoveComponent", kRemoveComponentId, 1, 1, [this](const KORDispatchArgs& args) {
+    auto instance = Product().FindInstance(Narrow(args.String(0)));
+    if (!instance) throw KORAutomationError(E_INVALIDARG, u"no instance " + args.String(0));
+    Check(Product().RemoveProduct(instance), "cannot remove " + Narrow(args.String(0)));
+    return KORVariant();
+  });
+  AddMethod(u"Position", kPositionId, 1, 1, [this](const KORDispatchArgs& args) {
+    auto instance = Product().FindInstance(Narrow(args.String(0)));
+    if (!instance) throw KORAutomationError(E_INVALIDARG, u"no instance " + args.String(0));
+    std::vector<KORVariant> values;
+    for (double value : instance->GetPosition()) values.emplace_back(value);
+    return KORMakeVariantArray(values);
+  });
+  // Twelve numbers in the host's order: the three columns of the rotation, then the translation.
+  AddMethod(u"SetPosition", kSetPositionId, 2, 2, [this](const KORDispatchArgs& args) {
+    auto instance = Product().FindInstance(Narrow(args.String(0)));
+    if (!instance) throw KORAutomationError(E_INVALIDARG, u"no instance " + args.String(0));
+    const std::vector<KORVariant> values = KORReadVariantArray(args[1]);
+    if (values.size() != 12) throw KORAutomationError(DISP_E_TYPEMISMATCH, u"a position is an array of twelve numbers");
+    KORPrdPosition position{};
+    for (std::size_t i = 0; i < 12; ++i) position[i] = values[i].ToDouble();
+    instance->SetPosition(position);
+    return KORVariant();
+  });
+}
+
+// The name of a product is its part number.
+HRESULT KORAutomationProduct::get_Name(BSTR* out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  try {
+    *out = KORUnicodeString::FromUTF8(Product().Texts().partNumber).ConvertToBSTR();
+  } catch (const KORAutomationError& e) {
+    return e.Code();
+  }
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT KORAutomationProduct::put_Name(BSTR name) {
+  try {
+    return Product().SetPartNumber(KORUnicodeString::BuildFromBSTR(name).ToUTF8());
+  } catch (const KORAutomationError& e) {
+    return e.Code();
+  }
+}

@@ -1,0 +1,108 @@
+// The script runner: one fresh host session per run, with the module loaded, the script run and the
+// session ended in the order the host would.
+#include "KORScriptRunner.h"
+
+#include "KORApplication.h"
+#include "KORAutomationApplication.h"
+#include "KORHostLuaLibrary.h"
+#include "KORModuleLoader.h"
+#include "KORScriptEngine.h"
+#include "KORSession.h"
+#include "KORUIJournal.h"
+
+#include <optional>
+
+namespace {
+
+// Everything a run starts fresh, and ends however the run goes.
+class SessionScope {
+ public:
+  SessionScope() {
+    Clear();
+    KORSession::Create();
+  }
+  ~SessionScope() {
+    KORAutomationApplication::Reset();
+    KORSession::End();
+    KORApplication::Reset();
+  }
+  SessionScope(const SessionScope&) = delete;
+  SessionScope& operator=(const SessionScope&) = delete;
+
+ private:
+  static void Clear() {
+    KORAutomationApplication::Reset();
+    KORApplication::Reset();
+    KORUIJournal::Instance().Reset();
+  }
+};
+
+void PrintJournal(std::ostream& out) {
+  out << "--- journal ---\n" << KORUIJournal::Instance().Print();
+  out.flush();
+}
+
+}  // namespace
+
+int KORRunScript(const KORScriptRunOptions& options, std::ostream& out, std::ostream& err) {
+  if (options.script.empty()) {
+    err << "korva run: no script given\n";
+    return KORScriptRunNoSession;
+  }
+  // Declared first so that it unloads the libraries after everything made with their code is gone.
+  KORModuleLoader loader;
+  if (!options.moduleFolder.empty()) {
+    for (const std::string& module : options.modules) {
+      if (FAILED(loader.LoadFromFolder(options.moduleFolder, module))) {
+        err << "korva run: the module library " << module << " does not load: " << loader.LastError() << '\n';
+        return KORScriptRunNoSession;
+      }
+    }
+  }
+  int status = KORScriptRunSucceeded;
+  {
+    SessionScope session;
+    {
+      KORScriptEngine engine(out);
+      KORLuaOpenHost(engine.State());
+      if (!engine.RunFile(options.script, options.arguments)) {
+        const KORScriptFailure& failure = engine.LastFailure();
+        err << "korva run: " << failure.message << '\n';
+        if (!failure.file.empty() && failure.message.find(failure.file + ":" + std::to_string(failure.line)) == std::string::npos)
+          err << "  at " << failure.file << ":" << failure.line << '\n';
+        if (!failure.traceback.empty()) err << failure.traceback << '\n';
+        status = KORScriptRunFailed;
+      }
+    }
+    if (options.printJournal) PrintJournal(out);
+  }
+  return status;
+}
+
+int KORRunScriptCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
+  KORScriptRunOptions options;
+  std::size_t i = 0;
+  for (; i < words.size() && options.script.empty(); ++i) {
+    const std::string& word = words[i];
+    if (word == "--journal") {
+      options.printJournal = true;
+    } else if (word == "--modules") {
+      if (++i == words.size()) {
+        err << "korva run: --modules needs a folder\n";
+        return KORScriptRunNoSession;
+      }
+      options.moduleFolder = words[i];
+    } else if (word.starts_with("--")) {
+      err << "korva run: unknown option " << word << "\nusage: korva run [--journal] [--modules DIR] SCRIPT [ARGS...]\n";
+      return KORScriptRunNoSession;
+    } else {
+      options.script = word;
+    }
+  }
+  if (options.script.empty()) {
+    err << "usage: korva run [--journal] [--modules DIR] SCRIPT [ARGS...]\n";
+    return KORScriptRunNoSession;
+  }
+  options.arguments.assign(words.begin() + static_cast<std::ptrdiff_t>(i), words.end());
+  return KORRunScript(options, out, err);
+}
