@@ -35,6 +35,8 @@ class KORPdmLifeCycle {
 
  private:
   KORPdmStatus Allowed(const KORPdmObjectInfo& info, std::string_view operation) const;
+  // Enters the fault injector, reads the object and checks that the operation is allowed on it.
+  KORPdmStatus Begin(std::string_view faultName, std::string_view operation, KORPdmObjectRef ref, KORPdmObjectInfo& info) const;
   KORPdmDatabase& _database;
   KORPdmUser _user;
   const KORPdmFaults& _faults;

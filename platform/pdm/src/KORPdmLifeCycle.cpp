@@ -137,6 +137,13 @@ KORPdmStatus KORPdmLifeCycle::Allowed(const KORPdmObjectInfo& info, std::string_
   return KORPdmStatus::Ok();
 }
 
+KORPdmStatus KORPdmLifeCycle::Begin(std::string_view faultName, std::string_view operation, KORPdmObjectRef ref,
+                                    KORPdmObjectInfo& info) const {
+  if (auto status = _faults.Enter(faultName); !status) return status;
+  if (auto status = KORPdmObjectRows::Load(_database.Handle(), _database.MetaInfo(), ref, info); !status) return status;
+  return Allowed(info, operation);
+}
+
 KORPdmStatus KORPdmLifeCycle::IsOperationAllowed(KORPdmObjectRef ref, std::string_view operation) const {
   if (auto status = _faults.Enter("IsOperationAllowed"); !status) return status;
   KORPdmObjectInfo info;
@@ -145,12 +152,10 @@ KORPdmStatus KORPdmLifeCycle::IsOperationAllowed(KORPdmObjectRef ref, std::strin
 }
 
 KORPdmStatus KORPdmLifeCycle::CheckIn(KORPdmObjectRef ref) {
-  if (auto status = _faults.Enter("CheckIn"); !status) return status;
+  KORPdmObjectInfo info;
+  if (auto status = Begin("CheckIn", "CHECKIN", ref, info); !status) return status;
   sqlite3* db = _database.Handle();
   const KORPdmMetaInfo& meta = _database.MetaInfo();
-  KORPdmObjectInfo info;
-  if (auto status = KORPdmObjectRows::Load(db, meta, ref, info); !status) return status;
-  if (auto status = Allowed(info, "CHECKIN"); !status) return status;
   std::string work = info.WorkPath();
   std::error_code error;
   if (info.cadRefFileName.empty() || !fs::is_regular_file(work, error))
@@ -171,12 +176,10 @@ KORPdmStatus KORPdmLifeCycle::CheckIn(KORPdmObjectRef ref) {
 }
 
 KORPdmStatus KORPdmLifeCycle::CheckOut(KORPdmObjectRef ref, const std::string& targetFolder) {
-  if (auto status = _faults.Enter("CheckOut"); !status) return status;
+  KORPdmObjectInfo info;
+  if (auto status = Begin("CheckOut", "CHECKOUT", ref, info); !status) return status;
   sqlite3* db = _database.Handle();
   const KORPdmMetaInfo& meta = _database.MetaInfo();
-  KORPdmObjectInfo info;
-  if (auto status = KORPdmObjectRows::Load(db, meta, ref, info); !status) return status;
-  if (auto status = Allowed(info, "CHECKOUT"); !status) return status;
   if (auto status = NeedVaultFile(info); !status) return status;
   std::string folder = targetFolder.empty() ? info.directory : targetFolder;
   if (auto status = MakeFolder(folder); !status) return status;
@@ -196,12 +199,10 @@ KORPdmStatus KORPdmLifeCycle::CheckOut(KORPdmObjectRef ref, const std::string& t
 }
 
 KORPdmStatus KORPdmLifeCycle::Approve(KORPdmObjectRef ref) {
-  if (auto status = _faults.Enter("Approve"); !status) return status;
+  KORPdmObjectInfo info;
+  if (auto status = Begin("Approve", "APPROVE", ref, info); !status) return status;
   sqlite3* db = _database.Handle();
   const KORPdmMetaInfo& meta = _database.MetaInfo();
-  KORPdmObjectInfo info;
-  if (auto status = KORPdmObjectRows::Load(db, meta, ref, info); !status) return status;
-  if (auto status = Allowed(info, "APPROVE"); !status) return status;
   if (auto status = NeedVaultFile(info); !status) return status;
   const std::string& table = meta.Class(ref.classId)->tableName;
   int64_t now = KORPdmObjectRows::Now();
@@ -223,12 +224,10 @@ KORPdmStatus KORPdmLifeCycle::Approve(KORPdmObjectRef ref) {
 }
 
 KORPdmStatus KORPdmLifeCycle::NewRelease(KORPdmObjectRef ref, KORPdmObjectRef& newRevision, const std::string& targetFolder) {
-  if (auto status = _faults.Enter("NewRelease"); !status) return status;
+  KORPdmObjectInfo info;
+  if (auto status = Begin("NewRelease", "NEWRELEASE", ref, info); !status) return status;
   sqlite3* db = _database.Handle();
   const KORPdmMetaInfo& meta = _database.MetaInfo();
-  KORPdmObjectInfo info;
-  if (auto status = KORPdmObjectRows::Load(db, meta, ref, info); !status) return status;
-  if (auto status = Allowed(info, "NEWRELEASE"); !status) return status;
   if (auto status = NeedVaultFile(info); !status) return status;
   const KORPdmClassDef& c = *meta.Class(ref.classId);
   std::string folder = targetFolder.empty() ? info.directory : targetFolder;
@@ -293,12 +292,10 @@ KORPdmStatus KORPdmLifeCycle::NewRelease(KORPdmObjectRef ref, KORPdmObjectRef& n
 }
 
 KORPdmStatus KORPdmLifeCycle::UndoCheckOut(KORPdmObjectRef ref) {
-  if (auto status = _faults.Enter("UndoCheckOut"); !status) return status;
+  KORPdmObjectInfo info;
+  if (auto status = Begin("UndoCheckOut", "UndoCheckOut", ref, info); !status) return status;
   sqlite3* db = _database.Handle();
   const KORPdmMetaInfo& meta = _database.MetaInfo();
-  KORPdmObjectInfo info;
-  if (auto status = KORPdmObjectRows::Load(db, meta, ref, info); !status) return status;
-  if (auto status = Allowed(info, "UndoCheckOut"); !status) return status;
   const std::string& table = meta.Class(ref.classId)->tableName;
   const bool removeRevision = info.previousId != 0 && info.vaultFile.empty();
   KORPdmObjectInfo source = info;
@@ -325,10 +322,8 @@ KORPdmStatus KORPdmLifeCycle::UndoCheckOut(KORPdmObjectRef ref) {
 }
 
 KORPdmStatus KORPdmLifeCycle::CopyFromVault(KORPdmObjectRef ref, const std::string& targetFolder, std::string& path) const {
-  if (auto status = _faults.Enter("CopyFile"); !status) return status;
   KORPdmObjectInfo info;
-  if (auto status = KORPdmObjectRows::Load(_database.Handle(), _database.MetaInfo(), ref, info); !status) return status;
-  if (auto status = Allowed(info, "CopyFile"); !status) return status;
+  if (auto status = Begin("CopyFile", "CopyFile", ref, info); !status) return status;
   if (info.state == KORPdmState::New || info.state == KORPdmState::CheckedOut) {
     path = info.WorkPath();
     return KORPdmStatus::Ok();

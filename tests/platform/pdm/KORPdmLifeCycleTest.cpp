@@ -10,10 +10,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class KORPdmLifeCycleTest : public testing::Test {
+class KORPdmLifeCycleTest : public KORPdmDesignerTest {
  protected:
-  KORPdmTestInstallation pdm;
-  KORPdmSession& session = pdm.Login("designer", "pw2");
   KORPdmObjectStore store = session.ObjectStore();
   KORPdmLifeCycle life = session.LifeCycle();
   std::string work = pdm.WorkFile("bolt.KORPart", "version 1");

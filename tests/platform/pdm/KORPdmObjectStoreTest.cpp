@@ -7,10 +7,8 @@ namespace C = KORPdmDefaultClass;
 
 namespace {
 
-class KORPdmObjectStoreTest : public testing::Test {
+class KORPdmObjectStoreTest : public KORPdmDesignerTest {
  protected:
-  KORPdmTestInstallation pdm;
-  KORPdmSession& session = pdm.Login("designer", "pw2");
   KORPdmObjectStore store = session.ObjectStore();
 
   KORPdmObjectRef Create(int16_t classId, const std::string& name, const std::string& component = {}) {

@@ -7,10 +7,8 @@ namespace C = KORPdmDefaultClass;
 
 namespace {
 
-class KORPdmQueryTest : public testing::Test {
+class KORPdmQueryTest : public KORPdmDesignerTest {
  protected:
-  KORPdmTestInstallation pdm;
-  KORPdmSession& session = pdm.Login("designer", "pw2");
   KORPdmQuery query = session.Query();
 };
 

@@ -122,6 +122,13 @@ class KORPdmTestInstallation {
   std::unique_ptr<KORPdmClient> _client;
 };
 
+// Tests that work as the user "designer" in a fresh installation.
+class KORPdmDesignerTest : public testing::Test {
+ protected:
+  KORPdmTestInstallation pdm;
+  KORPdmSession& session = pdm.Login("designer", "pw2");
+};
+
 // A document record as the module sends it: the file path and, for a component, its name.
 inline KORPdmRecord KORPdmDocumentRecord(const std::string& path, const std::string& component = {},
                                          const std::string& behavior = {}, const std::string& fileType = {}) {

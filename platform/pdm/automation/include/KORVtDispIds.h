@@ -1,0 +1,255 @@
+// Dispatch identifiers of the PDM client's automation objects, shared by the objects and the IVt wrappers.
+#pragma once
+
+#include "WinTypes.h"
+
+// Where the callers' documentation fixes an identifier (FindObject 21, Clear 33, CopyExternal 88...) it is
+// the one used; the others are this client's own. A collection answers its item as the default member.
+namespace KORVtDispId {
+
+namespace Collection {
+inline constexpr DISPID Item = 0;
+inline constexpr DISPID Count = 1;
+inline constexpr DISPID ItemByName = 2;
+}  // namespace Collection
+
+namespace Application {
+inline constexpr DISPID Engine = 1;
+inline constexpr DISPID GUIService = 2;
+inline constexpr DISPID InterfaceService = 3;
+inline constexpr DISPID NewRecordList = 4;
+inline constexpr DISPID Version = 5;
+inline constexpr DISPID ServicePack = 6;
+inline constexpr DISPID Quit = 7;
+}  // namespace Application
+
+namespace Engine {
+inline constexpr DISPID DatabasesCount = 2;
+inline constexpr DISPID SessionsCount = 3;
+inline constexpr DISPID Databases = 4;
+inline constexpr DISPID Sessions = 5;
+inline constexpr DISPID FindDatabaseByReplicaIdentifier = 6;
+inline constexpr DISPID CreateSession = 7;
+}  // namespace Engine
+
+namespace Database {
+inline constexpr DISPID Name = 1;
+inline constexpr DISPID Alias = 2;
+inline constexpr DISPID Password = 3;
+inline constexpr DISPID ReplicaIdentifier = 4;
+inline constexpr DISPID Version = 5;
+inline constexpr DISPID OriginalVersion = 6;
+}  // namespace Database
+
+namespace Session {
+inline constexpr DISPID Database = 1;
+inline constexpr DISPID Close = 2;
+inline constexpr DISPID Usid = 3;
+inline constexpr DISPID UserMetaInfo = 4;
+inline constexpr DISPID Config = 5;
+inline constexpr DISPID Service = 6;
+inline constexpr DISPID SessionName = 7;
+inline constexpr DISPID GlobalData = 8;
+inline constexpr DISPID MetaInfo = 9;
+inline constexpr DISPID OpenDatabaseConnection = 10;
+inline constexpr DISPID NewVtStrings = 11;
+inline constexpr DISPID ObjectStore = 12;
+}  // namespace Session
+
+namespace VariantList {
+inline constexpr DISPID Count = 1;
+inline constexpr DISPID SetValueName = 3;
+inline constexpr DISPID SetValue = 4;
+inline constexpr DISPID GetValue = 5;
+inline constexpr DISPID IndexOf = 6;
+inline constexpr DISPID Delete = 7;
+inline constexpr DISPID Name = 8;
+}  // namespace VariantList
+
+namespace Strings {
+inline constexpr DISPID Item = 0;
+inline constexpr DISPID Count = 1;
+inline constexpr DISPID Add = 2;
+inline constexpr DISPID Clear = 3;
+}  // namespace Strings
+
+namespace UserMetaInfo {
+inline constexpr DISPID UserLogin = 1;
+inline constexpr DISPID IsAdministrator = 2;
+}  // namespace UserMetaInfo
+
+namespace CADInterface {
+inline constexpr DISPID Session = 3;
+inline constexpr DISPID UserLogin = 4;
+inline constexpr DISPID Initialize = 11;
+inline constexpr DISPID Terminate = 12;
+inline constexpr DISPID IsOperationAllowed = 13;
+inline constexpr DISPID SetMainWindowHandle = 14;
+inline constexpr DISPID FindObject = 21;
+inline constexpr DISPID IntegrationStore = 30;
+inline constexpr DISPID DefaultWorkFolder = 48;
+inline constexpr DISPID TemporaryFolder = 49;
+}  // namespace CADInterface
+
+// The CAD-events outgoing interface: every argument is an object reference.
+namespace CADEvents {
+inline constexpr DISPID CheckLocking = 101;
+inline constexpr DISPID BeforeRun = 102;
+inline constexpr DISPID OnFinishLifeCycleOperation = 103;
+inline constexpr DISPID OnStartLifeCycleOperation = 104;
+}  // namespace CADEvents
+
+namespace IntegrationStore {
+inline constexpr DISPID IntegrationRegistered = 1;
+inline constexpr DISPID SpecificIntegrationStore = 10;
+}  // namespace IntegrationStore
+
+namespace SpecificIntegrationStore {
+inline constexpr DISPID Name = 1;
+inline constexpr DISPID ManagedClasses = 5;
+inline constexpr DISPID CadFileTypes = 15;
+inline constexpr DISPID PropertyGroupTypes = 16;
+}  // namespace SpecificIntegrationStore
+
+namespace CadFileType {
+inline constexpr DISPID Name = 1;
+inline constexpr DISPID FileType = 2;
+inline constexpr DISPID Extension = 3;
+inline constexpr DISPID ObjectId = 4;
+inline constexpr DISPID ManagedClassId = 5;
+inline constexpr DISPID IntegrationBehavior = 9;
+}  // namespace CadFileType
+
+namespace PropertyGroupType {
+inline constexpr DISPID Name = 1;
+inline constexpr DISPID Groups = 2;
+}  // namespace PropertyGroupType
+
+namespace PropertyGroup {
+inline constexpr DISPID Name = 1;
+inline constexpr DISPID Properties = 2;
+}  // namespace PropertyGroup
+
+namespace GroupProperty {
+inline constexpr DISPID Name = 1;
+inline constexpr DISPID Type = 2;
+inline constexpr DISPID Mappings = 3;
+}  // namespace GroupProperty
+
+namespace ClassMapping {
+inline constexpr DISPID ClassId = 1;
+inline constexpr DISPID Attribute = 2;
+inline constexpr DISPID Direction = 3;
+}  // namespace ClassMapping
+
+namespace MetaInfo {
+inline constexpr DISPID Database = 1;
+inline constexpr DISPID VtClass = 2;
+inline constexpr DISPID VtClassByName = 3;
+inline constexpr DISPID VtClassByTableName = 4;
+inline constexpr DISPID VtClassesOfType = 5;
+inline constexpr DISPID VtOperation = 6;
+inline constexpr DISPID VtOperationByName = 7;
+inline constexpr DISPID OperationsForClass = 8;
+inline constexpr DISPID DefaultApplicationTools = 10;
+inline constexpr DISPID Version = 11;
+inline constexpr DISPID OriginalVersion = 12;
+inline constexpr DISPID ClassMechanismByName = 23;
+}  // namespace MetaInfo
+
+namespace Class {
+inline constexpr DISPID Name = 2;
+inline constexpr DISPID TableName = 3;
+inline constexpr DISPID ParentClass = 4;
+inline constexpr DISPID Attributes = 5;
+inline constexpr DISPID AttributeExists = 6;
+inline constexpr DISPID ClassType = 7;
+inline constexpr DISPID ClassId = 20;
+}  // namespace Class
+
+namespace ClassAttribute {
+inline constexpr DISPID Name = 1;
+inline constexpr DISPID ExternalName = 2;
+inline constexpr DISPID Type = 3;
+inline constexpr DISPID Size = 4;
+inline constexpr DISPID Service = 5;
+inline constexpr DISPID ReferencedClassId = 6;
+}  // namespace ClassAttribute
+
+namespace Operation {
+inline constexpr DISPID Id = 1;
+inline constexpr DISPID Name = 2;
+}  // namespace Operation
+
+namespace ClassMechanism {
+inline constexpr DISPID Name = 2;
+inline constexpr DISPID ClassId = 3;
+}  // namespace ClassMechanism
+
+namespace ApplicationTool {
+inline constexpr DISPID Name = 1;
+inline constexpr DISPID Value = 2;
+inline constexpr DISPID FileTypeObjectId = 3;
+}  // namespace ApplicationTool
+
+namespace ApplicationTools {
+inline constexpr DISPID ItemByFileType = 3;
+}  // namespace ApplicationTools
+
+namespace RecordList {
+inline constexpr DISPID HeaderCount = 1;
+inline constexpr DISPID HeaderIndex = 2;
+inline constexpr DISPID HeaderName = 3;
+inline constexpr DISPID HeaderSize = 4;
+inline constexpr DISPID HeaderType = 5;
+inline constexpr DISPID AddHeader = 6;
+inline constexpr DISPID RecordCount = 7;
+inline constexpr DISPID SetValue = 10;
+inline constexpr DISPID SetValueAsString = 11;
+inline constexpr DISPID SetValueAsSmallInt = 12;
+inline constexpr DISPID SetValueAsInteger = 13;
+inline constexpr DISPID SetValueAsDouble = 14;
+inline constexpr DISPID SetValueAsBoolean = 15;
+inline constexpr DISPID GetValue = 20;
+inline constexpr DISPID GetValueAsString = 21;
+inline constexpr DISPID GetValueAsInteger = 22;
+inline constexpr DISPID GetValueAsDouble = 23;
+inline constexpr DISPID GetValueAsBoolean = 24;
+inline constexpr DISPID Record = 25;
+inline constexpr DISPID Clear = 33;
+inline constexpr DISPID ClearRecords = 34;
+inline constexpr DISPID Cat = 40;
+inline constexpr DISPID PrintToFile = 41;
+inline constexpr DISPID CopyVtRecord = 84;
+inline constexpr DISPID CopyExternal = 88;
+}  // namespace RecordList
+
+namespace Record {
+inline constexpr DISPID HeaderCount = 1;
+inline constexpr DISPID HeaderName = 3;
+inline constexpr DISPID GetValue = 20;
+inline constexpr DISPID GetValueAsString = 21;
+inline constexpr DISPID GetValueAsInteger = 22;
+inline constexpr DISPID GetValueAsDouble = 23;
+inline constexpr DISPID SetValue = 10;
+inline constexpr DISPID PrintToFile = 41;
+}  // namespace Record
+
+namespace Config {
+inline constexpr DISPID SetIniFileName = 1;
+inline constexpr DISPID GetValue = 2;
+inline constexpr DISPID SetValue = 3;
+inline constexpr DISPID IniFileName = 4;
+}  // namespace Config
+
+namespace SessionUtil {
+inline constexpr DISPID OperationAllowedOnObject = 1;
+inline constexpr DISPID OperationAllowedOnObjectAndAuthorized = 2;
+inline constexpr DISPID CurrentSessionPreference = 3;
+inline constexpr DISPID FileExists = 4;
+inline constexpr DISPID CopyFromVault = 5;
+inline constexpr DISPID MoveToVault = 6;
+inline constexpr DISPID ExecuteOperationOnObjectTree = 23;
+}  // namespace SessionUtil
+
+}  // namespace KORVtDispId
