@@ -1,6 +1,8 @@
 // File menu services: the document extensions the File menu offers, their filters, the File menu's
-// current folder and the document type of a path.
+// current folder, the document type of a path and the window names of editors.
 #pragma once
+
+#include "KORFrame.h"
 
 #include <string>
 #include <vector>
@@ -20,4 +22,6 @@ class KORFmuServices {
   static std::string GetFileExtension(const std::string& path);
   // The path's extension as written, without the dot; empty when it has none.
   static std::string GetFileExtensionName(const std::string& path);
+  // Gives the editor's windows the title of its document (the frame's own rule).
+  static HRESULT UpdateWindowName(const KORDocumentRef& document, const KORFrmEditorRef& editor);
 };

@@ -2,6 +2,7 @@
 #include "KORApplication.h"
 
 #include "KORBusyCursor.h"
+#include "KORCommandSelector.h"
 #include "KORDlgMainWindow.h"
 #include "KORFmuServices.h"
 #include "KORUIJournal.h"
@@ -163,5 +164,6 @@ void KORApplication::Reset() {
   while (!mainWindow->GetChildren().empty()) KORCommandDeletion(mainWindow->GetChildren().back());
   KORBusyCursor::Reset();
   KORFmuServices::SetFmuCurrentDirectory({});
+  KORCommandSelector::Reset();
   KORUIJournal::Instance().Reset();
 }

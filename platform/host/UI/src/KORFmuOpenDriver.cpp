@@ -1,6 +1,7 @@
 // The File > Open driver: the order of calls a plug-in chooser sees, and the opening of what it chose.
 #include "KORFmuOpenDriver.h"
 
+#include "KORCommandSelector.h"
 #include "KORDocumentServices.h"
 #include "KORFmuServices.h"
 #include "KORUIJournal.h"
@@ -88,6 +89,14 @@ KORFmuOpenResult KORFmuOpenDriver::Open(const std::string& sourceType, const KOR
     KORFmuServices::ListAvailableExtensions(extensions, 1);
     KORFmuServices::ComputeDefaultFilters(extensions, filterTexts, filterPatterns, 1);
   }
+
+  // File > Open is the command "OpenBox" of the current editor while the chooser runs.
+  KORCommand* openBox = new KORCommand(nullptr, "OpenBox", KORCommand::Exclusive);
+  struct Deletion {
+    KORCommand* command;
+    ~Deletion() { KORCommandDeletion(command); }
+  } deletion{openBox};
+  KORActiveCommandGuard active(KORCommandSelector::OfCurrentEditor(), openBox);
 
   chooser->SetTitle(title);
   chooser->SetFilters(filterTexts, filterPatterns, static_cast<int>(filterTexts.size()));

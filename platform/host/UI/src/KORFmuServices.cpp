@@ -52,3 +52,8 @@ std::string KORFmuServices::GetFileExtensionName(const std::string& path) {
   if (dot == std::string::npos || dot < name || dot + 1 >= path.size()) return {};
   return path.substr(dot + 1);
 }
+
+HRESULT KORFmuServices::UpdateWindowName(const KORDocumentRef& document, const KORFrmEditorRef& editor) {
+  if (!editor || (document && editor->GetDocument() != document)) return E_FAIL;
+  return KORFmuUpdateWindowName(editor);
+}

@@ -1,8 +1,11 @@
 // File > Open with a plug-in document source: the order of calls the chooser sees, and what gets opened.
+#include "KORCommandSelector.h"
 #include "KORDictionary.h"
 #include "KORDocumentServices.h"
 #include "KORFmuOpenDriver.h"
+#include "KORDlgMainWindow.h"
 #include "KORFmuServices.h"
+#include "KORFrame.h"
 #include "KORSession.h"
 #include "KORUITestFixture.h"
 
@@ -19,6 +22,7 @@ int availability = 2;
 std::vector<std::string> chosenPaths;
 std::vector<int> chosenReadOnly;
 bool failDialog = false;
+std::string activeDuringDialog;
 
 class TestChooser : public KOREFmuBlockedDocChooser {
  public:
@@ -58,6 +62,9 @@ class TestChooser : public KOREFmuBlockedDocChooser {
   }
   HRESULT DisplayBlocked(int& chosen) override {
     calls.push_back("DisplayBlocked");
+    KORCommandSelector* selector = KORCommandSelector::OfCurrentEditor();
+    KORCommand* active = selector ? selector->GetActivatedCommand() : nullptr;
+    activeDuringDialog = selector ? (active ? active->GetName() : "(none)") : "(no editor)";
     ids_.clear();
     readOnly_ = false;
     if (failDialog) return E_FAIL;
@@ -215,6 +222,26 @@ TEST_F(KORFmuOpenDriverTest, OpenerSeamReplacesTheDocumentServices) {
   KORFmuOpenDriver::SetOpener(nullptr);
   EXPECT_EQ(result.status, S_OK);
   EXPECT_EQ(asked, (std::vector<std::string>{"Holvane:KORPart:/nowhere/x.KORPart"}));
+}
+
+TEST_F(KORFmuOpenDriverTest, OpenBoxIsTheEditorsActiveCommandWhileTheChooserRuns) {
+  KORFmuOpenDriver::Open("KORUITestDocSelector");
+  EXPECT_EQ(activeDuringDialog, "(no editor)");
+
+  KORApplicationFrame& frame = KORApplicationFrame::Create(KORDlgMainWindow::Get()->GetWindowHandle());
+  std::string path = SavedParts({"edited.KORPart"})[0];
+  KORDocumentRef document;
+  ASSERT_EQ(KORDocumentServices::Open(path, document), S_OK);
+  KORFrmEditorRef editor;
+  ASSERT_EQ(frame.OpenEditor(document, editor), S_OK);
+  ASSERT_EQ(frame.SetCurrentEditor(editor), S_OK);
+  auto* running = new KORCommand(nullptr, "Measure");
+  KORCommandSelector::OfEditor(editor)->SetActivatedCommand(running);
+
+  KORFmuOpenDriver::Open("KORUITestDocSelector");
+  EXPECT_EQ(activeDuringDialog, "OpenBox");
+  EXPECT_EQ(KORCommandSelector::OfEditor(editor)->GetActivatedCommand(), running) << "given back after File > Open";
+  KORApplicationFrame::Destroy();
 }
 
 TEST(KORFmuServicesTest, ExtensionsFiltersAndTypesOfPaths) {
