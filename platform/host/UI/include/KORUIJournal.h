@@ -98,6 +98,9 @@ class KORUIJournal {
 
   // Answers queued for a window name are taken one per showing, in order.
   void QueueAnswer(std::string windowName, KORUIAnswer answer);
+  // The same from the text form scripts write (see KORUIAnswer::Parse); false, with the reason, when the
+  // text is no answer (nothing is queued then).
+  bool QueueAnswerText(std::string windowName, std::string_view text, std::string& error);
   // A standing answer for a window name, used when its queue is empty (before the window's own default).
   void SetStandingAnswer(std::string windowName, KORUIAnswer answer);
   void ClearStandingAnswer(const std::string& windowName);

@@ -351,6 +351,13 @@ void KORUIJournal::QueueAnswer(std::string windowName, KORUIAnswer answer) {
   queues_[std::move(windowName)].push_back(std::move(answer));
 }
 
+bool KORUIJournal::QueueAnswerText(std::string windowName, std::string_view text, std::string& error) {
+  KORUIAnswer answer;
+  if (!KORUIAnswer::Parse(text, answer, error)) return false;
+  QueueAnswer(std::move(windowName), std::move(answer));
+  return true;
+}
+
 void KORUIJournal::SetStandingAnswer(std::string windowName, KORUIAnswer answer) {
   standing_.insert_or_assign(std::move(windowName), std::move(answer));
 }

@@ -59,6 +59,15 @@ TEST_F(KORUITest, QueuedAnswersAreTakenInOrderPerWindowName) {
   EXPECT_EQ(Journal().PendingAnswers("Other"), 1u);
 }
 
+TEST_F(KORUITest, AnswerQueuedAsTextDrivesTheWindow) {
+  std::string error;
+  EXPECT_FALSE(Journal().QueueAnswerText("Q", "maybe", error));
+  EXPECT_EQ(Journal().PendingAnswers("Q"), 0u);
+  ASSERT_TRUE(Journal().QueueAnswerText("Q", "Yes", error)) << error;
+  auto* q = new KORDlgNotify(KORDlgMainWindow::Get(), "Q", KORDlgNfyYesNo);
+  EXPECT_EQ(q->DisplayBlocked("a", "t"), KORUIButtonYes);
+}
+
 TEST_F(KORUITest, StandingAnswerHoldsAfterTheQueueIsEmpty) {
   Journal().SetStandingAnswer("Q", KORUIAnswer::Button(KORUIButtonYes));
   Journal().QueueAnswer("Q", KORUIAnswer::Button(KORUIButtonNo));
