@@ -104,7 +104,8 @@ class KORClassFactory final : public IClassFactory {
     if (left == 0) delete this;
     return left;
   }
-  // `make` returns a KORComPtr to a new object, or a null one when it cannot make it.
+  // `make` returns a KORComPtr to a new object, or a null one when it cannot make it (E_OUTOFMEMORY). An
+  // exception it throws reaches the creating caller: that is how a stand-in's creation "raises".
   HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;

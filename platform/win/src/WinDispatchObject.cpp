@@ -157,7 +157,7 @@ HRESULT KORDispatchObject::Invoke(DISPID member, REFIID, LCID, WORD flags, DISPP
   } else if (params->cNamedArgs) {
     return DISP_E_NONAMEDARGS;
   }
-  const KORDispatchMember* m = members_.empty() ? nullptr : Find(member, flags);
+  const KORDispatchMember* m = Find(member, flags);
   if (!m) return DISP_E_MEMBERNOTFOUND;
   if (params->cArgs < m->minArgs || params->cArgs > m->maxArgs) return DISP_E_BADPARAMCOUNT;
 
@@ -179,7 +179,11 @@ HRESULT KORDispatchObject::Invoke(DISPID member, REFIID, LCID, WORD flags, DISPP
     }
     const KORDispatchArgs args(std::move(values), std::move(originals));
     KORVariant answer = m->call(args);
-    if (result) answer.Detach(result);
+    if (result) {
+      // [out]: whatever the caller's variant held is not ours to free.
+      VariantInit(result);
+      answer.Detach(result);
+    }
     return S_OK;
   } catch (const KORDispatchArgumentError& e) {
     if (argError && e.index < params->cArgs) *argError = static_cast<UINT>(params->cArgs - 1 - e.index);

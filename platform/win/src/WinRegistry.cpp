@@ -363,7 +363,8 @@ std::string Escape(std::string_view text) {
 }
 
 void SaveNode(std::ostream& out, const Node& node, const std::string& path, bool isRoot) {
-  if (!isRoot && (!node.values.empty() || node.children.empty())) {
+  // A key is written when it has values, or when it is a leaf that would otherwise be lost.
+  if (!node.values.empty() || (!isRoot && node.children.empty())) {
     out << '[' << path << "]\n";
     for (const auto& [folded, value] : node.values) {
       if (value.name.empty())

@@ -134,6 +134,7 @@ TEST_F(RegistryTest, TextFileRoundTrip) {
             ERROR_SUCCESS);
   ASSERT_EQ(KORRegSetString(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Test", u"", u"default"), ERROR_SUCCESS);
   ASSERT_EQ(KORRegSetDword(HKEY_CURRENT_USER, u"Software\\Test\\Numbers", u"Count", 0xABCDu), ERROR_SUCCESS);
+  ASSERT_EQ(KORRegSetString(HKEY_CURRENT_USER, u"", u"AtRoot", u"kept too"), ERROR_SUCCESS);
   Key empty;
   ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT, u"Empty.Key", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &empty.h, nullptr),
             ERROR_SUCCESS);
@@ -151,6 +152,8 @@ TEST_F(RegistryTest, TextFileRoundTrip) {
   DWORD n = 0;
   ASSERT_EQ(KORRegGetDword(HKEY_CURRENT_USER, u"Software\\Test\\Numbers", u"Count", &n), ERROR_SUCCESS);
   EXPECT_EQ(n, 0xABCDu);
+  ASSERT_EQ(KORRegGetString(HKEY_CURRENT_USER, u"", u"AtRoot", &text), ERROR_SUCCESS);
+  EXPECT_EQ(text, u"kept too");
   Key reopened;
   EXPECT_EQ(RegOpenKeyEx(HKEY_CLASSES_ROOT, u"Empty.Key", 0, KEY_READ, &reopened.h), ERROR_SUCCESS);
   std::remove(path.c_str());
