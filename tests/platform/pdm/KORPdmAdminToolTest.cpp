@@ -1,0 +1,115 @@
+// vantorel-admin as its users run it: init, show and user add, with passwords from the command line or stdin.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "KORPdmClient.h"
+#include "KORPdmSetup.h"
+
+extern char** environ;
+
+namespace {
+
+struct AdminRun {
+  int exitCode = -1;
+  std::string output;
+};
+
+// Starts the tool with an argument vector (no shell), feeds stdin and collects stdout and stderr.
+AdminRun Admin(const std::vector<std::string>& arguments, const std::string& input = {}) {
+  std::string tool = std::string(KOR_TEST_BINARY_DIR) + "/bin/vantorel-admin";
+  std::vector<char*> argv{tool.data()};
+  std::vector<std::string> copies = arguments;
+  for (auto& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int in[2], out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+  posix_spawn_file_actions_addclose(&actions, in[1]);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  pid_t pid = 0;
+  int spawned = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(in[0]);
+  close(out[1]);
+  AdminRun run;
+  if (spawned == 0) {
+    if (!input.empty()) (void)!write(in[1], input.data(), input.size());
+    close(in[1]);
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) run.output.append(buffer, static_cast<size_t>(n));
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  } else {
+    close(in[1]);
+  }
+  close(out[0]);
+  return run;
+}
+
+class KORPdmAdminTool : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "korpdm-admin-XXXXXX").string();
+    _root = ::mkdtemp(pattern.data());
+    folder = (_root / "pdm").string();
+  }
+  void TearDown() override { std::filesystem::remove_all(_root); }
+  std::filesystem::path _root;
+  std::string folder;
+};
+
+}  // namespace
+
+TEST_F(KORPdmAdminTool, InitShowAndUserAddWorkOnTheSameInstallation) {
+  AdminRun init = Admin({"init", folder, "--user", "chief", "--quick-hash"}, "first-pw\n");
+  ASSERT_EQ(init.exitCode, 0) << init.output;
+  EXPECT_EQ(init.output.find("first-pw"), std::string::npos);
+
+  AdminRun add = Admin({"user", "add", folder, "drafter", "--password", "second-pw", "--quick-hash"});
+  ASSERT_EQ(add.exitCode, 0) << add.output;
+  AdminRun again = Admin({"user", "add", folder, "drafter", "--password", "x", "--quick-hash"});
+  EXPECT_NE(again.exitCode, 0) << "a user exists only once";
+
+  std::unique_ptr<KORPdmClient> client;
+  ASSERT_TRUE(KORPdmClient::Start(folder, client).IsOk());
+  KORPdmSession& session = client->CreateSession();
+  ASSERT_TRUE(session.OpenDatabaseConnection("VANTOREL", "first-pw").IsOk()) << "the init password opens the database";
+  ASSERT_TRUE(session.UserLogin("chief", "first-pw").IsOk());
+  EXPECT_TRUE(session.User().administrator);
+  ASSERT_TRUE(session.UserLogin("drafter", "second-pw").IsOk());
+  EXPECT_FALSE(session.User().administrator);
+  KORPdmRecord record;
+  ASSERT_TRUE(record.SetValue("FILE_NAME", KORPdmValue(folder + "/work/shaft.KORPart")).IsOk());
+  KORPdmObjectRef ref;
+  ASSERT_TRUE(session.ObjectStore().CreateObject(KORPdmDefaultClass::Part, record, ref).IsOk());
+
+  AdminRun show = Admin({"show", folder});
+  ASSERT_EQ(show.exitCode, 0) << show.output;
+  std::string expected = "class 101 (KORVA Part) object " + std::to_string(ref.objectId) + " revision A latest state 0 (new) file " +
+                         folder + "/work/shaft.KORPart";
+  EXPECT_NE(show.output.find(expected), std::string::npos) << show.output;
+}
+
+TEST_F(KORPdmAdminTool, RefusesWhatItCannotDoWithAClearMessage) {
+  AdminRun noPassword = Admin({"init", folder, "--quick-hash"}, "");
+  EXPECT_EQ(noPassword.exitCode, 1);
+  EXPECT_NE(noPassword.output.find("password"), std::string::npos) << noPassword.output;
+  EXPECT_FALSE(std::filesystem::exists(folder + "/VNTRELDB.CAT"));
+  AdminRun missing = Admin({"show", folder});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_NE(missing.output.find("no PDM installation"), std::string::npos) << missing.output;
+  EXPECT_EQ(Admin({"frobnicate"}).exitCode, 2);
+  EXPECT_EQ(Admin({"init"}).exitCode, 2);
+}
