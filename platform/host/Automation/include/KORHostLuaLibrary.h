@@ -14,6 +14,8 @@ struct lua_State;
 //                                               waiting for one; the command's name
 //   host.command(name)                          starts a command by header id or class name; its name
 //   host.commands()                             the names of the commands running
+//   host.command_headers()                      the identifiers of the available command headers
+//   host.temp_folder([prefix])                  a new, empty folder under the temporary folder
 //   host.answer(window, button [, steps])       queues the answer to the next showing of that window;
 //   host.standing_answer(window, button [, steps])  the answer to every showing while its queue is empty;
 //                                               steps: {select=ctl, lines={2}}, {check=ctl, on=true},

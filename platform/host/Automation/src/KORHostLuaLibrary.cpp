@@ -15,7 +15,10 @@
 
 #include <lua.hpp>
 
+#include <filesystem>
 #include <stdexcept>
+
+#include <stdlib.h>
 
 namespace {
 
@@ -188,6 +191,32 @@ int Commands(lua_State* L) {
   });
 }
 
+int CommandHeaders(lua_State* L) {
+  return Guarded(L, "host.command_headers", [&] {
+    const auto headers = KORCmdHeaderList::All();
+    lua_createtable(L, static_cast<int>(headers.size()), 0);
+    lua_Integer slot = 1;
+    for (const KORCmdHeader* header : headers) {
+      if (!header->IsAvailable()) continue;
+      lua_pushstring(L, header->GetID().c_str());
+      lua_rawseti(L, -2, slot++);
+    }
+    return 1;
+  });
+}
+
+// A new, empty folder under the temporary folder, for a script's files.
+int TempFolder(lua_State* L) {
+  return Guarded(L, "host.temp_folder", [&] {
+    const std::string prefix = lua_isnoneornil(L, 1) ? std::string("korva") : Text(L, 1, "the prefix");
+    if (prefix.find('/') != std::string::npos) throw HostError{E_INVALIDARG, "the prefix is a name, not a path"};
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (!::mkdtemp(pattern.data())) throw HostError{E_FAIL, "cannot make a folder under " + std::filesystem::temp_directory_path().string()};
+    lua_pushstring(L, pattern.c_str());
+    return 1;
+  });
+}
+
 std::string Field(lua_State* L, int table, const char* name) {
   lua_getfield(L, table, name);
   std::string value = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
@@ -334,6 +363,8 @@ void KORLuaOpenHost(lua_State* L) {
       {"select", Select},
       {"command", Command},
       {"commands", Commands},
+      {"command_headers", CommandHeaders},
+      {"temp_folder", TempFolder},
       {"answer", QueueAnswer},
       {"standing_answer", StandingAnswer},
       {"pump", Pump},

@@ -1,0 +1,78 @@
+-- The main job: build a small product of parts on disk, open it in a fresh session, run the commands the
+-- host offers, and show what the session holds and what the user interface showed.
+--
+--   korva run [--journal] examples/demo.lua [FOLDER]
+--
+-- FOLDER receives the documents (a new temporary folder when none is given).
+
+local folder = arg[1] or host.temp_folder("korva-demo")
+local docs = app.Documents
+
+local function part(number, description)
+  local doc = docs:Add("Part")
+  local product = doc.Product
+  product.PartNumber = number
+  product.Description = description
+  product.Revision = "A"
+  doc:SaveAs(folder .. "/" .. number .. ".KORPart")
+  return doc
+end
+
+-- 1. The parts and the product that holds them, written to disk.
+print("Building the product in " .. folder)
+local housing = part("Housing", "cast housing")
+local shaft = part("Shaft", "drive shaft")
+local bolt = part("Bolt-M8", "hex bolt M8x20")
+
+local gearbox = docs:Add("Product")
+gearbox.Product.PartNumber = "Gearbox"
+gearbox.Product.Description = "two-stage gearbox"
+gearbox.Product:AddComponent(housing)
+gearbox.Product:AddComponent(shaft)
+for i = 1, 4 do
+  local name = gearbox.Product:AddComponent(bolt)
+  gearbox.Product:SetPosition(name, {1, 0, 0, 0, 1, 0, 0, 0, 1, 40 * i, 0, 12})
+end
+gearbox:SetProperty("Project", "Demo")
+gearbox:SaveAs(folder .. "/Gearbox.KORProduct")
+
+-- 2. A fresh start: close everything, then open the product from disk with what it points to.
+gearbox:Close()
+for _, doc in ipairs({housing, shaft, bolt}) do doc:Close() end
+assert(docs.Count == 0, "documents left in session")
+
+local opened = docs:Open(folder .. "/Gearbox.KORProduct")
+print(("Opened %s: %d documents in session"):format(opened.Name, docs.Count))
+
+-- 3. The commands the host offers, each started as a click would, the event loop run until idle.
+local headers = host.command_headers()
+if #headers == 0 then
+  print("No commands are available yet.")
+end
+for _, id in ipairs(headers) do
+  local ok, result = pcall(host.command, id)
+  print(("Command %s: %s"):format(id, ok and "started" or tostring(result)))
+  host.settle()
+end
+
+-- 4. What the session holds.
+print("Session:")
+for i = 1, docs.Count do
+  local doc = docs:Item(i)
+  local product = doc.Type ~= "KORDrawing" and doc.Product or nil
+  print(("  %d. %s (%s) part number %s%s"):format(i, doc.Name, doc.Type, product and product.PartNumber or "-",
+    doc.Saved and "" or ", modified"))
+  if product then
+    for _, instance in ipairs(product.Instances) do
+      local position = product:Position(instance)
+      print(("       %s -> %s at (%g, %g, %g)"):format(instance, product:ReferenceOf(instance), position[10],
+        position[11], position[12]))
+    end
+  end
+end
+print("Active document: " .. app.ActiveDocument.Name)
+
+-- 5. The journal of the user interface.
+local journal = host.journal()
+print(("Journal: %d entries"):format(#journal))
+for _, line in ipairs(journal) do print("  " .. line) end

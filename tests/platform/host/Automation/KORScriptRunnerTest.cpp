@@ -1,0 +1,112 @@
+// The runner behind `korva run`: exit statuses, the failing script line, arguments, the journal, a fresh
+// session per run, and the example main job.
+#include "KORScriptRunner.h"
+
+#include "KORSession.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace {
+
+class KORScriptRunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "korrunner-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  std::string Script(const std::string& name, const std::string& code) {
+    const std::string path = (folder_ / name).string();
+    std::ofstream(path) << code;
+    return path;
+  }
+  int Run(std::vector<std::string> words) {
+    out_.str({});
+    err_.str({});
+    return KORRunScriptCommand(words, out_, err_);
+  }
+
+  std::filesystem::path folder_;
+  std::ostringstream out_;
+  std::ostringstream err_;
+};
+
+TEST_F(KORScriptRunnerTest, AScriptThatFailsGivesNonZeroAndNamesItsLine) {
+  struct Case {
+    const char* code;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"local x = 1\nlocal y = 2\nerror('the bolt is missing')\n", "fail.lua:3: the bolt is missing"},
+      {"print('start')\nlocal d = app.Documents:Open('/no/such/Part.KORPart')\n", "fail.lua:2: Open: cannot open"},
+      {"local x = 1\n\nlocal = 3\n", "fail.lua:3:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::string path = Script("fail.lua", c.code);
+    EXPECT_EQ(Run({path}), KORScriptRunFailed);
+    EXPECT_NE(err_.str().find(c.says), std::string::npos) << err_.str();
+  }
+}
+
+TEST_F(KORScriptRunnerTest, ASucceedingScriptGetsItsArgumentsAndGivesZero) {
+  const std::string path = Script("ok.lua", "local a, b = ...\nassert(arg[1] == a and arg[2] == b and #arg == 2)\n"
+                                            "print(a .. '+' .. b, app.Documents.Count)\n");
+  EXPECT_EQ(Run({path, "left", "right"}), KORScriptRunSucceeded) << err_.str();
+  EXPECT_EQ(out_.str(), "left+right\t0\n");
+  EXPECT_EQ(err_.str(), "");
+}
+
+TEST_F(KORScriptRunnerTest, EachRunStartsAFreshSessionAndEndsIt) {
+  const std::string make = Script("make.lua", "local d = app.Documents:Add('Part') d:SaveAs(... .. '/P.KORPart')\n"
+                                              "host.answer('SomeWindow', 'OK')\n");
+  const std::string count = Script("count.lua", "assert(app.Documents.Count == 0, 'documents left from before')\n");
+  EXPECT_EQ(Run({make, folder_.string()}), KORScriptRunSucceeded) << err_.str();
+  EXPECT_EQ(KORSession::GetPtrSession(), nullptr);
+  EXPECT_EQ(Run({count}), KORScriptRunSucceeded) << err_.str();
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "P.KORPart"));
+}
+
+TEST_F(KORScriptRunnerTest, TheJournalIsPrintedWhenAskedEvenAfterAFailure) {
+  const std::string path = Script("j.lua", "print('working')\nerror('stop')\n");
+  EXPECT_EQ(Run({"--journal", path}), KORScriptRunFailed);
+  EXPECT_NE(out_.str().find("working\n--- journal ---\n"), std::string::npos) << out_.str();
+  EXPECT_EQ(Run({path}), KORScriptRunFailed);
+  EXPECT_EQ(out_.str().find("--- journal ---"), std::string::npos);
+}
+
+TEST_F(KORScriptRunnerTest, ACommandLineOrModuleThatCannotStartASessionGivesTwo) {
+  const std::string path = Script("ok.lua", "print('never')\n");
+  const std::vector<std::vector<std::string>> lines = {
+      {}, {"--journal"}, {"--modules"}, {"--verbose", path}, {"--modules", folder_.string(), path}};
+  for (const auto& words : lines) {
+    EXPECT_EQ(Run(words), KORScriptRunNoSession);
+    EXPECT_EQ(out_.str().find("never"), std::string::npos);
+    EXPECT_FALSE(err_.str().empty());
+  }
+  // A module folder without the module's libraries says which one does not load.
+  Run({"--modules", folder_.string(), path});
+  EXPECT_NE(err_.str().find("KORVtiDLL"), std::string::npos) << err_.str();
+}
+
+TEST_F(KORScriptRunnerTest, TheExampleMainJobRuns) {
+  const std::string demo = std::string(KOR_TEST_SOURCE_DIR) + "/examples/demo.lua";
+  EXPECT_EQ(Run({demo, folder_.string()}), KORScriptRunSucceeded) << err_.str();
+  EXPECT_NE(out_.str().find("Opened Gearbox.KORProduct: 4 documents in session"), std::string::npos) << out_.str();
+  EXPECT_NE(out_.str().find("Bolt-M8.4 -> " + (folder_ / "Bolt-M8.KORPart").string() + " at (160, 0, 12)"),
+            std::string::npos)
+      << out_.str();
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "Gearbox.KORProduct"));
+}
+
+}  // namespace
