@@ -42,19 +42,29 @@ class KORDialogAgent : public KORCommand {
   KORCommandRef<KORCommand> lastSender_;
 };
 
-// An agent valuated with a selected element: a path of names from the root of the model to the object.
+// What a person picks: the path from the root of the model to the object, as objects and their names.
+struct KORPathElement {
+  std::vector<KORBaseUnknown_var> objects;
+  std::vector<std::string> names;
+  // The picked object (the end of the path), or null.
+  KORBaseUnknown* GetLeaf() const { return objects.empty() ? nullptr : objects.back().get(); }
+  std::string GetLeafName() const { return names.empty() ? std::string() : names.back(); }
+  bool IsEmpty() const { return objects.empty() && names.empty(); }
+};
+
+// An agent valuated with a picked element.
 class KORPathElementAgent : public KORDialogAgent {
+  KORDeclareClass
  public:
   using KORDialogAgent::KORDialogAgent;
-  KORDeclareClass
-  // A person picks an element: the agent takes the path and is valuated.
-  void SetValue(std::vector<std::string> path);
-  const std::vector<std::string>& GetValue() const { return path_; }
-  // The picked element: the last name of the path, empty when nothing was picked.
-  std::string GetElement() const { return path_.empty() ? std::string() : path_.back(); }
+  // A person picks an element: the agent keeps it and is valuated.
+  void SetValue(KORPathElement path);
+  const KORPathElement& GetValue() const { return path_; }
+  // The picked object, null when nothing was picked.
+  KORBaseUnknown* GetElement() const { return path_.GetLeaf(); }
 
  private:
-  std::vector<std::string> path_;
+  KORPathElement path_;
 };
 
 class KORDialogState {

@@ -141,7 +141,7 @@ KORUIButton KORDlgWindow::ApplyAnswer(const KORUIAnswer& answer, bool scripted) 
     bool done = false;
     if (!target) {
       refusal = "no control \"" + step.control + "\"";
-    } else if (!target->IsSensitive() && step.kind != KORUIStep::Kind::Files) {
+    } else if (!target->IsSensitive()) {
       refusal = "\"" + step.control + "\" is insensitive";
     } else {
       // Journal the step before it acts, so its callbacks' windows come after it.

@@ -22,7 +22,7 @@ void KORDialogAgent::Valuate(KORCommand* sender) {
   if (KORStateCommand* owner = owner_.Get()) owner->OnAgentValuated(this);
 }
 
-void KORPathElementAgent::SetValue(std::vector<std::string> path) {
+void KORPathElementAgent::SetValue(KORPathElement path) {
   path_ = std::move(path);
   Valuate(nullptr);
 }

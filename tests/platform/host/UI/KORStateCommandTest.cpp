@@ -199,11 +199,17 @@ TEST_F(KORUITest, RefusedActionKeepsTheStateAndAgentOutputsFollowTheirState) {
 
 TEST_F(KORUITest, PathElementAgentCarriesThePick) {
   auto* agent = new KORPathElementAgent("SelectText");
-  EXPECT_EQ(agent->GetElement(), "");
-  agent->SetValue({"Drawing1", "Sheet.1", "Text.3"});
+  EXPECT_EQ(agent->GetElement(), nullptr);
+  KORBaseUnknown_var drawing, text;
+  drawing.Attach(new KORBaseUnknown());
+  text.Attach(new KORBaseUnknown());
+  agent->SetValue({{drawing, text}, {"Drawing1", "Text.3"}});
   EXPECT_TRUE(agent->IsOutputSet());
-  EXPECT_EQ(agent->GetElement(), "Text.3");
+  EXPECT_EQ(agent->GetElement(), text.get());
+  EXPECT_EQ(agent->GetValue().GetLeafName(), "Text.3");
+  EXPECT_EQ(text->GetRefCount(), 2u) << "the agent holds the pick";
   KORCommandDeletion(agent);
+  EXPECT_EQ(text->GetRefCount(), 1u);
 }
 
 TEST_F(KORUITest, ScheduleWithoutTaskRunsNothing) {
