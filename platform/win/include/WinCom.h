@@ -43,6 +43,23 @@ HRESULT CoInitializeEx(void* reserved, DWORD model);
 // Closes one CoInitialize; with none open the call changes nothing and is counted as unbalanced.
 void CoUninitialize();
 
+// Holds COM initialised for a scope: uninitialises on every way out when the initialisation succeeded
+// (S_OK or S_FALSE), and not when it was refused.
+class KORComInitialization {
+ public:
+  KORComInitialization() : status_(CoInitialize(nullptr)) {}
+  explicit KORComInitialization(DWORD model) : status_(CoInitializeEx(nullptr, model)) {}
+  KORComInitialization(const KORComInitialization&) = delete;
+  KORComInitialization& operator=(const KORComInitialization&) = delete;
+  ~KORComInitialization() {
+    if (SUCCEEDED(status_)) CoUninitialize();
+  }
+  HRESULT Status() const { return status_; }
+
+ private:
+  HRESULT status_;
+};
+
 // Accounting of initialisation, so that tests can check who brackets COM and who forgot to.
 struct KORComInitCounts {
   int depth = 0;                  // currently open initialisations

@@ -53,6 +53,11 @@ HRESULT SafeArrayUnlock(SAFEARRAY* psa);
 HRESULT SafeArrayAccessData(SAFEARRAY* psa, void** data);
 HRESULT SafeArrayUnaccessData(SAFEARRAY* psa);
 
+// Test hook for the failure paths of callers: after `creations` more successful creations (SafeArrayCreate*,
+// SafeArrayCopy) the next one answers null, and after `puts` more successful SafeArrayPutElement calls the
+// next one answers E_OUTOFMEMORY; each fault fires once. -1 (the default) never fails.
+void KORSetSafeArrayFaults(int creations, int puts);
+
 // Owns one SAFEARRAY (or none).
 class KORSafeArray {
  public:

@@ -194,6 +194,19 @@ DWORD GetNamedSecurityInfoW(LPCWSTR path, SE_OBJECT_TYPE type, SECURITY_INFORMAT
 DWORD SetNamedSecurityInfoW(LPCWSTR path, SE_OBJECT_TYPE type, SECURITY_INFORMATION what, PSID owner, PSID group,
                             PACL dacl, PACL sacl);
 
+// Puts the thread's token back at the end of a scope as it was at its start: impersonating with the same
+// token, or not impersonating at all. Holds one token handle while the thread impersonated at the start.
+class KORThreadTokenGuard {
+ public:
+  KORThreadTokenGuard();
+  KORThreadTokenGuard(const KORThreadTokenGuard&) = delete;
+  KORThreadTokenGuard& operator=(const KORThreadTokenGuard&) = delete;
+  ~KORThreadTokenGuard();
+
+ private:
+  HANDLE saved_ = nullptr;
+};
+
 // For tests: whether the thread impersonates and with which privilege enabled, how many token handles are
 // open (every one opened must be closed), and a reset of the thread token and the kept access lists.
 bool KORIsThreadImpersonating();

@@ -91,9 +91,26 @@ const void* ElementSource(VARTYPE vt, const void* slot) {
   return slot;
 }
 
+// Countdowns of the test hook; -1 is off.
+int createFault = -1;
+int putFault = -1;
+
+// True when the countdown has run out now (and switches it off).
+bool FaultDue(int& countdown) {
+  if (countdown < 0) return false;
+  if (countdown-- > 0) return false;
+  return true;
+}
+
 }  // namespace
 
+void KORSetSafeArrayFaults(int creations, int puts) {
+  createFault = creations;
+  putFault = puts;
+}
+
 SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT cDims, const SAFEARRAYBOUND* bounds) {
+  if (FaultDue(createFault)) return nullptr;
   const std::size_t size = StorageSize(vt);
   if (size == 0 || cDims == 0 || cDims > 64 || !bounds) return nullptr;
   std::size_t count = 1;
@@ -177,6 +194,7 @@ HRESULT SafeArrayPutElement(SAFEARRAY* psa, const LONG* indices, void* element) 
   if (!psa || !indices) return E_INVALIDARG;
   std::size_t index = 0;
   if (!LinearIndex(*psa, indices, index)) return DISP_E_BADINDEX;
+  if (FaultDue(putFault)) return E_OUTOFMEMORY;
   // Copy aside first so that a failed copy leaves the old element in place.
   alignas(VARIANT) BYTE fresh[sizeof(VARIANT)];
   if (HRESULT hr = CopyElementIn(psa->vt, psa->cbElements, fresh, element); FAILED(hr)) return hr;

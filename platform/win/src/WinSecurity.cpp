@@ -565,6 +565,18 @@ DWORD SetNamedSecurityInfoW(LPCWSTR path, SE_OBJECT_TYPE type, SECURITY_INFORMAT
   return ERROR_SUCCESS;
 }
 
+// ---- guard ----
+
+KORThreadTokenGuard::KORThreadTokenGuard() {
+  // Fails with ERROR_NO_TOKEN when the thread runs as the process: then there is nothing to keep.
+  OpenThreadToken(GetCurrentThread(), TOKEN_IMPERSONATE | TOKEN_QUERY, TRUE, &saved_);
+}
+
+KORThreadTokenGuard::~KORThreadTokenGuard() {
+  SetThreadToken(nullptr, saved_);  // a null token ends the impersonation
+  if (saved_) CloseHandle(saved_);
+}
+
 // ---- test hooks ----
 
 bool KORIsThreadImpersonating() { return static_cast<bool>(TheState().thread); }

@@ -34,11 +34,7 @@ struct ComTest : ::testing::Test {
   }
 };
 
-// Brackets COM for a test body as callers are meant to.
-struct ComScope {
-  ComScope() { CoInitialize(nullptr); }
-  ~ComScope() { CoUninitialize(); }
-};
+using ComScope = KORComInitialization;
 
 }  // namespace
 
@@ -58,6 +54,24 @@ TEST_F(ComTest, InitialisationIsCounted) {
   CoUninitialize();
   KORResetComInitCounts();
   EXPECT_EQ(KORGetComInitCounts().initializeCalls, 0);
+}
+
+TEST_F(ComTest, InitialisationGuardClosesWhatItOpened) {
+  {
+    KORComInitialization outer;
+    EXPECT_EQ(outer.Status(), S_OK);
+    {
+      KORComInitialization nested;
+      EXPECT_EQ(nested.Status(), S_FALSE);
+      KORComInitialization refused(COINIT_MULTITHREADED);
+      EXPECT_EQ(refused.Status(), RPC_E_CHANGED_MODE);
+    }
+    EXPECT_EQ(KORGetComInitCounts().depth, 1);
+  }
+  const auto counts = KORGetComInitCounts();
+  EXPECT_EQ(counts.depth, 0);
+  EXPECT_EQ(counts.uninitializeCalls, 2) << "the refused initialisation is not closed";
+  EXPECT_EQ(counts.unbalancedUninitialize, 0);
 }
 
 TEST_F(ComTest, CreationByProgIdThroughTheFactory) {

@@ -124,3 +124,19 @@ TEST(WinSafeArray, CopyIsDeepForTexts) {
   ASSERT_EQ(SafeArrayGetLBound(copy.Get(), 1, &lo), S_OK);
   EXPECT_EQ(lo, 5);
 }
+
+TEST(WinSafeArray, FaultHookFailsOneCreationOrPutOnce) {
+  KORSetSafeArrayFaults(1, -1);
+  KORSafeArray first(SafeArrayCreateVector(VT_BSTR, 0, 1));
+  EXPECT_TRUE(first);
+  EXPECT_EQ(SafeArrayCreateVector(VT_BSTR, 0, 1), nullptr) << "the second creation fails";
+  KORSafeArray third(SafeArrayCreateVector(VT_BSTR, 0, 1));
+  EXPECT_TRUE(third) << "once only";
+
+  KORSetSafeArrayFaults(-1, 0);
+  const LONG i0[] = {0};
+  KORBstr text(u"kept");
+  EXPECT_EQ(SafeArrayPutElement(first.Get(), i0, text.Get()), E_OUTOFMEMORY);
+  EXPECT_EQ(SafeArrayPutElement(first.Get(), i0, text.Get()), S_OK);
+  KORSetSafeArrayFaults(-1, -1);
+}

@@ -223,6 +223,32 @@ TEST_F(SecurityTest, ImpersonationAndPrivileges) {
   EXPECT_FALSE(KORIsThreadImpersonating());
 }
 
+TEST_F(SecurityTest, ThreadTokenGuardPutsTheTokenBack) {
+  {
+    KORThreadTokenGuard guard;
+    ASSERT_TRUE(ImpersonateSelf(SecurityImpersonation));
+    EXPECT_TRUE(KORIsThreadImpersonating());
+  }
+  EXPECT_FALSE(KORIsThreadImpersonating()) << "not impersonating before, not after";
+
+  ASSERT_TRUE(ImpersonateSelf(SecurityImpersonation));
+  HANDLE token = nullptr;
+  ASSERT_TRUE(OpenThreadToken(GetCurrentThread(), TOKEN_ADJUST_PRIVILEGES, TRUE, &token));
+  LUID luid{};
+  ASSERT_TRUE(LookupPrivilegeValueW(nullptr, u"SeBackupPrivilege", &luid));
+  TOKEN_PRIVILEGES enable{1, {{luid, SE_PRIVILEGE_ENABLED}}};
+  ASSERT_TRUE(AdjustTokenPrivileges(token, FALSE, &enable, 0, nullptr, nullptr));
+  CloseHandle(token);
+  {
+    KORThreadTokenGuard guard;
+    ASSERT_TRUE(RevertToSelf());
+    ASSERT_TRUE(ImpersonateSelf(SecurityImpersonation));  // another token, without the privilege
+    EXPECT_FALSE(KORIsThreadPrivilegeEnabled(u"SeBackupPrivilege"));
+  }
+  EXPECT_TRUE(KORIsThreadPrivilegeEnabled(u"SeBackupPrivilege")) << "the token held before is back";
+  RevertToSelf();
+}
+
 TEST(WinSecurityAcl, BuildingInsertingAndRoom) {
   alignas(4) BYTE buffer[8 + 2 * 24];  // room for two entries with a two-part SID (24 bytes each)
   auto* acl = reinterpret_cast<PACL>(buffer);
