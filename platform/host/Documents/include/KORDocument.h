@@ -7,6 +7,7 @@
 #include "KORParameter.h"
 #include "KORProduct.h"
 
+#include <KORBaseUnknown.h>
 #include <WinHResult.h>
 
 #include <functional>
@@ -101,6 +102,11 @@ class KORDocument : public std::enable_shared_from_this<KORDocument> {
   bool IsLocked() const { return _locks > 0; }
   int GetLockCount() const { return _locks; }
 
+  // The document as a component-model object (late type: its type), publisher of its notifications:
+  // KORFirstModificationNotification, KORNameModificationNotification, KORDBPropertyModificationNotification,
+  // KORRedrawNotification. It lives as long as the document, or longer when a handle holds it.
+  KORBaseUnknown* GetObject() const;
+
   // Extensions by name, released with the document.
   void SetExtension(const std::string& name, std::shared_ptr<KORDocumentExtension> extension);
   std::shared_ptr<KORDocumentExtension> GetExtension(const std::string& name) const;
@@ -135,8 +141,10 @@ class KORDocument : public std::enable_shared_from_this<KORDocument> {
 
  private:
   explicit KORDocument(std::string type);
-  void Raise(int kind, std::string oldName = {}, std::string newName = {});
+  // Whether the document is in the current session: only such documents send notifications.
+  bool InSession() const;
 
+  KORVar<KORBaseUnknown> _object;
   std::string _type;
   std::string _uuid;
   std::string _path;

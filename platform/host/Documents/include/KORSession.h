@@ -2,7 +2,6 @@
 // when the session ends), the slot of the PDM-integration engine manager, load mode and recorded redraws.
 #pragma once
 
-#include "KORDocEvents.h"
 #include "KORDocument.h"
 #include "KORUndo.h"
 
@@ -22,13 +21,8 @@ class KORSessionLifeCycleObject {
   virtual void Remove() = 0;
 };
 
-// Base of what the session holds for other layers without knowing it (the engine manager).
-class KORSessionObject {
- public:
-  virtual ~KORSessionObject() = default;
-};
-
-class KORSession {
+class KORSession : public KORBaseUnknown {
+  KORDeclareClass
  public:
   // The current session; null when none was created or it has ended.
   static KORSession* GetPtrSession();
@@ -37,7 +31,7 @@ class KORSession {
   // Life-cycle objects are removed in the order they came, then the documents leave, newest first.
   static void End();
 
-  ~KORSession();
+  ~KORSession() override;
   KORSession(const KORSession&) = delete;
   KORSession& operator=(const KORSession&) = delete;
 
@@ -46,15 +40,17 @@ class KORSession {
   bool Contains(const KORDocumentRef& document) const { return document && _members.count(document.get()) > 0; }
   // The document of that (normalised) path; null when none.
   KORDocumentRef FindDocumentByPath(const std::string& path) const;
-  KORDocEvents& Events() { return _events; }
+  // The session is the publisher of KORCreateDocumentNotification, KOREndOpenTransactionNotification,
+  // KORCloseDocTransactionNotification and KORReplaceUUIDsNotification.
   KORUndoLog& Undo() { return _undo; }
 
   void AddLifeCycleObject(std::shared_ptr<KORSessionLifeCycleObject> object);
   HRESULT RemoveLifeCycleObject(const std::shared_ptr<KORSessionLifeCycleObject>& object);
   std::size_t LifeCycleObjectCount() const { return _lifeCycle.size(); }
 
-  void SetEngineManager(std::shared_ptr<KORSessionObject> manager) { _engineManager = std::move(manager); }
-  const std::shared_ptr<KORSessionObject>& GetEngineManager() const { return _engineManager; }
+  // The PDM-integration layer's engine manager, held for the session's life.
+  void SetEngineManager(KORBaseUnknown_var manager) { _engineManager = std::move(manager); }
+  const KORBaseUnknown_var& GetEngineManager() const { return _engineManager; }
 
   // 0 loads the documents a document points to with it; 1 opens the document alone.
   int GetLoadMode() const { return _loadMode; }
@@ -86,10 +82,9 @@ class KORSession {
   std::unordered_set<const KORDocument*> _members;
   std::unordered_map<std::string, std::weak_ptr<KORDocument>> _byPath;
   std::unordered_map<std::string, std::vector<std::weak_ptr<KORDocument>>> _waiting;
-  KORDocEvents _events;
   KORUndoLog _undo;
   std::vector<std::shared_ptr<KORSessionLifeCycleObject>> _lifeCycle;
-  std::shared_ptr<KORSessionObject> _engineManager;
+  KORBaseUnknown_var _engineManager;
   int _loadMode = 0;
   std::vector<std::string> _redraws;
   std::map<std::string, int> _defaultNames;

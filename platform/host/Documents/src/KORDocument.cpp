@@ -1,7 +1,9 @@
 // Documents: state flags and their events, links computed from the content, properties and extensions.
 #include "KORDocument.h"
 
+#include "KORDocNotifications.h"
 #include "KORDocPath.h"
+#include "KORDocumentObject.h"
 #include "KORDocumentTypes.h"
 #include "KORSession.h"
 
@@ -55,6 +57,10 @@ KORDocumentRef KORDocument::Create(const std::string& type) {
   if (!info || !info->persistent) return nullptr;
   KORDocumentRef document(new KORDocument(info->type));
   std::weak_ptr<KORDocument> weak = document;
+  auto* object = new KORDocumentObject();
+  object->_document = weak;
+  object->SetLateType(info->type);
+  document->_object.Attach(object);
   auto changed = [weak] {
     if (auto self = weak.lock()) self->MarkModified();
   };
@@ -78,17 +84,19 @@ std::string KORDocument::GetDisplayName() const {
   return _defaultName.empty() ? _type : _defaultName;
 }
 
-void KORDocument::Raise(int kind, std::string oldName, std::string newName) {
+bool KORDocument::InSession() const {
   KORSession* session = KORSession::GetPtrSession();
-  auto self = shared_from_this();
-  if (!session || !session->Contains(self)) return;  // documents outside the session raise nothing
-  session->Events().Raise({static_cast<KORDocEventKind>(kind), self, {}, std::move(oldName), std::move(newName)});
+  return session && session->Contains(std::const_pointer_cast<KORDocument>(shared_from_this()));
 }
+
+KORBaseUnknown* KORDocument::GetObject() const { return _object.get(); }
 
 void KORDocument::MarkModified() {
   if (_modified) return;
   _modified = true;
-  Raise(static_cast<int>(KORDocEventKind::FirstModification));
+  if (InSession())
+    KORSendNotification<KORFirstModificationNotification>(
+        GetObject(), [this](KORFirstModificationNotification& n) { n.SetDocument(shared_from_this()); });
 }
 
 void KORDocument::SetDirty(int dirty) {
@@ -119,7 +127,11 @@ void KORDocument::SetPhysicalPath(std::string path) {
   if (normal == _path) return;
   std::string old = std::exchange(_path, normal);
   if (KORSession* session = KORSession::GetPtrSession()) session->PathChanged(shared_from_this(), old);
-  Raise(static_cast<int>(KORDocEventKind::NameModification), old.empty() ? GetDisplayName() : old, _path);
+  if (InSession())
+    KORSendNotification<KORNameModificationNotification>(GetObject(), [&](KORNameModificationNotification& n) {
+      n.SetDocument(shared_from_this());
+      n.SetNames(old.empty() ? GetDisplayName() : old, _path);
+    });
 }
 
 void KORDocument::ForgetFile() {
@@ -289,13 +301,16 @@ std::vector<std::shared_ptr<void>> KORDocument::GetProviders(const std::string& 
 
 void KORDocument::SignalDBPropertyModification() {
   ++_dbPropertySignals;
-  Raise(static_cast<int>(KORDocEventKind::DBPropertyModification));
+  if (InSession())
+    KORSendNotification<KORDBPropertyModificationNotification>(
+        GetObject(), [this](KORDBPropertyModificationNotification& n) { n.SetDocument(shared_from_this()); });
 }
 
 void KORDocument::Redraw() {
-  KORSession* session = KORSession::GetPtrSession();
-  auto self = shared_from_this();
-  if (session && session->Contains(self)) session->RecordRedraw(self);
+  if (!InSession()) return;
+  KORSession::GetPtrSession()->RecordRedraw(shared_from_this());
+  KORSendNotification<KORRedrawNotification>(GetObject(),
+                                             [this](KORRedrawNotification& n) { n.SetDocument(shared_from_this()); });
 }
 
 void KORDocument::ResolveLinks(const std::function<KORDocumentRef(const std::string&)>& lookup) {

@@ -3,6 +3,8 @@
 #include "KORDocumentServices.h"
 
 #include "KORDocEnvironment.h"
+#include "KORDocNotifications.h"
+#include "KORFileMenuEndOpenDocDispatcher.h"
 #include "KORDocPath.h"
 #include "KORDocumentFile.h"
 #include "KORDocumentTypes.h"
@@ -85,7 +87,8 @@ int KOREndOpen() {
   if (--session->OpenDepth() == 0) {
     std::vector<KORDocumentRef> created = std::move(session->CreatedInOpen());
     session->CreatedInOpen().clear();
-    session->Events().Raise({KORDocEventKind::EndOpenTransaction, nullptr, std::move(created), {}, {}});
+    KORSendNotification<KOREndOpenTransactionNotification>(
+        session, [&](KOREndOpenTransactionNotification& n) { n.SetListOfDocuments(std::move(created)); });
   }
   return session->OpenDepth();
 }
@@ -281,7 +284,8 @@ HRESULT KORFileMenuMethods::NewFrom(const std::string& path, KORDocumentRef& out
     session->AddDocument(source);
   }
   source->SetDirty(1);
-  session->Events().Raise({KORDocEventKind::ReplaceUUIDs, nullptr, {source}, {}, {}});
+  KORSendNotification<KORReplaceUUIDsNotification>(
+      session, [&](KORReplaceUUIDsNotification& n) { n.SetListOfDocuments({source}); });
   out = source;
   return S_OK;
 }
@@ -289,6 +293,6 @@ HRESULT KORFileMenuMethods::NewFrom(const std::string& path, KORDocumentRef& out
 HRESULT KORFileMenuMethods::Open(const std::string& path, KORDocumentRef& out) {
   if (HRESULT hr = KORDocumentServices::Open(path, out); FAILED(hr)) return hr;
   KORMRUManager::GetMRUManager().Add(out->GetPhysicalPath());
-  KORFileMenuEndOpenDocDispatcher::Get().Dispatch(out);
+  KORFileMenuEndOpenDocDispatcher::Get()->Dispatch(out);
   return S_OK;
 }

@@ -1,13 +1,17 @@
 // The current session and its end: life-cycle objects first, then each document's close transaction.
 #include "KORSession.h"
 
+#include "KORDocNotifications.h"
 #include "KORFrame.h"
 
 #include <algorithm>
 
+KORImplementClass(KORSession, KORImplementation, KORBaseUnknown, "KORNull", "KORDocuments")
+
 namespace {
-std::unique_ptr<KORSession>& Current() {
-  static std::unique_ptr<KORSession> session;
+// The current session, holding the reference it was made with.
+KORVar<KORSession>& Current() {
+  static KORVar<KORSession> session;
   return session;
 }
 }  // namespace
@@ -16,14 +20,15 @@ KORSession* KORSession::GetPtrSession() { return Current().get(); }
 
 KORSession& KORSession::Create(const std::string& name) {
   End();
-  Current().reset(new KORSession(name));
+  Current().Attach(new KORSession(name));
   return *Current();
 }
 
 void KORSession::End() {
   if (!Current()) return;
+  // Still current while it ends, so that what its objects and events ask of the session finds it.
   Current()->EndItself();
-  Current().reset();
+  Current() = nullptr;
 }
 
 KORSession::~KORSession() = default;
@@ -35,7 +40,7 @@ void KORSession::EndItself() {
   for (const auto& object : objects) object->Remove();
   _ending = true;
   while (!_documents.empty()) RemoveDocument(_documents.back());
-  _engineManager.reset();
+  _engineManager = nullptr;
 }
 
 KORDocumentRef KORSession::FindDocumentByPath(const std::string& path) const {
@@ -86,13 +91,15 @@ void KORSession::AddDocument(const KORDocumentRef& document) {
   for (const std::string& path : document->GetUnresolvedPaths()) _waiting[path].push_back(document);
   BindWaitingFor(document);
   if (_openDepth > 0) _createdInOpen.push_back(document);
-  _events.Raise({KORDocEventKind::DocumentCreated, document, {}, {}, {}});
+  KORSendNotification<KORCreateDocumentNotification>(this,
+                                                     [&](KORCreateDocumentNotification& n) { n.SetDocument(document); });
 }
 
 void KORSession::RemoveDocument(const KORDocumentRef& document) {
   if (!Contains(document)) return;
   KORDocumentRef keep = document;  // the event may drop the caller's handle
-  _events.Raise({KORDocEventKind::CloseDocumentTransaction, keep, {}, {}, {}});
+  KORSendNotification<KORCloseDocTransactionNotification>(
+      this, [&](KORCloseDocTransactionNotification& n) { n.SetDocument(keep); });
   // From the back: the session's end removes the newest first, which keeps it linear.
   auto it = std::find(_documents.rbegin(), _documents.rend(), keep);
   if (it != _documents.rend()) _documents.erase(std::next(it).base());
@@ -116,5 +123,4 @@ std::string KORSession::NextDefaultName(const std::string& type) {
 
 void KORSession::RecordRedraw(const KORDocumentRef& document) {
   _redraws.push_back(document->GetDisplayName());
-  _events.Raise({KORDocEventKind::Redraw, document, {}, {}, {}});
 }

@@ -1,111 +1,106 @@
-// Events: the host's order around opens, modifications, renames and new-from, and the process-wide
-// dispatchers a module subscribes to while it loads.
+// Events: the host's order around opens, modifications, renames and new-from, as a module's subscriber
+// receives them, and the process-wide publishers a module subscribes to while it loads.
 #include "KORDocumentsFixture.h"
+
+#include "KORDisconnectionManager.h"
+#include "KORDocumentObject.h"
 
 namespace {
 
 // As a module's static subscriber does: subscribes while the library loads, before any session exists.
-struct LoadTimeSubscriber {
-  LoadTimeSubscriber()
-      : subscription(KORDisconnectionManager::GetManager().Subscribe([this](const KORDisconnectionNotification&) {
-          ++disconnections;
-        })) {}
+class LoadTimeSubscriber : public KOREventSubscriber {
+ public:
+  LoadTimeSubscriber() {
+    AddCallback(KORDisconnectionManager::GetManager(), "KORDisconnectionNotification",
+                &LoadTimeSubscriber::OnDisconnection, nullptr);
+  }
   int disconnections = 0;
-  KORCallbackList<KORDisconnectionNotification>::Subscription subscription;
+
+ private:
+  void OnDisconnection(KORBaseUnknown*, KORNotification*, void*) { ++disconnections; }
 };
 LoadTimeSubscriber loadTimeSubscriber;
 
 class KORDocumentEventsTest : public KORDocumentsFixture {
  protected:
-  void Record(KORDocEventKind kind) {
-    _subscriptions.push_back(Session().Events().Subscribe(kind, [this](const KORDocEvent& event) {
-      std::string line = event.NotificationName();
-      if (event.document) line += " " + event.document->GetDisplayName();
-      for (const auto& document : event.documents) line += " [" + document->GetDisplayName() + "]";
-      if (!event.newName.empty()) line += " " + KORDocPathName(event.oldName) + "->" + KORDocPathName(event.newName);
-      if (event.kind == KORDocEventKind::DocumentCreated) line += " open=" + std::to_string(KORIsOpenStarted());
-      _log.push_back(line);
-    }));
+  void SetUp() override {
+    KORDocumentsFixture::SetUp();
+    _recorder = NewRecorder();
   }
-  void RecordAll() {
-    for (auto kind : {KORDocEventKind::DocumentCreated, KORDocEventKind::EndOpenTransaction,
-                      KORDocEventKind::CloseDocumentTransaction, KORDocEventKind::ReplaceUUIDs,
-                      KORDocEventKind::NameModification, KORDocEventKind::FirstModification,
-                      KORDocEventKind::DBPropertyModification, KORDocEventKind::Redraw})
-      Record(kind);
+  void TearDown() override {
+    _recorder = nullptr;
+    KORDocumentsFixture::TearDown();
   }
-  static std::string KORDocPathName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
-
-  std::vector<std::string> _log;
-  std::vector<KORDocEventSubscription> _subscriptions;
+  std::vector<std::string>& Log() { return _recorder->lines; }
+  KORNotificationRecorder_var _recorder;
 };
 
 TEST_F(KORDocumentEventsTest, OpenAnnouncesPointedDocumentsFirstThenEndsTheTransaction) {
   SaveAssemblyOfTwoParts();
-  RecordAll();
+  _recorder->ListenToSession(KORSession::GetPtrSession());
   Open(Path("Asm.KORProduct"));
-  EXPECT_EQ(_log, (std::vector<std::string>{
-                      "KORCreateDocumentNotification A.KORPart open=0",
-                      "KORCreateDocumentNotification B.KORPart open=0",
-                      "KORCreateDocumentNotification Asm.KORProduct open=0",
-                      "KOREndOpenTransactionNotification [A.KORPart] [B.KORPart] [Asm.KORProduct]",
-                  }));
+  EXPECT_EQ(Log(), (std::vector<std::string>{
+                       "KORCreateDocumentNotification A.KORPart open=0",
+                       "KORCreateDocumentNotification B.KORPart open=0",
+                       "KORCreateDocumentNotification Asm.KORProduct open=0",
+                       "KOREndOpenTransactionNotification [A.KORPart] [B.KORPart] [Asm.KORProduct]",
+                   }));
 }
 
 TEST_F(KORDocumentEventsTest, NestedOpensEndOnceAtTheOutermostBracket) {
   SaveAssemblyOfTwoParts();
-  RecordAll();
+  _recorder->ListenToSession(KORSession::GetPtrSession());
   EXPECT_EQ(KORIsOpenStarted(), -1);
   {
     KOROpenBracket outer;
     EXPECT_EQ(KORIsOpenStarted(), 0);
     Open(Path("A.KORPart"));
     Open(Path("B.KORPart"));
-    EXPECT_EQ(_log.size(), 2u) << "no end while the outer bracket is open";
+    EXPECT_EQ(Log().size(), 2u) << "no end while the outer bracket is open";
   }
   EXPECT_EQ(KORIsOpenStarted(), -1);
-  ASSERT_EQ(_log.size(), 3u);
-  EXPECT_EQ(_log[2], "KOREndOpenTransactionNotification [A.KORPart] [B.KORPart]");
+  ASSERT_EQ(Log().size(), 3u);
+  EXPECT_EQ(Log()[2], "KOREndOpenTransactionNotification [A.KORPart] [B.KORPart]");
   EXPECT_EQ(KOREndOpen(), -1) << "an end without its start changes nothing";
 }
 
 TEST_F(KORDocumentEventsTest, FirstModificationOncePerSavedState) {
   KORDocumentRef part = SavedPart("A.KORPart", "A");
-  RecordAll();
+  _recorder->ListenToDocument(part);
   part->GetRootProduct()->SetRevision("B");
   part->GetRootProduct()->SetDescription("again");
   part->Parameters().Add({"p", "String", "1", true, false});
-  EXPECT_EQ(_log, std::vector<std::string>{"KORFirstModificationNotification A.KORPart"});
+  EXPECT_EQ(Log(), std::vector<std::string>{"KORFirstModificationNotification A.KORPart"});
   ASSERT_EQ(KORDocumentServices::Save(part), S_OK);
   part->GetRootProduct()->SetRevision("B");  // same value: no change
-  EXPECT_EQ(_log.size(), 1u);
+  EXPECT_EQ(Log().size(), 1u);
   part->GetRootProduct()->SetRevision("C");
-  EXPECT_EQ(_log.size(), 2u);
+  EXPECT_EQ(Log().size(), 2u);
 }
 
 TEST_F(KORDocumentEventsTest, RenameCarriesOldAndNewNames) {
   KORDocumentRef part = SavedPart("A.KORPart", "A");
-  RecordAll();
+  _recorder->ListenToDocument(part);
   ASSERT_EQ(KORDocumentServices::SaveAs(part, Path("Renamed.KORPart")), S_OK);
-  EXPECT_EQ(_log, std::vector<std::string>{"KORNameModificationNotification Renamed.KORPart A.KORPart->Renamed.KORPart"});
+  EXPECT_EQ(Log(), std::vector<std::string>{"KORNameModificationNotification Renamed.KORPart A.KORPart->Renamed.KORPart"});
 }
 
 TEST_F(KORDocumentEventsTest, NewFromCreatesThenReplacesUUIDs) {
   SavedPart("A.KORPart", "A");
   FreshSession();
-  RecordAll();
+  _recorder->ListenToSession(KORSession::GetPtrSession());
   KORDocumentRef copy;
   ASSERT_EQ(KORFileMenuMethods::NewFrom(Path("A.KORPart"), copy), S_OK);
-  EXPECT_EQ(_log, (std::vector<std::string>{"KORCreateDocumentNotification Part1 open=0",
-                                            "KOREndOpenTransactionNotification [Part1]",
-                                            "KORFirstModificationNotification Part1",
-                                            "KORReplaceUUIDsNotification [Part1]"}));
+  EXPECT_EQ(Log(), (std::vector<std::string>{"KORCreateDocumentNotification Part1 open=0",
+                                             "KOREndOpenTransactionNotification [Part1]",
+                                             "KORReplaceUUIDsNotification [Part1]"}));
 }
 
 TEST_F(KORDocumentEventsTest, PropertySignalsAreCountedPerDocumentAndRedrawsRecorded) {
   KORDocumentRef a = New("KORPart");
   KORDocumentRef drawing = New("KORDrawing");
-  RecordAll();
+  _recorder->ListenToDocument(a);
+  _recorder->ListenToDocument(drawing);
   a->SignalDBPropertyModification();
   a->SignalDBPropertyModification();
   drawing->SignalDBPropertyModification();
@@ -113,36 +108,54 @@ TEST_F(KORDocumentEventsTest, PropertySignalsAreCountedPerDocumentAndRedrawsReco
   EXPECT_EQ(a->GetDBPropertyModificationCount(), 2);
   EXPECT_EQ(drawing->GetDBPropertyModificationCount(), 1);
   EXPECT_EQ(Session().GetRecordedRedraws(), std::vector<std::string>{"Drawing1"});
-  EXPECT_EQ(_log, (std::vector<std::string>{"KORDBPropertyModificationNotification Part1",
-                                            "KORDBPropertyModificationNotification Part1",
-                                            "KORDBPropertyModificationNotification Drawing1",
-                                            "KORRedrawNotification Drawing1"}));
+  EXPECT_EQ(Log(), (std::vector<std::string>{"KORDBPropertyModificationNotification Part1",
+                                             "KORDBPropertyModificationNotification Part1",
+                                             "KORDBPropertyModificationNotification Drawing1",
+                                             "KORRedrawNotification Drawing1"}));
+  // A document outside the session tells nobody.
+  KORDocumentRef loose = KORDocument::Create("KORPart");
+  _recorder->ListenToDocument(loose);
+  loose->SignalDBPropertyModification();
+  EXPECT_EQ(Log().size(), 4u);
 }
 
-TEST_F(KORDocumentEventsTest, SubscriptionsMayGoWhileAnEventRuns) {
-  int calls = 0;
-  KORDocEventSubscription second;
-  KORDocEventSubscription first = Session().Events().Subscribe(KORDocEventKind::DocumentCreated, [&](const KORDocEvent&) {
-    ++calls;
-    second.Reset();  // the later subscriber is not called for this event
-  });
-  second = Session().Events().Subscribe(KORDocEventKind::DocumentCreated, [&](const KORDocEvent&) { calls += 100; });
-  New("KORPart");
-  EXPECT_EQ(calls, 1);
+TEST_F(KORDocumentEventsTest, SubscriberGoneBeforeItsPublisherAndPublisherBeforeItsSubscriber) {
+  KORDocumentRef part = New("KORPart");
+  {
+    KORNotificationRecorder_var shortLived = NewRecorder();
+    shortLived->ListenToDocument(part);
+    shortLived->ListenToSession(KORSession::GetPtrSession());
+  }
+  part->SignalDBPropertyModification();  // nobody left to call
+  _recorder->ListenToDocument(part);
+  _recorder->ListenToSession(KORSession::GetPtrSession());
+  EXPECT_EQ(_recorder->CountCallbacks(), 8);
   KORSession::End();
-  first.Reset();  // after its publisher has gone: nothing happens
+  part.reset();
+  EXPECT_EQ(_recorder->CountCallbacks(), 0) << "the publishers went and took the callbacks with them";
   KORSession::Create();
+}
+
+TEST_F(KORDocumentEventsTest, DocumentObjectCarriesTheTypeAndLeadsBackToTheDocument) {
+  KORDocumentRef part = New("KORPart");
+  KORBaseUnknown_var object(part->GetObject());
+  EXPECT_EQ(object->GetLateType(), "KORPart");
+  EXPECT_TRUE(object->IsAKindOf("KORDocumentObject"));
+  EXPECT_EQ(KORDocumentObject::DocumentOf(object.get()), part);
+  EXPECT_EQ(KORDocumentObject::DocumentOf(KORSession::GetPtrSession()), nullptr);
+  ASSERT_EQ(KORDocumentServices::Remove(part), S_OK);
+  part.reset();
+  EXPECT_EQ(KORDocumentObject::DocumentOf(object.get()), nullptr) << "a handle may outlive the document";
 }
 
 TEST_F(KORDocumentEventsTest, DisconnectionReachesTheSubscriberOfLoadTime) {
   const int before = loadTimeSubscriber.disconnections;
-  KORDisconnectionManager::GetManager().Disconnect();
+  EXPECT_EQ(KORDisconnectionManager::GetManager()->Disconnect(), 1);
   EXPECT_EQ(loadTimeSubscriber.disconnections, before + 1);
-  {
-    auto extra = KORDisconnectionManager::GetManager().Subscribe([](const KORDisconnectionNotification&) {});
-    EXPECT_EQ(KORDisconnectionManager::GetManager().SubscriberCount(), 2u);
-  }
-  EXPECT_EQ(KORDisconnectionManager::GetManager().SubscriberCount(), 1u);
+  _recorder->Listen(KORDisconnectionManager::GetManager(), "KORDisconnectionNotification");
+  EXPECT_EQ(KORDisconnectionManager::GetManager()->Disconnect(), 2);
+  _recorder = nullptr;
+  EXPECT_EQ(KORDisconnectionManager::GetManager()->Disconnect(), 1);
 }
 
 }  // namespace

@@ -112,9 +112,8 @@ class KORBadDocumentFileTest : public KORDocumentsFixture, public testing::WithP
 // A bad file fails the open, says which file and why, and leaves the session exactly as it was.
 TEST_P(KORBadDocumentFileTest, OpenFailsAndChangesNothing) {
   KORDocumentRef bystander = New("KORPart");
-  int events = 0;
-  auto created = Session().Events().Subscribe(KORDocEventKind::DocumentCreated, [&](const KORDocEvent&) { ++events; });
-  auto ended = Session().Events().Subscribe(KORDocEventKind::EndOpenTransaction, [&](const KORDocEvent&) { ++events; });
+  KORNotificationRecorder_var recorder = NewRecorder();
+  recorder->ListenToSession(KORSession::GetPtrSession());
   const std::string path = WriteFile("bad.KORPart", GetParam().content);
 
   KORDocumentRef out = bystander;
@@ -124,7 +123,7 @@ TEST_P(KORBadDocumentFileTest, OpenFailsAndChangesNothing) {
   EXPECT_NE(KORDocumentServices::GetLastError().find(GetParam().expected), std::string::npos)
       << KORDocumentServices::GetLastError();
   EXPECT_EQ(Session().GetDocuments().size(), 1u);
-  EXPECT_EQ(events, 0);
+  EXPECT_TRUE(recorder->lines.empty());
   EXPECT_EQ(KORIsOpenStarted(), -1);
 }
 

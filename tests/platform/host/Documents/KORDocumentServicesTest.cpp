@@ -2,6 +2,7 @@
 #include "KORDocumentsFixture.h"
 
 #include "KORDocumentTypes.h"
+#include "KORFileMenuEndOpenDocDispatcher.h"
 
 namespace {
 
@@ -158,14 +159,16 @@ TEST_F(KORAssemblyOnDiskTest, NewFromCopiesContentWithANewIdentity) {
 }
 
 TEST_F(KORAssemblyOnDiskTest, FileMenuOpenFillsTheRecentListAndTellsTheDispatcher) {
-  std::vector<std::string> told;
-  auto subscription = KORFileMenuEndOpenDocDispatcher::Get().Subscribe(
-      [&](const KORFileMenuEndOpenDocNotification& n) { told.push_back(n.document->GetDisplayName()); });
+  KORNotificationRecorder_var recorder = NewRecorder();
+  recorder->Listen(KORFileMenuEndOpenDocDispatcher::Get(), "KORFileMenuEndOpenDocNotification");
+  std::vector<std::string>& told = recorder->lines;
   KORDocumentRef out;
   ASSERT_EQ(KORFileMenuMethods::Open(Path("A.KORPart"), out), S_OK);
   ASSERT_EQ(KORFileMenuMethods::Open(Path("Asm.KORProduct"), out), S_OK);
   ASSERT_EQ(KORFileMenuMethods::Open(Path("A.KORPart"), out), S_OK);
-  EXPECT_EQ(told, (std::vector<std::string>{"A.KORPart", "Asm.KORProduct", "A.KORPart"}));
+  EXPECT_EQ(told, (std::vector<std::string>{"KORFileMenuEndOpenDocNotification A.KORPart",
+                                            "KORFileMenuEndOpenDocNotification Asm.KORProduct",
+                                            "KORFileMenuEndOpenDocNotification A.KORPart"}));
   EXPECT_EQ(KORMRUManager::GetMRUManager().GetList(),
             (std::vector<std::string>{Path("A.KORPart"), Path("Asm.KORProduct")}));
   EXPECT_EQ(KORFileMenuMethods::Open(Path("none.KORPart"), out), E_FAIL);
@@ -263,18 +266,20 @@ TEST_F(KORDocumentServicesTest, SessionEndRemovesLifeCycleObjectsThenDocuments) 
   auto gone = std::make_shared<RecordingLifeCycle>(log, "gone");
   Session().AddLifeCycleObject(gone);
   EXPECT_EQ(Session().RemoveLifeCycleObject(gone), S_OK);
-  auto engines = std::make_shared<KORSessionObject>();
+  KORBaseUnknown_var engines;
+  engines.Attach(new KORBaseUnknown());
   Session().SetEngineManager(engines);
-  EXPECT_EQ(Session().GetEngineManager(), engines);
-  auto closed = Session().Events().Subscribe(KORDocEventKind::CloseDocumentTransaction, [&](const KORDocEvent& e) {
-    log.push_back("close " + e.document->GetDisplayName());
-  });
+  EXPECT_TRUE(Session().GetEngineManager() == engines);
+  KORNotificationRecorder_var recorder = NewRecorder();
+  recorder->Listen(KORSession::GetPtrSession(), "KORCloseDocTransactionNotification");
   KORSession::End();
+  log.insert(log.end(), recorder->lines.begin(), recorder->lines.end());
   EXPECT_EQ(log, (std::vector<std::string>{"first removed with 2 documents", "second removed with 2 documents",
-                                           "close Product1", "close Part1"}));
+                                           "KORCloseDocTransactionNotification Product1",
+                                           "KORCloseDocTransactionNotification Part1"}));
   EXPECT_EQ(KORSession::GetPtrSession(), nullptr);
-  EXPECT_EQ(engines.use_count(), 1) << "the session let the engine manager go";
-  EXPECT_FALSE(closed.IsActive());
+  EXPECT_EQ(engines->GetRefCount(), 1u) << "the session let the engine manager go";
+  EXPECT_EQ(recorder->CountCallbacks(), 0);
   KORSession::Create();
 }
 

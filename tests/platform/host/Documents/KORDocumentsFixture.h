@@ -2,9 +2,12 @@
 #pragma once
 
 #include "KORDocEnvironment.h"
+#include "KORDocNotifications.h"
 #include "KORDocumentServices.h"
 #include "KORMRUManager.h"
 #include "KORSession.h"
+
+#include <KOREventSubscriber.h>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,47 @@
 #include <vector>
 
 #include <unistd.h>
+
+// Subscribes as a module does (a KOREventSubscriber's member callbacks) and writes one line per
+// notification: its class, the document's display name, listed documents in brackets, old and new names.
+class KORNotificationRecorder : public KOREventSubscriber {
+ public:
+  void Listen(KORBaseUnknown* publisher, const char* notificationClass) {
+    AddCallback(publisher, notificationClass, &KORNotificationRecorder::OnNotification, nullptr);
+  }
+  void ListenToSession(KORBaseUnknown* session) {
+    for (const char* name : {"KORCreateDocumentNotification", "KOREndOpenTransactionNotification",
+                             "KORCloseDocTransactionNotification", "KORReplaceUUIDsNotification"})
+      Listen(session, name);
+  }
+  void ListenToDocument(const KORDocumentRef& document) {
+    for (const char* name : {"KORFirstModificationNotification", "KORNameModificationNotification",
+                             "KORDBPropertyModificationNotification", "KORRedrawNotification"})
+      Listen(document->GetObject(), name);
+  }
+  std::vector<std::string> lines;
+
+ private:
+  static std::string Name(const KORDocumentRef& document) { return document ? document->GetDisplayName() : "?"; }
+  static std::string FileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+  void OnNotification(KORBaseUnknown*, KORNotification* notification, void*) {
+    std::string line = notification->GetNotificationName();
+    if (auto* n = dynamic_cast<KORDocNotification*>(notification)) line += " " + Name(n->GetDocument());
+    if (auto* n = dynamic_cast<KORDocListNotification*>(notification))
+      for (const auto& document : n->GetListOfDocuments()) line += " [" + Name(document) + "]";
+    if (auto* n = dynamic_cast<KORNameModificationNotification*>(notification))
+      line += " " + FileName(n->GetOldName()) + "->" + FileName(n->GetNewName());
+    if (dynamic_cast<KORCreateDocumentNotification*>(notification)) line += " open=" + std::to_string(KORIsOpenStarted());
+    lines.push_back(line);
+  }
+};
+using KORNotificationRecorder_var = KORVar<KORNotificationRecorder>;
+
+inline KORNotificationRecorder_var NewRecorder() {
+  KORNotificationRecorder_var recorder;
+  recorder.Attach(new KORNotificationRecorder());
+  return recorder;
+}
 
 class KORDocumentsFixture : public testing::Test {
  protected:

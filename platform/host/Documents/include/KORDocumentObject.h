@@ -1,0 +1,23 @@
+// The document as a component-model object: its late type is the document type ("KORPart", ...), so that
+// extensions registered for that type attach to it, and it publishes the document's notifications.
+#pragma once
+
+#include "KORDocument.h"
+
+#include <KORBaseUnknown.h>
+
+class KORDocumentObject : public KORBaseUnknown {
+  KORDeclareClass
+ public:
+  // Null once the document is gone (a handle on this object may outlive it).
+  KORDocumentRef GetDocument() const { return _document.lock(); }
+  // The document of an object answered by the host (or of one of its adapters or extensions); null when
+  // the object is no document.
+  static KORDocumentRef DocumentOf(KORBaseUnknown* object);
+
+ private:
+  friend class KORDocument;
+  KORDocumentObject() = default;
+  std::weak_ptr<KORDocument> _document;
+};
+KORDeclareHandle(KORDocumentObject);
