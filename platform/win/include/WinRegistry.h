@@ -12,8 +12,6 @@ using HKEY = KORRegistryKey*;
 using PHKEY = HKEY*;
 using LSTATUS = LONG;
 using REGSAM = DWORD;
-using LPCWSTR = const WCHAR*;
-using LPWSTR = WCHAR*;
 
 struct FILETIME {
   DWORD dwLowDateTime;

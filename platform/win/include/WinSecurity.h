@@ -14,7 +14,6 @@ using PSECURITY_DESCRIPTOR = void*;
 using ACCESS_MASK = DWORD;
 using SECURITY_INFORMATION = DWORD;
 using SECURITY_DESCRIPTOR_CONTROL = WORD;
-using LPCWSTR = const WCHAR*;
 using SIZE_T = std::size_t;
 
 constexpr DWORD MAXDWORD = 0xFFFFFFFFu;

@@ -19,6 +19,8 @@ using WCHAR = char16_t;
 using OLECHAR = char16_t;
 using LPOLESTR = OLECHAR*;
 using LPCOLESTR = const OLECHAR*;
+using LPWSTR = WCHAR*;
+using LPCWSTR = const WCHAR*;
 using DATE = double;
 using HWND = void*;
 
