@@ -41,6 +41,8 @@ class KORPdmDatabase {
   KORPdmStatus DefineClass(const KORPdmClassDef& definition);
   KORPdmStatus DefineOperation(int16_t id, std::string_view name);
   KORPdmStatus AllowOperationOnClass(int16_t classId, std::string_view operation);
+  KORPdmStatus DefineClassMechanism(const KORPdmClassMechanism& mechanism);
+  // The behaviour's link class may link the parent class, or one below it, to the child class or one below.
   KORPdmStatus DefineLinkBehavior(const KORPdmLinkBehaviorDef& behavior, int16_t parentClassId, int16_t childClassId);
   KORPdmStatus RegisterIntegration(std::string_view name);
   KORPdmStatus AddCadFileType(std::string_view integration, const KORPdmCadFileType& fileType);

@@ -36,6 +36,14 @@ struct KORPdmOperationDef {
   std::string name;
 };
 
+// A class mechanism gives a class its satellite class (the instances of the links of "Documents Tree").
+struct KORPdmClassMechanism {
+  int16_t id = 0;
+  std::string name;
+  int16_t classId = 0;
+  int16_t satelliteClassId = 0;
+};
+
 struct KORPdmLinkBehaviorDef {
   std::string name;
   int16_t linkClassId = 0;
@@ -109,6 +117,11 @@ class KORPdmMetaInfo {
   std::vector<KORPdmOperationDef> OperationsForClass(int16_t classId) const;
 
   const KORPdmLinkBehaviorDef* LinkBehavior(std::string_view name) const;
+  const KORPdmClassMechanism* ClassMechanismByName(std::string_view name) const;
+  // The satellite class of the class for that mechanism, 0 when it has none.
+  int16_t SatelliteClass(int16_t classId, int16_t mechanismId) const;
+  // The class and every class below it.
+  std::vector<int16_t> ClassAndDescendants(int16_t classId) const;
   const KORPdmIntegration* Integration(std::string_view name) const;
   // Classes whose documents the integration manages under this behaviour, without repeats.
   std::vector<int16_t> ManagedClasses(std::string_view integration, std::string_view behavior) const;
@@ -120,6 +133,7 @@ class KORPdmMetaInfo {
   std::vector<KORPdmOperationDef> operations;
   std::vector<std::pair<int16_t, int16_t>> classOperations;  // class id, operation id
   std::vector<KORPdmLinkBehaviorDef> linkBehaviors;
+  std::vector<KORPdmClassMechanism> mechanisms;
   std::vector<KORPdmIntegration> integrations;
   std::vector<KORPdmApplicationTool> applicationTools;
   std::vector<KORPdmLookUp> lookUps;

@@ -60,6 +60,7 @@ struct KORPdmLinkSpec {
 
 struct KORPdmLink {
   int32_t id = 0;
+  int16_t linkClassId = 0;  // the link class of the behaviour (such as "Documents Tree")
   KORPdmObjectRef parent;
   KORPdmObjectRef child;
   std::string behavior;

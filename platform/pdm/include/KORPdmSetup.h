@@ -9,17 +9,16 @@
 // Class identifiers of the default schema.
 namespace KORPdmDefaultClass {
 inline constexpr int16_t Project = 10;
-inline constexpr int16_t DocumentsTree = 100;
+inline constexpr int16_t Document = 100;  // root of the document classes
 inline constexpr int16_t Part = 101;
 inline constexpr int16_t Product = 102;
 inline constexpr int16_t Drawing = 103;
 inline constexpr int16_t Exchange = 104;
 inline constexpr int16_t FileType = 200;
-inline constexpr int16_t ComposedOf = 300;
-inline constexpr int16_t ContextLink = 301;
-inline constexpr int16_t DesignLink = 302;
-inline constexpr int16_t ExchangeLink = 303;
-inline constexpr int16_t Instance = 310;
+inline constexpr int16_t DocumentsTree = 300;  // the link class of links between documents
+inline constexpr int16_t ProjectLink = 301;
+inline constexpr int16_t Instance = 310;  // satellites of document links, mechanism "RQX_KORVA_INS_DHL"
+inline constexpr int16_t InstanceMechanism = 1;
 inline constexpr int16_t Environment = 400;
 }  // namespace KORPdmDefaultClass
 

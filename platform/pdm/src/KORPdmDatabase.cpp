@@ -35,6 +35,8 @@ CREATE TABLE PDM_OPERATIONS(OPERATION_ID INTEGER PRIMARY KEY, NAME TEXT NOT NULL
 CREATE TABLE PDM_CLASS_OPERATIONS(CLASS_ID INTEGER NOT NULL, OPERATION_ID INTEGER NOT NULL,
   PRIMARY KEY(CLASS_ID, OPERATION_ID));
 CREATE TABLE PDM_LINK_BEHAVIORS(NAME TEXT PRIMARY KEY COLLATE NOCASE, LINK_CLASS_ID INTEGER NOT NULL, DESCRIPTION TEXT NOT NULL);
+CREATE TABLE PDM_CLASS_MECHANISMS(MECHANISM_ID INTEGER PRIMARY KEY, NAME TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  CLASS_ID INTEGER NOT NULL, SATELLITE_CLASS_ID INTEGER NOT NULL);
 CREATE TABLE RQX_CLASS_COMPOSITION(CLASS_ID INTEGER NOT NULL, LNK1_CLASS_ID INTEGER NOT NULL, LNK2_CLASS_ID INTEGER NOT NULL);
 CREATE TABLE PDM_LINKS(LINK_ID INTEGER PRIMARY KEY AUTOINCREMENT,
   PARENT_ID INTEGER NOT NULL REFERENCES PDM_OBJECTS(OBJECT_ID) ON DELETE CASCADE,
@@ -223,6 +225,12 @@ void KORPdmDatabase::LoadMetaInfo() {
       meta.linkBehaviors.push_back({behaviors.Text(0), static_cast<int16_t>(behaviors.Integer(1)), behaviors.Text(2)});
   }
   {
+    Statement mechanisms(_db, "SELECT MECHANISM_ID, NAME, CLASS_ID, SATELLITE_CLASS_ID FROM PDM_CLASS_MECHANISMS ORDER BY MECHANISM_ID");
+    while (mechanisms.Step())
+      meta.mechanisms.push_back({static_cast<int16_t>(mechanisms.Integer(0)), mechanisms.Text(1),
+                                 static_cast<int16_t>(mechanisms.Integer(2)), static_cast<int16_t>(mechanisms.Integer(3))});
+  }
+  {
     Statement integrations(_db, "SELECT NAME, REGISTERED FROM PDM_INTEGRATIONS ORDER BY rowid");
     while (integrations.Step()) meta.integrations.push_back({integrations.Text(0), integrations.Integer(1) != 0, {}, {}});
     Statement types(_db,
@@ -386,7 +394,27 @@ KORPdmStatus KORPdmDatabase::DefineLinkBehavior(const KORPdmLinkBehaviorDef& beh
   Statement composition(_db,
                         "INSERT INTO RQX_CLASS_COMPOSITION(CLASS_ID, LNK1_CLASS_ID, LNK2_CLASS_ID) SELECT ?1, ?2, ?3 "
                         "WHERE NOT EXISTS(SELECT 1 FROM RQX_CLASS_COMPOSITION WHERE CLASS_ID=?1 AND LNK1_CLASS_ID=?2 AND LNK2_CLASS_ID=?3)");
-  composition.Bind(1, int64_t{behavior.linkClassId}).Bind(2, int64_t{parentClassId}).Bind(3, int64_t{childClassId}).Step();
+  for (int16_t parent : _meta.ClassAndDescendants(parentClassId)) {
+    for (int16_t child : _meta.ClassAndDescendants(childClassId)) {
+      composition.Bind(1, int64_t{behavior.linkClassId}).Bind(2, int64_t{parent}).Bind(3, int64_t{child}).Step();
+      composition.Reset();
+    }
+  }
+  transaction.Commit();
+  LoadMetaInfo();
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmDatabase::DefineClassMechanism(const KORPdmClassMechanism& mechanism) {
+  if (mechanism.name.empty() || _meta.ClassMechanismByName(mechanism.name))
+    return KORPdmStatus::Failure("class mechanism '" + mechanism.name + "' is empty or exists already");
+  const KORPdmClassDef* satellite = _meta.Class(mechanism.satelliteClassId);
+  if (!_meta.Class(mechanism.classId) || !satellite || satellite->type != KORPdmClassType::Satellite)
+    return KORPdmStatus::Fail(KORPdmStatusCode::UnknownClass, "a class mechanism needs a class and a satellite class");
+  Savepoint transaction(_db);
+  Statement(_db, "INSERT INTO PDM_CLASS_MECHANISMS(MECHANISM_ID, NAME, CLASS_ID, SATELLITE_CLASS_ID) VALUES(?,?,?,?)")
+      .Bind(1, int64_t{mechanism.id}).Bind(2, std::string_view(mechanism.name)).Bind(3, int64_t{mechanism.classId})
+      .Bind(4, int64_t{mechanism.satelliteClassId}).Step();
   transaction.Commit();
   LoadMetaInfo();
   return KORPdmStatus::Ok();

@@ -104,3 +104,26 @@ const KORPdmLookUp* KORPdmMetaInfo::LookUp(std::string_view list, std::string_vi
     if (EqualNoCase(l.list, list) && EqualNoCase(l.uniqueName, uniqueName)) return &l;
   return nullptr;
 }
+
+const KORPdmClassMechanism* KORPdmMetaInfo::ClassMechanismByName(std::string_view name) const {
+  for (const auto& m : mechanisms)
+    if (EqualNoCase(m.name, name)) return &m;
+  return nullptr;
+}
+
+int16_t KORPdmMetaInfo::SatelliteClass(int16_t classId, int16_t mechanismId) const {
+  for (const auto& m : mechanisms)
+    if (m.id == mechanismId && m.classId == classId) return m.satelliteClassId;
+  return 0;
+}
+
+std::vector<int16_t> KORPdmMetaInfo::ClassAndDescendants(int16_t classId) const {
+  std::vector<int16_t> found;
+  if (!Class(classId)) return found;
+  found.push_back(classId);
+  // Breadth first over the list as it grows; a parent cycle cannot repeat a class.
+  for (size_t i = 0; i < found.size(); ++i)
+    for (const auto& c : classes)
+      if (c.parentId == found[i] && std::find(found.begin(), found.end(), c.id) == found.end()) found.push_back(c.id);
+  return found;
+}

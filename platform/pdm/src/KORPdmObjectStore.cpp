@@ -427,6 +427,8 @@ void KORPdmObjectStore::ReadLinks(const char* where, int32_t objectId, const std
     link.parent = {static_cast<int16_t>(select.Integer(2)), static_cast<int32_t>(select.Integer(1))};
     link.child = {static_cast<int16_t>(select.Integer(4)), static_cast<int32_t>(select.Integer(3))};
     link.behavior = behavior;
+    const KORPdmLinkBehaviorDef* definition = _database.MetaInfo().LinkBehavior(behavior);
+    link.linkClassId = definition ? definition->linkClassId : 0;
     link.quantity = static_cast<int32_t>(select.Integer(6));
     instances.Bind(1, int64_t{link.id});
     while (instances.Step()) {

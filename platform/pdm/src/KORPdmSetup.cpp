@@ -2,6 +2,7 @@
 #include "KORPdmSetup.h"
 
 #include <filesystem>
+#include <vector>
 
 #include "KORPdmConfig.h"
 #include "KORPdmFaults.h"
@@ -27,28 +28,30 @@ KORPdmStatus DefineClasses(KORPdmDatabase& db) {
   KOR_PDM_TRY(db.DefineClass({C::Environment, "KORVA Environment", 0, KORPdmClassType::LookUp, "RQX_KORVA_ENVIRONMENT",
                               {Text("RQX_NAME"), Text("RQX_DESCRIPTION")}}));
   KORPdmAttributeDef environment{"RQX_KOR_ENVIRONMENT", "Environment", KORPdmType::Integer, 4, false, C::Environment, 1};
-  KOR_PDM_TRY(db.DefineClass({C::DocumentsTree, "Documents Tree", 0, KORPdmClassType::Document, "DOCUMEN_TREE",
+  KOR_PDM_TRY(db.DefineClass({C::Document, "KORVA Document", 0, KORPdmClassType::Document, "RQX_KORVA_DOCUMENT",
                               {Text("RQX_NAME"), Text("RQX_DESCRIPTION"), Text("RQX_PART_NUMBER"), Text("RQX_CAD_REVISION", 33),
                                Text("RQX_DEFINITION"), Text("RQX_NOMENCLATURE"), Text("RQX_SOURCE", 33),
                                Of("RQX_MASS", KORPdmType::Double), Of("RQX_VOLUME", KORPdmType::Double),
                                Of("RQX_SURFACE", KORPdmType::Double), Of("RQX_FILE_VERSION", KORPdmType::Integer),
                                Text("PHASE", 33), Text("PAR_REVISION", 33), Of("EFFECTIVE_FROM", KORPdmType::Date),
                                Of("EFFECTIVE_UNTIL", KORPdmType::Date), Text("RQX_KORVA_SHEET"), environment}}));
-  KOR_PDM_TRY(db.DefineClass({C::Part, "KORVA Part", C::DocumentsTree, KORPdmClassType::Document, "RQX_KORVA_PART", {}}));
-  KOR_PDM_TRY(db.DefineClass({C::Product, "KORVA Product", C::DocumentsTree, KORPdmClassType::Document, "RQX_KORVA_PRODUCT",
+  KOR_PDM_TRY(db.DefineClass({C::Part, "KORVA Part", C::Document, KORPdmClassType::Document, "RQX_KORVA_PART", {}}));
+  KOR_PDM_TRY(db.DefineClass({C::Product, "KORVA Product", C::Document, KORPdmClassType::Document, "RQX_KORVA_PRODUCT",
                               {Text("GENERIC_NAME"), Text("KORVA_ASM_VARIANT_NAME", 1025), Text("KORVA_ASM_VARIANT_COMMENT", 1025)}}));
-  KOR_PDM_TRY(db.DefineClass({C::Drawing, "KORVA Drawing", C::DocumentsTree, KORPdmClassType::Document, "RQX_KORVA_DRAWING",
+  KOR_PDM_TRY(db.DefineClass({C::Drawing, "KORVA Drawing", C::Document, KORPdmClassType::Document, "RQX_KORVA_DRAWING",
                               {Text("RQX_SHEET_NAME"), Text("RQX_SHEET_FORMAT", 33)}}));
-  KOR_PDM_TRY(db.DefineClass({C::Exchange, "Exchange", C::DocumentsTree, KORPdmClassType::Document, "RQX_EXCHANGE", {}}));
+  KOR_PDM_TRY(db.DefineClass({C::Exchange, "Exchange", C::Document, KORPdmClassType::Document, "RQX_EXCHANGE", {}}));
   KOR_PDM_TRY(db.DefineClass({C::FileType, "File Type", 0, KORPdmClassType::FileType, "RQX_FILE_TYPE",
                               {Text("RQX_NAME"), Text("RQX_EXTENSION", 33), Text("RQX_DESCRIPTION")}}));
-  KOR_PDM_TRY(db.DefineClass({C::ComposedOf, "Composed Of", 0, KORPdmClassType::Link, "RQX_KORVA_COMPOSEDOF_L",
+  KOR_PDM_TRY(db.DefineClass({C::DocumentsTree, "Documents Tree", 0, KORPdmClassType::Link, "DOCUMEN_TREE",
                               {Of("LINK_QUANTITY", KORPdmType::SmallInt)}}));
-  KOR_PDM_TRY(db.DefineClass({C::ContextLink, "Contextual Link", 0, KORPdmClassType::Link, "RQX_KOR_CONTXT_L", {}}));
-  KOR_PDM_TRY(db.DefineClass({C::DesignLink, "Design Link", 0, KORPdmClassType::Link, "RQX_KOR_DESIGN_L", {}}));
-  KOR_PDM_TRY(db.DefineClass({C::ExchangeLink, "Exchange Link", 0, KORPdmClassType::Link, "RQX_KOR_EXCHANGE_L", {}}));
-  KOR_PDM_TRY(db.DefineClass({C::Instance, "Instance", 0, KORPdmClassType::Satellite, "RQX_KORVA_INS_DHL",
-                              {Text("RQX_INSTANCE_NAME")}}));
+  KOR_PDM_TRY(db.DefineClass({C::ProjectLink, "Project Documents", 0, KORPdmClassType::Link, "RQX_PROJECT_DOCUMENTS", {}}));
+  std::vector<KORPdmAttributeDef> instance{Text("RQX_INSTANCE_NAME")};
+  for (const char* coefficient : {"RQX_A11", "RQX_A21", "RQX_A31", "RQX_A12", "RQX_A22", "RQX_A32", "RQX_A13", "RQX_A23",
+                                  "RQX_A33", "RQX_U1", "RQX_U2", "RQX_U3"})
+    instance.push_back(Of(coefficient, KORPdmType::Double));
+  KOR_PDM_TRY(db.DefineClass({C::Instance, "KORVA Instance", 0, KORPdmClassType::Satellite, "RQX_KORVA_INSTANCE", instance}));
+  KOR_PDM_TRY(db.DefineClassMechanism({C::InstanceMechanism, "RQX_KORVA_INS_DHL", C::DocumentsTree, C::Instance}));
   return db.SetMainClass(C::Project);
 }
 
@@ -57,19 +60,20 @@ KORPdmStatus DefineOperations(KORPdmDatabase& db) {
                          "NoOperation", "RELEASE", "SAVE", "DELETE", "MoveFile", "LOCATE"};
   int16_t id = 1;
   for (const char* name : names) KOR_PDM_TRY(db.DefineOperation(id++, name));
-  for (int16_t c : {C::DocumentsTree, C::Part, C::Product, C::Drawing, C::Exchange})
+  for (int16_t c : {C::Document, C::Part, C::Product, C::Drawing, C::Exchange})
     for (const char* name : names) KOR_PDM_TRY(db.AllowOperationOnClass(c, name));
   return KORPdmStatus::Ok();
 }
 
 KORPdmStatus DefineLinks(KORPdmDatabase& db) {
-  KOR_PDM_TRY(db.DefineLinkBehavior({"RQX_KORVA_COMPOSEDOF", C::ComposedOf, "a product composed of its components"},
-                                    C::Product, C::DocumentsTree));
-  KOR_PDM_TRY(db.DefineLinkBehavior({"RQX_KOR_CONTXT_LNK", C::ContextLink, "contextual link"}, C::DocumentsTree, C::DocumentsTree));
-  KOR_PDM_TRY(db.DefineLinkBehavior({"RQX_KOR_DESIGN_LNK", C::DesignLink, "design link"}, C::DocumentsTree, C::DocumentsTree));
-  KOR_PDM_TRY(db.DefineLinkBehavior({"RQX_KOR_EXCHANGE_LNK", C::ExchangeLink, "exchange representation"}, C::DocumentsTree, C::Exchange));
-  // A project holds its documents (templates among them) through the composition link.
-  return db.DefineLinkBehavior({"RQX_PROJECT_DOCUMENTS", C::ComposedOf, "documents of a project"}, C::Project, C::DocumentsTree);
+  // Every link between documents is of the class "Documents Tree"; the behaviour tells them apart.
+  KOR_PDM_TRY(db.DefineLinkBehavior({"RQX_KORVA_COMPOSEDOF", C::DocumentsTree, "a product composed of its components"},
+                                    C::Product, C::Document));
+  KOR_PDM_TRY(db.DefineLinkBehavior({"RQX_KOR_CONTXT_LNK", C::DocumentsTree, "contextual link"}, C::Document, C::Document));
+  KOR_PDM_TRY(db.DefineLinkBehavior({"RQX_KOR_DESIGN_LNK", C::DocumentsTree, "design link"}, C::Document, C::Document));
+  KOR_PDM_TRY(db.DefineLinkBehavior({"RQX_KOR_EXCHANGE_LNK", C::DocumentsTree, "exchange representation"}, C::Document, C::Exchange));
+  // A project holds its documents (templates among them).
+  return db.DefineLinkBehavior({"RQX_PROJECT_DOCUMENTS", C::ProjectLink, "documents of a project"}, C::Project, C::Document);
 }
 
 KORPdmStatus DefineIntegration(KORPdmDatabase& db) {
@@ -107,22 +111,22 @@ KORPdmStatus DefineIntegration(KORPdmDatabase& db) {
   };
   using D = KORPdmMappingDirection;
   const Mapping mappings[] = {
-      {"KORVA Product", "Product", "CN_PART_NUMBER", KORPdmType::Text, C::DocumentsTree, "RQX_PART_NUMBER", D::Both},
-      {"KORVA Product", "Product", "CN_REVISION", KORPdmType::Text, C::DocumentsTree, "RQX_CAD_REVISION", D::Both},
-      {"KORVA Product", "Product", "CN_DEFINITION", KORPdmType::Text, C::DocumentsTree, "RQX_DEFINITION", D::Both},
-      {"KORVA Product", "Product", "CN_NOMENCLATURE", KORPdmType::Text, C::DocumentsTree, "RQX_NOMENCLATURE", D::Both},
-      {"KORVA Product", "Product", "CN_SOURCE", KORPdmType::Text, C::DocumentsTree, "RQX_SOURCE", D::Both},
-      {"KORVA Product", "Product", "CN_DESCRIPTIONREF", KORPdmType::Text, C::DocumentsTree, "RQX_DESCRIPTION", D::Both},
-      {"KORVA Product", "Inertia", "CN_MASS", KORPdmType::Double, C::DocumentsTree, "RQX_MASS", D::HostToPdm},
-      {"KORVA Product", "Inertia", "CN_VOLUME", KORPdmType::Double, C::DocumentsTree, "RQX_VOLUME", D::HostToPdm},
-      {"KORVA Product", "Inertia", "CN_SURFACE", KORPdmType::Double, C::DocumentsTree, "RQX_SURFACE", D::HostToPdm},
+      {"KORVA Product", "Product", "CN_PART_NUMBER", KORPdmType::Text, C::Document, "RQX_PART_NUMBER", D::Both},
+      {"KORVA Product", "Product", "CN_REVISION", KORPdmType::Text, C::Document, "RQX_CAD_REVISION", D::Both},
+      {"KORVA Product", "Product", "CN_DEFINITION", KORPdmType::Text, C::Document, "RQX_DEFINITION", D::Both},
+      {"KORVA Product", "Product", "CN_NOMENCLATURE", KORPdmType::Text, C::Document, "RQX_NOMENCLATURE", D::Both},
+      {"KORVA Product", "Product", "CN_SOURCE", KORPdmType::Text, C::Document, "RQX_SOURCE", D::Both},
+      {"KORVA Product", "Product", "CN_DESCRIPTIONREF", KORPdmType::Text, C::Document, "RQX_DESCRIPTION", D::Both},
+      {"KORVA Product", "Inertia", "CN_MASS", KORPdmType::Double, C::Document, "RQX_MASS", D::HostToPdm},
+      {"KORVA Product", "Inertia", "CN_VOLUME", KORPdmType::Double, C::Document, "RQX_VOLUME", D::HostToPdm},
+      {"KORVA Product", "Inertia", "CN_SURFACE", KORPdmType::Double, C::Document, "RQX_SURFACE", D::HostToPdm},
       {"KORVA Product", "Variants", "GENERIC_NAME", KORPdmType::Text, C::Product, "GENERIC_NAME", D::HostToPdm},
       {"KORVA Product", "Variants", "KORVA_ASM_VARIANT_NAME", KORPdmType::Text, C::Product, "KORVA_ASM_VARIANT_NAME", D::HostToPdm},
       {"KORVA Product", "Variants", "KORVA_ASM_VARIANT_COMMENT", KORPdmType::Text, C::Product, "KORVA_ASM_VARIANT_COMMENT", D::HostToPdm},
       {"KORVA Drawing", "Sheet", "CN_SHEET_NAME", KORPdmType::Text, C::Drawing, "RQX_SHEET_NAME", D::Both},
       {"KORVA Drawing", "Sheet", "CN_SHEET_FORMAT", KORPdmType::Text, C::Drawing, "RQX_SHEET_FORMAT", D::Both},
-      {"Special Attributes", "Title Block", "CN_REVISION", KORPdmType::Text, C::DocumentsTree, "REVISION", D::PdmToHost},
-      {"Special Attributes", "Title Block", "CN_APPROVED_BY", KORPdmType::Text, C::DocumentsTree, "RQX_APPROVED_BY", D::PdmToHost}};
+      {"Special Attributes", "Title Block", "CN_REVISION", KORPdmType::Text, C::Document, "REVISION", D::PdmToHost},
+      {"Special Attributes", "Title Block", "CN_APPROVED_BY", KORPdmType::Text, C::Document, "RQX_APPROVED_BY", D::PdmToHost}};
   for (const Mapping& m : mappings)
     KOR_PDM_TRY(db.AddClassMapping("KORVA", m.groupType, m.group, m.property, m.type, {m.classId, m.attribute, m.direction}));
   return KORPdmStatus::Ok();

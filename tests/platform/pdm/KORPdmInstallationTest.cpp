@@ -26,6 +26,14 @@ TEST(KORPdmInstallation, InitMakesTheCatalogueTheDefaultSchemaAndTheFolders) {
     EXPECT_NE(meta.LinkBehavior(name), nullptr) << name;
   for (const char* name : {"CHECKIN", "APPROVE", "CHECKOUT", "NEWRELEASE", "UndoCheckOut", "CopyFile", "EDIT", "VIEW", "NoOperation"})
     EXPECT_NE(meta.OperationByName(name), nullptr) << name;
+  const KORPdmClassDef* tree = meta.ClassByTableName("DOCUMEN_TREE");
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree->name, "Documents Tree");
+  EXPECT_EQ(tree->type, KORPdmClassType::Link);
+  const KORPdmClassMechanism* instances = meta.ClassMechanismByName("RQX_KORVA_INS_DHL");
+  ASSERT_NE(instances, nullptr);
+  EXPECT_EQ(meta.SatelliteClass(tree->id, instances->id), KORPdmDefaultClass::Instance);
+  EXPECT_TRUE(meta.Attribute(KORPdmDefaultClass::Instance, "RQX_U3").has_value());
   const KORPdmIntegration* korva = meta.Integration("KORVA");
   ASSERT_NE(korva, nullptr);
   EXPECT_TRUE(korva->registered);

@@ -153,6 +153,7 @@ TEST_F(KORPdmObjectStoreTest, LinksCarryBehavioursQuantitiesAndInstancePositions
   ASSERT_TRUE(store.GetLinks(product, {}, links).IsOk());
   ASSERT_EQ(links.size(), 2u);
   EXPECT_EQ(links[0].child, bolt);
+  EXPECT_EQ(links[0].linkClassId, C::DocumentsTree);
   EXPECT_EQ(links[0].quantity, 2);
   ASSERT_EQ(links[0].instances.size(), 2u);
   EXPECT_EQ(links[0].instances[1].name, "bolt.2");

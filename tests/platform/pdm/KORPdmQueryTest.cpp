@@ -41,10 +41,10 @@ TEST_F(KORPdmQueryTest, AClassNumberNamesItsTableAndParametersAreBoundNotPasted)
 TEST_F(KORPdmQueryTest, QueriesReadTheRealTablesWithLimitsAndQuotedLiterals) {
   KORPdmRecordList result;
   std::string composition = "SELECT CLASS_ID FROM RQX_CLASS_COMPOSITION WHERE ( LNK1_CLASS_ID=" + std::to_string(C::Project) +
-                            " and LNK2_CLASS_ID=" + std::to_string(C::DocumentsTree) + " )";
+                            " and LNK2_CLASS_ID=" + std::to_string(C::Part) + " )";
   ASSERT_TRUE(query.RunSelect(composition, nullptr, -1, result).IsOk());
   ASSERT_EQ(result.RecordCount(), 1);
-  EXPECT_EQ(result.GetValue(0, "CLASS_ID").AsInteger(), C::ComposedOf);
+  EXPECT_EQ(result.GetValue(0, "CLASS_ID").AsInteger(), C::ProjectLink) << "subclasses are linked as their parents are";
 
   ASSERT_TRUE(query.RunSelect("SELECT CLASS_ID,OBJECT_ID,CN_TEMPLATE_PROJECT FROM RQX_PROJECT", nullptr, -1, result).IsOk());
   ASSERT_EQ(result.RecordCount(), 1);

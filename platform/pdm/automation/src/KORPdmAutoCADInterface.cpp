@@ -1,0 +1,135 @@
+// The CAD-integration object of a session: login (with the PDM's own login dialog), integration start and
+// end, work folders, document look-up and operation checks.
+#include <algorithm>
+
+#include "KORPdmAutoObject.h"
+#include "KORPdmAutomation.h"
+#include "KORUIJournal.h"
+#include "KORVtDispIds.h"
+
+namespace {
+
+namespace Id = KORVtDispId;
+
+constexpr const char* LoginDialog = "VantorelLogin";
+
+// The PDM's login dialog, through the headless UI: a queued answer types "Login" and "Password" and presses
+// OK; with no answer the dialog's default is Cancel. The journal never holds the password.
+bool AskLogin(std::string& login, std::string& password) {
+  KORUIJournal& journal = KORUIJournal::Instance();
+  KORUIEntry show;
+  show.kind = KORUIKind::Dialog;
+  show.event = "show";
+  show.name = LoginDialog;
+  show.title = "Vantorel Login";
+  show.text = "Enter your user name and password.";
+  show.choices = {"OK", "Cancel"};
+  show.content = "Login: \"\", Password: \"\"";
+  journal.Record(show);
+
+  bool scripted = false;
+  std::optional<KORUIAnswer> answer = journal.TakeAnswer(LoginDialog, &scripted);
+  KORUIButton button = answer ? answer->FinalButton() : KORUIButtonCancel;
+  std::string typedLogin, typedPassword;
+  if (answer) {
+    for (const KORUIStep& step : answer->Steps()) {
+      if (step.kind != KORUIStep::Kind::Type) continue;
+      if (step.control == "Login") typedLogin = step.text;
+      else if (step.control == "Password") typedPassword = step.text;
+    }
+  }
+  if (button == KORUIButtonNone) button = KORUIButtonCancel;  // a login dialog cannot stay open headless
+
+  KORUIEntry reply;
+  reply.kind = KORUIKind::Dialog;
+  reply.event = "answer";
+  reply.name = LoginDialog;
+  reply.scripted = scripted;
+  reply.result = button;
+  reply.answer = "type Login " + KORUIQuote(typedLogin) + ", type Password \"********\", " + KORUIButtonName(button);
+  journal.Record(reply);
+
+  if (button != KORUIButtonOK) return false;
+  login = typedLogin;
+  password = typedPassword;
+  return true;
+}
+
+class CADInterface final : public KORPdmAutoObject {
+ public:
+  CADInterface(KORPdmAutoStateHandle state, int32_t usid)
+      : KORPdmAutoObject(u"VtCADInterface", std::move(state)), _usid(usid) {
+    Getter(u"Session", Id::CADInterface::Session, [this](const KORDispatchArgs&) {
+      (void)Core();
+      return KORPdmAutoObjectAnswer(KORPdmMakeSession(State(), _usid));
+    });
+    // (application name, user, password): an empty user and password ask the PDM's login dialog.
+    StatusMethod(u"UserLogin", Id::CADInterface::UserLogin, 3, 3, [this](const KORDispatchArgs& args) {
+      return Core().UserLogin(KORPdmAutoArgText(args, 1), KORPdmAutoArgText(args, 2), AskLogin);
+    });
+    // (application name): the integration must be registered in the database and the user logged in.
+    StatusMethod(u"Initialize", Id::CADInterface::Initialize, 1, 1, [this](const KORDispatchArgs& args) {
+      KORPdmSession& session = Core();
+      if (!session.IsLoggedIn()) return KORPdmStatus::Failure("Initialize needs a logged-in user");
+      const std::string name = KORPdmAutoArgText(args, 0);
+      const KORPdmIntegration* integration = session.Database().MetaInfo().Integration(name);
+      if (!integration || !integration->registered)
+        return KORPdmStatus::Failure("the integration " + name + " is not registered");
+      auto& started = SessionState().initializedIntegrations;
+      if (std::find(started.begin(), started.end(), name) == started.end()) started.push_back(name);
+      return KORPdmStatus::Ok();
+    });
+    StatusMethod(u"Terminate", Id::CADInterface::Terminate, 0, 1, [this](const KORDispatchArgs&) {
+      (void)Core();
+      SessionState().initializedIntegrations.clear();
+      SessionState().mainWindow = nullptr;
+      return KORPdmStatus::Ok();
+    });
+    Getter(u"DefaultWorkFolder", Id::CADInterface::DefaultWorkFolder, [this](const KORDispatchArgs&) {
+      return KORPdmAutoText(Core().DefaultWorkFolder());
+    });
+    Getter(u"TemporaryFolder", Id::CADInterface::TemporaryFolder, [this](const KORDispatchArgs&) {
+      return KORPdmAutoText(Core().TemporaryFolder());
+    });
+    Getter(u"IntegrationStore", Id::CADInterface::IntegrationStore, [this](const KORDispatchArgs&) {
+      (void)Core().Database();
+      return KORPdmAutoObjectAnswer(KORPdmMakeIntegrationStore(State(), _usid));
+    });
+    // (window handle as a number, use-main-window flag): the owner of the PDM's own dialogs.
+    Method(u"SetMainWindowHandle", Id::CADInterface::SetMainWindowHandle, 1, 2, [this](const KORDispatchArgs& args) {
+      (void)Core();
+      KORVariant handle(args[0]);
+      SessionState().mainWindow =
+          SUCCEEDED(handle.ChangeType(VT_I8)) ? reinterpret_cast<HWND>(static_cast<std::intptr_t>(handle.llVal)) : nullptr;
+      return KORVariant();
+    });
+    // (record list): row 0 names the document; its REVISION_STG, UNDER_OPERATION and STATE are filled in,
+    // with CLASS_ID and OBJECT_ID of the object found.
+    StatusMethod(u"FindObject", Id::CADInterface::FindObject, 1, 1, [this](const KORDispatchArgs& args) {
+      KORPdmRecordList& list = KORPdmAutoRecordListArg(args, 0);
+      KORPdmObjectRef ref;
+      auto status = Core().ObjectStore().FindObject(list, ref);
+      if (!status) return status;
+      if (auto added = list.AddHeader("CLASS_ID", 2, KORPdmType::SmallInt); !added) return added;
+      if (auto added = list.AddHeader("OBJECT_ID", 4, KORPdmType::Integer); !added) return added;
+      if (auto set = list.SetValueAsSmallInt(0, "CLASS_ID", ref.classId); !set) return set;
+      return list.SetValueAsInteger(0, "OBJECT_ID", ref.objectId);
+    });
+    // (class id, object id, operation name): 0 when the operation may run on the object now.
+    StatusMethod(u"IsOperationAllowed", Id::CADInterface::IsOperationAllowed, 3, 3, [this](const KORDispatchArgs& args) {
+      const KORPdmObjectRef ref{args.Short(0), args.Long(1)};
+      return Core().LifeCycle().IsOperationAllowed(ref, KORPdmAutoArgText(args, 2));
+    });
+  }
+
+ private:
+  KORPdmSession& Core() const { return State()->Session(_usid); }
+  KORPdmAutoSessionState& SessionState() const { return State()->sessions[_usid]; }
+  int32_t _usid;
+};
+
+}  // namespace
+
+KORComPtr<IDispatch> KORPdmMakeCADInterface(const KORPdmAutoStateHandle& state, int32_t usid) {
+  return KORPdmAutoMake<CADInterface>(state, usid);
+}

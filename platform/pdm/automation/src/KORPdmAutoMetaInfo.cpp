@@ -1,0 +1,396 @@
+// Meta information (classes, attributes, operations, mechanisms, application tools, versions) and the
+// integration stores with their CAD file types, managed classes and property group types.
+#include "KORPdmAutoObject.h"
+#include "KORVtDispIds.h"
+
+namespace {
+
+namespace Id = KORVtDispId;
+
+// Every object here reads the meta information of its session's connected database when asked.
+class SessionBound : public KORPdmAutoObject {
+ protected:
+  SessionBound(std::u16string source, KORPdmAutoStateHandle state, int32_t usid)
+      : KORPdmAutoObject(std::move(source), std::move(state)), _usid(usid) {}
+  const KORPdmMetaInfo& Meta() const { return State()->Session(_usid).Database().MetaInfo(); }
+  int32_t Usid() const { return _usid; }
+
+ private:
+  int32_t _usid;
+};
+
+class ClassAttribute final : public KORPdmAutoObject {
+ public:
+  ClassAttribute(KORPdmAutoStateHandle state, KORPdmAttributeDef def)
+      : KORPdmAutoObject(u"VtClassAttribute", std::move(state)), _def(std::move(def)) {
+    Getter(u"Name", Id::ClassAttribute::Name, [this](const KORDispatchArgs&) { return KORPdmAutoText(_def.name); });
+    Getter(u"ExternalName", Id::ClassAttribute::ExternalName, [this](const KORDispatchArgs&) {
+      return KORPdmAutoText(_def.externalName);
+    });
+    Getter(u"Type", Id::ClassAttribute::Type, [this](const KORDispatchArgs&) { return KORVariant(SHORT(_def.type)); });
+    Getter(u"Size", Id::ClassAttribute::Size, [this](const KORDispatchArgs&) { return KORVariant(SHORT(_def.size)); });
+    Getter(u"Service", Id::ClassAttribute::Service, [this](const KORDispatchArgs&) { return KORVariant(_def.service); });
+    Getter(u"ReferencedClassId", Id::ClassAttribute::ReferencedClassId, [this](const KORDispatchArgs&) {
+      return KORVariant(SHORT(_def.referencedClassId));
+    });
+  }
+
+ private:
+  KORPdmAttributeDef _def;
+};
+
+class Class final : public SessionBound {
+ public:
+  Class(KORPdmAutoStateHandle state, int32_t usid, int16_t classId)
+      : SessionBound(u"VtClass", std::move(state), usid), _classId(classId) {
+    Getter(u"ClassId", Id::Class::ClassId, [this](const KORDispatchArgs&) { return KORVariant(SHORT(_classId)); });
+    Getter(u"Name", Id::Class::Name, [this](const KORDispatchArgs&) { return KORPdmAutoText(Def().name); });
+    Getter(u"TableName", Id::Class::TableName, [this](const KORDispatchArgs&) { return KORPdmAutoText(Def().tableName); });
+    Getter(u"ClassType", Id::Class::ClassType, [this](const KORDispatchArgs&) { return KORVariant(SHORT(Def().type)); });
+    Getter(u"ParentClass", Id::Class::ParentClass, [this](const KORDispatchArgs&) {
+      const int16_t parent = Def().parentId;
+      if (!Meta().Class(parent)) return KORVariant();
+      return KORPdmAutoObjectAnswer(KORPdmAutoMake<Class>(State(), Usid(), parent));
+    });
+    Getter(u"Attributes", Id::Class::Attributes, [this](const KORDispatchArgs&) {
+      auto attributes = Meta().Attributes(_classId);
+      const int count = static_cast<int>(attributes.size());
+      auto state = State();
+      return KORPdmAutoObjectAnswer(KORPdmAutoMake<KORPdmAutoCollection>(
+          u"VtClassAttributes", state, count,
+          [state, attributes](int i) {
+            return KORPdmAutoObjectAnswer(KORPdmAutoMake<ClassAttribute>(state, attributes[static_cast<size_t>(i)]));
+          },
+          [attributes](const std::u16string& name) {
+            for (size_t i = 0; i < attributes.size(); ++i)
+              if (KORPdmAutoWide(attributes[i].name) == name) return static_cast<int>(i);
+            return -1;
+          }));
+    });
+    Method(u"AttributeExists", Id::Class::AttributeExists, 1, 1, [this](const KORDispatchArgs& args) {
+      return KORVariant(Meta().Attribute(_classId, KORPdmAutoArgText(args, 0)).has_value());
+    });
+  }
+
+ private:
+  const KORPdmClassDef& Def() const {
+    const KORPdmClassDef* def = Meta().Class(_classId);
+    if (!def) throw KORPdmError("the class " + std::to_string(_classId) + " no longer exists");
+    return *def;
+  }
+  int16_t _classId;
+};
+
+class Operation final : public KORPdmAutoObject {
+ public:
+  Operation(KORPdmAutoStateHandle state, KORPdmOperationDef def)
+      : KORPdmAutoObject(u"VtOperation", std::move(state)), _def(std::move(def)) {
+    Getter(u"Id", Id::Operation::Id, [this](const KORDispatchArgs&) { return KORVariant(SHORT(_def.id)); });
+    Getter(u"Name", Id::Operation::Name, [this](const KORDispatchArgs&) { return KORPdmAutoText(_def.name); });
+  }
+  const KORPdmOperationDef& Def() const { return _def; }
+
+ private:
+  KORPdmOperationDef _def;
+};
+
+KORVariant OperationsCollection(const KORPdmAutoStateHandle& state, std::vector<KORPdmOperationDef> operations) {
+  const int count = static_cast<int>(operations.size());
+  return KORPdmAutoObjectAnswer(KORPdmAutoMake<KORPdmAutoCollection>(
+      u"VtOperations", state, count,
+      [state, operations](int i) {
+        return KORPdmAutoObjectAnswer(KORPdmAutoMake<Operation>(state, operations[static_cast<size_t>(i)]));
+      },
+      [operations](const std::u16string& name) {
+        for (size_t i = 0; i < operations.size(); ++i)
+          if (KORPdmAutoWide(operations[i].name) == name) return static_cast<int>(i);
+        return -1;
+      }));
+}
+
+// A class mechanism: the behaviour a class takes part in by name, such as a link behaviour.
+class ClassMechanism final : public KORPdmAutoObject {
+ public:
+  ClassMechanism(KORPdmAutoStateHandle state, KORPdmLinkBehaviorDef def)
+      : KORPdmAutoObject(u"VtClassMechanism", std::move(state)), _def(std::move(def)) {
+    Getter(u"Name", Id::ClassMechanism::Name, [this](const KORDispatchArgs&) { return KORPdmAutoText(_def.name); });
+    Getter(u"ClassId", Id::ClassMechanism::ClassId, [this](const KORDispatchArgs&) {
+      return KORVariant(SHORT(_def.linkClassId));
+    });
+  }
+
+ private:
+  KORPdmLinkBehaviorDef _def;
+};
+
+class ApplicationTool final : public KORPdmAutoObject {
+ public:
+  ApplicationTool(KORPdmAutoStateHandle state, KORPdmApplicationTool tool)
+      : KORPdmAutoObject(u"VtApplicationTool", std::move(state)), _tool(std::move(tool)) {
+    Getter(u"Name", Id::ApplicationTool::Name, [this](const KORDispatchArgs&) { return KORPdmAutoText(_tool.name); });
+    Getter(u"Value", Id::ApplicationTool::Value, [this](const KORDispatchArgs&) { return KORPdmAutoText(_tool.value); });
+    Getter(u"FileTypeObjectId", Id::ApplicationTool::FileTypeObjectId, [this](const KORDispatchArgs&) {
+      return KORVariant(LONG(_tool.fileTypeObjectId));
+    });
+  }
+
+ private:
+  KORPdmApplicationTool _tool;
+};
+
+class ApplicationTools final : public SessionBound {
+ public:
+  ApplicationTools(KORPdmAutoStateHandle state, int32_t usid)
+      : SessionBound(u"VtApplicationTools", std::move(state), usid) {
+    Getter(u"Count", Id::Collection::Count, [this](const KORDispatchArgs&) {
+      return KORVariant(LONG(Meta().applicationTools.size()));
+    });
+    Method(u"ItemByFileType", Id::ApplicationTools::ItemByFileType, 1, 1, [this](const KORDispatchArgs& args) {
+      const KORPdmApplicationTool* tool = Meta().ToolByFileType(args.Long(0));
+      if (!tool) return KORVariant();
+      return KORPdmAutoObjectAnswer(KORPdmAutoMake<ApplicationTool>(State(), *tool));
+    });
+  }
+};
+
+class MetaInfo final : public SessionBound {
+ public:
+  MetaInfo(KORPdmAutoStateHandle state, int32_t usid) : SessionBound(u"VtMetaInfo", std::move(state), usid) {
+    Getter(u"Database", Id::MetaInfo::Database, [this](const KORDispatchArgs&) {
+      // The connected database of the session, by its catalogue entry.
+      const auto& databases = State()->Client().Installation().Databases();
+      const KORPdmCatalogueEntry& entry = State()->Session(Usid()).DatabaseEntry();
+      for (size_t i = 0; i < databases.size(); ++i)
+        if (databases[i].alias == entry.alias) return KORPdmAutoObjectAnswer(KORPdmMakeDatabase(State(), int(i)));
+      return KORVariant();
+    });
+    Getter(u"Version", Id::MetaInfo::Version, [this](const KORDispatchArgs&) { return KORPdmAutoText(Meta().version); });
+    Getter(u"OriginalVersion", Id::MetaInfo::OriginalVersion, [this](const KORDispatchArgs&) {
+      return KORPdmAutoText(Meta().originalVersion);
+    });
+    Getter(
+        u"VtClass", Id::MetaInfo::VtClass,
+        [this](const KORDispatchArgs& args) { return ClassAnswer(Meta().Class(args.Short(0))); }, 1);
+    Getter(
+        u"VtClassByName", Id::MetaInfo::VtClassByName,
+        [this](const KORDispatchArgs& args) { return ClassAnswer(Meta().ClassByName(KORPdmAutoArgText(args, 0))); }, 1);
+    Getter(
+        u"VtClassByTableName", Id::MetaInfo::VtClassByTableName,
+        [this](const KORDispatchArgs& args) {
+          return ClassAnswer(Meta().ClassByTableName(KORPdmAutoArgText(args, 0)));
+        },
+        1);
+    Getter(
+        u"VtClassesOfType", Id::MetaInfo::VtClassesOfType,
+        [this](const KORDispatchArgs& args) {
+          std::vector<int16_t> ids;
+          for (const KORPdmClassDef* def : Meta().ClassesOfType(static_cast<KORPdmClassType>(args.Short(0))))
+            ids.push_back(def->id);
+          auto state = State();
+          const int32_t usid = Usid();
+          return KORPdmAutoObjectAnswer(KORPdmAutoMake<KORPdmAutoCollection>(
+              u"VtClasses", state, static_cast<int>(ids.size()), [state, usid, ids](int i) {
+                return KORPdmAutoObjectAnswer(KORPdmAutoMake<Class>(state, usid, ids[static_cast<size_t>(i)]));
+              }));
+        },
+        1);
+    Getter(
+        u"VtOperation", Id::MetaInfo::VtOperation,
+        [this](const KORDispatchArgs& args) { return OperationAnswer(Meta().Operation(args.Short(0))); }, 1);
+    Getter(
+        u"VtOperationByName", Id::MetaInfo::VtOperationByName,
+        [this](const KORDispatchArgs& args) {
+          return OperationAnswer(Meta().OperationByName(KORPdmAutoArgText(args, 0)));
+        },
+        1);
+    Method(u"OperationsForClass", Id::MetaInfo::OperationsForClass, 1, 1, [this](const KORDispatchArgs& args) {
+      return OperationsCollection(State(), Meta().OperationsForClass(args.Short(0)));
+    });
+    Method(u"ClassMechanismByName", Id::MetaInfo::ClassMechanismByName, 1, 1, [this](const KORDispatchArgs& args) {
+      const KORPdmLinkBehaviorDef* def = Meta().LinkBehavior(KORPdmAutoArgText(args, 0));
+      if (!def) return KORVariant();
+      return KORPdmAutoObjectAnswer(KORPdmAutoMake<ClassMechanism>(State(), *def));
+    });
+    Getter(u"DefaultApplicationTools", Id::MetaInfo::DefaultApplicationTools, [this](const KORDispatchArgs&) {
+      return KORPdmAutoObjectAnswer(KORPdmAutoMake<ApplicationTools>(State(), Usid()));
+    });
+  }
+
+ private:
+  KORVariant ClassAnswer(const KORPdmClassDef* def) const {
+    if (!def) return KORVariant();
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<Class>(State(), Usid(), def->id));
+  }
+  KORVariant OperationAnswer(const KORPdmOperationDef* def) const {
+    if (!def) return KORVariant();
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<Operation>(State(), *def));
+  }
+};
+
+class CadFileType final : public KORPdmAutoObject {
+ public:
+  CadFileType(KORPdmAutoStateHandle state, KORPdmCadFileType type)
+      : KORPdmAutoObject(u"VtCadFileType", std::move(state)), _type(std::move(type)) {
+    Getter(u"Name", Id::CadFileType::Name, [this](const KORDispatchArgs&) { return KORPdmAutoText(_type.name); });
+    Getter(u"FileType", Id::CadFileType::FileType, [this](const KORDispatchArgs&) { return KORPdmAutoText(_type.name); });
+    Getter(u"Extension", Id::CadFileType::Extension, [this](const KORDispatchArgs&) {
+      return KORPdmAutoText(_type.extension);
+    });
+    Getter(u"ObjectId", Id::CadFileType::ObjectId, [this](const KORDispatchArgs&) { return KORVariant(LONG(_type.objectId)); });
+    Getter(u"ManagedClassId", Id::CadFileType::ManagedClassId, [this](const KORDispatchArgs&) {
+      return KORVariant(SHORT(_type.managedClassId));
+    });
+    Getter(u"IntegrationBehavior", Id::CadFileType::IntegrationBehavior, [this](const KORDispatchArgs&) {
+      return KORPdmAutoText(_type.behavior);
+    });
+  }
+
+ private:
+  KORPdmCadFileType _type;
+};
+
+class ClassMapping final : public KORPdmAutoObject {
+ public:
+  ClassMapping(KORPdmAutoStateHandle state, KORPdmClassMapping mapping)
+      : KORPdmAutoObject(u"VtClassMapping", std::move(state)), _mapping(std::move(mapping)) {
+    Getter(u"ClassId", Id::ClassMapping::ClassId, [this](const KORDispatchArgs&) { return KORVariant(SHORT(_mapping.classId)); });
+    Getter(u"Attribute", Id::ClassMapping::Attribute, [this](const KORDispatchArgs&) {
+      return KORPdmAutoText(_mapping.attribute);
+    });
+    Getter(u"Direction", Id::ClassMapping::Direction, [this](const KORDispatchArgs&) {
+      return KORVariant(SHORT(_mapping.direction));
+    });
+  }
+
+ private:
+  KORPdmClassMapping _mapping;
+};
+
+// A named collection over a vector of definitions, made into objects by `make`.
+template <class Def, class Make>
+KORVariant NamedCollection(const KORPdmAutoStateHandle& state, std::u16string source, std::vector<Def> items, Make make) {
+  const int count = static_cast<int>(items.size());
+  return KORPdmAutoObjectAnswer(KORPdmAutoMake<KORPdmAutoCollection>(
+      std::move(source), state, count, [state, items, make](int i) { return make(state, items[static_cast<size_t>(i)]); },
+      [items](const std::u16string& name) {
+        for (size_t i = 0; i < items.size(); ++i)
+          if (KORPdmAutoWide(items[i].name) == name) return static_cast<int>(i);
+        return -1;
+      }));
+}
+
+class GroupProperty final : public KORPdmAutoObject {
+ public:
+  GroupProperty(KORPdmAutoStateHandle state, KORPdmGroupProperty property)
+      : KORPdmAutoObject(u"VtGroupProperty", std::move(state)), _property(std::move(property)) {
+    Getter(u"Name", Id::GroupProperty::Name, [this](const KORDispatchArgs&) { return KORPdmAutoText(_property.name); });
+    Getter(u"Type", Id::GroupProperty::Type, [this](const KORDispatchArgs&) { return KORVariant(SHORT(_property.type)); });
+    Getter(u"Mappings", Id::GroupProperty::Mappings, [this](const KORDispatchArgs&) {
+      auto state = State();
+      auto mappings = _property.mappings;
+      return KORPdmAutoObjectAnswer(KORPdmAutoMake<KORPdmAutoCollection>(
+          u"VtClassesMappings", state, static_cast<int>(mappings.size()), [state, mappings](int i) {
+            return KORPdmAutoObjectAnswer(KORPdmAutoMake<ClassMapping>(state, mappings[static_cast<size_t>(i)]));
+          }));
+    });
+  }
+
+ private:
+  KORPdmGroupProperty _property;
+};
+
+class PropertyGroup final : public KORPdmAutoObject {
+ public:
+  PropertyGroup(KORPdmAutoStateHandle state, KORPdmPropertyGroup group)
+      : KORPdmAutoObject(u"VtPropertyGroup", std::move(state)), _group(std::move(group)) {
+    Getter(u"Name", Id::PropertyGroup::Name, [this](const KORDispatchArgs&) { return KORPdmAutoText(_group.name); });
+    Getter(u"Properties", Id::PropertyGroup::Properties, [this](const KORDispatchArgs&) {
+      return NamedCollection(State(), u"VtGroupProperties", _group.properties,
+                             [](const KORPdmAutoStateHandle& s, const KORPdmGroupProperty& p) {
+                               return KORPdmAutoObjectAnswer(KORPdmAutoMake<GroupProperty>(s, p));
+                             });
+    });
+  }
+
+ private:
+  KORPdmPropertyGroup _group;
+};
+
+class PropertyGroupType final : public KORPdmAutoObject {
+ public:
+  PropertyGroupType(KORPdmAutoStateHandle state, KORPdmPropertyGroupType type)
+      : KORPdmAutoObject(u"VtPropertyGroupType", std::move(state)), _type(std::move(type)) {
+    Getter(u"Name", Id::PropertyGroupType::Name, [this](const KORDispatchArgs&) { return KORPdmAutoText(_type.name); });
+    Getter(u"Groups", Id::PropertyGroupType::Groups, [this](const KORDispatchArgs&) {
+      return NamedCollection(State(), u"VtPropertyGroups", _type.groups,
+                             [](const KORPdmAutoStateHandle& s, const KORPdmPropertyGroup& g) {
+                               return KORPdmAutoObjectAnswer(KORPdmAutoMake<PropertyGroup>(s, g));
+                             });
+    });
+  }
+
+ private:
+  KORPdmPropertyGroupType _type;
+};
+
+class SpecificIntegrationStore final : public SessionBound {
+ public:
+  SpecificIntegrationStore(KORPdmAutoStateHandle state, int32_t usid, std::string name)
+      : SessionBound(u"VtSpecificIntegrationStore", std::move(state), usid), _name(std::move(name)) {
+    Getter(u"Name", Id::SpecificIntegrationStore::Name, [this](const KORDispatchArgs&) { return KORPdmAutoText(_name); });
+    Getter(u"CadFileTypes", Id::SpecificIntegrationStore::CadFileTypes, [this](const KORDispatchArgs&) {
+      return NamedCollection(State(), u"VtCadFileTypes", Integration().fileTypes,
+                             [](const KORPdmAutoStateHandle& s, const KORPdmCadFileType& t) {
+                               return KORPdmAutoObjectAnswer(KORPdmAutoMake<CadFileType>(s, t));
+                             });
+    });
+    // (integration behaviour): the class identifiers, as a list of numbers.
+    Method(u"ManagedClasses", Id::SpecificIntegrationStore::ManagedClasses, 1, 1, [this](const KORDispatchArgs& args) {
+      std::vector<int16_t> ids = Meta().ManagedClasses(_name, KORPdmAutoArgText(args, 0));
+      auto state = State();
+      return KORPdmAutoObjectAnswer(KORPdmAutoMake<KORPdmAutoCollection>(
+          u"VtManagedClasses", state, static_cast<int>(ids.size()),
+          [ids](int i) { return KORVariant(SHORT(ids[static_cast<size_t>(i)])); }));
+    });
+    Getter(u"PropertyGroupTypes", Id::SpecificIntegrationStore::PropertyGroupTypes, [this](const KORDispatchArgs&) {
+      return NamedCollection(State(), u"VtPropertyGroupTypes", Integration().groupTypes,
+                             [](const KORPdmAutoStateHandle& s, const KORPdmPropertyGroupType& t) {
+                               return KORPdmAutoObjectAnswer(KORPdmAutoMake<PropertyGroupType>(s, t));
+                             });
+    });
+  }
+
+ private:
+  const KORPdmIntegration& Integration() const {
+    const KORPdmIntegration* integration = Meta().Integration(_name);
+    if (!integration) throw KORPdmError("no integration " + _name);
+    return *integration;
+  }
+  std::string _name;
+};
+
+class IntegrationStore final : public SessionBound {
+ public:
+  IntegrationStore(KORPdmAutoStateHandle state, int32_t usid)
+      : SessionBound(u"VtIntegrationStore", std::move(state), usid) {
+    Method(u"IntegrationRegistered", Id::IntegrationStore::IntegrationRegistered, 1, 1, [this](const KORDispatchArgs& args) {
+      const KORPdmIntegration* integration = Meta().Integration(KORPdmAutoArgText(args, 0));
+      return KORVariant(SHORT(integration && integration->registered ? 1 : 0));
+    });
+    Method(u"SpecificIntegrationStore", Id::IntegrationStore::SpecificIntegrationStore, 1, 1,
+           [this](const KORDispatchArgs& args) {
+             const std::string name = KORPdmAutoArgText(args, 0);
+             if (!Meta().Integration(name)) return KORVariant();
+             return KORPdmAutoObjectAnswer(KORPdmAutoMake<SpecificIntegrationStore>(State(), Usid(), name));
+           });
+  }
+};
+
+}  // namespace
+
+KORComPtr<IDispatch> KORPdmMakeIntegrationStore(const KORPdmAutoStateHandle& state, int32_t usid) {
+  return KORPdmAutoMake<IntegrationStore>(state, usid);
+}
+KORComPtr<IDispatch> KORPdmMakeMetaInfo(const KORPdmAutoStateHandle& state, int32_t usid) {
+  return KORPdmAutoMake<MetaInfo>(state, usid);
+}

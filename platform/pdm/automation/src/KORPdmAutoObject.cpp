@@ -1,0 +1,95 @@
+// The automation objects' shared state, value conversions and the read-only collection.
+#include "KORPdmAutoObject.h"
+
+#include <limits>
+
+#include "KORPdmTrace.h"
+#include "KORVtDispIds.h"
+#include "KORUnicodeString.h"
+
+const IID IID_KORPdmAutoNative = *GuidFromString("{6B1C2E40-93A7-4F0B-8C1D-5A2E7F3B9D01}");
+
+KORPdmClient& KORPdmAutoState::Client() const {
+  if (!client) throw KORPdmError("the PDM client is not running");
+  return *client;
+}
+
+KORPdmSession& KORPdmAutoState::Session(int32_t usid) const {
+  KORPdmClient& running = Client();
+  for (int i = 0; i < running.SessionCount(); ++i)
+    if (running.Session(i).Usid() == usid) return running.Session(i);
+  throw KORPdmError("no PDM session " + std::to_string(usid));
+}
+
+std::u16string KORPdmAutoWide(std::string_view utf8) { return KORUnicodeString(std::string(utf8).c_str()).Std(); }
+
+std::string KORPdmAutoNarrow(std::u16string_view utf16) {
+  return KORUnicodeString(utf16).ConvertToChar();
+}
+
+KORVariant KORPdmAutoText(std::string_view utf8) { return KORVariant(std::u16string_view(KORPdmAutoWide(utf8))); }
+
+std::string KORPdmAutoArgText(const KORDispatchArgs& args, std::size_t i) {
+  return args.IsMissing(i) ? std::string() : KORPdmAutoNarrow(args.String(i));
+}
+
+KORVariant KORPdmAutoFromValue(const KORPdmValue& value) {
+  if (value.IsEmpty()) return KORVariant();
+  if (value.IsText()) return KORPdmAutoText(value.AsString());
+  if (value.IsDouble()) return KORVariant(*value.AsDouble());
+  const int64_t number = *value.AsInteger();
+  if (number >= std::numeric_limits<LONG>::min() && number <= std::numeric_limits<LONG>::max())
+    return KORVariant(static_cast<LONG>(number));
+  return KORVariant(static_cast<double>(number));
+}
+
+KORPdmValue KORPdmAutoToValue(const KORVariant& value) {
+  switch (value.Type()) {
+    case VT_EMPTY:
+    case VT_NULL:
+      return KORPdmValue();
+    case VT_BSTR:
+      return KORPdmValue(KORPdmAutoNarrow(value.ToString()));
+    case VT_R4:
+    case VT_R8:
+      return KORPdmValue(value.ToDouble());
+    case VT_BOOL:
+      return KORPdmValue::Boolean(value.ToBool());
+    case VT_DATE:
+      // Dates travel as days since 1899-12-30; the core keeps seconds since 1970.
+      return KORPdmValue(static_cast<int64_t>((value.ToDouble() - 25569.0) * 86400.0));
+    default: {
+      KORVariant number(value);
+      if (SUCCEEDED(number.ChangeType(VT_I8))) return KORPdmValue(static_cast<int64_t>(number.llVal));
+      return KORPdmValue(KORPdmAutoNarrow(value.ToString()));
+    }
+  }
+}
+
+KORVariant KORPdmAutoStatus(const KORPdmStatus& status) {
+  if (!status) KORPdmTraceLine("status " + std::to_string(status.Code()) + ": " + status.Message());
+  return KORVariant(static_cast<SHORT>(status.Code()));
+}
+
+KORPdmAutoCollection::KORPdmAutoCollection(std::u16string source, KORPdmAutoStateHandle state, int count, Make make,
+                                           std::function<int(const std::u16string&)> indexOfName)
+    : KORPdmAutoObject(std::move(source), std::move(state)),
+      _count(count),
+      _make(std::move(make)),
+      _indexOfName(std::move(indexOfName)) {
+  Getter(u"Count", KORVtDispId::Collection::Count, [this](const KORDispatchArgs&) { return KORVariant(LONG(_count)); });
+  Getter(
+      u"Item", KORVtDispId::Collection::Item,
+      [this](const KORDispatchArgs& args) {
+        const LONG index = args.Long(0);
+        if (index < 0 || index >= _count)
+          throw KORAutomationError(DISP_E_BADINDEX, u"no item at index " + KORPdmAutoWide(std::to_string(index)));
+        return _make(index);
+      },
+      1);
+  if (_indexOfName)
+    Method(u"ItemByName", KORVtDispId::Collection::ItemByName, 1, 1, [this](const KORDispatchArgs& args) {
+      const int index = _indexOfName(args.String(0));
+      return index < 0 ? KORVariant() : _make(index);
+    });
+}

@@ -1,0 +1,174 @@
+// Internal base of the PDM client's automation objects: the shared client state, guarded member tables and
+// conversions between the core's values and automation values.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "KORPdmClient.h"
+#include "KORPdmRecordList.h"
+#include "KORPdmValue.h"
+#include "WinConnectionPoint.h"
+#include "WinDispatchObject.h"
+
+// What the automation layer keeps per core session, beside the core's own state.
+struct KORPdmAutoSessionState {
+  std::vector<std::pair<std::u16string, KORVariant>> globalData;  // ordered, as callers index it
+  std::vector<std::string> initializedIntegrations;
+  HWND mainWindow = nullptr;
+};
+
+// One running client: the storage core and what all its automation objects share. Objects hold it by a
+// shared handle, so a session object stays usable after the application object is released.
+struct KORPdmAutoState {
+  std::unique_ptr<KORPdmClient> client;
+  std::string connectionPassword;  // in memory only, never traced
+  std::string connectionToken;     // what Database.Password answers instead of the secret
+  std::string version;
+  int servicePack = 0;
+  std::map<int32_t, KORPdmAutoSessionState> sessions;
+  // Fires on the application's CAD-events connection point; empty once the application object has gone.
+  std::function<void(DISPID, std::span<const KORVariant>)> fireCadEvent;
+
+  KORPdmClient& Client() const;
+  // The core session of that identifier; throws KORPdmError when it has gone.
+  KORPdmSession& Session(int32_t usid) const;
+};
+using KORPdmAutoStateHandle = std::shared_ptr<KORPdmAutoState>;
+
+// Lets one automation object recognise another of this client passed to it as an argument.
+extern const IID IID_KORPdmAutoNative;
+struct KORPdmAutoNative {
+  virtual ~KORPdmAutoNative() = default;
+};
+
+// The object of type T behind an argument, or null when the argument is another kind of object.
+template <class T>
+T* KORPdmAutoNativeOf(IDispatch* object) {
+  if (!object) return nullptr;
+  void* found = nullptr;
+  if (FAILED(object->QueryInterface(IID_KORPdmAutoNative, &found)) || !found) return nullptr;
+  // The caller's argument keeps the object alive for the call; the reference the query added goes back.
+  object->Release();
+  return dynamic_cast<T*>(static_cast<KORPdmAutoNative*>(found));
+}
+
+// Text at the boundary: the core keeps UTF-8, automation values carry UTF-16.
+std::u16string KORPdmAutoWide(std::string_view utf8);
+std::string KORPdmAutoNarrow(std::u16string_view utf16);
+KORVariant KORPdmAutoText(std::string_view utf8);
+std::string KORPdmAutoArgText(const KORDispatchArgs& args, std::size_t i);
+
+// Core values and automation values.
+KORVariant KORPdmAutoFromValue(const KORPdmValue& value);
+KORPdmValue KORPdmAutoToValue(const KORVariant& value);
+
+// A status answer; the status's reason is traced when it is not Ok.
+KORVariant KORPdmAutoStatus(const KORPdmStatus& status);
+// An object answer: the object's IDispatch with the caller's reference, or EMPTY for none.
+template <class T>
+KORVariant KORPdmAutoObjectAnswer(const KORComPtr<T>& object) {
+  if (!object) return KORVariant();
+  return KORVariant(static_cast<IDispatch*>(object.Get()));
+}
+
+// Member tables whose every entry first passes the client's fault injector under the member's name: a dead
+// client or an injected error becomes the caller's automation exception; an injected status is the answer of
+// a status member and an automation exception for any other.
+template <class Base>
+class KORPdmAutoMembers : public Base, public KORPdmAutoNative {
+ public:
+  const KORPdmAutoStateHandle& State() const { return _state; }
+
+ protected:
+  KORPdmAutoMembers(std::u16string source, KORPdmAutoStateHandle state)
+      : Base(std::move(source)), _state(std::move(state)) {}
+
+  using Call = std::function<KORVariant(const KORDispatchArgs&)>;
+  using StatusCall = std::function<KORPdmStatus(const KORDispatchArgs&)>;
+
+  void Method(std::u16string name, DISPID id, UINT minArgs, UINT maxArgs, Call call) {
+    Base::AddMethod(name, id, minArgs, maxArgs, Guarded(name, std::move(call)));
+  }
+  void StatusMethod(std::u16string name, DISPID id, UINT minArgs, UINT maxArgs, StatusCall call) {
+    Base::AddMethod(name, id, minArgs, maxArgs, GuardedStatus(name, std::move(call)));
+  }
+  void Getter(std::u16string name, DISPID id, Call call, UINT indexArgs = 0) {
+    Base::AddGetter(name, id, Guarded(name, std::move(call)), indexArgs);
+  }
+  void Setter(std::u16string name, DISPID id, Call call, UINT indexArgs = 0) {
+    Base::AddSetter(name, id, Guarded(name, std::move(call)), indexArgs);
+  }
+
+  void* QueryOtherInterface(REFIID iid) override {
+    if (IsEqualIID(iid, IID_KORPdmAutoNative)) return static_cast<KORPdmAutoNative*>(this);
+    return Base::QueryOtherInterface(iid);
+  }
+
+ private:
+  KORPdmStatus Enter(const std::u16string& name) const {
+    if (!_state || !_state->client) throw KORAutomationError(E_FAIL, u"the PDM client is not running");
+    return _state->client->Faults().Enter(KORPdmAutoNarrow(name));
+  }
+  KORDispatchCallable Guarded(std::u16string name, Call call) const {
+    return [this, name = std::move(name), call = std::move(call)](const KORDispatchArgs& args) {
+      if (auto status = Enter(name); !status) throw KORAutomationError(E_FAIL, KORPdmAutoWide(status.Message()));
+      return call(args);
+    };
+  }
+  KORDispatchCallable GuardedStatus(std::u16string name, StatusCall call) const {
+    return [this, name = std::move(name), call = std::move(call)](const KORDispatchArgs& args) {
+      if (auto status = Enter(name); !status) return KORPdmAutoStatus(status);
+      return KORPdmAutoStatus(call(args));
+    };
+  }
+
+  KORPdmAutoStateHandle _state;
+};
+
+using KORPdmAutoObject = KORPdmAutoMembers<KORDispatchObject>;
+
+// A read-only list of objects made on demand: Count, and Item by 0-based index as the default member.
+class KORPdmAutoCollection final : public KORPdmAutoObject {
+ public:
+  using Make = std::function<KORVariant(int index)>;
+  KORPdmAutoCollection(std::u16string source, KORPdmAutoStateHandle state, int count, Make make,
+                       std::function<int(const std::u16string&)> indexOfName = {});
+
+ private:
+  int _count;
+  Make _make;
+  std::function<int(const std::u16string&)> _indexOfName;
+};
+
+// A new object of type T with the one reference the handle holds.
+template <class T, class... A>
+KORComPtr<IDispatch> KORPdmAutoMake(A&&... args) {
+  return KORComPtr<IDispatch>(static_cast<IDispatch*>(new T(std::forward<A>(args)...)));
+}
+
+// The session identifier of a session argument of this client; DISP_E_TYPEMISMATCH for anything else.
+int32_t KORPdmAutoSessionArg(const KORPdmAutoStateHandle& state, const KORDispatchArgs& args, std::size_t i);
+
+// Factories of the objects other objects hand out (one per kind; each file makes its own kinds).
+KORComPtr<IDispatch> KORPdmMakeApplication(const KORPdmAutoStateHandle& state);
+KORComPtr<IDispatch> KORPdmMakeEngine(const KORPdmAutoStateHandle& state);
+KORComPtr<IDispatch> KORPdmMakeDatabase(const KORPdmAutoStateHandle& state, int catalogueIndex);
+KORComPtr<IDispatch> KORPdmMakeSession(const KORPdmAutoStateHandle& state, int32_t usid);
+KORComPtr<IDispatch> KORPdmMakeCADInterface(const KORPdmAutoStateHandle& state, int32_t usid);
+KORComPtr<IDispatch> KORPdmMakeIntegrationStore(const KORPdmAutoStateHandle& state, int32_t usid);
+KORComPtr<IDispatch> KORPdmMakeMetaInfo(const KORPdmAutoStateHandle& state, int32_t usid);
+KORComPtr<IDispatch> KORPdmMakeRecordList(const KORPdmAutoStateHandle& state, KORPdmRecordList list = {});
+KORComPtr<IDispatch> KORPdmMakeRecord(const KORPdmAutoStateHandle& state, KORPdmRecord record);
+// The session's configuration; `usid` 0 for the installation's own file, free of any session.
+KORComPtr<IDispatch> KORPdmMakeConfig(const KORPdmAutoStateHandle& state, int32_t usid, std::string installationFolder);
+KORComPtr<IDispatch> KORPdmMakeSessionUtil(const KORPdmAutoStateHandle& state, int32_t usid);
+KORComPtr<IDispatch> KORPdmMakeGUIServices(const KORPdmAutoStateHandle& state, int32_t usid);
+
+// The core record list behind a record-list argument; throws DISP_E_TYPEMISMATCH for anything else.
+KORPdmRecordList& KORPdmAutoRecordListArg(const KORDispatchArgs& args, std::size_t i);
