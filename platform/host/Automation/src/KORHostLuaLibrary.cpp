@@ -146,17 +146,40 @@ void WaitingAgents(KORCommand* command, std::vector<KORPathElementAgent*>& agent
   }
 }
 
+// Each step of the path is a name, or an automation object (which gives its name too).
+KORPathElement PathOf(lua_State* L) {
+  KORPathElement path;
+  for (int i = 1; i <= lua_gettop(L); ++i) {
+    if (IUnknown* object = KORLuaToObject(L, i)) {
+      void* base = nullptr;
+      if (FAILED(object->QueryInterface(KORBaseUnknown::ClassId(), &base)) || !base)
+        throw HostError{E_INVALIDARG, "step " + std::to_string(i) + " of the path is no host object"};
+      KORBaseUnknown_var held;
+      held.Attach(static_cast<KORBaseUnknown*>(base));
+      std::string name;
+      if (auto* automation = dynamic_cast<KORVABase*>(held->GetImpl())) {
+        KORBstr text;
+        if (SUCCEEDED(automation->get_Name(text.Out()))) name = KORUnicodeString::BuildFromBSTR(text.Get()).ToUTF8();
+      }
+      path.objects.push_back(held);
+      path.names.push_back(name);
+    } else {
+      path.names.push_back(Text(L, i, "each step of the path"));
+    }
+  }
+  if (path.names.empty()) throw HostError{E_INVALIDARG, "a path of at least one step is needed"};
+  return path;
+}
+
 int Select(lua_State* L) {
   return Guarded(L, "host.select", [&] {
-    std::vector<std::string> path;
-    for (int i = 1; i <= lua_gettop(L); ++i) path.push_back(Text(L, i, "each name of the path"));
-    if (path.empty()) throw HostError{E_INVALIDARG, "a path of at least one name is needed"};
+    KORPathElement path = PathOf(L);
     std::vector<KORPathElementAgent*> agents;
     const auto roots = KORCommand::Roots();
     for (auto root = roots.rbegin(); root != roots.rend() && agents.empty(); ++root) WaitingAgents(*root, agents);
     if (agents.empty()) throw HostError{E_FAIL, "no command is waiting for an element to be picked"};
     KORPathElementAgent* agent = agents.front();
-    agent->SetValue(path);
+    agent->SetValue(std::move(path));
     lua_pushstring(L, agent->GetName().c_str());
     return 1;
   });
@@ -217,69 +240,12 @@ int TempFolder(lua_State* L) {
   });
 }
 
-std::string Field(lua_State* L, int table, const char* name) {
-  lua_getfield(L, table, name);
-  std::string value = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
-  lua_pop(L, 1);
-  return value;
-}
-
-std::vector<std::string> TextList(lua_State* L, int table, const char* name) {
-  std::vector<std::string> values;
-  lua_getfield(L, table, name);
-  if (lua_istable(L, -1)) {
-    for (lua_Integer i = 1; lua_rawgeti(L, -1, i) == LUA_TSTRING; ++i) {
-      values.emplace_back(lua_tostring(L, -1));
-      lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-  }
-  lua_pop(L, 1);
-  return values;
-}
-
+// An answer in the text form of the UI journal: "select Types [2], check Box, OK".
 KORUIAnswer Answer(lua_State* L) {
-  const std::string buttonName = lua_isnoneornil(L, 2) ? std::string() : Text(L, 2, "the button");
-  const KORUIButton button = KORUIButtonFromName(buttonName);
-  if (!buttonName.empty() && button == KORUIButtonNone) throw HostError{E_INVALIDARG, "no button is called " + buttonName};
-  KORUIAnswer answer = KORUIAnswer::LeaveOpen();
-  if (lua_istable(L, 3)) {
-    const int steps = lua_absindex(L, 3);
-    for (lua_Integer i = 1; lua_rawgeti(L, steps, i) == LUA_TTABLE; ++i) {
-      const int step = lua_gettop(L);
-      if (std::string control = Field(L, step, "select"); !control.empty()) {
-        std::vector<int> lines;
-        lua_getfield(L, step, "lines");
-        if (lua_istable(L, -1)) {
-          for (lua_Integer n = 1; lua_rawgeti(L, -1, n) == LUA_TNUMBER; ++n) {
-            lines.push_back(static_cast<int>(lua_tointeger(L, -1)));
-            lua_pop(L, 1);
-          }
-          lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
-        answer.Select(control, lines);
-      } else if (std::string box = Field(L, step, "check"); !box.empty()) {
-        lua_getfield(L, step, "on");
-        const bool on = lua_isnil(L, -1) || lua_toboolean(L, -1);
-        lua_pop(L, 1);
-        answer.Check(box, on);
-      } else if (std::string field = Field(L, step, "type"); !field.empty()) {
-        answer.Type(field, Field(L, step, "text"));
-      } else if (std::string radio = Field(L, step, "choose"); !radio.empty()) {
-        answer.Choose(radio);
-      } else if (std::string push = Field(L, step, "push"); !push.empty()) {
-        answer.PushButton(push);
-      } else if (std::vector<std::string> files = TextList(L, step, "files"); !files.empty()) {
-        answer.Files(files);
-      } else {
-        throw HostError{E_INVALIDARG, "step " + std::to_string(i) + " says nothing to do"};
-      }
-      lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-  }
-  if (button != KORUIButtonNone) answer.Then(button);
+  const std::string text = Text(L, 2, "the answer");
+  KORUIAnswer answer;
+  std::string why;
+  if (!KORUIAnswer::Parse(text, answer, why)) throw HostError{E_INVALIDARG, "no answer \"" + text + "\": " + why};
   return answer;
 }
 
@@ -294,6 +260,10 @@ int QueueAnswer(lua_State* L) {
 int StandingAnswer(lua_State* L) {
   return Guarded(L, "host.standing_answer", [&] {
     const std::string window = Text(L, 1, "the window name");
+    if (lua_isnoneornil(L, 2)) {
+      KORUIJournal::Instance().ClearStandingAnswer(window);
+      return 0;
+    }
     KORUIJournal::Instance().SetStandingAnswer(window, Answer(L));
     return 0;
   });

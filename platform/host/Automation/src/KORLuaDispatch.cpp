@@ -443,8 +443,10 @@ int MethodCall(lua_State* L) {
   return results;
 }
 
-// obj.Name: a property read, or the method of that name to call.
-int ObjectIndex(lua_State* L) {
+// Looks up the member named at index 2 of the object at index 1 and hands its id to `then`, which answers
+// the number of results pushed or -1 with the error pushed; raises that error once the C++ work is done.
+template <class Then>
+int ByName(lua_State* L, Then then) {
   IDispatch* object = CheckDispatch(L, 1);
   if (lua_type(L, 2) != LUA_TSTRING) return luaL_error(L, "automation members are named by text");
   int results;
@@ -456,73 +458,56 @@ int ObjectIndex(lua_State* L) {
       PushError(L, failure.code, name, failure.description);
       results = -1;
     } else {
-      // A read without arguments; members that are no such property (methods, indexed properties) answer
-      // that they do not match, and become a function to call.
-      lua_settop(L, 2);
-      results = CallByName(L, object, name, id, DISPATCH_PROPERTYGET, 3, false);
-      if (results < 0) {
-        const HRESULT code = ErrorCode(L);
-        if (code == DISP_E_MEMBERNOTFOUND || code == DISP_E_BADPARAMCOUNT || code == DISP_E_PARAMNOTOPTIONAL ||
-            code == DISP_E_PARAMNOTFOUND) {
-          lua_pop(L, 1);
-          lua_pushvalue(L, 1);
-          lua_pushinteger(L, id);
-          lua_pushvalue(L, 2);
-          lua_pushcclosure(L, MethodCall, 3);
-          results = 1;
-        }
-      }
-    }
-  }
-  if (results < 0) return lua_error(L);
-  return 1;
-}
-
-// obj.Name = value: a property put (by reference for objects, as a `Set` would).
-int ObjectNewIndex(lua_State* L) {
-  IDispatch* object = CheckDispatch(L, 1);
-  if (lua_type(L, 2) != LUA_TSTRING) return luaL_error(L, "automation members are named by text");
-  int results;
-  {
-    const std::string name = lua_tostring(L, 2);
-    DISPID id;
-    CallFailure failure = MemberId(object, name, id);
-    if (FAILED(failure.code)) {
-      PushError(L, failure.code, name, failure.description);
-      results = -1;
-    } else {
-      const bool byRef = ToLuaObject(L, 3) != nullptr;
-      results = CallByName(L, object, name, id, byRef ? DISPATCH_PROPERTYPUTREF : DISPATCH_PROPERTYPUT, 3, true);
-      // A member without a by-reference put takes the object as a plain value.
-      if (results < 0 && byRef && ErrorCode(L) == DISP_E_MEMBERNOTFOUND) {
-        lua_pop(L, 1);
-        results = CallByName(L, object, name, id, DISPATCH_PROPERTYPUT, 3, true);
-      }
-    }
-  }
-  if (results < 0) return lua_error(L);
-  return 0;
-}
-
-// automation.get(obj, name, index...) and automation.put(obj, name, index..., value): indexed properties.
-int IndexedCall(lua_State* L, WORD flags) {
-  IDispatch* object = CheckDispatch(L, 1);
-  luaL_checkstring(L, 2);
-  if (flags != DISPATCH_PROPERTYGET) luaL_checkany(L, 3);
-  int results;
-  {
-    const std::string name = lua_tostring(L, 2);
-    DISPID id;
-    CallFailure failure = MemberId(object, name, id);
-    if (FAILED(failure.code)) {
-      PushError(L, failure.code, name, failure.description);
-      results = -1;
-    } else {
-      results = CallByName(L, object, name, id, flags, 3, flags != DISPATCH_PROPERTYGET);
+      results = then(object, name, id);
     }
   }
   if (results < 0) return lua_error(L);
   return results;
+}
+
+// obj.Name: a property read, or the method of that name to call.
+int ObjectIndex(lua_State* L) {
+  lua_settop(L, 2);
+  return ByName(L, [L](IDispatch* object, const std::string& name, DISPID id) {
+    // A read without arguments; members that are no such property (methods, indexed properties) answer
+    // that they do not match, and become a function to call.
+    int results = CallByName(L, object, name, id, DISPATCH_PROPERTYGET, 3, false);
+    if (results < 0) {
+      const HRESULT code = ErrorCode(L);
+      if (code == DISP_E_MEMBERNOTFOUND || code == DISP_E_BADPARAMCOUNT || code == DISP_E_PARAMNOTOPTIONAL ||
+          code == DISP_E_PARAMNOTFOUND) {
+        lua_pop(L, 1);
+        lua_pushvalue(L, 1);
+        lua_pushinteger(L, id);
+        lua_pushvalue(L, 2);
+        lua_pushcclosure(L, MethodCall, 3);
+        results = 1;
+      }
+    }
+    return results;
+  });
+}
+
+// obj.Name = value: a property put (by reference for objects, as a `Set` would).
+int ObjectNewIndex(lua_State* L) {
+  return ByName(L, [L](IDispatch* object, const std::string& name, DISPID id) {
+    const bool byRef = ToLuaObject(L, 3) != nullptr;
+    int results = CallByName(L, object, name, id, byRef ? DISPATCH_PROPERTYPUTREF : DISPATCH_PROPERTYPUT, 3, true);
+    // A member without a by-reference put takes the object as a plain value.
+    if (results < 0 && byRef && ErrorCode(L) == DISP_E_MEMBERNOTFOUND) {
+      lua_pop(L, 1);
+      results = CallByName(L, object, name, id, DISPATCH_PROPERTYPUT, 3, true);
+    }
+    return results;
+  });
+}
+
+// automation.get(obj, name, index...) and automation.put(obj, name, index..., value): indexed properties.
+int IndexedCall(lua_State* L, WORD flags) {
+  if (flags != DISPATCH_PROPERTYGET) luaL_checkany(L, 3);
+  return ByName(L, [L, flags](IDispatch* object, const std::string& name, DISPID id) {
+    return CallByName(L, object, name, id, flags, 3, flags != DISPATCH_PROPERTYGET);
+  });
 }
 int AutomationGet(lua_State* L) { return IndexedCall(L, DISPATCH_PROPERTYGET); }
 int AutomationPut(lua_State* L) { return IndexedCall(L, DISPATCH_PROPERTYPUT); }

@@ -1,0 +1,119 @@
+// The `host` library: a user's actions from a script — documents made, saved, reopened; an element picked
+// for a waiting command whose question is answered from the queue; the event loop pumped; the journal read.
+#include "KORAutomationFixture.h"
+
+#include "KORDictionary.h"
+#include "KORDlgMainWindow.h"
+#include "KORDlgNotify.h"
+#include "KORStateCommand.h"
+
+namespace {
+
+// Waits for a picked element, then asks whether to use it; keeps what was picked and answered.
+class PickCommand : public KORStateCommand {
+ public:
+  static inline std::vector<std::string> picked;
+  static inline int answer = 0;
+
+  PickCommand() : KORStateCommand("PickCommand") {}
+  void BuildGraph() override {
+    auto* agent = new KORPathElementAgent("ElementAgent");
+    KORDialogState* begin = GetInitialState();
+    begin->AddDialogAgent(agent);
+    AddTransition(begin, nullptr, IsOutputSetCondition(agent), Action([agent] {
+                    picked = agent->GetValue().names;
+                    auto* question = new KORDlgNotify(KORDlgMainWindow::Get(), "UseElement", KORDlgNfyYesNo);
+                    answer = question->DisplayBlocked("Use " + agent->GetValue().GetLeafName() + "?", "Pick");
+                    question->RequestDelayedDestruction();
+                    return true;
+                  }));
+  }
+};
+
+class KORHostLuaLibraryTest : public KORAutomationTest {
+ protected:
+  void SetUp() override {
+    KORAutomationTest::SetUp();
+    PickCommand::picked.clear();
+    PickCommand::answer = 0;
+    KORDictionaryOwnerScope owner("TestHost", "TestHost");
+    KORFillDictionary("PickCommand", []() -> KORBaseUnknown* { return new PickCommand(); });
+  }
+  void TearDown() override {
+    KORAutomationTest::TearDown();
+    KORRemoveDictionaryEntries("TestHost");
+  }
+};
+
+TEST_F(KORHostLuaLibraryTest, DocumentsMadeSavedAndReopenedAsAUserWould) {
+  ASSERT_TRUE(Run(R"(
+    local part = host.new("Part")
+    host.set_property(part, "Material", "Steel")
+    host.save_as(part, folder .. "/Pin.KORPart")
+    local product = host.new("Product")
+    assert(host.add_component(product, part) == "Part1.1")
+    host.save_as(product, folder .. "/Frame.KORProduct")
+    host.close(product) host.close(part)
+    local again = host.open(folder .. "/Frame.KORProduct")
+    assert(app.Documents.Count == 2)
+    assert(#again.Product.Instances == 1)
+    assert(app.Documents:Item("Pin.KORPart"):GetProperty("Material") == "Steel")
+    assert(app.ActiveDocument == again)
+  )")) << last_;
+}
+
+TEST_F(KORHostLuaLibraryTest, APickReachesTheWaitingCommandAndItsQuestionTakesTheQueuedAnswer) {
+  ASSERT_TRUE(Run(R"(
+    local product = host.new("Product")
+    host.answer("UseElement", "Yes")
+    assert(host.command("PickCommand") == "PickCommand")
+    assert(host.select(product, "Bolt.1") == "ElementAgent")
+    host.pump()
+    local shown = false
+    for _, line in ipairs(host.journal()) do
+      if line:find("UseElement", 1, true) and line:find("Use Bolt.1?", 1, true) then shown = true end
+    end
+    assert(shown, host.journal_text())
+  )")) << last_;
+  EXPECT_EQ(PickCommand::picked, (std::vector<std::string>{"Product1", "Bolt.1"}));
+  EXPECT_EQ(PickCommand::answer, 3);
+  // Nothing waits any more: a second pick is refused with its reason.
+  EXPECT_FALSE(Run("host.select('Bolt.2')"));
+  EXPECT_NE(last_.find("no command is waiting"), std::string::npos) << last_;
+}
+
+TEST_F(KORHostLuaLibraryTest, TimeOutsFireOnlyWhenTheScriptPumpsPastThem) {
+  int fired = 0;
+  KORApplication::MainApplication()->AddTimeOut(500, nullptr, nullptr, [&](KORCommand*, void*) { ++fired; });
+  ASSERT_TRUE(Run("host.pump() host.advance(499) host.pump()")) << last_;
+  EXPECT_EQ(fired, 0);
+  ASSERT_TRUE(Run("host.advance(1) host.pump()")) << last_;
+  EXPECT_EQ(fired, 1);
+}
+
+struct RefusalCase {
+  const char* script;
+  HRESULT code;
+  const char* says;
+};
+
+TEST_F(KORHostLuaLibraryTest, RefusedActionsNameTheirLineAndReason) {
+  const RefusalCase cases[] = {
+      {"host.save(42)", E_INVALIDARG, "host.save: argument 1 must be a document"},
+      {"host.open(folder .. '/None.KORPart')", E_FAIL, "cannot open"},
+      {"host.command('NoSuchCommand')", E_INVALIDARG, "no command is known as NoSuchCommand"},
+      {"host.answer('W', 'press harder')", E_INVALIDARG, "no answer \"press harder\""},
+      {"host.advance(-5)", E_INVALIDARG, "milliseconds"},
+      {"host.temp_folder('../x')", E_INVALIDARG, "a name, not a path"},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_FALSE(Run(c.script));
+    EXPECT_EQ(Failure().code, c.code);
+    EXPECT_EQ(Failure().line, 2);
+    EXPECT_NE(last_.find(c.says), std::string::npos) << last_;
+  }
+  EXPECT_EQ(KORUIJournal::Instance().PendingAnswers(), 0u);
+}
+
+}  // namespace
