@@ -33,12 +33,18 @@ class KORPdmObjectStore {
   // Revisions of the object's family, oldest first, and the latest of them.
   KORPdmStatus AllRevisions(KORPdmObjectRef ref, std::vector<KORPdmObjectRef>& out) const;
   KORPdmStatus LastRevision(KORPdmObjectRef ref, KORPdmObjectRef& out) const;
+  // The latest revisions of the other documents kept in the same file (sheets, components of a document).
+  KORPdmStatus CommonFileObjects(KORPdmObjectRef ref, std::vector<KORPdmObjectRef>& out) const;
   // Every object, in creation order (administration listing).
   KORPdmStatus ListObjects(std::vector<KORPdmObjectInfo>& out) const;
 
   // Removes the object with its links; refused for released objects, revisions others were made from,
   // and, when asked to check links, objects that other objects link to.
   KORPdmStatus DeleteObject(KORPdmObjectRef ref, bool checkLinks);
+
+  // Appends the rows to a plain table of the database (such as RQX_SCRIPT_FILE), all or none; the PDM's own
+  // tables and the class tables (whose rows are objects) are refused, as are columns the table lacks.
+  KORPdmStatus InsertIntoTable(std::string_view table, const KORPdmRecordList& rows);
 
   KORPdmStatus CreateLink(KORPdmObjectRef parent, const KORPdmLinkSpec& link, int32_t& linkId);
   KORPdmStatus UpdateLink(int32_t linkId, int32_t quantity, const std::vector<KORPdmInstance>& instances);

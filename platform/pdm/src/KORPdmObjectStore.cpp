@@ -268,6 +268,67 @@ KORPdmStatus KORPdmObjectStore::LastRevision(KORPdmObjectRef ref, KORPdmObjectRe
   return KORPdmStatus::Ok();
 }
 
+KORPdmStatus KORPdmObjectStore::CommonFileObjects(KORPdmObjectRef ref, std::vector<KORPdmObjectRef>& out) const {
+  if (auto status = _faults.Enter("CommonFileObjects"); !status) return status;
+  const KORPdmMetaInfo& meta = _database.MetaInfo();
+  KORPdmObjectInfo info;
+  if (auto status = KORPdmObjectRows::Load(_database.Handle(), meta, ref, info); !status) return status;
+  out.clear();
+  if (info.fileName.empty()) return KORPdmStatus::Ok();
+  for (const auto& c : meta.classes) {
+    if (!meta.Attribute(c.id, "FILE_NAME")) continue;
+    Statement select(_database.Handle(), "SELECT OBJECT_ID FROM " + KORPdmText::Quoted(c.tableName) +
+                                             " WHERE FILE_NAME=? AND REVISION_STG=1 ORDER BY OBJECT_ID");
+    select.Bind(1, std::string_view(info.fileName));
+    while (select.Step()) {
+      KORPdmObjectRef other{c.id, static_cast<int32_t>(select.Integer(0))};
+      if (!(other == ref)) out.push_back(other);
+    }
+  }
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmObjectStore::InsertIntoTable(std::string_view table, const KORPdmRecordList& rows) {
+  if (auto status = _faults.Enter("InsertIntoTable"); !status) return status;
+  const KORPdmMetaInfo& meta = _database.MetaInfo();
+  std::string upper = KORPdmText::Upper(table);
+  if (!KORPdmText::IsIdentifier(table) || upper.starts_with("PDM_") || upper.starts_with("SQLITE_") ||
+      upper == "RQX_CLASS_COMPOSITION" || meta.ClassByTableName(table))
+    return KORPdmStatus::Failure("rows cannot be inserted into the table " + std::string(table));
+  sqlite3* db = _database.Handle();
+  std::vector<std::string> columns;
+  {
+    Statement info(db, "SELECT name FROM pragma_table_info(?)");
+    info.Bind(1, table);
+    while (info.Step()) columns.push_back(info.Text(0));
+  }
+  if (columns.empty()) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no table " + std::string(table));
+  std::string names, marks;
+  for (const auto& header : rows.Columns()) {
+    auto known = std::find_if(columns.begin(), columns.end(), [&](const std::string& c) { return KORPdmText::EqualNoCase(c, header.name); });
+    if (known == columns.end())
+      return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "the table " + std::string(table) + " has no column " + header.name);
+    names += (names.empty() ? "" : ", ") + KORPdmText::Quoted(*known);
+    marks += marks.empty() ? "?" : ", ?";
+  }
+  if (names.empty()) return KORPdmStatus::Failure("the rows to insert have no columns");
+  Savepoint transaction(db);
+  Statement insert(db, "INSERT INTO " + KORPdmText::Quoted(table) + "(" + names + ") VALUES(" + marks + ")");
+  for (int row = 0; row < rows.RecordCount(); ++row) {
+    for (int c = 0; c < rows.HeaderCount(); ++c)
+      insert.Bind(c + 1, KORPdmObjectRows::Stored(rows.GetValue(row, rows.Header(c).name), rows.Header(c).type));
+    try {
+      insert.Step();
+    } catch (const KORPdmError& e) {
+      // A row the table refuses (a missing required value) is the caller's error, not the client's.
+      return KORPdmStatus::Failure("row " + std::to_string(row) + " cannot be inserted into " + std::string(table) + ": " + e.what());
+    }
+    insert.Reset();
+  }
+  transaction.Commit();
+  return KORPdmStatus::Ok();
+}
+
 KORPdmStatus KORPdmObjectStore::ListObjects(std::vector<KORPdmObjectInfo>& out) const {
   if (auto status = _faults.Enter("ListObjects"); !status) return status;
   Statement select(_database.Handle(), "SELECT OBJECT_ID, CLASS_ID FROM PDM_OBJECTS ORDER BY OBJECT_ID");

@@ -221,3 +221,38 @@ TEST_F(KORPdmObjectStoreTest, AnotherUsersCheckOutBlocksChangesToTheObject) {
   EXPECT_EQ(pdm.Snapshot(), before);
   EXPECT_TRUE(store.SetAttributes(ref, values).IsOk());
 }
+
+TEST_F(KORPdmObjectStoreTest, DocumentsOfTheSameFileAreCommonFileObjects) {
+  KORPdmObjectRef drawing = Create(C::Drawing, "plan.KORDrawing");
+  KORPdmObjectRef sheet = Create(C::Drawing, "plan.KORDrawing", "Sheet.1");
+  Create(C::Part, "bolt.KORPart");
+  std::vector<KORPdmObjectRef> common;
+  ASSERT_TRUE(store.CommonFileObjects(drawing, common).IsOk());
+  EXPECT_EQ(common, std::vector<KORPdmObjectRef>{sheet});
+}
+
+TEST_F(KORPdmObjectStoreTest, RowsGoIntoPlainTablesOnlyAndAllOrNone) {
+  KORPdmRecordList rows;
+  ASSERT_TRUE(rows.AddHeader("SCRIPT_NAME", 33, KORPdmType::Text).IsOk());
+  ASSERT_TRUE(rows.AddHeader("FILE_NAME", 64, KORPdmType::Text).IsOk());
+  ASSERT_TRUE(rows.SetValueAsString(0, "SCRIPT_NAME", "Main").IsOk());
+  ASSERT_TRUE(rows.SetValueAsString(0, "FILE_NAME", "it's.lua").IsOk());
+  ASSERT_TRUE(store.InsertIntoTable("RQX_SCRIPT_FILE", rows).IsOk());
+  KORPdmRecordList found;
+  ASSERT_TRUE(session.Query().RunSelect("SELECT * FROM RQX_SCRIPT_FILE WHERE FILE_NAME='it''s.lua'", nullptr, -1, found).IsOk());
+  ASSERT_EQ(found.RecordCount(), 1);
+  EXPECT_EQ(found.GetValue(0, "SCRIPT_NAME").AsString(), "Main");
+  EXPECT_EQ(found.GetValue(0, "DESCRIPTION").AsString(), "");
+
+  std::string before = pdm.Snapshot();
+  for (const char* table : {"PDM_USERS", "RQX_KORVA_PART", "RQX_CLASS_COMPOSITION", "NO_SUCH_TABLE", "x; DROP TABLE y"})
+    EXPECT_FALSE(store.InsertIntoTable(table, rows).IsOk()) << table;
+  KORPdmRecordList partial = rows;
+  ASSERT_TRUE(partial.AddHeader("NO_SUCH_COLUMN", 2, KORPdmType::SmallInt).IsOk());
+  EXPECT_EQ(store.InsertIntoTable("RQX_SCRIPT_FILE", partial).Code(), KORPdmStatusCode::NotFound);
+  KORPdmRecordList nameless;
+  ASSERT_TRUE(nameless.AddHeader("FILE_NAME", 64, KORPdmType::Text).IsOk());
+  ASSERT_TRUE(nameless.SetValueAsString(0, "FILE_NAME", "a.lua").IsOk());
+  EXPECT_FALSE(store.InsertIntoTable("RQX_SCRIPT_FILE", nameless).IsOk()) << "SCRIPT_NAME is required";
+  EXPECT_EQ(pdm.Snapshot(), before);
+}

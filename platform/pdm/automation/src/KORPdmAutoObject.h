@@ -112,7 +112,8 @@ class KORPdmAutoMembers : public Base, public KORPdmAutoNative {
 
  private:
   KORPdmStatus Enter(const std::u16string& name) const {
-    if (!_state || !_state->client) throw KORAutomationError(E_FAIL, u"the PDM client is not running");
+    // An object free of any client (a configuration file) has no injector to pass.
+    if (!_state || !_state->client) return KORPdmStatus::Ok();
     return _state->client->Faults().Enter(KORPdmAutoNarrow(name));
   }
   KORDispatchCallable Guarded(std::u16string name, Call call) const {

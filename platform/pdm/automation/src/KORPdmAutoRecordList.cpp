@@ -1,0 +1,188 @@
+// Record lists and records: the PDM's typed tables in which documents and attributes pass to its operations.
+#include "KORPdmAutoObject.h"
+#include "KORVtDispIds.h"
+
+namespace {
+
+namespace Id = KORVtDispId;
+
+// A failed write or read is an automation exception with the core's reason: the callers test no status here.
+void Check(const KORPdmStatus& status) {
+  if (!status) throw KORAutomationError(E_FAIL, KORPdmAutoWide(status.Message()));
+}
+
+class Record final : public KORPdmAutoObject {
+ public:
+  Record(KORPdmAutoStateHandle state, KORPdmRecord record)
+      : KORPdmAutoObject(u"VtRecord", std::move(state)), _record(std::move(record)) {
+    Getter(u"HeaderCount", Id::Record::HeaderCount, [this](const KORDispatchArgs&) {
+      return KORVariant(LONG(_record.HeaderCount()));
+    });
+    Getter(
+        u"HeaderName", Id::Record::HeaderName,
+        [this](const KORDispatchArgs& args) {
+          const LONG index = args.Long(0);
+          if (index < 0 || index >= _record.HeaderCount()) throw KORAutomationError(DISP_E_BADINDEX, u"no such column");
+          return KORPdmAutoText(_record.Columns()[static_cast<size_t>(index)].name);
+        },
+        1);
+    Method(u"GetValue", Id::Record::GetValue, 1, 1, [this](const KORDispatchArgs& args) {
+      return KORPdmAutoFromValue(_record.GetValue(KORPdmAutoArgText(args, 0)));
+    });
+    Method(u"GetValueAsString", Id::Record::GetValueAsString, 1, 1, [this](const KORDispatchArgs& args) {
+      return KORPdmAutoText(_record.GetValue(KORPdmAutoArgText(args, 0)).AsString());
+    });
+    Method(u"GetValueAsInteger", Id::Record::GetValueAsInteger, 1, 1, [this](const KORDispatchArgs& args) {
+      return KORVariant(LONG(_record.GetValue(KORPdmAutoArgText(args, 0)).AsInteger().value_or(0)));
+    });
+    Method(u"GetValueAsDouble", Id::Record::GetValueAsDouble, 1, 1, [this](const KORDispatchArgs& args) {
+      return KORVariant(_record.GetValue(KORPdmAutoArgText(args, 0)).AsDouble().value_or(0.0));
+    });
+    Method(u"SetValue", Id::Record::SetValue, 2, 2, [this](const KORDispatchArgs& args) {
+      Check(_record.SetValue(KORPdmAutoArgText(args, 0), KORPdmAutoToValue(args[1])));
+      return KORVariant();
+    });
+    StatusMethod(u"PrintToFile", Id::Record::PrintToFile, 1, 1, [this](const KORDispatchArgs& args) {
+      KORPdmRecordList one;
+      if (auto status = one.CopyRecord(_record); !status) return status;
+      return one.PrintToFile(KORPdmAutoArgText(args, 0));
+    });
+  }
+  const KORPdmRecord& Core() const { return _record; }
+
+ private:
+  KORPdmRecord _record;
+};
+
+class RecordList final : public KORPdmAutoObject {
+ public:
+  RecordList(KORPdmAutoStateHandle state, KORPdmRecordList list)
+      : KORPdmAutoObject(u"VtRecordList", std::move(state)), _list(std::move(list)) {
+    Getter(u"HeaderCount", Id::RecordList::HeaderCount, [this](const KORDispatchArgs&) {
+      return KORVariant(LONG(_list.HeaderCount()));
+    });
+    Method(u"HeaderIndex", Id::RecordList::HeaderIndex, 1, 1, [this](const KORDispatchArgs& args) {
+      return KORVariant(LONG(_list.HeaderIndex(KORPdmAutoArgText(args, 0))));
+    });
+    Getter(u"HeaderName", Id::RecordList::HeaderName, [this](const KORDispatchArgs& args) {
+      return KORPdmAutoText(Column(args.Long(0)).name);
+    }, 1);
+    Getter(u"HeaderSize", Id::RecordList::HeaderSize, [this](const KORDispatchArgs& args) {
+      return KORVariant(SHORT(Column(args.Long(0)).size));
+    }, 1);
+    Getter(u"HeaderType", Id::RecordList::HeaderType, [this](const KORDispatchArgs& args) {
+      return KORVariant(SHORT(Column(args.Long(0)).type));
+    }, 1);
+    // (name, size, type code): a type code the PDM does not know is refused.
+    StatusMethod(u"AddHeader", Id::RecordList::AddHeader, 3, 3, [this](const KORDispatchArgs& args) {
+      auto type = KORPdmTypeFromCode(args.Short(2));
+      if (!type) return KORPdmStatus::Failure("unknown type code " + std::to_string(args.Short(2)));
+      return _list.AddHeader(KORPdmAutoArgText(args, 0), args.Short(1), *type);
+    });
+    Getter(u"RecordCount", Id::RecordList::RecordCount, [this](const KORDispatchArgs&) {
+      return KORVariant(LONG(_list.RecordCount()));
+    });
+    // Writes (row, column, value); a write at the record count appends a row.
+    StatusMethod(u"SetValue", Id::RecordList::SetValue, 3, 3, [this](const KORDispatchArgs& args) {
+      return _list.SetValue(args.Long(0), KORPdmAutoArgText(args, 1), KORPdmAutoToValue(args[2]));
+    });
+    StatusMethod(u"SetValueAsString", Id::RecordList::SetValueAsString, 3, 3, [this](const KORDispatchArgs& args) {
+      return _list.SetValueAsString(args.Long(0), KORPdmAutoArgText(args, 1), KORPdmAutoArgText(args, 2));
+    });
+    StatusMethod(u"SetValueAsSmallInt", Id::RecordList::SetValueAsSmallInt, 3, 3, [this](const KORDispatchArgs& args) {
+      return _list.SetValueAsSmallInt(args.Long(0), KORPdmAutoArgText(args, 1), args.Short(2));
+    });
+    StatusMethod(u"SetValueAsInteger", Id::RecordList::SetValueAsInteger, 3, 3, [this](const KORDispatchArgs& args) {
+      return _list.SetValueAsInteger(args.Long(0), KORPdmAutoArgText(args, 1), args.Long(2));
+    });
+    StatusMethod(u"SetValueAsDouble", Id::RecordList::SetValueAsDouble, 3, 3, [this](const KORDispatchArgs& args) {
+      return _list.SetValueAsDouble(args.Long(0), KORPdmAutoArgText(args, 1), args.Double(2));
+    });
+    StatusMethod(u"SetValueAsBoolean", Id::RecordList::SetValueAsBoolean, 3, 3, [this](const KORDispatchArgs& args) {
+      return _list.SetValueAsBoolean(args.Long(0), KORPdmAutoArgText(args, 1), args.Bool(2));
+    });
+    Method(u"GetValue", Id::RecordList::GetValue, 2, 2, [this](const KORDispatchArgs& args) {
+      return KORPdmAutoFromValue(_list.GetValue(args.Long(0), KORPdmAutoArgText(args, 1)));
+    });
+    // Typed reads (row, column, out value) answer a status; the value goes back through the third argument.
+    StatusMethod(u"GetValueAsString", Id::RecordList::GetValueAsString, 3, 3, [this](const KORDispatchArgs& args) {
+      std::string text;
+      auto status = _list.GetValueAsString(args.Long(0), KORPdmAutoArgText(args, 1), text);
+      if (status) args.SetOut(2, KORPdmAutoText(text));
+      return status;
+    });
+    StatusMethod(u"GetValueAsInteger", Id::RecordList::GetValueAsInteger, 3, 3, [this](const KORDispatchArgs& args) {
+      int32_t number = 0;
+      auto status = _list.GetValueAsInteger(args.Long(0), KORPdmAutoArgText(args, 1), number);
+      if (status) args.SetOut(2, KORVariant(LONG(number)));
+      return status;
+    });
+    StatusMethod(u"GetValueAsDouble", Id::RecordList::GetValueAsDouble, 3, 3, [this](const KORDispatchArgs& args) {
+      double number = 0;
+      auto status = _list.GetValueAsDouble(args.Long(0), KORPdmAutoArgText(args, 1), number);
+      if (status) args.SetOut(2, KORVariant(number));
+      return status;
+    });
+    StatusMethod(u"GetValueAsBoolean", Id::RecordList::GetValueAsBoolean, 3, 3, [this](const KORDispatchArgs& args) {
+      bool yes = false;
+      auto status = _list.GetValueAsBoolean(args.Long(0), KORPdmAutoArgText(args, 1), yes);
+      if (status) args.SetOut(2, KORVariant(yes));
+      return status;
+    });
+    Getter(u"Record", Id::RecordList::Record, [this](const KORDispatchArgs& args) {
+      const LONG row = args.Long(0);
+      if (row < 0 || row >= _list.RecordCount()) return KORVariant();
+      return KORPdmAutoObjectAnswer(KORPdmMakeRecord(State(), _list.Record(row)));
+    }, 1);
+    StatusMethod(u"CopyVtRecord", Id::RecordList::CopyVtRecord, 1, 1, [this](const KORDispatchArgs& args) {
+      Record* record = KORPdmAutoNativeOf<Record>(args.Dispatch(0).Get());
+      if (!record) throw KORDispatchArgumentError{0, DISP_E_TYPEMISMATCH};
+      return _list.CopyRecord(record->Core());
+    });
+    Method(u"CopyExternal", Id::RecordList::CopyExternal, 1, 1, [this](const KORDispatchArgs& args) {
+      const KORPdmRecordList copy = KORPdmAutoRecordListArg(args, 0);  // the list may be this one
+      _list.CopyExternal(copy);
+      return KORVariant();
+    });
+    Method(u"Cat", Id::RecordList::Cat, 1, 1, [this](const KORDispatchArgs& args) {
+      const KORPdmRecordList other = KORPdmAutoRecordListArg(args, 0);
+      _list.Cat(other);
+      return KORVariant();
+    });
+    Method(u"Clear", Id::RecordList::Clear, 0, 0, [this](const KORDispatchArgs&) {
+      _list.Clear();
+      return KORVariant();
+    });
+    Method(u"ClearRecords", Id::RecordList::ClearRecords, 0, 0, [this](const KORDispatchArgs&) {
+      _list.ClearRecords();
+      return KORVariant();
+    });
+    StatusMethod(u"PrintToFile", Id::RecordList::PrintToFile, 1, 1, [this](const KORDispatchArgs& args) {
+      return _list.PrintToFile(KORPdmAutoArgText(args, 0));
+    });
+  }
+
+  KORPdmRecordList& Core() { return _list; }
+
+ private:
+  const KORPdmColumn& Column(LONG index) const {
+    if (index < 0 || index >= _list.HeaderCount()) throw KORAutomationError(DISP_E_BADINDEX, u"no column at that index");
+    return _list.Header(index);
+  }
+  KORPdmRecordList _list;
+};
+
+}  // namespace
+
+KORComPtr<IDispatch> KORPdmMakeRecordList(const KORPdmAutoStateHandle& state, KORPdmRecordList list) {
+  return KORPdmAutoMake<RecordList>(state, std::move(list));
+}
+KORComPtr<IDispatch> KORPdmMakeRecord(const KORPdmAutoStateHandle& state, KORPdmRecord record) {
+  return KORPdmAutoMake<Record>(state, std::move(record));
+}
+
+KORPdmRecordList& KORPdmAutoRecordListArg(const KORDispatchArgs& args, std::size_t i) {
+  RecordList* list = KORPdmAutoNativeOf<RecordList>(args.Dispatch(i).Get());
+  if (!list) throw KORDispatchArgumentError{i, DISP_E_TYPEMISMATCH};
+  return list->Core();
+}

@@ -1,0 +1,156 @@
+// The configuration object, the session utility and the GUI services of a session.
+#include <filesystem>
+
+#include "KORPdmAutoObject.h"
+#include "KORPdmConfig.h"
+#include "KORVtDispIds.h"
+
+namespace {
+
+namespace Id = KORVtDispId;
+namespace fs = std::filesystem;
+
+// "scope\application\key" values: a session's configuration, or a file of the caller's choice.
+class Config final : public KORPdmAutoObject {
+ public:
+  Config(KORPdmAutoStateHandle state, int32_t usid, std::string installationFolder)
+      : KORPdmAutoObject(u"VtConfig", std::move(state)), _usid(usid) {
+    if (!_usid) {
+      const std::string path = (fs::path(installationFolder) / KORPdmConfig::FileName).string();
+      if (auto status = KORPdmConfig::Load(path, _own); !status) throw KORPdmError(status.Message());
+    }
+    // A bare file name is looked for in the installation; a path is used as it is.
+    StatusMethod(u"SetIniFileName", Id::Config::SetIniFileName, 1, 1, [this, installationFolder](const KORDispatchArgs& args) {
+      fs::path path(KORPdmAutoArgText(args, 0));
+      if (!path.has_parent_path()) {
+        if (_usid) return KORPdmStatus::Ok();  // a session's configuration is its installation's file already
+        path = fs::path(installationFolder) / path;
+      }
+      KORPdmConfig loaded;
+      if (auto status = KORPdmConfig::Load(path.string(), loaded); !status) return status;
+      _own = std::move(loaded);
+      _usid = 0;
+      return KORPdmStatus::Ok();
+    });
+    Getter(u"IniFileName", Id::Config::IniFileName, [this](const KORDispatchArgs&) { return KORPdmAutoText(Core().Path()); });
+    // (path): the value, or an empty text when it is not set.
+    Method(u"GetValue", Id::Config::GetValue, 1, 1, [this](const KORDispatchArgs& args) {
+      return KORPdmAutoText(Core().GetValue(KORPdmAutoArgText(args, 0)).value_or(std::string()));
+    });
+    StatusMethod(u"SetValue", Id::Config::SetValue, 2, 2, [this](const KORDispatchArgs& args) {
+      return Core().SetValue(KORPdmAutoArgText(args, 0), KORPdmAutoArgText(args, 1));
+    });
+  }
+
+ private:
+  KORPdmConfig& Core() { return _usid ? State()->Session(_usid).Config() : _own; }
+  int32_t _usid;
+  KORPdmConfig _own;
+};
+
+class SessionUtil final : public KORPdmAutoObject {
+ public:
+  SessionUtil(KORPdmAutoStateHandle state, int32_t usid)
+      : KORPdmAutoObject(u"VtSessionUtil", std::move(state)), _usid(usid) {
+    // (class id, object id, operation name): non-zero when the object's state lets the operation run now.
+    Method(u"OperationAllowedOnObject", Id::SessionUtil::OperationAllowedOnObject, 3, 3, [this](const KORDispatchArgs& args) {
+      return KORVariant(SHORT(Allowed(args) ? 1 : 0));
+    });
+    // As above, and the logged-in user holds the right to it.
+    Method(u"OperationAllowedOnObjectAndAuthorized", Id::SessionUtil::OperationAllowedOnObjectAndAuthorized, 3, 3,
+           [this](const KORDispatchArgs& args) {
+             KORPdmSession& session = Core();
+             const bool yes = Allowed(args) && session.Database().HasRight(session.User(), KORPdmAutoArgText(args, 2));
+             return KORVariant(SHORT(yes ? 1 : 0));
+           });
+    // Preferences of the current session: "$User\Preferences\<name>" of its configuration.
+    Method(u"CurrentSessionPreference", Id::SessionUtil::CurrentSessionPreference, 1, 1, [this](const KORDispatchArgs& args) {
+      const std::string name = KORPdmAutoArgText(args, 0);
+      auto value = Core().Config().GetValue("$User\\Preferences\\" + name);
+      return KORPdmAutoText(value.value_or(std::string()));
+    });
+    Method(u"FileExists", Id::SessionUtil::FileExists, 1, 1, [this](const KORDispatchArgs& args) {
+      std::error_code error;
+      return KORVariant(fs::is_regular_file(KORPdmAutoArgText(args, 0), error));
+    });
+    // (class id, object id, target folder, out path): the file to work on, copied from the vault when the
+    // object's state keeps it there.
+    StatusMethod(u"CopyFromVault", Id::SessionUtil::CopyFromVault, 3, 4, [this](const KORDispatchArgs& args) {
+      std::string path;
+      auto status = Core().LifeCycle().CopyFromVault({args.Short(0), args.Long(1)}, KORPdmAutoArgText(args, 2), path);
+      if (status && args.size() > 3) args.SetOut(3, KORPdmAutoText(path));
+      return status;
+    });
+    // (operation name, objects record list, target folder): runs the operation on every object of the list
+    // (CLASS_ID, OBJECT_ID per row); "CopyFile" writes each row's resulting FILE_NAME. Advised sinks hear
+    // BeforeRun first, with the session, the objects and the tasks (the files the operation touches).
+    StatusMethod(u"ExecuteOperationOnObjectTree", Id::SessionUtil::ExecuteOperationOnObjectTree, 2, 3,
+                 [this](const KORDispatchArgs& args) {
+                   const std::string operation = KORPdmAutoArgText(args, 0);
+                   if (operation != "CopyFile")
+                     return KORPdmStatus::Failure("the operation " + operation + " cannot run on an object tree");
+                   KORPdmRecordList& objects = KORPdmAutoRecordListArg(args, 1);
+                   const std::string target = args.size() > 2 ? KORPdmAutoArgText(args, 2) : std::string();
+                   KORPdmSession& session = Core();
+                   KORPdmObjectStore store = session.ObjectStore();
+                   KORPdmRecordList tasks;
+                   for (int row = 0; row < objects.RecordCount(); ++row) {
+                     KORPdmObjectInfo info;
+                     if (auto status = store.RetrieveObject(RowRef(objects, row), info); !status) return status;
+                     if (auto status = tasks.SetValueAsString(tasks.RecordCount(), "FILE_NAME", info.fileName); !status)
+                       return status;
+                   }
+                   FireBeforeRun(objects, tasks);
+                   KORPdmLifeCycle lifeCycle = session.LifeCycle();
+                   std::vector<std::string> paths;
+                   for (int row = 0; row < objects.RecordCount(); ++row) {
+                     std::string path;
+                     if (auto status = lifeCycle.CopyFromVault(RowRef(objects, row), target, path); !status) return status;
+                     paths.push_back(path);
+                   }
+                   for (int row = 0; row < objects.RecordCount(); ++row)
+                     if (auto status = objects.SetValueAsString(row, "FILE_NAME", paths[size_t(row)]); !status) return status;
+                   return KORPdmStatus::Ok();
+                 });
+  }
+
+ private:
+  KORPdmSession& Core() const { return State()->Session(_usid); }
+  bool Allowed(const KORDispatchArgs& args) const {
+    return Core().LifeCycle().IsOperationAllowed({args.Short(0), args.Long(1)}, KORPdmAutoArgText(args, 2)).IsOk();
+  }
+  static KORPdmObjectRef RowRef(const KORPdmRecordList& list, int row) {
+    int32_t classId = 0, objectId = 0;
+    if (!list.GetValueAsInteger(row, "CLASS_ID", classId) || !list.GetValueAsInteger(row, "OBJECT_ID", objectId))
+      throw KORAutomationError(E_INVALIDARG, u"a row of the objects list has no CLASS_ID and OBJECT_ID");
+    return {static_cast<int16_t>(classId), objectId};
+  }
+  void FireBeforeRun(const KORPdmRecordList& objects, const KORPdmRecordList& tasks) const {
+    if (!State()->fireCadEvent) return;
+    const KORVariant args[] = {KORPdmAutoObjectAnswer(KORPdmMakeSession(State(), _usid)),
+                               KORPdmAutoObjectAnswer(KORPdmMakeRecordList(State(), objects)),
+                               KORPdmAutoObjectAnswer(KORPdmMakeRecordList(State(), tasks))};
+    State()->fireCadEvent(KORVtDispId::CADEvents::BeforeRun, args);
+  }
+  int32_t _usid;
+};
+
+// The GUI services of a session. The PDM's views and GUI stores come with the life-cycle dialogs.
+class GUIServices final : public KORPdmAutoObject {
+ public:
+  GUIServices(KORPdmAutoStateHandle state, int32_t usid) : KORPdmAutoObject(u"VtGUIServices", std::move(state)) {
+    (void)usid;
+  }
+};
+
+}  // namespace
+
+KORComPtr<IDispatch> KORPdmMakeConfig(const KORPdmAutoStateHandle& state, int32_t usid, std::string installationFolder) {
+  return KORPdmAutoMake<Config>(state, usid, std::move(installationFolder));
+}
+KORComPtr<IDispatch> KORPdmMakeSessionUtil(const KORPdmAutoStateHandle& state, int32_t usid) {
+  return KORPdmAutoMake<SessionUtil>(state, usid);
+}
+KORComPtr<IDispatch> KORPdmMakeGUIServices(const KORPdmAutoStateHandle& state, int32_t usid) {
+  return KORPdmAutoMake<GUIServices>(state, usid);
+}
