@@ -27,10 +27,12 @@ class KORAutomationApplication : public KORBaseObject {
   HRESULT RegisterItem(const KORUnicodeString& name, IUnknown* object);
   HRESULT UnregisterItem(const KORUnicodeString& name);
 
-  // The document a user works in: the last one opened, added or activated that is still in session, else
-  // the newest of the session; null when the session has none.
+  // The document a user works in: that of the frame's current editor when the host runs a frame, else the
+  // last one opened, added or activated that is still in session, else the newest of the session; null
+  // when the session has none.
   KORDocumentRef GetActiveDocument() const;
-  void SetActiveDocument(const KORDocumentRef& document) { active_ = document; }
+  // Makes a document of the session the active one; with a frame, through an editor made current.
+  HRESULT SetActiveDocument(const KORDocumentRef& document);
 
  private:
   KORAutomationApplication();

@@ -22,11 +22,13 @@ enum KORScriptRunStatus {
   KORScriptRunNoSession = 2, // bad command line, or a module library that does not load
 };
 
-// Runs the script: a new host session (journal, event loop, documents, application object all fresh), the
-// script's `print` to `out`, failures and the journal (when asked) to `err` and `out`. The session ends
-// before it returns, the module libraries are unloaded last.
+// Runs the script: a new host session (journal, event loop, application frame, documents, application
+// object all fresh), the script's `print` to `out`, failures and the journal (when asked) to `err` and
+// `out`. The session ends before it returns, the module libraries are unloaded last.
 int KORRunScript(const KORScriptRunOptions& options, std::ostream& out, std::ostream& err);
 
 // `korva run` from the words after "run": [--journal] [--modules DIR] SCRIPT [ARGS...]. Words after the
-// script are the script's own.
-int KORRunScriptCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
+// script are the script's own. `defaults` gives what the words do not say (the application's module
+// folder and libraries); --modules replaces its folder.
+int KORRunScriptCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& err,
+                        KORScriptRunOptions defaults = {});

@@ -5,6 +5,7 @@
 #include "KORAutomationDocument.h"
 #include "KORAutomationDocuments.h"
 #include "KORDictionary.h"
+#include "KORFrame.h"
 #include "KORICreateInstance.h"
 #include "KORIVBExtension.h"
 #include "KORSession.h"
@@ -77,6 +78,16 @@ HRESULT KORAutomationApplication::GetItem(BSTR name, IDispatch** out) {
   return hr;
 }
 
+HRESULT KORAutomationApplication::SetActiveDocument(const KORDocumentRef& document) {
+  if (!document) return E_INVALIDARG;
+  active_ = document;
+  KORApplicationFrame* frame = KORApplicationFrame::GetFrame();
+  if (!frame) return S_OK;
+  KORFrmEditorRef editor;
+  if (HRESULT hr = frame->OpenEditor(document, editor); FAILED(hr)) return hr;
+  return frame->SetCurrentEditor(editor);
+}
+
 HRESULT KORAutomationApplication::RegisterItem(const KORUnicodeString& name, IUnknown* object) {
   if (name.Std().empty() || !object) return E_INVALIDARG;
   items_[Fold(name)] = KORComPtr<IUnknown>(object);
@@ -90,6 +101,11 @@ HRESULT KORAutomationApplication::UnregisterItem(const KORUnicodeString& name) {
 KORDocumentRef KORAutomationApplication::GetActiveDocument() const {
   const KORSession* session = KORSession::GetPtrSession();
   if (!session) return nullptr;
+  // With a frame, the document of the current editor is the one the user works in.
+  if (const KORApplicationFrame* frame = KORApplicationFrame::GetFrame()) {
+    if (KORFrmEditorRef editor = frame->GetCurrentEditor())
+      if (KORDocumentRef document = editor->GetDocument(); document && session->Contains(document)) return document;
+  }
   if (KORDocumentRef active = active_.lock(); active && session->Contains(active)) return active;
   const auto& documents = session->GetDocuments();
   return documents.empty() ? nullptr : documents.back();

@@ -104,7 +104,7 @@ KORAutomationDocument::KORAutomationDocument(KORDocumentRef document)
     return KORVariant();
   });
   AddMethod(u"Activate", kActivateId, 0, 0, [this](const KORDispatchArgs&) {
-    KORAutomationApplication::Get()->SetActiveDocument(InSession());
+    Check(KORAutomationApplication::Get()->SetActiveDocument(InSession()), "cannot activate " + document_->GetDisplayName());
     return KORVariant();
   });
   AddGetter(u"Product", kProductId, [this](const KORDispatchArgs&) {

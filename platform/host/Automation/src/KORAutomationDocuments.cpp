@@ -81,7 +81,8 @@ HRESULT KORAutomationDocuments::Open(const std::string& path, KORDocumentRef& ou
   const HRESULT hr = KORFileMenuMethods::Open(path, out);
   if (FAILED(hr)) return hr;
   if (!out) return E_FAIL;
-  KORAutomationApplication::Get()->SetActiveDocument(out);
+  // Shown in an editor, as an interactive open or new does.
+  if (HRESULT shown = KORAutomationApplication::Get()->SetActiveDocument(out); FAILED(shown)) return shown;
   return hr;
 }
 
@@ -94,7 +95,8 @@ HRESULT KORAutomationDocuments::Add(const std::string& type, KORDocumentRef& out
   const HRESULT hr = KORFileMenuMethods::New(hostType, out);
   if (FAILED(hr)) return hr;
   if (!out) return E_FAIL;
-  KORAutomationApplication::Get()->SetActiveDocument(out);
+  // Shown in an editor, as an interactive open or new does.
+  if (HRESULT shown = KORAutomationApplication::Get()->SetActiveDocument(out); FAILED(shown)) return shown;
   return hr;
 }
 

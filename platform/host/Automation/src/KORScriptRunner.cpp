@@ -4,13 +4,13 @@
 
 #include "KORApplication.h"
 #include "KORAutomationApplication.h"
+#include "KORDlgMainWindow.h"
+#include "KORFrame.h"
 #include "KORHostLuaLibrary.h"
 #include "KORModuleLoader.h"
 #include "KORScriptEngine.h"
 #include "KORSession.h"
 #include "KORUIJournal.h"
-
-#include <optional>
 
 namespace {
 
@@ -19,11 +19,13 @@ class SessionScope {
  public:
   SessionScope() {
     Clear();
+    KORApplicationFrame::Create(KORDlgMainWindow::Get());
     KORSession::Create();
   }
   ~SessionScope() {
     KORAutomationApplication::Reset();
     KORSession::End();
+    KORApplicationFrame::Destroy();
     KORApplication::Reset();
   }
   SessionScope(const SessionScope&) = delete;
@@ -79,8 +81,10 @@ int KORRunScript(const KORScriptRunOptions& options, std::ostream& out, std::ost
   return status;
 }
 
-int KORRunScriptCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
-  KORScriptRunOptions options;
+int KORRunScriptCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& err,
+                        KORScriptRunOptions options) {
+  options.script.clear();
+  options.arguments.clear();
   std::size_t i = 0;
   for (; i < words.size() && options.script.empty(); ++i) {
     const std::string& word = words[i];

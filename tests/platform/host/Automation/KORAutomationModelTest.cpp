@@ -5,6 +5,7 @@
 
 #include "KORAutomationDocument.h"
 #include "KORDictionary.h"
+#include "KORFrame.h"
 #include "KORICreateInstance.h"
 #include "KORIVBExtension.h"
 #include "KORScriptManager.h"
@@ -140,6 +141,24 @@ TEST_F(KORAutomationModelTest, DocumentsCollectionOpensWhatAScriptBuiltOnDisk) {
     asm:Save()
     assert(asm.Saved)
   )")) << last_;
+}
+
+TEST_F(KORAutomationModelTest, WithAFrameTheActiveDocumentIsThatOfTheCurrentEditor) {
+  KORApplicationFrame::Create(nullptr);
+  ASSERT_TRUE(Run(R"(
+    local docs = app.Documents
+    local a = docs:Add("Part")
+    local b = docs:Add("Part")
+    assert(app.ActiveDocument == b)
+    a:Activate()
+    assert(app.ActiveDocument == a and docs.ActiveDocument == a)
+  )")) << last_;
+  KORFrmEditorRef current = KORApplicationFrame::GetFrame()->GetCurrentEditor();
+  ASSERT_TRUE(current);
+  EXPECT_EQ(current->GetDocument()->GetDisplayName(), "Part1");
+  EXPECT_EQ(KORApplicationFrame::GetFrame()->GetEditors().size(), 2u);
+  KORSession::End();
+  KORApplicationFrame::Destroy();
 }
 
 TEST_F(KORAutomationModelTest, RefusalsReachTheScriptWithTheirReasonAndLeaveTheSessionAlone) {

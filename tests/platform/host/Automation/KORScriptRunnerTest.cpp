@@ -99,6 +99,14 @@ TEST_F(KORScriptRunnerTest, ACommandLineOrModuleThatCannotStartASessionGivesTwo)
   EXPECT_NE(err_.str().find("KORVtiDLL"), std::string::npos) << err_.str();
 }
 
+TEST_F(KORScriptRunnerTest, TheModuleLibrariesLoadForTheRunAndLeaveWithIt) {
+  const std::string path = Script("m.lua", "print(app.Name, app.Documents.Count)\n");
+  EXPECT_EQ(Run({"--modules", KOR_TEST_LIB_DIR, path}), KORScriptRunSucceeded) << err_.str();
+  EXPECT_EQ(out_.str(), "KORVA\t0\n");
+  // Unloaded at the end of the run: a second run loads them again.
+  EXPECT_EQ(Run({"--modules", KOR_TEST_LIB_DIR, path}), KORScriptRunSucceeded) << err_.str();
+}
+
 TEST_F(KORScriptRunnerTest, TheExampleMainJobRuns) {
   const std::string demo = std::string(KOR_TEST_SOURCE_DIR) + "/examples/demo.lua";
   EXPECT_EQ(Run({demo, folder_.string()}), KORScriptRunSucceeded) << err_.str();
