@@ -71,7 +71,12 @@ class KORDocument : public std::enable_shared_from_this<KORDocument> {
   // Property sets ("KORSummaryInformation" / "LastSaveVersion", ...): E_FAIL when not set.
   void SetProperty(const std::string& set, const std::string& key, std::string value);
   HRESULT GetProperty(const std::string& set, const std::string& key, std::string& value) const;
-  const std::map<std::string, std::vector<std::pair<std::string, std::string>>>& PropertySets() const { return _sets; }
+  using PropertySetMap = std::map<std::string, std::vector<std::pair<std::string, std::string>>>;
+  const PropertySetMap& PropertySets() const { return _sets; }
+  // What the host records itself when it saves: taken in without counting as a modification.
+  void RecordSaveProperties(const PropertySetMap& stamps) { MergePropertySets(_sets, stamps); }
+  // Values of `from` replace those of the same set and key in `into`, or are added after them.
+  static void MergePropertySets(PropertySetMap& into, const PropertySetMap& from);
   // Document properties by name, in the order set.
   void SetDocProperty(const std::string& name, std::string value);
   HRESULT GetDocProperty(const std::string& name, std::string& value) const;
@@ -157,7 +162,7 @@ class KORDocument : public std::enable_shared_from_this<KORDocument> {
   int _saveFlag = 1;
   int _locks = 0;
   int _dbPropertySignals = 0;
-  std::map<std::string, std::vector<std::pair<std::string, std::string>>> _sets;
+  PropertySetMap _sets;
   std::vector<std::pair<std::string, std::string>> _docProperties;
   KORParameterList _parameters;
   std::unique_ptr<KORProduct> _product;

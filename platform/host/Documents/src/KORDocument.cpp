@@ -214,6 +214,18 @@ void KORDocument::SetProperty(const std::string& set, const std::string& key, st
   MarkModified();
 }
 
+void KORDocument::MergePropertySets(PropertySetMap& into, const PropertySetMap& from) {
+  for (const auto& [set, entries] : from)
+    for (const auto& [key, value] : entries) {
+      auto& own = into[set];
+      auto it = std::find_if(own.begin(), own.end(), [&](const auto& e) { return e.first == key; });
+      if (it == own.end())
+        own.emplace_back(key, value);
+      else
+        it->second = value;
+    }
+}
+
 HRESULT KORDocument::GetProperty(const std::string& set, const std::string& key, std::string& value) const {
   auto it = _sets.find(set);
   if (it == _sets.end()) return E_FAIL;

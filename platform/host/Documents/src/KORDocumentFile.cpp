@@ -9,6 +9,7 @@
 #include <KORXMLParser.h>
 #include <KORXMLWriter.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <sstream>
@@ -255,14 +256,16 @@ void KORDocumentFile::SetViewedPath(KORDrawingView& view, const std::string& wri
 }
 
 KORXMLStatus KORDocumentFile::Write(const KORDocument& document, const std::string& path, const std::string& type,
-                                    const std::string& uuid) {
+                                    const std::string& uuid, const KORDocument::PropertySetMap& stamps) {
   KORXMLDocument xml("KORDocument");
   KORXMLNode& root = *xml.Root();
   root.SetAttribute("format", kFormat);
   root.SetAttribute("type", type.empty() ? document.GetType() : type);
   root.SetAttribute("uuid", uuid.empty() ? document.GetUUID() : uuid);
 
-  for (const auto& [set, entries] : document.PropertySets()) {
+  KORDocument::PropertySetMap sets = document.PropertySets();
+  KORDocument::MergePropertySets(sets, stamps);
+  for (const auto& [set, entries] : sets) {
     KORXMLNode& element = root.AppendElement("PropertySet");
     element.SetAttribute("name", set);
     for (const auto& [key, value] : entries) {

@@ -13,8 +13,9 @@ class KORDocumentFile {
  public:
   // Writes the document as `type` (its own type when empty) to `path`, replacing any file atomically.
   // Paths of pointed documents are written relative to `path`.
+  // `stamps` are property-set values written over the document's own (what the host records at a save).
   static KORXMLStatus Write(const KORDocument& document, const std::string& path, const std::string& type = {},
-                            const std::string& uuid = {});
+                            const std::string& uuid = {}, const KORDocument::PropertySetMap& stamps = {});
   // Reads a document outside any session: links stay unresolved, with absolute paths.
   static KORXMLStatus Read(const std::string& path, KORDocumentRef& out);
   // A view's document as written in the file of `path`.

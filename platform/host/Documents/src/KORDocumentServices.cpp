@@ -7,11 +7,13 @@
 #include "KORFileMenuEndOpenDocDispatcher.h"
 #include "KORDocPath.h"
 #include "KORDocumentFile.h"
+#include "KORDocumentIntrospectionServices.h"
 #include "KORDocumentTypes.h"
 #include "KORMRUManager.h"
 #include "KORSession.h"
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -197,8 +199,10 @@ HRESULT KORDocumentServices::Save(const KORDocumentRef& document) {
   if (document->GetPhysicalPath().empty())
     return Fail(E_FAIL, document->GetDisplayName() + " was never saved: it needs a path (save as)");
   if (document->IsReadOnly()) return Fail(E_ACCESSDENIED, document->GetPhysicalPath() + " is read-only");
-  if (KORXMLStatus status = KORDocumentFile::Write(*document, document->GetPhysicalPath()); !status)
+  const auto stamps = KORDocumentIntrospectionServices::SaveStamps(*document, std::time(nullptr));
+  if (KORXMLStatus status = KORDocumentFile::Write(*document, document->GetPhysicalPath(), {}, {}, stamps); !status)
     return Fail(E_FAIL, "cannot save " + status.Error().ToString());
+  document->RecordSaveProperties(stamps);
   document->MarkSaved();
   return S_OK;
 }
@@ -221,8 +225,10 @@ HRESULT KORDocumentServices::SaveAs(const KORDocumentRef& document, const std::s
   if (KORSession* session = KORSession::GetPtrSession())
     if (KORDocumentRef other = FindByPath(*session, normal); other && other != document)
       return Fail(E_FAIL, "cannot save as " + normal + ": another document of the session is that file");
-  if (KORXMLStatus status = KORDocumentFile::Write(*document, normal); !status)
+  const auto stamps = KORDocumentIntrospectionServices::SaveStamps(*document, std::time(nullptr));
+  if (KORXMLStatus status = KORDocumentFile::Write(*document, normal, {}, {}, stamps); !status)
     return Fail(E_FAIL, "cannot save as " + status.Error().ToString());
+  document->RecordSaveProperties(stamps);
   const bool storedByPath = document->GetStorageName() == document->GetPhysicalPath();
   if (storedByPath) document->SetStorageName({});
   document->SetPhysicalPath(normal);

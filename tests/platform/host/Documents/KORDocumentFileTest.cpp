@@ -1,6 +1,8 @@
 // Document files: every kind written and read back, and bad files refused without touching the session.
 #include "KORDocumentsFixture.h"
 
+#include "KORDocumentIntrospectionServices.h"
+
 #include <KORXMLWriter.h>
 
 #include <csignal>
@@ -24,7 +26,7 @@ TEST_P(KORDocumentKindTest, WrittenAndReadBack) {
   KORDocumentRef document = New(GetParam().type);
   ASSERT_TRUE(document);
   document->SetDocProperty("Désignation", "Écrou à œil — 部品");
-  document->SetProperty("KORSummaryInformation", "LastSaveVersion", "R1 ß");
+  document->SetProperty("KORSummaryInformation", "Author", "Jérôme ß");
   ASSERT_EQ(document->Parameters().Add({"Longueur", "Length", "12.5mm", true, false}), S_OK);
   ASSERT_EQ(document->Parameters().Add({"Hidden", "String", "x", false, true}), S_OK);
   if (KORProduct* product = document->GetRootProduct()) {
@@ -66,8 +68,10 @@ TEST_P(KORDocumentKindTest, WrittenAndReadBack) {
   std::string value;
   ASSERT_EQ(read->GetDocProperty("Désignation", value), S_OK);
   EXPECT_EQ(value, "Écrou à œil — 部品");
+  ASSERT_EQ(read->GetProperty("KORSummaryInformation", "Author", value), S_OK);
+  EXPECT_EQ(value, "Jérôme ß");
   ASSERT_EQ(read->GetProperty("KORSummaryInformation", "LastSaveVersion", value), S_OK);
-  EXPECT_EQ(value, "R1 ß");
+  EXPECT_EQ(value, "<Version>5</Version><Release>13</Release>") << "the host records its version at a save";
   EXPECT_EQ(read->Parameters().All(), document->Parameters().All());
   if (const KORProduct* product = read->GetRootProduct()) {
     EXPECT_EQ(product->Texts(), document->GetRootProduct()->Texts());
@@ -245,6 +249,33 @@ TEST_F(KORDocumentFileTest, ReadOnlyComesFromTheFileAndBlocksSave) {
   KORDocumentRef asked;
   ASSERT_EQ(KORDocumentServices::Open(Path("Part.KORPart"), asked, 1), S_OK);
   EXPECT_TRUE(asked->IsReadOnly());
+}
+
+// The save time is that of the last save of a modified document, readable from the file alone.
+TEST_F(KORDocumentFileTest, SaveRecordsTheTimeOfAnApplicationModification) {
+  const std::time_t before = std::time(nullptr);
+  KORDocumentRef part = SavedPart("Part.KORPart", "PartA");
+  const std::time_t after = std::time(nullptr);
+  const std::string key = "Document.LastSaveTimeDueToAnApplicationModification";
+  const KORIDocId id = KORDocEnvManager::GetEnvironment("File")->CreateIdentifier(Path("Part.KORPart"));
+  std::time_t saved = 0;
+  ASSERT_EQ(KORDocumentIntrospectionServices::GetPropertyByKeyAstime_t(id, key, saved), S_OK);
+  EXPECT_GE(saved, before);
+  EXPECT_LE(saved, after);
+  std::string text;
+  EXPECT_EQ(KORDocumentIntrospectionServices::GetPropertyByKey(id, "Document.NoSuchKey", text), E_FAIL);
+  EXPECT_EQ(KORDocumentIntrospectionServices::GetPropertyByKey(id, "NoSet", text), E_INVALIDARG);
+
+  // An unmodified document saved again keeps its time; the file is read when the document is not loaded.
+  part->SetProperty("Document", "LastSaveTimeDueToAnApplicationModification", "12345");
+  ASSERT_EQ(KORDocumentServices::Save(part), S_OK);
+  ASSERT_EQ(KORDocumentServices::Save(part), S_OK);
+  FreshSession();
+  ASSERT_EQ(KORDocumentIntrospectionServices::GetPropertyByKeyAstime_t(id, key, saved), S_OK);
+  EXPECT_GE(saved, before) << "the modified document's save stamped it over the value set";
+  EXPECT_TRUE(Session().GetDocuments().empty()) << "reading by identifier loads nothing";
+  const KORIDocId missing = KORDocEnvManager::GetEnvironment("File")->CreateIdentifier(Path("None.KORPart"));
+  EXPECT_EQ(KORDocumentIntrospectionServices::GetPropertyByKey(missing, "Document.X", text), E_FAIL);
 }
 
 TEST_F(KORDocumentFileTest, SaveFlagOffSkipsAndNeverSavedNeedsAPath) {
