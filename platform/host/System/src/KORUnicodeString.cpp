@@ -5,20 +5,20 @@
 #include <cstdio>
 
 #include "KORStringFormat.h"
-#include "KORUtf.h"
+#include "WinText.h"
 
 KORUnicodeString::KORUnicodeString(const char* utf8)
-    : KORStringBase(utf8 ? kor::detail::Utf8ToUtf16(utf8) : std::u16string()) {}
+    : KORStringBase(utf8 ? KORWinUtf8ToUtf16(utf8) : std::u16string()) {}
 
-KORUnicodeString::KORUnicodeString(const KORString& utf8) : KORStringBase(kor::detail::Utf8ToUtf16(utf8.Std())) {}
+KORUnicodeString::KORUnicodeString(const KORString& utf8) : KORStringBase(KORWinUtf8ToUtf16(utf8.Std())) {}
 
 KORUnicodeString::KORUnicodeString(const char16_t* text) : KORStringBase(text ? std::u16string(text) : std::u16string()) {}
 
 KORUnicodeString KORUnicodeString::FromUTF8(std::string_view utf8) {
-  return KORUnicodeString(kor::detail::Utf8ToUtf16(utf8));
+  return KORUnicodeString(KORWinUtf8ToUtf16(utf8));
 }
 
-std::string KORUnicodeString::ToUTF8() const { return kor::detail::Utf16ToUtf8(_s); }
+std::string KORUnicodeString::ToUTF8() const { return KORWinUtf16ToUtf8(_s); }
 
 const char* KORUnicodeString::ConvertToChar() const {
   _utf8 = ToUTF8();
