@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -16,7 +17,8 @@ namespace {
 std::u16string Wide(const std::string& ascii) { return {ascii.begin(), ascii.end()}; }
 
 struct SecurityTest : ::testing::Test {
-  std::string file = std::string(::testing::TempDir()) + "kor_security_test.txt";
+  // CTest runs each case in its own process at the same time as the others: one file per process.
+  std::string file = std::string(::testing::TempDir()) + "kor_security_test_" + std::to_string(::getpid()) + ".txt";
   std::u16string wfile = Wide(file);
 
   void SetUp() override {
