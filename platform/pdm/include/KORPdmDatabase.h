@@ -62,7 +62,8 @@ class KORPdmDatabase {
   KORPdmStatus SetOperationRight(std::string_view login, std::string_view operation, bool allowed);
   bool HasRight(const KORPdmUser& user, std::string_view operation) const;
 
-  // Many operations in one transaction (bulk creation); each operation inside still fails alone.
+  // Many operations in one transaction (bulk creation); each operation inside still fails alone. Left
+  // without Commit, everything in it is rolled back, schema definitions included.
   class Batch {
    public:
     explicit Batch(KORPdmDatabase& database);
@@ -72,7 +73,7 @@ class KORPdmDatabase {
     void Commit();
 
    private:
-    sqlite3* _db;
+    KORPdmDatabase& _database;
     bool _open = true;
   };
 

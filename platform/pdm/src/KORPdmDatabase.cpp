@@ -555,13 +555,20 @@ bool KORPdmDatabase::HasRight(const KORPdmUser& user, std::string_view operation
   return !select.Step() || select.Integer(0) != 0;
 }
 
-KORPdmDatabase::Batch::Batch(KORPdmDatabase& database) : _db(database._db) { Execute(_db, "BEGIN"); }
+KORPdmDatabase::Batch::Batch(KORPdmDatabase& database) : _database(database) { Execute(_database._db, "BEGIN"); }
 
 KORPdmDatabase::Batch::~Batch() {
-  if (_open) sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (!_open) return;
+  sqlite3_exec(_database._db, "ROLLBACK", nullptr, nullptr, nullptr);
+  // The meta information read inside the batch may name classes that are gone now.
+  try {
+    _database.LoadMetaInfo();
+  } catch (const KORPdmError&) {
+    // Keep what was read; a destructor must not throw.
+  }
 }
 
 void KORPdmDatabase::Batch::Commit() {
-  Execute(_db, "COMMIT");
+  Execute(_database._db, "COMMIT");
   _open = false;
 }

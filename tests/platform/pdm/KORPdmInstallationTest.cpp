@@ -166,3 +166,17 @@ TEST(KORPdmInstallation, SessionsAreNewEachTimeAndKeepTheirOwnGlobalData) {
   EXPECT_EQ(&pdm.Client().Session(before), &first);
   EXPECT_THROW(pdm.Client().Session(before + 2), KORPdmError);
 }
+
+TEST(KORPdmInstallation, ABatchLeftWithoutCommitRollsBackObjectsAndSchema) {
+  KORPdmTestInstallation pdm;
+  KORPdmSession& session = pdm.Login("admin", "secret");
+  std::string before = pdm.Snapshot();
+  {
+    KORPdmDatabase::Batch batch(session.Database());
+    ASSERT_TRUE(session.Database().DefineClass({900, "Scratch", 0, KORPdmClassType::Other, "RQX_SCRATCH", {}}).IsOk());
+    KORPdmObjectRef ref;
+    ASSERT_TRUE(session.ObjectStore().CreateObject(900, KORPdmRecord(), ref).IsOk());
+  }
+  EXPECT_EQ(session.Database().MetaInfo().Class(900), nullptr);
+  EXPECT_EQ(pdm.Snapshot(), before);
+}
