@@ -18,7 +18,8 @@ struct lua_State;
 // IUnknown). Back: numeric types to integers or floats, dates to numbers, arrays to tables from index 1
 // (nested per dimension), objects to Lua objects holding one reference, released when collected.
 
-// Installs the global `automation` table and the metatables of objects; called once per state.
+// Installs the global `automation` table (out, get, put, isobject, items) and the metatables of objects;
+// called once per state.
 void KORLuaOpenAutomation(lua_State* L);
 
 // Pushes an object (a new reference is taken) or nil for null.

@@ -21,11 +21,15 @@ struct KORScriptFailure {
   HRESULT code = 0;
   std::string message;    // as the error reads, "demo.lua:12: Open: ..." for errors raised with a position
   std::string traceback;  // the script's call stack at the error
+  // os.exit ends the script rather than the process: the run stops there with this status.
+  bool exited = false;
+  int exitStatus = 0;
 };
 
 class KORScriptEngine {
  public:
-  // A fresh state: the standard libraries, `automation` and a `print` writing to `output`.
+  // A fresh state: the standard libraries, `automation`, a `print` writing to `output`, and an `os.exit`
+  // that stops the script (the host session must still end in order).
   explicit KORScriptEngine(std::ostream& output);
   ~KORScriptEngine();
   KORScriptEngine(const KORScriptEngine&) = delete;

@@ -257,6 +257,10 @@ HRESULT ToValue(lua_State* L, int index, VARIANT* out, std::string* why, int dep
     }
     case LUA_TUSERDATA:
       if (LuaObject* object = ToLuaObject(L, index)) {
+        if (!object->unknown) {
+          if (why) *why = "the object was already released";
+          return DISP_E_TYPEMISMATCH;
+        }
         if (object->dispatch) {
           out->vt = VT_DISPATCH;
           out->pdispVal = object->dispatch;
@@ -426,18 +430,19 @@ int CallByName(lua_State* L, IDispatch* object, const std::string& name, DISPID 
 
 // The closure of a method: upvalues are the object, its member id and its name.
 int MethodCall(lua_State* L) {
-  int results;
-  {
+  int results = -1;
+  try {
     const std::string name = lua_tostring(L, lua_upvalueindex(3));
     LuaObject* self = ToLuaObject(L, lua_upvalueindex(1));
     LuaObject* first = ToLuaObject(L, 1);
     if (!first || first->unknown != self->unknown) {
       PushError(L, E_INVALIDARG, name, "call methods with a colon: object:" + name + "(...)");
-      results = -1;
     } else {
       const DISPID id = static_cast<DISPID>(lua_tointeger(L, lua_upvalueindex(2)));
       results = CallByName(L, self->dispatch, name, id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, 2, false);
     }
+  } catch (const std::exception& e) {
+    PushError(L, E_OUTOFMEMORY, "", e.what());
   }
   if (results < 0) return lua_error(L);
   return results;
@@ -449,17 +454,17 @@ template <class Then>
 int ByName(lua_State* L, Then then) {
   IDispatch* object = CheckDispatch(L, 1);
   if (lua_type(L, 2) != LUA_TSTRING) return luaL_error(L, "automation members are named by text");
-  int results;
-  {
+  int results = -1;
+  try {
     const std::string name = lua_tostring(L, 2);
     DISPID id;
     CallFailure failure = MemberId(object, name, id);
-    if (FAILED(failure.code)) {
+    if (FAILED(failure.code))
       PushError(L, failure.code, name, failure.description);
-      results = -1;
-    } else {
+    else
       results = then(object, name, id);
-    }
+  } catch (const std::exception& e) {
+    PushError(L, E_OUTOFMEMORY, lua_tostring(L, 2), e.what());
   }
   if (results < 0) return lua_error(L);
   return results;
@@ -603,6 +608,15 @@ void KORLuaOpenAutomation(lua_State* L) {
   lua_insert(L, -2);
   lua_setfield(L, -2, "out");
   lua_setglobal(L, "automation");
+  // for i, item in automation.items(collection): a collection's Item(1) to Item(Count).
+  luaL_dostring(L,
+                "function automation.items(collection)\n"
+                "  local i, count = 0, collection.Count\n"
+                "  return function()\n"
+                "    i = i + 1\n"
+                "    if i <= count then return i, collection:Item(i) end\n"
+                "  end\n"
+                "end\n");
 }
 
 void KORLuaPushObject(lua_State* L, IUnknown* object) {

@@ -11,6 +11,35 @@
 namespace {
 
 const char* const kEngineKey = "KORScriptEngine.output";
+const char* const kExitMeta = "KORScriptEngine.exit";
+
+// os.exit([status]): raises an exit value that no script error handling mistakes for a failure message.
+int Exit(lua_State* L) {
+  int status = EXIT_SUCCESS;
+  if (lua_isboolean(L, 1))
+    status = lua_toboolean(L, 1) ? EXIT_SUCCESS : EXIT_FAILURE;
+  else if (!lua_isnoneornil(L, 1))
+    status = static_cast<int>(luaL_checkinteger(L, 1));
+  lua_createtable(L, 0, 1);
+  lua_pushinteger(L, status);
+  lua_setfield(L, -2, "status");
+  luaL_setmetatable(L, kExitMeta);
+  return lua_error(L);
+}
+
+bool IsExit(lua_State* L, int index) {
+  if (!lua_istable(L, index) || !lua_getmetatable(L, index)) return false;
+  luaL_getmetatable(L, kExitMeta);
+  const bool exit = lua_rawequal(L, -1, -2);
+  lua_pop(L, 2);
+  return exit;
+}
+
+int ExitToString(lua_State* L) {
+  lua_getfield(L, 1, "status");
+  lua_pushfstring(L, "os.exit(%d)", static_cast<int>(lua_tointeger(L, -1)));
+  return 1;
+}
 
 // print(...) as Lua's own, into the engine's stream.
 int Print(lua_State* L) {
@@ -51,6 +80,7 @@ void PushMessage(lua_State* L, int index) {
 // Message handler: runs where the error was raised, before the stack unwinds, so the failing script line is
 // still known. Answers a table {message, file, line, code, traceback}.
 int Handler(lua_State* L) {
+  if (IsExit(L, 1)) return 1;  // an exit passes as it is
   lua_createtable(L, 0, 5);
   PushMessage(L, 1);
   lua_setfield(L, -2, "message");
@@ -101,6 +131,14 @@ KORScriptEngine::KORScriptEngine(std::ostream& output) : output_(output), state_
   lua_setfield(L, LUA_REGISTRYINDEX, kEngineKey);
   lua_pushcclosure(L, Print, 1);
   lua_setglobal(L, "print");
+  luaL_newmetatable(L, kExitMeta);
+  lua_pushcfunction(L, ExitToString);
+  lua_setfield(L, -2, "__tostring");
+  lua_pop(L, 1);
+  lua_getglobal(L, "os");
+  lua_pushcfunction(L, Exit);
+  lua_setfield(L, -2, "exit");
+  lua_pop(L, 1);
 }
 
 KORScriptEngine::~KORScriptEngine() = default;
@@ -151,7 +189,11 @@ bool KORScriptEngine::Run(int loadStatus, int argCount) {
     return true;
   }
   const int report = lua_gettop(L);
-  if (lua_type(L, report) == LUA_TTABLE) {
+  if (IsExit(L, report)) {
+    failure_.exited = true;
+    failure_.exitStatus = static_cast<int>(FieldInteger(L, report, "status"));
+    failure_.message = "os.exit(" + std::to_string(failure_.exitStatus) + ")";
+  } else if (lua_type(L, report) == LUA_TTABLE) {
     failure_.message = FieldText(L, report, "message");
     failure_.file = FieldText(L, report, "file");
     failure_.line = static_cast<int>(FieldInteger(L, report, "line"));

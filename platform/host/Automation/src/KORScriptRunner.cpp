@@ -67,8 +67,11 @@ int KORRunScript(const KORScriptRunOptions& options, std::ostream& out, std::ost
     {
       KORScriptEngine engine(out);
       KORLuaOpenHost(engine.State());
-      if (!engine.RunFile(options.script, options.arguments)) {
-        const KORScriptFailure& failure = engine.LastFailure();
+      const bool ran = engine.RunFile(options.script, options.arguments);
+      const KORScriptFailure& failure = engine.LastFailure();
+      if (!ran && failure.exited) {
+        status = failure.exitStatus;
+      } else if (!ran) {
         err << "korva run: " << failure.message << '\n';
         if (!failure.file.empty() && failure.message.find(failure.file + ":" + std::to_string(failure.line)) == std::string::npos)
           err << "  at " << failure.file << ":" << failure.line << '\n';

@@ -135,6 +135,9 @@ TEST_F(KORAutomationModelTest, DocumentsCollectionOpensWhatAScriptBuiltOnDisk) {
     assert(#names == 3 and names[1] == "Bolt.1" and names[2] == "Bolt.2" and names[3] == "Plate.1")
     assert(asm.Product:ReferenceOf("Bolt.2") == folder .. "/Bolt.KORPart")
     assert(#asm.Pointed == 2)
+    local seen = {}
+    for i, doc in automation.items(docs) do seen[i] = doc.Name end
+    assert(#seen == 3 and seen[3] == "Assembly.KORProduct", table.concat(seen, ","))
     asm.Product:SetPosition("Plate.1", {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 20, 30.5})
     assert(asm.Product:Position("Plate.1")[12] == 30.5)
     assert(not asm.Saved)

@@ -77,6 +77,22 @@ TEST_F(KORScriptRunnerTest, EachRunStartsAFreshSessionAndEndsIt) {
   EXPECT_TRUE(std::filesystem::exists(folder_ / "P.KORPart"));
 }
 
+TEST_F(KORScriptRunnerTest, OsExitEndsTheScriptWithItsStatusAndTheSessionStillEnds) {
+  struct Case {
+    const char* code;
+    int status;
+  };
+  const Case cases[] = {{"os.exit(3)", 3}, {"os.exit(true)", 0}, {"os.exit(false)", 1}, {"os.exit()", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::string path = Script("exit.lua", std::string("app.Documents:Add('Part')\n") + c.code + "\nprint('after')\n");
+    EXPECT_EQ(Run({path}), c.status);
+    EXPECT_EQ(out_.str().find("after"), std::string::npos);
+    EXPECT_EQ(err_.str(), "");
+    EXPECT_EQ(KORSession::GetPtrSession(), nullptr);
+  }
+}
+
 TEST_F(KORScriptRunnerTest, TheJournalIsPrintedWhenAskedEvenAfterAFailure) {
   const std::string path = Script("j.lua", "print('working')\nerror('stop')\n");
   EXPECT_EQ(Run({"--journal", path}), KORScriptRunFailed);
