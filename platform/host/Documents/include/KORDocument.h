@@ -115,9 +115,11 @@ class KORDocument : public std::enable_shared_from_this<KORDocument> {
   // Extensions by name, released with the document.
   void SetExtension(const std::string& name, std::shared_ptr<KORDocumentExtension> extension);
   std::shared_ptr<KORDocumentExtension> GetExtension(const std::string& name) const;
-  // Providers a module adds for an interface (icons, short help), in order.
-  void AddProvider(const std::string& interfaceName, std::shared_ptr<void> provider);
-  std::vector<std::shared_ptr<void>> GetProviders(const std::string& interfaceName) const;
+  // The document's providers list (KORIProviders): objects a module adds for an interface it implements
+  // (state icons, short help), in order, each once per interface.
+  HRESULT AddProvider(const std::string& interfaceName, const KORBaseUnknown_var& provider);
+  HRESULT RemoveProvider(const std::string& interfaceName, const KORBaseUnknown_var& provider);
+  std::vector<KORBaseUnknown_var> GetProviders(const std::string& interfaceName) const;
 
   // The PDM-property modification signal: counted, and raised as an event of the session.
   void SignalDBPropertyModification();
@@ -169,7 +171,7 @@ class KORDocument : public std::enable_shared_from_this<KORDocument> {
   std::unique_ptr<KORDrawing> _drawing;
   std::vector<OtherLink> _otherLinks;
   std::map<std::string, std::shared_ptr<KORDocumentExtension>> _extensions;
-  std::vector<std::pair<std::string, std::shared_ptr<void>>> _providers;
+  std::vector<std::pair<std::string, KORBaseUnknown_var>> _providers;
 };
 
 // The root product of a document, a handle that keeps the document alive; null when it has none.

@@ -300,12 +300,24 @@ std::shared_ptr<KORDocumentExtension> KORDocument::GetExtension(const std::strin
   return it == _extensions.end() ? nullptr : it->second;
 }
 
-void KORDocument::AddProvider(const std::string& interfaceName, std::shared_ptr<void> provider) {
-  if (provider) _providers.emplace_back(interfaceName, std::move(provider));
+HRESULT KORDocument::AddProvider(const std::string& interfaceName, const KORBaseUnknown_var& provider) {
+  if (!provider || interfaceName.empty()) return E_INVALIDARG;
+  for (const auto& entry : _providers)
+    if (entry.first == interfaceName && entry.second == provider) return S_FALSE;
+  _providers.emplace_back(interfaceName, provider);
+  return S_OK;
 }
 
-std::vector<std::shared_ptr<void>> KORDocument::GetProviders(const std::string& interfaceName) const {
-  std::vector<std::shared_ptr<void>> found;
+HRESULT KORDocument::RemoveProvider(const std::string& interfaceName, const KORBaseUnknown_var& provider) {
+  auto it = std::find_if(_providers.begin(), _providers.end(),
+                         [&](const auto& e) { return e.first == interfaceName && e.second == provider; });
+  if (it == _providers.end()) return E_FAIL;
+  _providers.erase(it);
+  return S_OK;
+}
+
+std::vector<KORBaseUnknown_var> KORDocument::GetProviders(const std::string& interfaceName) const {
+  std::vector<KORBaseUnknown_var> found;
   for (const auto& entry : _providers)
     if (entry.first == interfaceName) found.push_back(entry.second);
   return found;

@@ -3,6 +3,8 @@
 
 #include "KORDocumentTypes.h"
 #include "KORFileMenuEndOpenDocDispatcher.h"
+#include "KOROmbDocPropertyServices.h"
+#include "KORParmDictionary.h"
 
 namespace {
 
@@ -236,10 +238,16 @@ TEST_F(KORDocumentServicesTest, EnvironmentsAndProviders) {
 
   KORDocumentRef drawing = New("KORDrawing");
   EXPECT_EQ(drawing->GetDocEnvironment(), "File");
-  auto icons = std::make_shared<int>(7);
-  drawing->AddProvider("KORIDftVantorelProvider", icons);
+  KORBaseUnknown_var icons;
+  icons.Attach(new KORBaseUnknown());
+  EXPECT_EQ(drawing->AddProvider("KORIDftVantorelProvider", icons), S_OK);
+  EXPECT_EQ(drawing->AddProvider("KORIDftVantorelProvider", icons), S_FALSE) << "once per interface";
+  EXPECT_EQ(drawing->AddProvider("KORIDftVantorelProvider", nullptr), E_INVALIDARG);
   EXPECT_EQ(drawing->GetProviders("KORIDftVantorelProvider").size(), 1u);
   EXPECT_TRUE(drawing->GetProviders("KORIPrdNodeShortHelpProvider").empty());
+  EXPECT_EQ(icons->GetRefCount(), 2u) << "the list holds the provider";
+  EXPECT_EQ(drawing->RemoveProvider("KORIDftVantorelProvider", icons), S_OK);
+  EXPECT_EQ(icons->GetRefCount(), 1u);
 }
 
 class RecordingLifeCycle : public KORSessionLifeCycleObject {
@@ -281,6 +289,45 @@ TEST_F(KORDocumentServicesTest, SessionEndRemovesLifeCycleObjectsThenDocuments) 
   EXPECT_EQ(engines->GetRefCount(), 1u) << "the session let the engine manager go";
   EXPECT_EQ(recorder->CountCallbacks(), 0);
   KORSession::Create();
+}
+
+}  // namespace
+
+namespace {
+
+class KORPropertyServicesTest : public KORDocumentsFixture {};
+
+TEST_F(KORPropertyServicesTest, DocumentPropertiesAndParametersByName) {
+  KORDocumentRef part = SavedPart("A.KORPart", "A");
+  EXPECT_EQ(KOROmbDocPropertyServices::SetDocProperty(part, "Projet", "Été"), S_OK);
+  EXPECT_TRUE(part->IsModified());
+  EXPECT_EQ(KOROmbDocPropertyServices::SetDocProperty(part, "", "x"), E_INVALIDARG);
+  EXPECT_EQ(KOROmbDocPropertyServices::SetDocProperty(nullptr, "Projet", "x"), E_POINTER);
+  std::string value;
+  ASSERT_EQ(KOROmbDocPropertyServices::GetDocProperty(part, "Projet", value), S_OK);
+  EXPECT_EQ(value, "Été");
+  EXPECT_EQ(KOROmbDocPropertyServices::RemoveDocProperty(part, "Projet"), S_OK);
+  EXPECT_EQ(KOROmbDocPropertyServices::GetDocProperty(part, "Projet", value), E_FAIL);
+
+  KORParameterList& parameters = part->GetRootProduct()->UserProperties();
+  ASSERT_EQ(parameters.Add({"Visible", "String", "1", true, false}), S_OK);
+  ASSERT_EQ(parameters.Add({"Hidden", "String", "2", false, false}), S_OK);
+  ASSERT_EQ(parameters.Add({"Locked", "String", "3", true, true}), S_OK);
+  std::vector<KORParameter> shown;
+  KORParmDictionary::VisibleParms(parameters, shown);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1].name, "Locked");
+  KORParmDictionary::VisibleParms(parameters, shown, false);
+  EXPECT_EQ(shown.size(), 3u);
+  KORParameter found;
+  ASSERT_EQ(KORParmDictionary::FindParm(parameters, "Hidden", found), S_OK);
+  EXPECT_EQ(found.value, "2");
+  EXPECT_EQ(KORParmDictionary::FindParm(parameters, "None", found), E_FAIL);
+  EXPECT_EQ(KORParmDictionary::Valuate(parameters, "Locked", "9"), E_ACCESSDENIED);
+  EXPECT_EQ(KORParmDictionary::Valuate(parameters, "Visible", "1"), S_FALSE);
+  EXPECT_EQ(KORParmDictionary::Valuate(parameters, "Visible", "5"), S_OK);
+  EXPECT_EQ(parameters.At(1)->value, "5");
+  EXPECT_EQ(parameters.At(4), nullptr);
 }
 
 }  // namespace

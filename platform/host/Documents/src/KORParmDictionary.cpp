@@ -1,0 +1,18 @@
+// The parameter dictionary over parameter lists.
+#include "KORParmDictionary.h"
+
+void KORParmDictionary::VisibleParms(const KORParameterList& publisher, std::vector<KORParameter>& out,
+                                     bool visibleOnly) {
+  out = visibleOnly ? publisher.Visible() : publisher.All();
+}
+
+HRESULT KORParmDictionary::FindParm(const KORParameterList& publisher, const std::string& name, KORParameter& out) {
+  const KORParameter* found = publisher.Find(name);
+  if (!found) return E_FAIL;
+  out = *found;
+  return S_OK;
+}
+
+HRESULT KORParmDictionary::Valuate(KORParameterList& publisher, const std::string& name, const std::string& text) {
+  return publisher.SetValue(name, text);
+}
