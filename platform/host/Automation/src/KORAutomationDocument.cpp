@@ -5,6 +5,7 @@
 #include "KORAutomationApplication.h"
 #include "KORAutomationDocuments.h"
 #include "KORAutomationProduct.h"
+#include "KORAutomationText.h"
 #include "KORDocumentServices.h"
 #include "KORSession.h"
 
@@ -39,14 +40,8 @@ std::map<const KORDocument*, KORAutomationDocument*>& Live() {
   return live;
 }
 
-std::u16string Wide(const std::string& utf8) { return KORUnicodeString::FromUTF8(utf8).Std(); }
-std::string Narrow(const std::u16string& text) { return KORUnicodeString(text).ToUTF8(); }
-
-void CheckService(HRESULT hr, const std::string& what) {
-  if (SUCCEEDED(hr)) return;
-  const std::string& why = KORDocumentServices::GetLastError();
-  throw KORAutomationError(hr, Wide(why.empty() ? what : what + ": " + why));
-}
+using kor_automation::Narrow;
+using kor_automation::Wide;
 
 KORVariant Texts(const std::vector<std::string>& texts) {
   std::vector<KORVariant> values;
@@ -90,17 +85,17 @@ KORAutomationDocument::KORAutomationDocument(KORDocumentRef document)
   AddGetter(u"Saved", kSavedId, [this](const KORDispatchArgs&) { return KORVariant(!document_->IsModified()); });
   AddGetter(u"ReadOnly", kReadOnlyId, [this](const KORDispatchArgs&) { return KORVariant(document_->IsReadOnly()); });
   AddMethod(u"Save", kSaveId, 0, 0, [this](const KORDispatchArgs&) {
-    CheckService(KORDocumentServices::Save(InSession()), "cannot save " + document_->GetDisplayName());
+    kor_automation::CheckDocumentService(KORDocumentServices::Save(InSession()), "cannot save " + document_->GetDisplayName());
     return KORVariant();
   });
   AddMethod(u"SaveAs", kSaveAsId, 1, 2, [this](const KORDispatchArgs& args) {
     const std::string path = Narrow(args.String(0));
     const std::string type = args.IsMissing(1) ? std::string() : Narrow(args.String(1));
-    CheckService(KORDocumentServices::SaveAs(InSession(), path, type), "cannot save as " + path);
+    kor_automation::CheckDocumentService(KORDocumentServices::SaveAs(InSession(), path, type), "cannot save as " + path);
     return KORVariant();
   });
   AddMethod(u"Close", kCloseId, 0, 0, [this](const KORDispatchArgs&) {
-    CheckService(KORDocumentServices::Remove(InSession()), "cannot close " + document_->GetDisplayName());
+    kor_automation::CheckDocumentService(KORDocumentServices::Remove(InSession()), "cannot close " + document_->GetDisplayName());
     return KORVariant();
   });
   AddMethod(u"Activate", kActivateId, 0, 0, [this](const KORDispatchArgs&) {

@@ -4,6 +4,7 @@
 
 #include "KORAutomationApplication.h"
 #include "KORAutomationDocument.h"
+#include "KORAutomationText.h"
 #include "KORDocumentServices.h"
 #include "KORDocumentTypes.h"
 #include "KORSession.h"
@@ -20,13 +21,7 @@ constexpr DISPID kOpenId = 3;
 constexpr DISPID kAddId = 4;
 constexpr DISPID kActiveDocumentId = 5;
 
-std::u16string Wide(const std::string& utf8) { return KORUnicodeString::FromUTF8(utf8).Std(); }
-
-// The failure of a document service, with the reason the services give.
-[[noreturn]] void FailService(HRESULT hr, const std::string& what) {
-  std::string why = KORDocumentServices::GetLastError();
-  throw KORAutomationError(FAILED(hr) ? hr : E_FAIL, Wide(why.empty() ? what : what + ": " + why));
-}
+using kor_automation::Wide;
 
 const std::vector<KORDocumentRef>& SessionDocuments() {
   static const std::vector<KORDocumentRef> none;
@@ -56,14 +51,14 @@ KORAutomationDocuments::KORAutomationDocuments() : KORBaseObject("Documents") {
   AddMethod(u"Open", kOpenId, 1, 1, [](const KORDispatchArgs& args) {
     KORDocumentRef document;
     const std::string path = KORUnicodeString(args.String(0)).ToUTF8();
-    if (HRESULT hr = Open(path, document); FAILED(hr)) FailService(hr, "cannot open " + path);
+    kor_automation::CheckDocumentService(Open(path, document), "cannot open " + path);
     KORComPtr<IDispatch> item = KORAutomationDocument::For(document);
     return KORVariant(item.Get());
   });
   AddMethod(u"Add", kAddId, 1, 1, [](const KORDispatchArgs& args) {
     KORDocumentRef document;
     const std::string type = KORUnicodeString(args.String(0)).ToUTF8();
-    if (HRESULT hr = Add(type, document); FAILED(hr)) FailService(hr, "cannot make a new document of type " + type);
+    kor_automation::CheckDocumentService(Add(type, document), "cannot make a new document of type " + type);
     KORComPtr<IDispatch> item = KORAutomationDocument::For(document);
     return KORVariant(item.Get());
   });

@@ -3,6 +3,7 @@
 #include "KORAutomationProduct.h"
 
 #include "KORAutomationDocument.h"
+#include "KORAutomationText.h"
 #include "KORSession.h"
 
 KORImplementClass(KORAutomationProduct, KORImplementation, KORBaseObject, "KORnull", "KORAutomation")
@@ -24,8 +25,8 @@ enum : DISPID {
   kSetPositionId,
 };
 
-std::u16string Wide(const std::string& utf8) { return KORUnicodeString::FromUTF8(utf8).Std(); }
-std::string Narrow(const std::u16string& text) { return KORUnicodeString(text).ToUTF8(); }
+using kor_automation::Narrow;
+using kor_automation::Wide;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "KORAutomationApplication.h"
 #include "KORAutomationDocument.h"
 #include "KORAutomationDocuments.h"
+#include "KORAutomationText.h"
 #include "KORCmdHeader.h"
 #include "KORDocumentServices.h"
 #include "KORLuaDispatch.h"
@@ -59,11 +60,6 @@ KORDocumentRef Document(lua_State* L, int index) {
   return document;
 }
 
-void CheckService(HRESULT hr, const std::string& what) {
-  if (SUCCEEDED(hr)) return;
-  const std::string& why = KORDocumentServices::GetLastError();
-  throw HostError{hr, why.empty() ? what : what + ": " + why};
-}
 
 int PushDocument(lua_State* L, const KORDocumentRef& document) {
   KORComPtr<IDispatch> object = KORAutomationDocument::For(document);
@@ -75,7 +71,7 @@ int New(lua_State* L) {
   return Guarded(L, "host.new", [&] {
     const std::string type = Text(L, 1, "the type");
     KORDocumentRef document;
-    CheckService(KORAutomationDocuments::Add(type, document), "cannot make a document of type " + type);
+    kor_automation::CheckDocumentService(KORAutomationDocuments::Add(type, document), "cannot make a document of type " + type);
     return PushDocument(L, document);
   });
 }
@@ -84,7 +80,7 @@ int Open(lua_State* L) {
   return Guarded(L, "host.open", [&] {
     const std::string path = Text(L, 1, "the path");
     KORDocumentRef document;
-    CheckService(KORAutomationDocuments::Open(path, document), "cannot open " + path);
+    kor_automation::CheckDocumentService(KORAutomationDocuments::Open(path, document), "cannot open " + path);
     return PushDocument(L, document);
   });
 }
@@ -92,7 +88,7 @@ int Open(lua_State* L) {
 int Save(lua_State* L) {
   return Guarded(L, "host.save", [&] {
     KORDocumentRef document = Document(L, 1);
-    CheckService(KORDocumentServices::Save(document), "cannot save " + document->GetDisplayName());
+    kor_automation::CheckDocumentService(KORDocumentServices::Save(document), "cannot save " + document->GetDisplayName());
     return 0;
   });
 }
@@ -102,7 +98,7 @@ int SaveAs(lua_State* L) {
     KORDocumentRef document = Document(L, 1);
     const std::string path = Text(L, 2, "the path");
     const std::string type = lua_isnoneornil(L, 3) ? std::string() : Text(L, 3, "the type");
-    CheckService(KORDocumentServices::SaveAs(document, path, type), "cannot save as " + path);
+    kor_automation::CheckDocumentService(KORDocumentServices::SaveAs(document, path, type), "cannot save as " + path);
     return 0;
   });
 }
@@ -110,7 +106,7 @@ int SaveAs(lua_State* L) {
 int Close(lua_State* L) {
   return Guarded(L, "host.close", [&] {
     KORDocumentRef document = Document(L, 1);
-    CheckService(KORDocumentServices::Remove(document), "cannot close " + document->GetDisplayName());
+    kor_automation::CheckDocumentService(KORDocumentServices::Remove(document), "cannot close " + document->GetDisplayName());
     return 0;
   });
 }

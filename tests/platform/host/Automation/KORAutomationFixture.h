@@ -17,12 +17,29 @@
 
 #include <unistd.h>
 
+// A new folder under the temporary folder, removed with what it holds.
+class KORAutomationTestFolder {
+ public:
+  KORAutomationTestFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "korautomation-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~KORAutomationTestFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  KORAutomationTestFolder(const KORAutomationTestFolder&) = delete;
+  KORAutomationTestFolder& operator=(const KORAutomationTestFolder&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 class KORAutomationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "korautomation-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    ASSERT_FALSE(folder_.empty());
     KORAutomationApplication::Reset();
     KORApplication::Reset();
     KORUIJournal::Instance().Reset();
@@ -35,8 +52,6 @@ class KORAutomationTest : public ::testing::Test {
     KORAutomationApplication::Reset();
     KORSession::End();
     KORApplication::Reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
   }
 
   // Runs a script with `folder` set to the test's folder; on failure the message is in last_.
@@ -47,7 +62,8 @@ class KORAutomationTest : public ::testing::Test {
   }
   const KORScriptFailure& Failure() const { return engine_->LastFailure(); }
 
-  std::filesystem::path folder_;
+  KORAutomationTestFolder folderOwner_;
+  const std::filesystem::path& folder_ = folderOwner_.Path();
   std::ostringstream output_;
   std::unique_ptr<KORScriptEngine> engine_;
   std::string last_;

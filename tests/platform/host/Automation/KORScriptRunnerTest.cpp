@@ -2,6 +2,8 @@
 // session per run, and the example main job.
 #include "KORScriptRunner.h"
 
+#include "KORAutomationFixture.h"
+
 #include "KORSession.h"
 
 #include <gtest/gtest.h>
@@ -10,21 +12,11 @@
 #include <fstream>
 #include <sstream>
 
-#include <unistd.h>
-
 namespace {
 
 class KORScriptRunnerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "korrunner-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
+  void SetUp() override { ASSERT_FALSE(folder_.empty()); }
   std::string Script(const std::string& name, const std::string& code) {
     const std::string path = (folder_ / name).string();
     std::ofstream(path) << code;
@@ -36,7 +28,8 @@ class KORScriptRunnerTest : public ::testing::Test {
     return KORRunScriptCommand(words, out_, err_);
   }
 
-  std::filesystem::path folder_;
+  KORAutomationTestFolder folderOwner_;
+  const std::filesystem::path& folder_ = folderOwner_.Path();
   std::ostringstream out_;
   std::ostringstream err_;
 };
