@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "KORUnicodeString.h"
+#include "KORVtDispIds.h"
 #include "WinDispatchDriver.h"
 
 // A wrapper holds at most one reference and releases it when destroyed, rebound or assigned. An unbound
@@ -58,6 +59,13 @@ class IVtDispatch {
     return wrapper;
   }
   static KORVariant Arg(const KORUnicodeString& text) { return text.ConvertToVariant(); }
+  // A by-reference argument the callee fills; `target` must outlive the call.
+  static KORVariant RefTo(VARIANT& target) {
+    KORVariant ref;
+    ref.vt = VT_BYREF | VT_VARIANT;
+    ref.pvarVal = &target;
+    return ref;
+  }
 
  private:
   KORDispatchDriver _driver;
@@ -68,7 +76,7 @@ template <class W>
 class IVtCollection : public IVtDispatch {
  public:
   using IVtDispatch::IVtDispatch;
-  long GetCount() const { return Long(Get(1)); }
-  W GetItem(long index) const { return Bind<W>(Get(0, LONG(index))); }
-  W ItemByName(const KORUnicodeString& name) const { return Bind<W>(Call(2, Arg(name))); }
+  long GetCount() const { return Long(Get(KORVtDispId::Collection::Count)); }
+  W GetItem(long index) const { return Bind<W>(Get(KORVtDispId::Collection::Item, LONG(index))); }
+  W ItemByName(const KORUnicodeString& name) const { return Bind<W>(Call(KORVtDispId::Collection::ItemByName, Arg(name))); }
 };

@@ -1,1 +1,56 @@
+// The IVt wrapper operations that take more than one dispatch round trip to read their answer: values passed
+// back through a by-reference argument and lists of numbers.
+#include "IVt.h"
 
+short IVtRecordList::GetValueAsString(long row, const KORUnicodeString& column, KORUnicodeString& out) const {
+  KORVariant value;
+  const KORVariant args[] = {KORVariant(LONG(row)), Arg(column), RefTo(value)};
+  const short status = Status(Invoke(KORVtDispId::RecordList::GetValueAsString, DISPATCH_METHOD, args));
+  if (status == 0) out = Text(value);
+  return status;
+}
+
+short IVtRecordList::GetValueAsInteger(long row, const KORUnicodeString& column, long& out) const {
+  KORVariant value;
+  const KORVariant args[] = {KORVariant(LONG(row)), Arg(column), RefTo(value)};
+  const short status = Status(Invoke(KORVtDispId::RecordList::GetValueAsInteger, DISPATCH_METHOD, args));
+  if (status == 0) out = Long(value);
+  return status;
+}
+
+short IVtRecordList::GetValueAsDouble(long row, const KORUnicodeString& column, double& out) const {
+  KORVariant value;
+  const KORVariant args[] = {KORVariant(LONG(row)), Arg(column), RefTo(value)};
+  const short status = Status(Invoke(KORVtDispId::RecordList::GetValueAsDouble, DISPATCH_METHOD, args));
+  if (status == 0) out = Double(value);
+  return status;
+}
+
+short IVtRecordList::GetValueAsBoolean(long row, const KORUnicodeString& column, bool& out) const {
+  KORVariant value;
+  const KORVariant args[] = {KORVariant(LONG(row)), Arg(column), RefTo(value)};
+  const short status = Status(Invoke(KORVtDispId::RecordList::GetValueAsBoolean, DISPATCH_METHOD, args));
+  if (status == 0) out = Bool(value);
+  return status;
+}
+
+short IVtSessionUtil::CopyFromVault(short classId, long objectId, const KORUnicodeString& targetFolder,
+                                    KORUnicodeString& path) const {
+  KORVariant value;
+  const KORVariant args[] = {KORVariant(SHORT(classId)), KORVariant(LONG(objectId)), Arg(targetFolder), RefTo(value)};
+  const short status = Status(Invoke(KORVtDispId::SessionUtil::CopyFromVault, DISPATCH_METHOD, args));
+  if (status == 0) path = Text(value);
+  return status;
+}
+
+std::vector<short> IVtSpecificIntegrationStore::GetManagedClasses(const KORUnicodeString& behavior) const {
+  IVtDispatch list = Bind<IVtDispatch>(Call(KORVtDispId::SpecificIntegrationStore::ManagedClasses, Arg(behavior)));
+  std::vector<short> ids;
+  if (!list) return ids;
+  KORDispatchDriver driver(list.Object());
+  const long count = driver.GetProperty(KORVtDispId::Collection::Count).ToLong();
+  for (long i = 0; i < count; ++i) ids.push_back(driver.GetProperty(KORVtDispId::Collection::Item, LONG(i)).ToShort());
+  return ids;
+}
+
+IVtDatabase IVtMetaInfo::GetDatabase() const { return Bind<IVtDatabase>(Get(KORVtDispId::MetaInfo::Database)); }

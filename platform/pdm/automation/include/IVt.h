@@ -1,0 +1,419 @@
+// The IVt dispatch wrappers, one per PDM automation object kind, named as their callers name the operations.
+#pragma once
+
+#include "IVtDispatch.h"
+#include "KORVtDispIds.h"
+
+class IVtSession;
+class IVtDatabase;
+
+class IVtVariantList : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  long GetCount() const { return Long(Get(KORVtDispId::VariantList::Count)); }
+  void SetValueName(long index, const KORUnicodeString& name) const {
+    Call(KORVtDispId::VariantList::SetValueName, LONG(index), Arg(name));
+  }
+  void SetValue(const KORUnicodeString& name, const KORVariant& value) const {
+    Call(KORVtDispId::VariantList::SetValue, Arg(name), value);
+  }
+  KORVariant GetValue(const KORUnicodeString& name) const { return Call(KORVtDispId::VariantList::GetValue, Arg(name)); }
+  long IndexOf(const KORUnicodeString& name) const {
+    return IsBound() ? Long(Call(KORVtDispId::VariantList::IndexOf, Arg(name))) : -1;
+  }
+  bool Delete(const KORUnicodeString& name) const { return Bool(Call(KORVtDispId::VariantList::Delete, Arg(name))); }
+  KORUnicodeString GetName(long index) const { return Text(Get(KORVtDispId::VariantList::Name, LONG(index))); }
+};
+
+class IVtStrings : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  long GetCount() const { return Long(Get(KORVtDispId::Strings::Count)); }
+  KORUnicodeString GetItem(long index) const { return Text(Get(KORVtDispId::Strings::Item, LONG(index))); }
+  long Add(const KORUnicodeString& text) const { return Long(Call(KORVtDispId::Strings::Add, Arg(text))); }
+  void Clear() const { Call(KORVtDispId::Strings::Clear); }
+};
+
+class IVtRecord : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  long GetHeaderCount() const { return Long(Get(KORVtDispId::Record::HeaderCount)); }
+  KORUnicodeString GetHeaderName(long index) const { return Text(Get(KORVtDispId::Record::HeaderName, LONG(index))); }
+  KORVariant GetValue(const KORUnicodeString& column) const { return Call(KORVtDispId::Record::GetValue, Arg(column)); }
+  KORUnicodeString GetValueAsString(const KORUnicodeString& column) const {
+    return Text(Call(KORVtDispId::Record::GetValueAsString, Arg(column)));
+  }
+  long GetValueAsInteger(const KORUnicodeString& column) const {
+    return Long(Call(KORVtDispId::Record::GetValueAsInteger, Arg(column)));
+  }
+  double GetValueAsDouble(const KORUnicodeString& column) const {
+    return Double(Call(KORVtDispId::Record::GetValueAsDouble, Arg(column)));
+  }
+  void SetValue(const KORUnicodeString& column, const KORVariant& value) const {
+    Call(KORVtDispId::Record::SetValue, Arg(column), value);
+  }
+  short PrintToFile(const KORUnicodeString& path) const { return Status(Call(KORVtDispId::Record::PrintToFile, Arg(path))); }
+};
+
+// Typed reads answer a status and fill `out` only on success.
+class IVtRecordList : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  long GetHeaderCount() const { return Long(Get(KORVtDispId::RecordList::HeaderCount)); }
+  long GetHeaderIndex(const KORUnicodeString& name) const {
+    return IsBound() ? Long(Call(KORVtDispId::RecordList::HeaderIndex, Arg(name))) : -1;
+  }
+  KORUnicodeString GetHeaderName(long index) const { return Text(Get(KORVtDispId::RecordList::HeaderName, LONG(index))); }
+  short GetHeaderSize(long index) const { return short(Long(Get(KORVtDispId::RecordList::HeaderSize, LONG(index)))); }
+  short GetHeaderType(long index) const { return short(Long(Get(KORVtDispId::RecordList::HeaderType, LONG(index)))); }
+  short AddHeader(const KORUnicodeString& name, short size, short typeCode) const {
+    return Status(Call(KORVtDispId::RecordList::AddHeader, Arg(name), SHORT(size), SHORT(typeCode)));
+  }
+  long GetRecordCount() const { return Long(Get(KORVtDispId::RecordList::RecordCount)); }
+  short SetValue(long row, const KORUnicodeString& column, const KORVariant& value) const {
+    return Status(Call(KORVtDispId::RecordList::SetValue, LONG(row), Arg(column), value));
+  }
+  short SetValueAsString(long row, const KORUnicodeString& column, const KORUnicodeString& text) const {
+    return Status(Call(KORVtDispId::RecordList::SetValueAsString, LONG(row), Arg(column), Arg(text)));
+  }
+  short SetValueAsSmallInt(long row, const KORUnicodeString& column, short number) const {
+    return Status(Call(KORVtDispId::RecordList::SetValueAsSmallInt, LONG(row), Arg(column), SHORT(number)));
+  }
+  short SetValueAsInteger(long row, const KORUnicodeString& column, long number) const {
+    return Status(Call(KORVtDispId::RecordList::SetValueAsInteger, LONG(row), Arg(column), LONG(number)));
+  }
+  short SetValueAsDouble(long row, const KORUnicodeString& column, double number) const {
+    return Status(Call(KORVtDispId::RecordList::SetValueAsDouble, LONG(row), Arg(column), number));
+  }
+  short SetValueAsBoolean(long row, const KORUnicodeString& column, bool yes) const {
+    return Status(Call(KORVtDispId::RecordList::SetValueAsBoolean, LONG(row), Arg(column), yes));
+  }
+  KORVariant GetValue(long row, const KORUnicodeString& column) const {
+    return Call(KORVtDispId::RecordList::GetValue, LONG(row), Arg(column));
+  }
+  short GetValueAsString(long row, const KORUnicodeString& column, KORUnicodeString& out) const;
+  short GetValueAsInteger(long row, const KORUnicodeString& column, long& out) const;
+  short GetValueAsDouble(long row, const KORUnicodeString& column, double& out) const;
+  short GetValueAsBoolean(long row, const KORUnicodeString& column, bool& out) const;
+  IVtRecord GetRecord(long row) const { return Bind<IVtRecord>(Get(KORVtDispId::RecordList::Record, LONG(row))); }
+  short CopyVtRecord(const IVtRecord& record) const {
+    return Status(Call(KORVtDispId::RecordList::CopyVtRecord, record.AsArgument()));
+  }
+  void CopyExternal(const IVtRecordList& other) const { Call(KORVtDispId::RecordList::CopyExternal, other.AsArgument()); }
+  void Cat(const IVtRecordList& other) const { Call(KORVtDispId::RecordList::Cat, other.AsArgument()); }
+  void Clear() const { Call(KORVtDispId::RecordList::Clear); }
+  void ClearRecords() const { Call(KORVtDispId::RecordList::ClearRecords); }
+  short PrintToFile(const KORUnicodeString& path) const {
+    return Status(Call(KORVtDispId::RecordList::PrintToFile, Arg(path)));
+  }
+};
+
+class IVtDatabase : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  KORUnicodeString GetName() const { return Text(Get(KORVtDispId::Database::Name)); }
+  KORUnicodeString GetAlias() const { return Text(Get(KORVtDispId::Database::Alias)); }
+  // An opaque token that OpenDatabaseConnection accepts; never the password itself.
+  KORUnicodeString GetPassword() const { return Text(Get(KORVtDispId::Database::Password)); }
+  KORUnicodeString GetReplicaIdentifier() const { return Text(Get(KORVtDispId::Database::ReplicaIdentifier)); }
+  KORUnicodeString GetVersion() const { return Text(Get(KORVtDispId::Database::Version)); }
+  KORUnicodeString GetOriginalVersion() const { return Text(Get(KORVtDispId::Database::OriginalVersion)); }
+};
+
+class IVtClassAttribute : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  KORUnicodeString GetName() const { return Text(Get(KORVtDispId::ClassAttribute::Name)); }
+  KORUnicodeString GetExternalName() const { return Text(Get(KORVtDispId::ClassAttribute::ExternalName)); }
+  short GetType() const { return short(Long(Get(KORVtDispId::ClassAttribute::Type))); }
+  short GetSize() const { return short(Long(Get(KORVtDispId::ClassAttribute::Size))); }
+  bool GetService() const { return Bool(Get(KORVtDispId::ClassAttribute::Service)); }
+  short GetReferencedClassId() const { return short(Long(Get(KORVtDispId::ClassAttribute::ReferencedClassId))); }
+};
+using IVtClassAttributes = IVtCollection<IVtClassAttribute>;
+using IVtAttribute = IVtClassAttribute;
+
+class IVtClass : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  short GetClassId() const { return short(Long(Get(KORVtDispId::Class::ClassId))); }
+  KORUnicodeString GetName() const { return Text(Get(KORVtDispId::Class::Name)); }
+  KORUnicodeString GetTableName() const { return Text(Get(KORVtDispId::Class::TableName)); }
+  short GetClassType() const { return short(Long(Get(KORVtDispId::Class::ClassType))); }
+  IVtClass GetParentClass() const { return Bind<IVtClass>(Get(KORVtDispId::Class::ParentClass)); }
+  IVtClassAttributes GetAttributes() const { return Bind<IVtClassAttributes>(Get(KORVtDispId::Class::Attributes)); }
+  bool AttributeExists(const KORUnicodeString& name) const {
+    return Bool(Call(KORVtDispId::Class::AttributeExists, Arg(name)));
+  }
+};
+using IVtClasses = IVtCollection<IVtClass>;
+
+class IVtOperation : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  short GetId() const { return short(Long(Get(KORVtDispId::Operation::Id))); }
+  KORUnicodeString GetName() const { return Text(Get(KORVtDispId::Operation::Name)); }
+};
+using IVtOperations = IVtCollection<IVtOperation>;
+
+class IVtClassMechanism : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  KORUnicodeString GetName() const { return Text(Get(KORVtDispId::ClassMechanism::Name)); }
+  short GetClassId() const { return short(Long(Get(KORVtDispId::ClassMechanism::ClassId))); }
+};
+
+class IVtApplicationTool : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  KORUnicodeString GetName() const { return Text(Get(KORVtDispId::ApplicationTool::Name)); }
+  KORUnicodeString GetValue() const { return Text(Get(KORVtDispId::ApplicationTool::Value)); }
+  long GetFileTypeObjectId() const { return Long(Get(KORVtDispId::ApplicationTool::FileTypeObjectId)); }
+};
+
+class IVtApplicationTools : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  long GetCount() const { return Long(Get(KORVtDispId::Collection::Count)); }
+  IVtApplicationTool ItemByFileType(long fileTypeObjectId) const {
+    return Bind<IVtApplicationTool>(Call(KORVtDispId::ApplicationTools::ItemByFileType, LONG(fileTypeObjectId)));
+  }
+};
+
+class IVtMetaInfo : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  IVtDatabase GetDatabase() const;
+  KORUnicodeString GetVersion() const { return Text(Get(KORVtDispId::MetaInfo::Version)); }
+  KORUnicodeString GetOriginalVersion() const { return Text(Get(KORVtDispId::MetaInfo::OriginalVersion)); }
+  IVtClass GetVtClass(short classId) const { return Bind<IVtClass>(Get(KORVtDispId::MetaInfo::VtClass, SHORT(classId))); }
+  IVtClass GetVtClassByName(const KORUnicodeString& name) const {
+    return Bind<IVtClass>(Get(KORVtDispId::MetaInfo::VtClassByName, Arg(name)));
+  }
+  IVtClass GetVtClassByTableName(const KORUnicodeString& name) const {
+    return Bind<IVtClass>(Get(KORVtDispId::MetaInfo::VtClassByTableName, Arg(name)));
+  }
+  IVtClasses GetVtClassesOfType(short classType) const {
+    return Bind<IVtClasses>(Get(KORVtDispId::MetaInfo::VtClassesOfType, SHORT(classType)));
+  }
+  IVtOperation GetVtOperation(short id) const {
+    return Bind<IVtOperation>(Get(KORVtDispId::MetaInfo::VtOperation, SHORT(id)));
+  }
+  IVtOperation GetVtOperationByName(const KORUnicodeString& name) const {
+    return Bind<IVtOperation>(Get(KORVtDispId::MetaInfo::VtOperationByName, Arg(name)));
+  }
+  IVtOperations GetOperationsForClass(short classId) const {
+    return Bind<IVtOperations>(Call(KORVtDispId::MetaInfo::OperationsForClass, SHORT(classId)));
+  }
+  IVtClassMechanism GetClassMechanismByName(const KORUnicodeString& name) const {
+    return Bind<IVtClassMechanism>(Call(KORVtDispId::MetaInfo::ClassMechanismByName, Arg(name)));
+  }
+  IVtApplicationTools GetDefaultApplicationTools() const {
+    return Bind<IVtApplicationTools>(Get(KORVtDispId::MetaInfo::DefaultApplicationTools));
+  }
+};
+
+class IVtUserMetaInfo : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  KORUnicodeString GetUserLogin() const { return Text(Get(KORVtDispId::UserMetaInfo::UserLogin)); }
+  bool IsAdministrator() const { return Bool(Get(KORVtDispId::UserMetaInfo::IsAdministrator)); }
+};
+
+class IVtConfig : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  short SetIniFileName(const KORUnicodeString& name) const {
+    return Status(Call(KORVtDispId::Config::SetIniFileName, Arg(name)));
+  }
+  KORUnicodeString GetIniFileName() const { return Text(Get(KORVtDispId::Config::IniFileName)); }
+  // "scope\application\key"; empty when not set.
+  KORUnicodeString GetValue(const KORUnicodeString& path) const { return Text(Call(KORVtDispId::Config::GetValue, Arg(path))); }
+  short SetValue(const KORUnicodeString& path, const KORUnicodeString& value) const {
+    return Status(Call(KORVtDispId::Config::SetValue, Arg(path), Arg(value)));
+  }
+};
+
+class IVtSessionUtil : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  bool OperationAllowedOnObject(short classId, long objectId, const KORUnicodeString& operation) const {
+    return Long(Call(KORVtDispId::SessionUtil::OperationAllowedOnObject, SHORT(classId), LONG(objectId), Arg(operation))) != 0;
+  }
+  bool OperationAllowedOnObjectAndAuthorized(short classId, long objectId, const KORUnicodeString& operation) const {
+    return Long(Call(KORVtDispId::SessionUtil::OperationAllowedOnObjectAndAuthorized, SHORT(classId), LONG(objectId),
+                     Arg(operation))) != 0;
+  }
+  KORUnicodeString CurrentSessionPreference(const KORUnicodeString& name) const {
+    return Text(Call(KORVtDispId::SessionUtil::CurrentSessionPreference, Arg(name)));
+  }
+  bool FileExists(const KORUnicodeString& path) const { return Bool(Call(KORVtDispId::SessionUtil::FileExists, Arg(path))); }
+  short CopyFromVault(short classId, long objectId, const KORUnicodeString& targetFolder, KORUnicodeString& path) const;
+  short ExecuteOperationOnObjectTree(const KORUnicodeString& operation, const IVtRecordList& objects,
+                                     const KORUnicodeString& targetFolder) const {
+    return Status(Call(KORVtDispId::SessionUtil::ExecuteOperationOnObjectTree, Arg(operation), objects.AsArgument(),
+                       Arg(targetFolder)));
+  }
+};
+
+class IVtGUIServices : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+};
+
+class IVtCadFileType : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  KORUnicodeString GetName() const { return Text(Get(KORVtDispId::CadFileType::Name)); }
+  KORUnicodeString GetFileType() const { return Text(Get(KORVtDispId::CadFileType::FileType)); }
+  KORUnicodeString GetExtension() const { return Text(Get(KORVtDispId::CadFileType::Extension)); }
+  long GetObjectId() const { return Long(Get(KORVtDispId::CadFileType::ObjectId)); }
+  short GetManagedClassId() const { return short(Long(Get(KORVtDispId::CadFileType::ManagedClassId))); }
+  KORUnicodeString GetIntegrationBehavior() const { return Text(Get(KORVtDispId::CadFileType::IntegrationBehavior)); }
+};
+using IVtCadFileTypes = IVtCollection<IVtCadFileType>;
+
+class IVtClassMapping : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  short GetClassId() const { return short(Long(Get(KORVtDispId::ClassMapping::ClassId))); }
+  KORUnicodeString GetAttribute() const { return Text(Get(KORVtDispId::ClassMapping::Attribute)); }
+  short GetDirection() const { return short(Long(Get(KORVtDispId::ClassMapping::Direction))); }
+};
+using IVtClassesMappings = IVtCollection<IVtClassMapping>;
+
+class IVtGroupProperty : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  KORUnicodeString GetName() const { return Text(Get(KORVtDispId::GroupProperty::Name)); }
+  short GetType() const { return short(Long(Get(KORVtDispId::GroupProperty::Type))); }
+  IVtClassesMappings GetMappings() const { return Bind<IVtClassesMappings>(Get(KORVtDispId::GroupProperty::Mappings)); }
+};
+using IVtGroupProperties = IVtCollection<IVtGroupProperty>;
+
+class IVtPropertyGroup : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  KORUnicodeString GetName() const { return Text(Get(KORVtDispId::PropertyGroup::Name)); }
+  IVtGroupProperties GetProperties() const { return Bind<IVtGroupProperties>(Get(KORVtDispId::PropertyGroup::Properties)); }
+};
+using IVtPropertyGroups = IVtCollection<IVtPropertyGroup>;
+
+class IVtPropertyGroupType : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  KORUnicodeString GetName() const { return Text(Get(KORVtDispId::PropertyGroupType::Name)); }
+  IVtPropertyGroups GetGroups() const { return Bind<IVtPropertyGroups>(Get(KORVtDispId::PropertyGroupType::Groups)); }
+};
+using IVtPropertyGroupTypes = IVtCollection<IVtPropertyGroupType>;
+
+class IVtSpecificIntegrationStore : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  KORUnicodeString GetName() const { return Text(Get(KORVtDispId::SpecificIntegrationStore::Name)); }
+  IVtCadFileTypes GetCadFileTypes() const {
+    return Bind<IVtCadFileTypes>(Get(KORVtDispId::SpecificIntegrationStore::CadFileTypes));
+  }
+  // The class identifiers managed under an integration behaviour.
+  std::vector<short> GetManagedClasses(const KORUnicodeString& behavior) const;
+  IVtPropertyGroupTypes GetPropertyGroupTypes() const {
+    return Bind<IVtPropertyGroupTypes>(Get(KORVtDispId::SpecificIntegrationStore::PropertyGroupTypes));
+  }
+};
+
+class IVtIntegrationStore : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  // Non-zero when the integration of that application name is registered in the database.
+  short IntegrationRegistered(const KORUnicodeString& applicationName) const {
+    return short(Long(Call(KORVtDispId::IntegrationStore::IntegrationRegistered, Arg(applicationName))));
+  }
+  IVtSpecificIntegrationStore GetSpecificIntegrationStore(const KORUnicodeString& applicationName) const {
+    return Bind<IVtSpecificIntegrationStore>(
+        Call(KORVtDispId::IntegrationStore::SpecificIntegrationStore, Arg(applicationName)));
+  }
+};
+
+class IVtSession : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  IVtDatabase GetDatabase() const { return Bind<IVtDatabase>(Get(KORVtDispId::Session::Database)); }
+  short OpenDatabaseConnection(const KORUnicodeString& alias, const KORUnicodeString& password, short mode = 1) const {
+    return Status(Call(KORVtDispId::Session::OpenDatabaseConnection, Arg(alias), Arg(password), SHORT(mode)));
+  }
+  IVtVariantList GetGlobalData() const { return Bind<IVtVariantList>(Get(KORVtDispId::Session::GlobalData)); }
+  long GetUsid() const { return Long(Get(KORVtDispId::Session::Usid)); }
+  void Close() const { Call(KORVtDispId::Session::Close); }
+  IVtMetaInfo GetMetaInfo() const { return Bind<IVtMetaInfo>(Get(KORVtDispId::Session::MetaInfo)); }
+  IVtUserMetaInfo GetUserMetaInfo() const { return Bind<IVtUserMetaInfo>(Get(KORVtDispId::Session::UserMetaInfo)); }
+  IVtConfig GetConfig() const { return Bind<IVtConfig>(Get(KORVtDispId::Session::Config)); }
+  // A service by name ("VtUtil" the session utility); the object answered, null for an unknown name.
+  KORComPtr<IDispatch> GetService(const KORUnicodeString& name) const {
+    return Call(KORVtDispId::Session::Service, Arg(name)).ToDispatch();
+  }
+  IVtStrings NewVtStrings() const { return Bind<IVtStrings>(Call(KORVtDispId::Session::NewVtStrings)); }
+  KORUnicodeString GetSessionName() const { return Text(Get(KORVtDispId::Session::SessionName)); }
+};
+
+class IVtCADInterface : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  IVtSession GetSession() const { return Bind<IVtSession>(Get(KORVtDispId::CADInterface::Session)); }
+  // 0 logged in, 6 cancelled; an empty user and password ask the PDM's login dialog.
+  short UserLogin(const KORUnicodeString& applicationName, const KORUnicodeString& user,
+                  const KORUnicodeString& password) const {
+    return Status(Call(KORVtDispId::CADInterface::UserLogin, Arg(applicationName), Arg(user), Arg(password)));
+  }
+  short Initialize(const KORUnicodeString& applicationName) const {
+    return Status(Call(KORVtDispId::CADInterface::Initialize, Arg(applicationName)));
+  }
+  short Terminate() const { return Status(Call(KORVtDispId::CADInterface::Terminate)); }
+  KORUnicodeString GetDefaultWorkFolder() const { return Text(Get(KORVtDispId::CADInterface::DefaultWorkFolder)); }
+  KORUnicodeString GetTemporaryFolder() const { return Text(Get(KORVtDispId::CADInterface::TemporaryFolder)); }
+  IVtIntegrationStore GetIntegrationStore() const {
+    return Bind<IVtIntegrationStore>(Get(KORVtDispId::CADInterface::IntegrationStore));
+  }
+  void SetMainWindowHandle(HWND window, bool useMainWindow) const {
+    Call(KORVtDispId::CADInterface::SetMainWindowHandle, KORVariant(static_cast<double>(reinterpret_cast<std::intptr_t>(window))),
+         useMainWindow);
+  }
+  // Row 0 of the list names the document; on success it holds REVISION_STG, UNDER_OPERATION, STATE, CLASS_ID
+  // and OBJECT_ID. 10 when nothing is found.
+  short FindObject(const IVtRecordList& list) const {
+    return Status(Call(KORVtDispId::CADInterface::FindObject, list.AsArgument()));
+  }
+  short IsOperationAllowed(short classId, long objectId, const KORUnicodeString& operation) const {
+    return Status(Call(KORVtDispId::CADInterface::IsOperationAllowed, SHORT(classId), LONG(objectId), Arg(operation)));
+  }
+};
+
+class IVtEngine : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  long GetDatabasesCount() const { return Long(Get(KORVtDispId::Engine::DatabasesCount)); }
+  long GetSessionsCount() const { return Long(Get(KORVtDispId::Engine::SessionsCount)); }
+  IVtDatabase GetDatabases(long index) const { return Bind<IVtDatabase>(Get(KORVtDispId::Engine::Databases, LONG(index))); }
+  IVtSession GetSessions(long index) const { return Bind<IVtSession>(Get(KORVtDispId::Engine::Sessions, LONG(index))); }
+  IVtDatabase FindDatabaseByReplicaIdentifier(const KORUnicodeString& replica) const {
+    return Bind<IVtDatabase>(Call(KORVtDispId::Engine::FindDatabaseByReplicaIdentifier, Arg(replica)));
+  }
+  // Always a new session.
+  IVtSession CreateSession(const KORUnicodeString& applicationName, const KORUnicodeString& iniFile) const {
+    return Bind<IVtSession>(Call(KORVtDispId::Engine::CreateSession, Arg(applicationName), Arg(iniFile)));
+  }
+};
+
+class IVtApplication : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  IVtEngine GetEngine() const { return Bind<IVtEngine>(Get(KORVtDispId::Application::Engine)); }
+  IVtGUIServices GetGUIService(const IVtSession& session) const {
+    return Bind<IVtGUIServices>(Call(KORVtDispId::Application::GUIService, session.AsArgument()));
+  }
+  IVtCADInterface GetInterfaceService(const IVtSession& session) const {
+    return Bind<IVtCADInterface>(Call(KORVtDispId::Application::InterfaceService, session.AsArgument()));
+  }
+  IVtRecordList NewRecordList() const { return Bind<IVtRecordList>(Call(KORVtDispId::Application::NewRecordList)); }
+  KORUnicodeString GetVersion() const { return Text(Get(KORVtDispId::Application::Version)); }
+  long GetServicePack() const { return Long(Get(KORVtDispId::Application::ServicePack)); }
+};
