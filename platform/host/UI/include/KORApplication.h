@@ -38,7 +38,8 @@ class KORApplication {
   std::size_t PendingDestructions() const;
 
   // Runs inputs, due time-outs and delayed destructions until none is left, then every idle
-  // subscription once, then again what they caused. Answers the number of things run.
+  // subscription once, then again what they caused. Answers the number of things run. A time-out added
+  // during the pump waits for the next one; a loop that never settles is stopped (and journaled).
   int Pump();
   // Pumps, advancing the clock to each pending time-out, until nothing is left (at most `rounds` times).
   int Settle(int rounds = 1000);
@@ -89,4 +90,5 @@ class KORApplication {
   std::vector<Destruction> destructions_;
   std::int64_t now_ = 0;
   std::size_t order_ = 0;
+  std::size_t pumpStart_ = 0;
 };

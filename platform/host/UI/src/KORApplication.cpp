@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <limits>
 
+namespace {
+constexpr int kMaxRounds = 10000;
+}  // namespace
+
 KORApplication* KORApplication::MainApplication() {
   static auto* application = new KORApplication();  // outlives every command that may still use it
   return application;
@@ -63,7 +67,8 @@ std::size_t KORApplication::PendingDestructions() const {
 
 int KORApplication::RunInputs() {
   int ran = 0;
-  while (!inputs_.empty()) {
+  // Inputs posted by these ones come in the next round.
+  for (std::size_t count = inputs_.size(); count > 0 && !inputs_.empty(); --count) {
     Input input = std::move(inputs_.front());
     inputs_.erase(inputs_.begin());
     if (input.targetLife.expired()) continue;
@@ -77,10 +82,13 @@ int KORApplication::RunInputs() {
 
 int KORApplication::RunDueTimeOuts() {
   int ran = 0;
+  // A time-out never runs in the pump that added it, even when already due, so one that re-arms itself
+  // runs once per pump.
+  const std::size_t newest = pumpStart_;
   for (;;) {
     auto due = timeOuts_.end();
     for (auto it = timeOuts_.begin(); it != timeOuts_.end(); ++it) {
-      if (it->due > now_) continue;
+      if (it->due > now_ || it->order > newest) continue;
       if (due == timeOuts_.end() || it->due < due->due || (it->due == due->due && it->order < due->order)) due = it;
     }
     if (due == timeOuts_.end()) return ran;
@@ -126,9 +134,21 @@ int KORApplication::RunIdle() {
 }
 
 int KORApplication::Pump() {
+  pumpStart_ = order_;
   auto drain = [this] {
     int total = 0;
-    for (;;) {
+    for (int round = 0;; ++round) {
+      // Windows that answer by showing themselves again (or time-outs that re-arm at once) would
+      // otherwise keep a headless loop busy for ever: stop, and say so in the journal.
+      if (round == kMaxRounds) {
+        KORUIEntry entry;
+        entry.kind = KORUIKind::Dialog;
+        entry.event = "stopped";
+        entry.name = "event loop";
+        entry.text = "still busy after " + std::to_string(kMaxRounds) + " rounds";
+        KORUIJournal::Instance().Record(std::move(entry));
+        return total;
+      }
       int ran = RunInputs() + RunDueTimeOuts() + RunDestructions();
       if (ran == 0) return total;
       total += ran;

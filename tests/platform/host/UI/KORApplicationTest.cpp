@@ -182,3 +182,37 @@ TEST_F(KORLoopTest, ResetDeletesLeftoverWindowsAndCommands) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KORUITest, ADialogThatReopensOnEveryCloseCannotHangThePump) {
+  auto* dialog = new KORDlgDialog(KORDlgMainWindow::Get(), "Stubborn", KORDlgWndBtnOKCancel);
+  auto* owner = new KORCommand(nullptr, "owner");
+  int closes = 0;
+  owner->AddAnalyseNotificationCB(dialog, KORDlgDialog::GetWindCloseNotification(), [&](KORCommand*, KORNotification*) {
+    ++closes;
+    dialog->SetVisibility(KORDlgHide);
+    dialog->SetVisibility(KORDlgShow);
+  });
+  dialog->SetVisibility(KORDlgShow);
+  App().Pump();
+  EXPECT_GT(closes, 100);
+  EXPECT_EQ(Lines("stopped").size(), 1u);
+}
+
+TEST_F(KORUITest, TimeOutAddedByATimeOutWaitsForTheNextPump) {
+  auto* owner = new KORCommand(nullptr, "owner");
+  int fired = 0;
+  std::function<void(KORCommand*, void*)> again = [&](KORCommand* o, void*) {
+    ++fired;
+    App().AddTimeOut(0, o, nullptr, again);
+  };
+  App().AddTimeOut(0, owner, nullptr, again);
+  App().Pump();
+  EXPECT_EQ(fired, 1);
+  App().Pump();
+  EXPECT_EQ(fired, 2);
+  App().RemoveTimeOut(0, owner);
+}
+
+}  // namespace
