@@ -15,6 +15,20 @@ namespace {
 
 bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
+// A class as a query reads it: its table, or with classes below it the union of their tables over the
+// class's own columns, so that a query on a parent class finds the objects of every class below it.
+std::string ClassSource(const KORPdmMetaInfo& meta, int16_t classId) {
+  const KORPdmClassDef* c = meta.Class(classId);
+  std::vector<int16_t> classes = meta.ClassAndDescendants(classId);
+  if (classes.size() <= 1) return KORPdmText::Quoted(c->tableName);
+  std::string columns = "OBJECT_ID, CLASS_ID";
+  for (const auto& a : meta.Attributes(classId)) columns += ", " + KORPdmText::Quoted(a.name);
+  std::string source = "(";
+  for (size_t i = 0; i < classes.size(); ++i)
+    source += (i ? " UNION ALL " : "") + std::string("SELECT ") + columns + " FROM " + KORPdmText::Quoted(meta.Class(classes[i])->tableName);
+  return source + ")";
+}
+
 // Replaces a class number after FROM or JOIN by the class's quoted table name, outside quotes and comments.
 KORPdmStatus ResolveClassNumbers(const KORPdmMetaInfo& meta, std::string_view text, std::string& out) {
   out.clear();
@@ -63,7 +77,7 @@ KORPdmStatus ResolveClassNumbers(const KORPdmMetaInfo& meta, std::string_view te
         long id = std::strtol(std::string(word).c_str(), nullptr, 10);
         const KORPdmClassDef* c16 = id > 0 && id <= 32767 ? meta.Class(static_cast<int16_t>(id)) : nullptr;
         if (!c16) return KORPdmStatus::Fail(KORPdmStatusCode::UnknownClass, "unknown class " + std::string(word));
-        out += KORPdmText::Quoted(c16->tableName);
+        out += ClassSource(meta, c16->id);
       } else {
         out.append(word);
       }
@@ -130,6 +144,70 @@ KORPdmColumn ColumnOf(const KORPdmMetaInfo& meta, sqlite3_stmt* statement, int i
   }
 }
 
+void BindValue(sqlite3_stmt* statement, int index, const KORPdmValue& value) {
+  if (value.IsEmpty()) {
+    sqlite3_bind_null(statement, index);
+  } else if (value.IsInteger()) {
+    sqlite3_bind_int64(statement, index, *value.AsInteger());
+  } else if (value.IsDouble()) {
+    sqlite3_bind_double(statement, index, *value.AsDouble());
+  } else {
+    std::string text = value.AsString();
+    sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  }
+}
+
+// Reads the rows of a prepared statement into the result, typed by the attributes of their names.
+KORPdmStatus ReadRows(const KORPdmMetaInfo& meta, sqlite3* db, sqlite3_stmt* statement, int maxRecords, KORPdmRecordList& result) {
+  int rc = SQLITE_OK;
+  KORPdmRecordList rows;
+  bool typed = false;
+  int count = 0;
+  while (maxRecords < 0 || count < maxRecords) {
+    rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) return KORPdmStatus::Failure("the query failed: " + std::string(sqlite3_errmsg(db)));
+    int columns = sqlite3_column_count(statement);
+    if (!typed) {
+      for (int c = 0; c < columns; ++c) {
+        KORPdmColumn column = ColumnOf(meta, statement, c);
+        (void)rows.AddHeader(column.name, column.size, column.type);
+      }
+      typed = true;
+    }
+    std::vector<KORPdmColumn> header;
+    std::vector<KORPdmValue> values;
+    for (int c = 0; c < columns && c < rows.HeaderCount(); ++c) {
+      header.push_back(rows.Header(c));
+      KORPdmValue value;
+      switch (sqlite3_column_type(statement, c)) {
+        case SQLITE_INTEGER: value = KORPdmValue(static_cast<int64_t>(sqlite3_column_int64(statement, c))); break;
+        case SQLITE_FLOAT: value = KORPdmValue(sqlite3_column_double(statement, c)); break;
+        case SQLITE_NULL: break;
+        default: {
+          const unsigned char* t = sqlite3_column_text(statement, c);
+          value = KORPdmValue(std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(statement, c))));
+        }
+      }
+      // A value that does not fit its column's declared type is kept as text rather than lost.
+      values.push_back(value.ConvertedTo(header.back().type) ? *value.ConvertedTo(header.back().type) : KORPdmValue(value.AsString()));
+    }
+    if (!rows.CopyRecord(KORPdmRecord(header, values))) {
+      for (auto& v : values) v = KORPdmValue(v.AsString());
+      (void)rows.CopyRecord(KORPdmRecord(header, values));
+    }
+    ++count;
+  }
+  if (!typed) {
+    for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+      KORPdmColumn column = ColumnOf(meta, statement, c);
+      (void)rows.AddHeader(column.name, column.size, column.type);
+    }
+  }
+  result.CopyExternal(rows);
+  return KORPdmStatus::Ok();
+}
+
 }  // namespace
 
 KORPdmStatus KORPdmQuery::RunSelect(std::string_view text, const KORPdmRecordList* parameters, int maxRecords,
@@ -163,60 +241,62 @@ KORPdmStatus KORPdmQuery::RunSelect(std::string_view text, const KORPdmRecordLis
     if (!name || !name[1]) return KORPdmStatus::Failure("query parameters must be named, such as $PARAM1");
     if (!parameters || parameters->HeaderIndex(name + 1) < 0 || parameters->RecordCount() < 1)
       return KORPdmStatus::Failure(std::string("no value for the query parameter ") + name);
-    KORPdmValue value = parameters->GetValue(0, name + 1);
-    if (value.IsEmpty()) sqlite3_bind_null(statement.get(), i);
-    else if (value.IsInteger()) sqlite3_bind_int64(statement.get(), i, *value.AsInteger());
-    else if (value.IsDouble()) sqlite3_bind_double(statement.get(), i, *value.AsDouble());
-    else {
-      std::string textValue = value.AsString();
-      sqlite3_bind_text(statement.get(), i, textValue.data(), static_cast<int>(textValue.size()), SQLITE_TRANSIENT);
-    }
+    BindValue(statement.get(), i, parameters->GetValue(0, name + 1));
   }
 
-  KORPdmRecordList rows;
-  bool typed = false;
-  int count = 0;
-  while (maxRecords < 0 || count < maxRecords) {
-    rc = sqlite3_step(statement.get());
-    if (rc == SQLITE_DONE) break;
-    if (rc != SQLITE_ROW) return KORPdmStatus::Failure("the query failed: " + std::string(sqlite3_errmsg(db)));
-    int columns = sqlite3_column_count(statement.get());
-    if (!typed) {
-      for (int c = 0; c < columns; ++c) {
-        KORPdmColumn column = ColumnOf(meta, statement.get(), c);
-        (void)rows.AddHeader(column.name, column.size, column.type);
-      }
-      typed = true;
+  return ReadRows(meta, db, statement.get(), maxRecords, result);
+}
+
+KORPdmStatus KORPdmQuery::Run(const KORPdmQuerySpec& spec, KORPdmRecordList& result) const {
+  if (auto status = _faults.Enter("Run"); !status) return status;
+  const KORPdmMetaInfo& meta = _database.MetaInfo();
+  const KORPdmClassDef* c = meta.Class(spec.classId);
+  if (!c) return KORPdmStatus::Fail(KORPdmStatusCode::UnknownClass, "unknown class " + std::to_string(spec.classId));
+  auto column = [&](const std::string& name, std::string& out) {
+    if (KORPdmText::EqualNoCase(name, "OBJECT_ID") || KORPdmText::EqualNoCase(name, "CLASS_ID")) {
+      out = KORPdmText::Upper(name);
+      return KORPdmStatus::Ok();
     }
-    std::vector<KORPdmColumn> header;
-    std::vector<KORPdmValue> values;
-    for (int c = 0; c < columns && c < rows.HeaderCount(); ++c) {
-      header.push_back(rows.Header(c));
-      KORPdmValue value;
-      switch (sqlite3_column_type(statement.get(), c)) {
-        case SQLITE_INTEGER: value = KORPdmValue(static_cast<int64_t>(sqlite3_column_int64(statement.get(), c))); break;
-        case SQLITE_FLOAT: value = KORPdmValue(sqlite3_column_double(statement.get(), c)); break;
-        case SQLITE_NULL: break;
-        default: {
-          const unsigned char* t = sqlite3_column_text(statement.get(), c);
-          value = KORPdmValue(std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(statement.get(), c))));
-        }
-      }
-      // A value that does not fit its column's declared type is kept as text rather than lost.
-      values.push_back(value.ConvertedTo(header.back().type) ? *value.ConvertedTo(header.back().type) : KORPdmValue(value.AsString()));
-    }
-    if (!rows.CopyRecord(KORPdmRecord(header, values))) {
-      for (auto& v : values) v = KORPdmValue(v.AsString());
-      (void)rows.CopyRecord(KORPdmRecord(header, values));
-    }
-    ++count;
-  }
-  if (!typed) {
-    for (int c = 0; c < sqlite3_column_count(statement.get()); ++c) {
-      KORPdmColumn column = ColumnOf(meta, statement.get(), c);
-      (void)rows.AddHeader(column.name, column.size, column.type);
+    auto a = meta.Attribute(spec.classId, name);
+    if (!a) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "class " + c->name + " has no attribute " + name);
+    out = KORPdmText::Quoted(a->name);
+    return KORPdmStatus::Ok();
+  };
+  std::string sql = "SELECT ";
+  if (spec.select.empty()) {
+    sql += "*";
+  } else {
+    for (size_t i = 0; i < spec.select.size(); ++i) {
+      std::string name;
+      if (auto status = column(spec.select[i], name); !status) return status;
+      sql += (i ? ", " : "") + name;
     }
   }
-  result.CopyExternal(rows);
-  return KORPdmStatus::Ok();
+  sql += " FROM " + ClassSource(meta, spec.classId);
+  static const char* const comparisons[] = {"=", "<>", "<", "<=", ">", ">=", "LIKE"};
+  for (size_t i = 0; i < spec.where.size(); ++i) {
+    const KORPdmCondition& condition = spec.where[i];
+    std::string name;
+    if (auto status = column(condition.attribute, name); !status) return status;
+    std::string comparison = KORPdmText::Upper(KORPdmText::Trim(condition.comparison));
+    if (std::find(std::begin(comparisons), std::end(comparisons), comparison) == std::end(comparisons))
+      return KORPdmStatus::Failure("unknown comparison '" + condition.comparison + "'");
+    std::string connector = KORPdmText::Upper(KORPdmText::Trim(condition.connector));
+    if (connector.empty()) connector = "AND";
+    if (connector != "AND" && connector != "OR") return KORPdmStatus::Failure("unknown connector '" + condition.connector + "'");
+    sql += i == 0 ? " WHERE " : " " + connector + " ";
+    sql += name + " " + comparison + " ?";
+  }
+  for (size_t i = 0; i < spec.orderBy.size(); ++i) {
+    std::string name;
+    if (auto status = column(spec.orderBy[i], name); !status) return status;
+    sql += (i ? ", " : " ORDER BY ") + name;
+  }
+  sqlite3* db = _database.Handle();
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr) != SQLITE_OK)
+    throw KORPdmError("database error: " + std::string(sqlite3_errmsg(db)));
+  std::unique_ptr<sqlite3_stmt, Finalize> statement(raw);
+  for (size_t i = 0; i < spec.where.size(); ++i) BindValue(statement.get(), static_cast<int>(i) + 1, spec.where[i].value);
+  return ReadRows(meta, db, statement.get(), spec.maxRecords, result);
 }

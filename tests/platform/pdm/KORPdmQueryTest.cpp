@@ -93,3 +93,56 @@ TEST_F(KORPdmQueryTest, EveryTextThatIsNotOneReadingSelectIsRefusedAndChangesNot
   KORPdmObjectRef ref;
   EXPECT_TRUE(session.ObjectStore().CreateObject(C::Part, KORPdmDocumentRecord(pdm.WorkFile("a.KORPart", "a")), ref).IsOk());
 }
+
+TEST_F(KORPdmQueryTest, AParentClassReadsTheObjectsOfEveryClassBelowIt) {
+  KORPdmObjectStore store = session.ObjectStore();
+  KORPdmObjectRef part, product;
+  ASSERT_TRUE(store.CreateObject(C::Part, KORPdmDocumentRecord(pdm.WorkFile("a.KORPart", "a")), part).IsOk());
+  ASSERT_TRUE(store.CreateObject(C::Product, KORPdmDocumentRecord(pdm.WorkFile("b.KORProduct", "b")), product).IsOk());
+  KORPdmRecordList result;
+  ASSERT_TRUE(query.RunSelect("SELECT CLASS_ID, OBJECT_ID, FILE_NAME FROM " + std::to_string(C::Document) + " ORDER BY OBJECT_ID",
+                              nullptr, -1, result).IsOk());
+  ASSERT_EQ(result.RecordCount(), 2);
+  EXPECT_EQ(result.GetValue(0, "CLASS_ID").AsInteger(), C::Part);
+  EXPECT_EQ(result.GetValue(1, "FILE_NAME").AsString(), "b.KORProduct");
+}
+
+TEST_F(KORPdmQueryTest, ABuiltQueryChecksItsNamesAndBindsItsValues) {
+  KORPdmObjectStore store = session.ObjectStore();
+  KORPdmObjectRef a, b;
+  ASSERT_TRUE(store.CreateObject(C::Part, KORPdmDocumentRecord(pdm.WorkFile("a.KORPart", "a")), a).IsOk());
+  ASSERT_TRUE(store.CreateObject(C::Drawing, KORPdmDocumentRecord(pdm.WorkFile("b.KORDrawing", "b")), b).IsOk());
+  KORPdmQuerySpec spec;
+  spec.classId = C::Document;
+  spec.select = {"OBJECT_ID", "CLASS_ID", "CAD_REF_FILE_NAME", "REVISION"};
+  spec.where = {{"", "CAD_REF_FILE_NAME", "=", KORPdmValue("B.KORDRAWING")}, {"and", "REVISION", "=", KORPdmValue("A")}};
+  KORPdmRecordList result;
+  ASSERT_TRUE(query.Run(spec, result).IsOk());
+  ASSERT_EQ(result.RecordCount(), 1);
+  EXPECT_EQ(result.GetValue(0, "OBJECT_ID").AsInteger(), b.objectId);
+  EXPECT_EQ(result.HeaderCount(), 4);
+
+  spec.where = {{"", "CAD_REF_FILE_NAME", "like", KORPdmValue("%.KOR%")}, {"OR", "OBJECT_ID", "=", KORPdmValue(-1)}};
+  spec.orderBy = {"CAD_REF_FILE_NAME"};
+  ASSERT_TRUE(query.Run(spec, result).IsOk());
+  ASSERT_EQ(result.RecordCount(), 2);
+  EXPECT_EQ(result.GetValue(0, "CAD_REF_FILE_NAME").AsString(), "a.KORPart");
+
+  spec.where = {{"", "CAD_REF_FILE_NAME", "=", KORPdmValue("x' OR '1'='1")}};
+  ASSERT_TRUE(query.Run(spec, result).IsOk());
+  EXPECT_EQ(result.RecordCount(), 0);
+
+  struct Bad {
+    KORPdmQuerySpec spec;
+    int16_t status;
+  };
+  const Bad bad[] = {
+      {{4242, {}, {}, {}, -1}, KORPdmStatusCode::UnknownClass},
+      {{C::Part, {"NO_SUCH"}, {}, {}, -1}, KORPdmStatusCode::NotFound},
+      {{C::Part, {}, {{"", "STATE=0 OR 1", "=", KORPdmValue(1)}}, {}, -1}, KORPdmStatusCode::NotFound},
+      {{C::Part, {}, {{"", "STATE", "= 0 OR 1 =", KORPdmValue(1)}}, {}, -1}, KORPdmStatusCode::Failure},
+      {{C::Part, {}, {{"", "STATE", "=", KORPdmValue(1)}, {"; DROP", "STATE", "=", KORPdmValue(1)}}, {}, -1}, KORPdmStatusCode::Failure},
+      {{C::Part, {}, {}, {"STATE DESC; --"}, -1}, KORPdmStatusCode::NotFound},
+  };
+  for (const Bad& b2 : bad) EXPECT_EQ(query.Run(b2.spec, result).Code(), b2.status);
+}
