@@ -109,6 +109,12 @@ class KORUIJournal {
   std::size_t PendingAnswers(const std::string& windowName) const;
   std::size_t PendingAnswers() const;
 
+  // For windows another layer draws itself (the PDM client's own dialogs): journals the showing, takes
+  // the answer for that window name (queued, standing, else `fallback`), journals it and hands it back
+  // for the caller to apply as its window would.
+  KORUIAnswer Ask(KORUIKind kind, const std::string& windowName, const std::string& title, const std::string& text,
+                  std::vector<std::string> choices, const KORUIAnswer& fallback, bool* scripted = nullptr);
+
   std::size_t Record(KORUIEntry entry);
   const std::vector<KORUIEntry>& Entries() const { return entries_; }
   std::vector<KORUIEntry> EntriesFor(std::string_view windowName) const;

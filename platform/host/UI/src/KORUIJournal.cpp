@@ -393,6 +393,32 @@ std::size_t KORUIJournal::PendingAnswers() const {
   return count;
 }
 
+KORUIAnswer KORUIJournal::Ask(KORUIKind kind, const std::string& windowName, const std::string& title,
+                              const std::string& text, std::vector<std::string> choices, const KORUIAnswer& fallback,
+                              bool* scripted) {
+  KORUIEntry shown;
+  shown.kind = kind;
+  shown.event = "show";
+  shown.name = windowName;
+  shown.title = title;
+  shown.text = text;
+  shown.choices = std::move(choices);
+  Record(std::move(shown));
+  bool fromScript = false;
+  std::optional<KORUIAnswer> answer = TakeAnswer(windowName, &fromScript);
+  if (!answer) answer = fallback;
+  KORUIEntry answered;
+  answered.kind = kind;
+  answered.event = "answer";
+  answered.name = windowName;
+  answered.answer = answer->Describe();
+  answered.scripted = fromScript;
+  answered.result = answer->FinalButton();
+  Record(std::move(answered));
+  if (scripted) *scripted = fromScript;
+  return *answer;
+}
+
 std::size_t KORUIJournal::Record(KORUIEntry entry) {
   entry.sequence = next_++;
   entries_.push_back(std::move(entry));

@@ -68,6 +68,21 @@ TEST_F(KORUITest, AnswerQueuedAsTextDrivesTheWindow) {
   EXPECT_EQ(q->DisplayBlocked("a", "t"), KORUIButtonYes);
 }
 
+TEST_F(KORUITest, WindowsOfOtherLayersAskThroughTheJournal) {
+  bool scripted = true;
+  KORUIAnswer fallback = KORUIAnswer::Button(KORUIButtonCancel);
+  KORUIAnswer answer = Journal().Ask(KORUIKind::Dialog, "Vantorel Open", "Open", "", {"OK", "Cancel"}, fallback, &scripted);
+  EXPECT_EQ(answer.FinalButton(), KORUIButtonCancel);
+  EXPECT_FALSE(scripted);
+  Journal().QueueAnswer("Vantorel Open", KORUIAnswer::Button(KORUIButtonOK).Select("Results", {1, 2}));
+  answer = Journal().Ask(KORUIKind::Dialog, "Vantorel Open", "Open", "", {"OK", "Cancel"}, fallback, &scripted);
+  EXPECT_TRUE(scripted);
+  ASSERT_EQ(answer.Steps().size(), 1u);
+  EXPECT_EQ(answer.Steps()[0].lines, (std::vector<int>{1, 2}));
+  EXPECT_EQ(Journal().Entries().back().ToLine(),
+            "#4 dialog answer \"Vantorel Open\" -> select Results [1,2], OK (scripted) result=1");
+}
+
 TEST_F(KORUITest, StandingAnswerHoldsAfterTheQueueIsEmpty) {
   Journal().SetStandingAnswer("Q", KORUIAnswer::Button(KORUIButtonYes));
   Journal().QueueAnswer("Q", KORUIAnswer::Button(KORUIButtonNo));
