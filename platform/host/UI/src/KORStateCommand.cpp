@@ -144,6 +144,7 @@ void KORStateCommand::Evaluate() {
       if (self.expired()) return;  // the action deleted the command
       if (done) {
         Enter(taken.to);
+        if (self.expired()) return;  // ended by its completion
       } else {
         // Refused: the state waits again for its agents.
         for (auto& agent : from->agents_) {

@@ -231,3 +231,32 @@ TEST_F(KORUITest, ScheduleAnswersTheTaskStatus) {
 }
 
 }  // namespace
+
+namespace {
+
+// A command that deletes itself at once when it completes.
+class SelfEnding : public KORStateCommand {
+ public:
+  SelfEnding() : KORStateCommand("SelfEnding") {}
+  void BuildGraph() override {
+    go = new KORDialogAgent("Go");
+    GetInitialState()->AddDialogAgent(go);
+    AddTransition(GetInitialState(), nullptr, IsOutputSetCondition(go));
+  }
+  int Activate() override {
+    go->Accept();
+    return 0;
+  }
+  KORDialogAgent* go = nullptr;
+
+ protected:
+  void OnCompleted() override { KORCommandDeletion(this); }
+};
+
+TEST_F(KORUITest, CommandDeletedByItsOwnCompletionIsLeftAlone) {
+  KORCommandRef<SelfEnding> command = new SelfEnding();
+  command->Start();
+  EXPECT_FALSE(command);
+}
+
+}  // namespace
