@@ -15,6 +15,16 @@ class KORDocumentObject : public KORBaseUnknown {
   // the object is no document.
   static KORDocumentRef DocumentOf(KORBaseUnknown* object);
 
+  // KORIDocModificationEvents.
+  const char* GetNameChangeEvent() { return "KORNameModificationNotification"; }
+  const char* GetFirstModificationEvent() { return "KORFirstModificationNotification"; }
+  // KORIDBProperty: E_FAIL once the document is gone.
+  const char* GetModificationEvent() { return "KORDBPropertyModificationNotification"; }
+  HRESULT SignalModification();
+  // KORIRedrawEvent: both redraws ask the session to draw the document again.
+  HRESULT Redraw();
+  HRESULT RedrawNodeVisualisation() { return Redraw(); }
+
  private:
   friend class KORDocument;
   KORDocumentObject() = default;

@@ -41,7 +41,11 @@ class KORSession : public KORBaseUnknown {
   // The document of that (normalised) path; null when none.
   KORDocumentRef FindDocumentByPath(const std::string& path) const;
   // The session is the publisher of KORCreateDocumentNotification, KOREndOpenTransactionNotification,
-  // KORCloseDocTransactionNotification and KORReplaceUUIDsNotification.
+  // KORCloseDocTransactionNotification and KORReplaceUUIDsNotification; it answers KORIDocLifeEvents.
+  const char* GetCreateDocumentEvent() { return "KORCreateDocumentNotification"; }
+  const char* GetEndOpenTransactionEvent() { return "KOREndOpenTransactionNotification"; }
+  const char* GetCloseDocTransactionEvent() { return "KORCloseDocTransactionNotification"; }
+  const char* GetReplaceUUIDsEvent() { return "KORReplaceUUIDsNotification"; }
   KORUndoLog& Undo() { return _undo; }
 
   void AddLifeCycleObject(std::shared_ptr<KORSessionLifeCycleObject> object);

@@ -3,6 +3,20 @@
 
 KORImplementClass(KORDocumentObject, KORImplementation, KORBaseUnknown, "KORNull", "KORDocuments")
 
+HRESULT KORDocumentObject::SignalModification() {
+  KORDocumentRef document = GetDocument();
+  if (!document) return E_FAIL;
+  document->SignalDBPropertyModification();
+  return S_OK;
+}
+
+HRESULT KORDocumentObject::Redraw() {
+  KORDocumentRef document = GetDocument();
+  if (!document) return E_FAIL;
+  document->Redraw();
+  return S_OK;
+}
+
 KORDocumentRef KORDocumentObject::DocumentOf(KORBaseUnknown* object) {
   if (!object) return nullptr;
   const KORBaseUnknown* identity = object->GetIdentity();

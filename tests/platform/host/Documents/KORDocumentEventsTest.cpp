@@ -3,6 +3,7 @@
 #include "KORDocumentsFixture.h"
 
 #include "KORDisconnectionManager.h"
+#include "KORDocInterfaces.h"
 #include "KORDocumentObject.h"
 
 namespace {
@@ -146,6 +147,39 @@ TEST_F(KORDocumentEventsTest, DocumentObjectCarriesTheTypeAndLeadsBackToTheDocum
   ASSERT_EQ(KORDocumentServices::Remove(part), S_OK);
   part.reset();
   EXPECT_EQ(KORDocumentObject::DocumentOf(object.get()), nullptr) << "a handle may outlive the document";
+}
+
+// As the module subscribes: the events are those the interfaces name, on the objects that answer them.
+TEST_F(KORDocumentEventsTest, InterfacesNameTheEventsTheirObjectsSend) {
+  KORDocumentRef part = SavedPart("A.KORPart", "A");
+  KORIDocLifeEvents_var life(static_cast<KORBaseUnknown*>(KORSession::GetPtrSession()));
+  ASSERT_TRUE(life);
+  KORIDocModificationEvents_var modification(part->GetObject());
+  ASSERT_TRUE(modification);
+  KORIDBProperty_var property(part->GetObject());
+  ASSERT_TRUE(property);
+  KORIRedrawEvent_var redraw(part->GetObject());
+  ASSERT_TRUE(redraw);
+  _recorder->Listen(life.get(), life->GetCreateDocumentEvent());
+  _recorder->Listen(life.get(), life->GetCloseDocTransactionEvent());
+  _recorder->Listen(modification.get(), modification->GetFirstModificationEvent());
+  _recorder->Listen(modification.get(), modification->GetNameChangeEvent());
+  _recorder->Listen(property.get(), property->GetModificationEvent());
+
+  ASSERT_EQ(property->SignalModification(), S_OK);
+  part->GetRootProduct()->SetRevision("B");
+  ASSERT_EQ(KORDocumentServices::SaveAs(part, Path("B.KORPart")), S_OK);
+  ASSERT_EQ(redraw->Redraw(), S_OK);
+  New("KORDrawing");
+  EXPECT_EQ(Log(), (std::vector<std::string>{"KORDBPropertyModificationNotification A.KORPart",
+                                             "KORFirstModificationNotification A.KORPart",
+                                             "KORNameModificationNotification B.KORPart A.KORPart->B.KORPart",
+                                             "KORCreateDocumentNotification Drawing1 open=-1"}));
+  EXPECT_EQ(part->GetDBPropertyModificationCount(), 1);
+  EXPECT_EQ(Session().GetRecordedRedraws(), std::vector<std::string>{"B.KORPart"});
+  ASSERT_EQ(KORDocumentServices::Remove(part), S_OK);
+  part.reset();
+  EXPECT_EQ(property->SignalModification(), E_FAIL) << "the document is gone, its handle stays safe";
 }
 
 TEST_F(KORDocumentEventsTest, DisconnectionReachesTheSubscriberOfLoadTime) {
