@@ -121,6 +121,11 @@ class KORProduct {
   KORShapeRepresentations& ShapeRepresentations() { return _shapes; }
   const KORShapeRepresentations& ShapeRepresentations() const { return _shapes; }
 
+  // The product context's mode (KORIProductContext): 2 while the product is edited in design mode,
+  // 0 otherwise. A working state of the session, not written to the file.
+  int GetContextMode() const { return _contextMode; }
+  void SetContextMode(int mode) { _contextMode = mode; }
+
   // Instances in order. A new instance is named "<part number>.<n>" when no name is given.
   const std::vector<KORProductInstanceRef>& GetChildren() const { return _instances; }
   KORProductInstanceRef FindInstance(std::string_view name) const;
@@ -152,6 +157,7 @@ class KORProduct {
   std::string _material;
   KORInertia _inertia;
   KORShapeRepresentations _shapes;
+  int _contextMode = 0;
   std::vector<KORProductInstanceRef> _instances;
   std::weak_ptr<KORDocument> _owner;
   std::function<void()> _onChange;

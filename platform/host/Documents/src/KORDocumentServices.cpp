@@ -10,6 +10,7 @@
 #include "KORDocumentIntrospectionServices.h"
 #include "KORDocumentTypes.h"
 #include "KORMRUManager.h"
+#include "KORPrdSettings.h"
 #include "KORSession.h"
 
 #include <algorithm>
@@ -262,7 +263,9 @@ HRESULT KORFileMenuMethods::New(const std::string& type, KORDocumentRef& out) {
   if (!document) return Fail(E_INVALIDARG, "cannot create a document of type \"" + type + "\"");
   const std::string name = session->NextDefaultName(document->GetType());
   document->SetDefaultName(name);
-  if (KORProduct* product = document->GetRootProduct()) product->SetPartNumber(name);
+  // With manual input the user gives the part number; the host proposes none.
+  if (KORProduct* product = document->GetRootProduct(); product && !KORPrdSettings::ManualInput())
+    product->SetPartNumber(name);
   session->AddDocument(document);
   out = document;
   return S_OK;

@@ -5,6 +5,11 @@
 #include "KORFileMenuEndOpenDocDispatcher.h"
 #include "KOROmbDocPropertyServices.h"
 #include "KORParmDictionary.h"
+#include "KORPrdSettings.h"
+
+#include <KORSettingRepository.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -186,6 +191,22 @@ TEST_F(KORDocumentServicesTest, NewDocumentsGetDefaultNamesPerType) {
   EXPECT_EQ(KORFileMenuMethods::New("stp", none), E_INVALIDARG);
   EXPECT_GE(KORDocumentServices::IsKnownAsAPersistentType("korpart"), 0);
   EXPECT_EQ(KORDocumentServices::IsKnownAsAPersistentType("stp"), -1);
+}
+
+TEST_F(KORDocumentServicesTest, ManualInputLeavesPartNumbersToTheUser) {
+  const std::string folder = Path("settings");
+  ::setenv("KOR_SETTINGS_DIR", folder.c_str(), 1);
+  KORSettingRepository::ReleaseAll();
+  ASSERT_EQ(KORSettingRepository::GetRepository("ProductStructure")->WriteSetting("IdentType", 1), 0);
+  EXPECT_EQ(KORPrdSettings::ManualInput(), 1);
+  KORDocumentRef manual = New("KORProduct");
+  EXPECT_EQ(manual->GetRootProduct()->Texts().partNumber, "");
+  EXPECT_EQ(manual->GetDisplayName(), "Product1");
+  ASSERT_EQ(KORSettingRepository::GetRepository("ProductStructure")->WriteSetting("IdentType", 0), 0);
+  EXPECT_EQ(KORPrdSettings::ManualInput(), 0);
+  EXPECT_EQ(New("KORProduct")->GetRootProduct()->Texts().partNumber, "Product2");
+  KORSettingRepository::ReleaseAll();
+  ::unsetenv("KOR_SETTINGS_DIR");
 }
 
 TEST_F(KORDocumentServicesTest, ServicesWithoutSessionFailCleanly) {
