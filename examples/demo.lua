@@ -1,5 +1,5 @@
--- The main job: build a small product of parts on disk, open it in a fresh session, run the commands the
--- host offers, and show what the session holds and what the user interface showed.
+-- The main job: build a small product of parts and its drawing on disk, open them in a fresh session, run
+-- the commands the host offers, and show what the session holds and what the user interface showed.
 --
 --   korva run [--journal] examples/demo.lua [FOLDER]
 --
@@ -18,7 +18,7 @@ local function part(number, description)
   return doc
 end
 
--- 1. The parts and the product that holds them, written to disk.
+-- 1. The parts, the product that holds them and its drawing, written to disk.
 print("Building the product in " .. folder)
 local housing = part("Housing", "cast housing")
 local shaft = part("Shaft", "drive shaft")
@@ -36,12 +36,24 @@ end
 gearbox:SetProperty("Project", "Demo")
 gearbox:SaveAs(folder .. "/Gearbox.KORProduct")
 
--- 2. A fresh start: close everything, then open the product from disk with what it points to.
+-- Its drawing: one sheet, a view of the product and a title block whose number shows the part number.
+local drawing = docs:Add("Drawing")
+local sheets = drawing.Drawing
+sheets:AddSheet("Sheet.1")
+sheets:SetSheetFormat("Sheet.1", "A3")
+sheets:AddView("Sheet.1", "Front view", gearbox)
+sheets:AddText("Sheet.1", "Front view", "TitleNumber", gearbox.Product.PartNumber)
+sheets:SetLink("Sheet.1", "Front view", "TitleNumber", "PartNumber")
+sheets:AddText("Sheet.1", "Front view", "TitleDescription", gearbox.Product.Description)
+drawing:SaveAs(folder .. "/Gearbox.KORDrawing")
+
+-- 2. A fresh start: close everything, then open the drawing from disk with what it points to.
+drawing:Close()
 gearbox:Close()
 for _, doc in ipairs({housing, shaft, bolt}) do doc:Close() end
 assert(docs.Count == 0, "documents left in session")
 
-local opened = docs:Open(folder .. "/Gearbox.KORProduct")
+local opened = docs:Open(folder .. "/Gearbox.KORDrawing")
 print(("Opened %s: %d documents in session"):format(opened.Name, docs.Count))
 
 -- 3. The commands the host offers, each started as a click would, the event loop run until idle.
@@ -62,6 +74,17 @@ for i = 1, docs.Count do
   local product = doc.Type ~= "KORDrawing" and doc.Product or nil
   print(("  %d. %s (%s) part number %s%s"):format(i, doc.Name, doc.Type, product and product.PartNumber or "-",
     doc.Saved and "" or ", modified"))
+  if doc.Type == "KORDrawing" then
+    local d = doc.Drawing
+    for _, sheet in ipairs(d.Sheets) do
+      for _, view in ipairs(d:Views(sheet)) do
+        print(("       %s (%s) / %s shows %s"):format(sheet, d:SheetFormat(sheet), view, d:ViewedDocument(sheet, view)))
+        for _, text in ipairs(d:Texts(sheet, view)) do
+          print(("         %s = %q"):format(text, d:Text(sheet, view, text)))
+        end
+      end
+    end
+  end
   if product then
     for _, instance in ipairs(product.Instances) do
       local position = product:Position(instance)

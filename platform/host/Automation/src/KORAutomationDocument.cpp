@@ -4,6 +4,7 @@
 
 #include "KORAutomationApplication.h"
 #include "KORAutomationDocuments.h"
+#include "KORAutomationDrawing.h"
 #include "KORAutomationProduct.h"
 #include "KORAutomationText.h"
 #include "KORDocumentServices.h"
@@ -30,8 +31,7 @@ enum : DISPID {
   kSetPropertyId,
   kGetPropertyId,
   kPointedId,
-  kSheetsId,
-  kAddSheetId,
+  kDrawingId,
 };
 
 // The automation object alive for each document; an entry leaves with its object.
@@ -117,19 +117,9 @@ KORAutomationDocument::KORAutomationDocument(KORDocumentRef document)
     return KORVariant(Wide(value));
   });
   AddGetter(u"Pointed", kPointedId, [this](const KORDispatchArgs&) { return Texts(document_->GetPointedPaths()); });
-  AddGetter(u"Sheets", kSheetsId, [this](const KORDispatchArgs&) {
-    const KORDrawing* drawing = document_->GetDrawing();
-    if (!drawing) throw KORAutomationError(E_FAIL, Wide(document_->GetDisplayName() + " is no drawing"));
-    std::vector<std::string> names;
-    for (const auto& sheet : drawing->GetSheets()) names.push_back(sheet->GetName());
-    return Texts(names);
-  });
-  AddMethod(u"AddSheet", kAddSheetId, 1, 1, [this](const KORDispatchArgs& args) {
-    KORDrawing* drawing = InSession()->GetDrawing();
-    if (!drawing) throw KORAutomationError(E_FAIL, Wide(document_->GetDisplayName() + " is no drawing"));
-    KORDrawingSheetRef sheet;
-    Check(drawing->AddSheet(Narrow(args.String(0)), sheet), "cannot add the sheet " + Narrow(args.String(0)));
-    return KORVariant();
+  AddGetter(u"Drawing", kDrawingId, [this](const KORDispatchArgs&) {
+    KORComPtr<IDispatch> drawing = KORAutomationDrawing::For(InSession(), this);
+    return KORVariant(drawing.Get());
   });
 }
 

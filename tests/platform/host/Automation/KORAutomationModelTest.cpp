@@ -164,6 +164,36 @@ TEST_F(KORAutomationModelTest, WithAFrameTheActiveDocumentIsThatOfTheCurrentEdit
   KORApplicationFrame::Destroy();
 }
 
+TEST_F(KORAutomationModelTest, ADrawingBuiltByScriptKeepsItsSheetsViewsAndTextsOnDisk) {
+  BuildAssemblyOnDisk();
+  ASSERT_TRUE(Run(R"(
+    local docs = app.Documents
+    local asm = docs:Open(folder .. "/Assembly.KORProduct")
+    local sheet = docs:Add("Drawing")
+    local d = sheet.Drawing
+    d:AddSheet("Sheet.1")
+    d:SetSheetFormat("Sheet.1", "A3")
+    d:AddView("Sheet.1", "Front view", asm)
+    d:AddText("Sheet.1", "Front view", "TitleNumber", "")
+    d:SetLink("Sheet.1", "Front view", "TitleNumber", "PartNumber")
+    d:SetAlias("Sheet.1", "Front view", "TitleNumber", "NUMBER")
+    d:SetText("Sheet.1", "Front view", "TitleNumber", "Assembly")
+    sheet:SaveAs(folder .. "/Assembly.KORDrawing")
+    sheet:Close()
+    local again = docs:Open(folder .. "/Assembly.KORDrawing").Drawing
+    assert(again.Sheets[1] == "Sheet.1" and again:SheetFormat("Sheet.1") == "A3")
+    assert(again:Views("Sheet.1")[1] == "Front view")
+    assert(again:ViewedDocument("Sheet.1", "Front view") == folder .. "/Assembly.KORProduct")
+    assert(again:Text("Sheet.1", "Front view", "TitleNumber") == "Assembly")
+    assert(again:Link("Sheet.1", "Front view", "TitleNumber") == "PartNumber")
+    assert(again:Alias("Sheet.1", "Front view", "TitleNumber") == "NUMBER")
+  )")) << last_;
+  EXPECT_FALSE(Run("local d = app.Documents:Add('Drawing').Drawing d:Text('Sheet.9', 'v', 't')"));
+  EXPECT_NE(last_.find("no sheet Sheet.9"), std::string::npos) << last_;
+  EXPECT_FALSE(Run("local d = app.Documents:Add('Part').Drawing"));
+  EXPECT_NE(last_.find("is no drawing"), std::string::npos) << last_;
+}
+
 TEST_F(KORAutomationModelTest, RefusalsReachTheScriptWithTheirReasonAndLeaveTheSessionAlone) {
   BuildAssemblyOnDisk();
   struct Case {

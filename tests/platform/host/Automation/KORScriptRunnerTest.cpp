@@ -119,10 +119,11 @@ TEST_F(KORScriptRunnerTest, TheModuleLibrariesLoadForTheRunAndLeaveWithIt) {
 TEST_F(KORScriptRunnerTest, TheExampleMainJobRuns) {
   const std::string demo = std::string(KOR_TEST_SOURCE_DIR) + "/examples/demo.lua";
   EXPECT_EQ(Run({demo, folder_.string()}), KORScriptRunSucceeded) << err_.str();
-  EXPECT_NE(out_.str().find("Opened Gearbox.KORProduct: 4 documents in session"), std::string::npos) << out_.str();
+  EXPECT_NE(out_.str().find("Opened Gearbox.KORDrawing: 5 documents in session"), std::string::npos) << out_.str();
   EXPECT_NE(out_.str().find("Bolt-M8.4 -> " + (folder_ / "Bolt-M8.KORPart").string() + " at (160, 0, 12)"),
             std::string::npos)
       << out_.str();
+  EXPECT_NE(out_.str().find("TitleNumber = \"Gearbox\""), std::string::npos) << out_.str();
   EXPECT_TRUE(std::filesystem::exists(folder_ / "Gearbox.KORProduct"));
 }
 
