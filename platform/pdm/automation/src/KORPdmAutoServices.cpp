@@ -94,6 +94,7 @@ class SessionUtil final : public KORPdmAutoObject {
                    KORPdmSession& session = Core();
                    KORPdmObjectStore store = session.ObjectStore();
                    KORPdmRecordList tasks;
+                   if (auto status = tasks.AddHeader("FILE_NAME", 257, KORPdmType::Text); !status) return status;
                    for (int row = 0; row < objects.RecordCount(); ++row) {
                      KORPdmObjectInfo info;
                      if (auto status = store.RetrieveObject(RowRef(objects, row), info); !status) return status;
@@ -108,6 +109,8 @@ class SessionUtil final : public KORPdmAutoObject {
                      if (auto status = lifeCycle.CopyFromVault(RowRef(objects, row), target, path); !status) return status;
                      paths.push_back(path);
                    }
+                   // The caller's list changes only once every file is in place.
+                   if (auto status = objects.AddHeader("FILE_NAME", 257, KORPdmType::Text); !status) return status;
                    for (int row = 0; row < objects.RecordCount(); ++row)
                      if (auto status = objects.SetValueAsString(row, "FILE_NAME", paths[size_t(row)]); !status) return status;
                    return KORPdmStatus::Ok();

@@ -1,0 +1,204 @@
+// Documents found through the CAD interface, record lists, meta information, configuration, the session
+// utility and the CAD events heard by an advised sink.
+#include <filesystem>
+#include <fstream>
+
+#include "KORPdmAutomationFixture.h"
+#include "WinConnectionPoint.h"
+
+namespace {
+
+namespace C = KORPdmDefaultClass;
+
+KORPdmObjectRef CreatePart(const std::string& path) {
+  KORPdmRecord record;
+  EXPECT_TRUE(record.SetValue("FILE_NAME", KORPdmValue(path)).IsOk());
+  KORPdmObjectRef ref;
+  auto status = KORPdmRunningClient()->Session(0).ObjectStore().CreateObject(C::Part, record, ref);
+  EXPECT_TRUE(status.IsOk()) << status.Message();
+  return ref;
+}
+
+// An events sink that keeps what it hears: the event and the arguments' kinds.
+class Sink final : public KORDispatchObject {
+ public:
+  Sink() : KORDispatchObject(u"TestSink") {
+    AddMethod(u"BeforeRun", KORVtDispId::CADEvents::BeforeRun, 3, 3, [this](const KORDispatchArgs& args) {
+      heard.push_back("BeforeRun");
+      for (std::size_t i = 0; i < args.size(); ++i) objects += args[i].Type() == VT_DISPATCH ? 1 : 0;
+      tasks = IVtRecordList(args.Dispatch(2));
+      return KORVariant();
+    });
+  }
+  std::vector<std::string> heard;
+  int objects = 0;
+  IVtRecordList tasks;
+};
+
+}  // namespace
+
+TEST_F(KORPdmAutomationTest, FindObjectFillsTheRowOfTheDocumentFound) {
+  Connection c = LoggedIn();
+  const std::string path = WorkFile("bracket.KORPart", "part");
+  const KORPdmObjectRef ref = CreatePart(path);
+  IVtRecordList list = c.application.NewRecordList();
+  ASSERT_EQ(list.AddHeader("FILE_NAME", 257, 1), 0);
+  ASSERT_EQ(list.SetValueAsString(0, "FILE_NAME", "bracket.KORPart"), 0);
+  ASSERT_EQ(c.cad.FindObject(list), 0);
+  long state = -1, objectId = 0, classId = 0, stg = 0;
+  EXPECT_EQ(list.GetValueAsInteger(0, "STATE", state), 0);
+  EXPECT_EQ(state, 0);
+  EXPECT_EQ(list.GetValueAsInteger(0, "REVISION_STG", stg), 0);
+  EXPECT_EQ(stg, 1);
+  EXPECT_EQ(list.GetValueAsInteger(0, "OBJECT_ID", objectId), 0);
+  EXPECT_EQ(objectId, ref.objectId);
+  EXPECT_EQ(list.GetValueAsInteger(0, "CLASS_ID", classId), 0);
+  EXPECT_EQ(classId, ref.classId);
+  EXPECT_EQ(c.cad.IsOperationAllowed(ref.classId, ref.objectId, "CHECKIN"), 0);
+  EXPECT_NE(c.cad.IsOperationAllowed(ref.classId, ref.objectId, "CHECKOUT"), 0);
+
+  IVtRecordList missing = c.application.NewRecordList();
+  ASSERT_NE(missing.SetValueAsString(0, "FILE_NAME", "nowhere.KORPart"), 0);  // no such column yet
+  ASSERT_EQ(missing.AddHeader("FILE_NAME", 257, 1), 0);
+  ASSERT_EQ(missing.SetValueAsString(0, "FILE_NAME", "nowhere.KORPart"), 0);
+  EXPECT_EQ(c.cad.FindObject(missing), 10);
+}
+
+TEST_F(KORPdmAutomationTest, RecordListsKeepTypedColumnsAndRowsFromZero) {
+  IVtApplication application = Application();
+  IVtRecordList list = application.NewRecordList();
+  EXPECT_NE(list.AddHeader("BAD", 4, 99), 0);  // no such type code
+  EXPECT_EQ(list.GetHeaderCount(), 0);
+  ASSERT_EQ(list.AddHeader("NAME", 80, 1), 0);
+  ASSERT_EQ(list.AddHeader("COUNT", 4, 3), 0);
+  ASSERT_EQ(list.AddHeader("DONE", 2, 15), 0);
+  EXPECT_EQ(list.GetHeaderType(1), 3);
+  EXPECT_EQ(list.GetHeaderSize(0), 80);
+  EXPECT_EQ(Utf8(list.GetHeaderName(2)), "DONE");
+  // A write at the record count appends; beyond it is refused.
+  EXPECT_EQ(list.SetValueAsString(0, "NAME", "first"), 0);
+  EXPECT_EQ(list.SetValueAsInteger(1, "COUNT", 7), 0);
+  EXPECT_NE(list.SetValueAsInteger(5, "COUNT", 7), 0);
+  EXPECT_NE(list.SetValueAsString(0, "COUNT", "not a number"), 0);
+  EXPECT_EQ(list.SetValueAsBoolean(1, "DONE", true), 0);
+  EXPECT_EQ(list.GetRecordCount(), 2);
+  long count = 0;
+  bool done = false;
+  EXPECT_EQ(list.GetValueAsInteger(1, "COUNT", count), 0);
+  EXPECT_EQ(count, 7);
+  EXPECT_EQ(list.GetValueAsBoolean(1, "DONE", done), 0);
+  EXPECT_TRUE(done);
+
+  IVtRecord record = list.GetRecord(0);
+  EXPECT_EQ(Utf8(record.GetValueAsString("NAME")), "first");
+  IVtRecordList copy = application.NewRecordList();
+  copy.CopyExternal(list);
+  copy.Cat(list);
+  EXPECT_EQ(copy.GetRecordCount(), 4);
+  EXPECT_EQ(copy.CopyVtRecord(record), 0);
+  EXPECT_EQ(copy.GetRecordCount(), 5);
+  copy.CopyExternal(copy);  // onto itself: unchanged
+  EXPECT_EQ(copy.GetRecordCount(), 5);
+  copy.Clear();
+  EXPECT_EQ(copy.GetHeaderCount(), 0);
+  EXPECT_EQ(list.GetRecordCount(), 2);
+}
+
+TEST_F(KORPdmAutomationTest, MetaInformationAnswersClassesAndOperationsOfTheDatabase) {
+  Connection c = LoggedIn();
+  IVtMetaInfo meta = c.session.GetMetaInfo();
+  IVtClass part = meta.GetVtClass(C::Part);
+  ASSERT_TRUE(part);
+  EXPECT_EQ(part.GetClassId(), C::Part);
+  EXPECT_TRUE(part.AttributeExists("FILE_NAME"));
+  EXPECT_FALSE(part.AttributeExists("NO_SUCH_ATTRIBUTE"));
+  EXPECT_EQ(meta.GetVtClassByName(part.GetName()).GetClassId(), C::Part);
+  EXPECT_EQ(meta.GetVtClassByTableName(part.GetTableName()).GetClassId(), C::Part);
+  EXPECT_FALSE(meta.GetVtClass(9999));
+  IVtClassAttributes attributes = part.GetAttributes();
+  ASSERT_GT(attributes.GetCount(), 0);
+  EXPECT_EQ(Utf8(attributes.ItemByName("STATE").GetName()), "STATE");
+  EXPECT_TRUE(attributes.ItemByName("STATE").GetService());
+  EXPECT_THROW(attributes.GetItem(attributes.GetCount()), KORAutomationError);
+
+  IVtOperation checkIn = meta.GetVtOperationByName("CHECKIN");
+  ASSERT_TRUE(checkIn);
+  EXPECT_EQ(Utf8(meta.GetVtOperation(checkIn.GetId()).GetName()), "CHECKIN");
+  EXPECT_EQ(meta.GetOperationsForClass(C::Part).ItemByName("CHECKIN").GetId(), checkIn.GetId());
+  IVtClassMechanism composedOf = meta.GetClassMechanismByName("RQX_KORVA_COMPOSEDOF");
+  EXPECT_EQ(Utf8(composedOf.GetName()), "RQX_KORVA_COMPOSEDOF");
+  EXPECT_TRUE(meta.GetVtClass(composedOf.GetClassId()));
+  EXPECT_FALSE(meta.GetClassMechanismByName("NO_SUCH_MECHANISM"));
+  EXPECT_GT(meta.GetVtClassesOfType(1).GetCount(), 0);
+}
+
+TEST_F(KORPdmAutomationTest, ConfigurationValuesPersistInTheInstallationsFile) {
+  {
+    Connection c = LoggedIn();
+    IVtConfig config = c.session.GetConfig();
+    EXPECT_EQ(config.SetValue("$User\\KORVA\\LastFolder", "/tmp/parts"), 0);
+    EXPECT_NE(config.SetValue("not a path", "x"), 0);
+    EXPECT_EQ(Utf8(config.GetValue("$User\\KORVA\\LastFolder")), "/tmp/parts");
+  }
+  // A configuration object made on its own reads the same file.
+  KORDispatchDriver driver;
+  ASSERT_EQ(driver.CreateDispatch(KORPdmProgId::Config), S_OK);
+  IVtConfig config(driver.DetachDispatch());
+  EXPECT_EQ(config.SetIniFileName("VNTREL32.INI"), 0);
+  EXPECT_EQ(Utf8(config.GetValue("$User\\KORVA\\LastFolder")), "/tmp/parts");
+  EXPECT_TRUE(config.GetValue("$User\\KORVA\\Unset").IsEmpty());
+}
+
+TEST_F(KORPdmAutomationTest, CopyFileOnAnObjectTreeIsHeardByAnAdvisedSink) {
+  Connection c = LoggedIn();
+  const std::string path = WorkFile("shaft.KORPart", "shaft");
+  const KORPdmObjectRef ref = CreatePart(path);
+
+  KORComPtr<IConnectionPointContainer> container =
+      KORComPtr<IConnectionPointContainer>::Query(c.application.Get(), IID_IConnectionPointContainer);
+  ASSERT_TRUE(container);
+  KORComPtr<IConnectionPoint> point;
+  ASSERT_EQ(container->FindConnectionPoint(DIID_IVtCADEvents, point.Out()), S_OK);
+  KORComPtr<Sink> sink = KORMakeComObject<Sink>();
+  DWORD cookie = 0;
+  ASSERT_EQ(point->Advise(static_cast<IDispatch*>(sink.Get()), &cookie), S_OK);
+
+  KORDispatchDriver services(c.session.GetService("VtUtil"));
+  IVtSessionUtil util(services.DetachDispatch());
+  ASSERT_TRUE(util);
+  IVtRecordList objects = c.application.NewRecordList();
+  ASSERT_EQ(objects.AddHeader("CLASS_ID", 2, 2), 0);
+  ASSERT_EQ(objects.AddHeader("OBJECT_ID", 4, 3), 0);
+  ASSERT_EQ(objects.SetValueAsSmallInt(0, "CLASS_ID", ref.classId), 0);
+  ASSERT_EQ(objects.SetValueAsInteger(0, "OBJECT_ID", ref.objectId), 0);
+  ASSERT_EQ(util.ExecuteOperationOnObjectTree("CopyFile", objects, ""), 0);
+  ASSERT_EQ(sink->heard, std::vector<std::string>{"BeforeRun"});
+  EXPECT_EQ(sink->objects, 3);
+  KORUnicodeString task;
+  EXPECT_EQ(sink->tasks.GetValueAsString(0, "FILE_NAME", task), 0);
+  EXPECT_EQ(Utf8(task), "shaft.KORPart");
+  KORUnicodeString copied;
+  EXPECT_EQ(objects.GetValueAsString(0, "FILE_NAME", copied), 0);
+  EXPECT_EQ(Utf8(copied), path);  // a new object's file is used where it lies
+  EXPECT_TRUE(util.FileExists(copied));
+  EXPECT_NE(util.ExecuteOperationOnObjectTree("NotAnOperation", objects, ""), 0);
+
+  ASSERT_EQ(point->Unadvise(cookie), S_OK);
+  ASSERT_EQ(util.ExecuteOperationOnObjectTree("CopyFile", objects, ""), 0);
+  EXPECT_EQ(sink->heard.size(), 1u);
+  sink->tasks.Release();
+}
+
+TEST_F(KORPdmAutomationTest, SessionUtilityAnswersRightsAndPreferences) {
+  Connection c = LoggedIn();
+  const KORPdmObjectRef ref = CreatePart(WorkFile("plate.KORPart", "plate"));
+  KORDispatchDriver services(c.session.GetService("VtUtil"));
+  IVtSessionUtil util(services.DetachDispatch());
+  EXPECT_TRUE(util.OperationAllowedOnObject(ref.classId, ref.objectId, "CHECKIN"));
+  EXPECT_TRUE(util.OperationAllowedOnObjectAndAuthorized(ref.classId, ref.objectId, "CHECKIN"));
+  EXPECT_FALSE(util.OperationAllowedOnObject(ref.classId, ref.objectId, "CHECKOUT"));
+  IVtConfig config = c.session.GetConfig();
+  ASSERT_EQ(config.SetValue("$User\\Preferences\\CONVERTION FORMATS", "cgr"), 0);
+  EXPECT_EQ(Utf8(util.CurrentSessionPreference("CONVERTION FORMATS")), "cgr");
+  EXPECT_FALSE(c.session.GetService("NoSuchService"));
+}
