@@ -232,3 +232,24 @@ TEST(KORPdmNextRevision, CountsOnInLettersOrDigits) {
                                                        {"99", "100"}, {"", "A"}, {"v1", "v1.1"}};
   for (const auto& [given, next] : cases) EXPECT_EQ(KORPdmNextRevision(given), next) << given;
 }
+
+TEST_F(KORPdmLifeCycleTest, TwoClientsOnTheSameDatabaseSeeEachOthersWork) {
+  std::unique_ptr<KORPdmClient> second;
+  ASSERT_TRUE(KORPdmClient::Start(pdm.Folder(), second).IsOk());
+  KORPdmSession& other = second->CreateSession();
+  ASSERT_TRUE(other.OpenDatabaseConnection("VANTOREL", "dbsecret").IsOk());
+  ASSERT_TRUE(other.UserLogin("other", "pw3").IsOk());
+  Ok(life.CheckIn(bolt));
+  Ok(life.CheckOut(bolt));
+  KORPdmObjectInfo seen;
+  Ok(other.ObjectStore().RetrieveObject(bolt, seen));
+  EXPECT_EQ(seen.state, KORPdmState::CheckedOut);
+  EXPECT_EQ(seen.checkedOutBy, "designer");
+  std::string before = pdm.Snapshot();
+  EXPECT_FALSE(other.LifeCycle().CheckIn(bolt).IsOk());
+  EXPECT_FALSE(other.LifeCycle().CheckOut(bolt).IsOk());
+  EXPECT_EQ(pdm.Snapshot(), before);
+  Ok(life.CheckIn(bolt));
+  Ok(other.LifeCycle().CheckOut(bolt));
+  EXPECT_EQ(Info(bolt).checkedOutBy, "other");
+}
