@@ -36,6 +36,8 @@ void Guarded(void* userData, Call call) {
 }
 
 void OnStartDocument(void* userData) {
+  // libxml2's start makes the document that declarations of entities go into.
+  xmlSAX2StartDocument(static_cast<SAXState*>(userData)->context);
   Guarded(userData, [](KORXMLSAXHandler& h) { h.StartDocument(); });
 }
 // libxml2 ends the document even after a fault; handlers see the end only of a well-formed one.
@@ -73,10 +75,18 @@ void OnCharacters(void* userData, const xmlChar* text, int length) {
   });
 }
 
-// Declared entities are not expanded from outside the document; an unknown one is a fault, not silence.
+// Entities declared inside the document expand; libxml2's own handlers keep them, and they expect the
+// parser context where our callbacks get our state. External ones are never fetched (no network, no
+// external loading asked), and an unknown one is a fault, not silence.
 xmlEntityPtr OnGetEntity(void* userData, const xmlChar* name) {
-  auto* state = static_cast<SAXState*>(userData);
-  return xmlSAX2GetEntity(state->context, name);
+  return xmlSAX2GetEntity(static_cast<SAXState*>(userData)->context, name);
+}
+void OnInternalSubset(void* userData, const xmlChar* name, const xmlChar* externalId, const xmlChar* systemId) {
+  xmlSAX2InternalSubset(static_cast<SAXState*>(userData)->context, name, externalId, systemId);
+}
+void OnEntityDecl(void* userData, const xmlChar* name, int type, const xmlChar* publicId, const xmlChar* systemId,
+                  xmlChar* content) {
+  xmlSAX2EntityDecl(static_cast<SAXState*>(userData)->context, name, type, publicId, systemId, content);
 }
 
 KORXMLStatus Run(std::string_view text, KORXMLSAXHandler& handler, const std::string& sourceName) {
@@ -92,8 +102,8 @@ KORXMLStatus Run(std::string_view text, KORXMLSAXHandler& handler, const std::st
   sax.characters = &OnCharacters;
   sax.cdataBlock = &OnCharacters;
   sax.getEntity = &OnGetEntity;
-  sax.internalSubset = &xmlSAX2InternalSubset;
-  sax.entityDecl = &xmlSAX2EntityDecl;
+  sax.internalSubset = &OnInternalSubset;
+  sax.entityDecl = &OnEntityDecl;
 
   SAXState state{handler, nullptr, nullptr};
   std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> context(
@@ -104,6 +114,11 @@ KORXMLStatus Run(std::string_view text, KORXMLSAXHandler& handler, const std::st
   xmlCtxtUseOptions(context.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
 
   const int result = xmlParseChunk(context.get(), text.data(), static_cast<int>(text.size()), 1);
+  // A document type makes libxml2 build a document to hold it; nothing else frees that one.
+  if (context->myDoc) {
+    xmlFreeDoc(context->myDoc);
+    context->myDoc = nullptr;
+  }
   if (state.failure) std::rethrow_exception(state.failure);
   if (result != 0 || !context->wellFormed) return KORXMLStatus::Failure(KORXMLLibxml::ErrorOf(context.get(), sourceName));
   return KORXMLStatus::Ok();

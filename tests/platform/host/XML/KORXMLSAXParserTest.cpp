@@ -56,6 +56,16 @@ TEST(KORXMLSAXParserTest, TruncatedFileStopsWithItsPlace) {
   EXPECT_FALSE(KORXMLSAXParser::ParseFile(folder.File("missing.xml"), recorder));
 }
 
+TEST(KORXMLSAXParserTest, InternalEntitiesExpandExternalOnesAreNeverRead) {
+  KORXMLTestFolder folder;
+  const std::string secret = folder.Write("secret.txt", "TOP-SECRET");
+  Recorder recorder;
+  ASSERT_TRUE(KORXMLSAXParser::ParseMemory(
+      "<!DOCTYPE R [<!ENTITY x SYSTEM 'file://" + secret + "'><!ENTITY y 'inner'>]><R>&y;|&x;</R>", recorder));
+  EXPECT_NE(recorder.log.find("inner"), std::string::npos) << recorder.log;
+  EXPECT_EQ(recorder.log.find("TOP-SECRET"), std::string::npos) << recorder.log;
+}
+
 TEST(KORXMLSAXParserTest, HandlerExceptionStopsTheParseAndReachesTheCaller) {
   Recorder recorder;
   recorder.stopAt = "B";
