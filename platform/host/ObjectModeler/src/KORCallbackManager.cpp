@@ -1,6 +1,7 @@
 // KORCallbackManager: subscriptions of one publisher and their dispatch in subscription order.
 #include "KORCallbackManager.h"
 
+#include "KORBaseUnknown.h"
 #include "KORNotification.h"
 
 #include <algorithm>
@@ -39,6 +40,8 @@ int KORCallbackManager::DispatchCallbacks(KORNotification* notification) {
   for (const Subscription& s : subscriptions_)
     if (notification->IsAKindOf(s.notificationClass)) due.push_back(s.id);
   KORNotification_var keep(notification);
+  // A callback may drop the last reference to the publisher, which owns this manager: hold it to the end.
+  KORBaseUnknown_var keepPublisher(publisher_);
   int ran = 0;
   for (KORCallbackId id : due) {
     auto found = std::find_if(subscriptions_.begin(), subscriptions_.end(),

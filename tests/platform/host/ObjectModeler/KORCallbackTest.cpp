@@ -38,6 +38,16 @@ class KORTestListener : public KOREventSubscriber {
   std::vector<std::string>* log_;
 };
 
+// Lets go of the publisher from inside a callback, as a command that closes its document does.
+class KORTestDropper : public KOREventSubscriber {
+ public:
+  explicit KORTestDropper(KORBaseUnknown_var* held) : held_(held) {}
+  void Drop(KORBaseUnknown*, KORNotification*, void*) { *held_ = KORBaseUnknown_var(); }
+
+ private:
+  KORBaseUnknown_var* held_;
+};
+
 }  // namespace omtest
 
 namespace {
@@ -106,6 +116,22 @@ TEST(KORCallbackTest, CallbackRemovingSubscriptionsDuringDispatch) {
   EXPECT_EQ(Send<KORTestClosed>(publisher), 2);
   EXPECT_EQ(log, (std::vector<std::string>{"leaver:KORTestClosed:-", "stayer:KORTestClosed:-"}));
   EXPECT_EQ(leaver.CountCallbacks(), 0);
+}
+
+TEST(KORCallbackTest, CallbackDroppingThePublishersLastReferenceFinishesTheDispatch) {
+  std::vector<std::string> log;
+  KORTestListener first("first", &log), second("second", &log);
+  KORBaseUnknown_var publisher;
+  publisher.Attach(new KORTestHost());
+  const int destroyedBefore = HostLives().destroyed;
+  first.AddCallback(publisher.get(), "KORTestClosed", &KORTestListener::OnEvent, nullptr);
+  KORTestDropper dropper(&publisher);
+  dropper.AddCallback(publisher.get(), "KORTestClosed", &KORTestDropper::Drop, nullptr);
+  second.AddCallback(publisher.get(), "KORTestClosed", &KORTestListener::OnEvent, nullptr);
+  KORBaseUnknown* raw = publisher.get();
+  EXPECT_EQ(Send<KORTestClosed>(*raw), 3);
+  EXPECT_EQ(log, (std::vector<std::string>{"first:KORTestClosed:-", "second:KORTestClosed:-"}));
+  EXPECT_EQ(HostLives().destroyed, destroyedBefore + 1) << "the publisher goes once the dispatch is over";
 }
 
 TEST(KORCallbackTest, PublisherOrSubscriberGoingFirstLeavesNothingDangling) {
