@@ -18,8 +18,13 @@ struct lua_State;
 // IUnknown). Back: numeric types to integers or floats, dates to numbers, arrays to tables from index 1
 // (nested per dimension), objects to Lua objects holding one reference, released when collected.
 
-// Installs the global `automation` table (out, get, put, isobject, items) and the metatables of objects;
-// called once per state.
+// Installs the global `automation` table and the metatables of objects; called once per state.
+//   automation.out                  passed for an out-parameter
+//   automation.get(obj, name, i...) / automation.put(obj, name, i..., value)   indexed properties
+//   automation.items(collection)    for i, item in ...: Item(1) to Item(Count)
+//   automation.isobject(value)
+//   automation.create(progid)       a new object of a registered class (ProgID or "{CLSID}")
+//   automation.active(progid)       the running object of that class
 void KORLuaOpenAutomation(lua_State* L);
 
 // Pushes an object (a new reference is taken) or nil for null.

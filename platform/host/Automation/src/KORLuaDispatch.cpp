@@ -6,6 +6,8 @@
 #include "KORLuaDispatch.h"
 
 #include "KORUnicodeString.h"
+#include "WinAutomationError.h"
+#include "WinCom.h"
 #include "WinSafeArray.h"
 
 #include <lua.hpp>
@@ -517,6 +519,47 @@ int IndexedCall(lua_State* L, WORD flags) {
 int AutomationGet(lua_State* L) { return IndexedCall(L, DISPATCH_PROPERTYGET); }
 int AutomationPut(lua_State* L) { return IndexedCall(L, DISPATCH_PROPERTYPUT); }
 
+// The class a ProgID ("Vendor.Application") or a "{CLSID}" names.
+HRESULT ClassOf(const std::string& name, CLSID& clsid) {
+  const std::u16string wide = KORUnicodeString::FromUTF8(name).Std();
+  return name.starts_with("{") ? CLSIDFromString(wide.c_str(), &clsid) : CLSIDFromProgID(wide.c_str(), &clsid);
+}
+
+// automation.create(progid) and automation.active(progid): a new object of the class, or the running one.
+int CreateOrFind(lua_State* L, bool running) {
+  luaL_checkstring(L, 1);
+  int results = -1;
+  try {
+    const std::string name = lua_tostring(L, 1);
+    const std::string what = (running ? "automation.active(" : "automation.create(") + name + ")";
+    CLSID clsid;
+    HRESULT hr = ClassOf(name, clsid);
+    KORComPtr<IUnknown> object;
+    if (SUCCEEDED(hr)) {
+      if (running)
+        hr = GetActiveObject(clsid, nullptr, object.Out());
+      else
+        hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(object.Out()));
+    }
+    if (FAILED(hr)) {
+      PushError(L, hr, what, "");
+    } else if (!object) {
+      PushError(L, E_POINTER, what, "no object was given");
+    } else {
+      KORLuaPushObject(L, object.Get());
+      results = 1;
+    }
+  } catch (const KORAutomationError& e) {
+    PushError(L, e.Code(), lua_tostring(L, 1), KORUnicodeString(e.Description()).ToUTF8());
+  } catch (const std::exception& e) {
+    PushError(L, E_FAIL, lua_tostring(L, 1), e.what());
+  }
+  if (results < 0) return lua_error(L);
+  return results;
+}
+int AutomationCreate(lua_State* L) { return CreateOrFind(L, false); }
+int AutomationActive(lua_State* L) { return CreateOrFind(L, true); }
+
 int AutomationIsObject(lua_State* L) {
   lua_pushboolean(L, ToLuaObject(L, 1) != nullptr);
   return 1;
@@ -576,6 +619,10 @@ std::string KORAutomationStatusText(HRESULT code) {
     case DISP_E_ARRAYISLOCKED: return "array is locked";
     case DISP_E_BADPARAMCOUNT: return "wrong number of arguments";
     case DISP_E_PARAMNOTOPTIONAL: return "a required argument is missing";
+    case REGDB_E_CLASSNOTREG: return "class not registered";
+    case CO_E_NOTINITIALIZED: return "COM is not initialised";
+    case CO_E_CLASSSTRING: return "invalid class name";
+    case MK_E_UNAVAILABLE: return "no object of that class is running";
     default: return {};
   }
 }
@@ -603,6 +650,8 @@ void KORLuaOpenAutomation(lua_State* L) {
   const luaL_Reg functions[] = {{"get", AutomationGet},
                                 {"put", AutomationPut},
                                 {"isobject", AutomationIsObject},
+                                {"create", AutomationCreate},
+                                {"active", AutomationActive},
                                 {nullptr, nullptr}};
   luaL_newlib(L, functions);
   lua_insert(L, -2);

@@ -11,6 +11,7 @@
 #include "KORScriptEngine.h"
 #include "KORSession.h"
 #include "KORUIJournal.h"
+#include "WinCom.h"
 
 namespace {
 
@@ -32,6 +33,9 @@ class SessionScope {
   SessionScope& operator=(const SessionScope&) = delete;
 
  private:
+  // The host's user-interface thread has COM initialised while a session runs (first in, last out); the
+  // module's libraries load before it, so their load makes no COM call.
+  KORComInitialization com_;
   static void Clear() {
     KORAutomationApplication::Reset();
     KORApplication::Reset();

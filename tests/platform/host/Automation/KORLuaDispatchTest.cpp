@@ -3,6 +3,7 @@
 #include "KORLuaDispatch.h"
 #include "KORScriptEngine.h"
 
+#include "WinCom.h"
 #include "WinDispatchObject.h"
 #include "WinSafeArray.h"
 
@@ -234,6 +235,38 @@ TEST_F(KORLuaDispatchTest, PlainScriptErrorsNameTheirLine) {
   // A syntax error gives the line where the parser stopped.
   EXPECT_FALSE(Run("local x = 1\nlocal = 2"));
   EXPECT_EQ(engine_->LastFailure().line, 2);
+}
+
+TEST_F(KORLuaDispatchTest, ScriptsCreateRegisteredClassesAndFindRunningObjects) {
+  const CLSID clsid = *GuidFromString("{5B0F7C21-3A4D-4E6B-9F10-2C8D7E6A5B41}");
+  DWORD cookie = 0;
+  auto factory = KORMakeClassFactory([] {
+    KORComPtr<IUnknown> made;
+    made.Attach(static_cast<IDispatch*>(new TestObject));
+    made->AddRef();
+    return made;
+  });
+  ASSERT_EQ(KORRegisterClass(clsid, u"Test.Object", factory.Get(), &cookie), S_OK);
+  // Creation needs COM initialised, as the host's thread has it.
+  EXPECT_FALSE(Run("automation.create('Test.Object')"));
+  EXPECT_EQ(engine_->LastFailure().code, CO_E_NOTINITIALIZED);
+  {
+    KORComInitialization com;
+    ASSERT_TRUE(Run("local o = automation.create('Test.Object') o.Name = 'made' assert(o.Name == 'made' and o ~= obj)"))
+        << last_;
+    ASSERT_TRUE(Run("assert(automation.create('{5B0F7C21-3A4D-4E6B-9F10-2C8D7E6A5B41}').Name == 'first')")) << last_;
+    EXPECT_FALSE(Run("automation.create('No.Such.Class')"));
+    EXPECT_EQ(engine_->LastFailure().code, CO_E_CLASSSTRING);
+    EXPECT_FALSE(Run("automation.active('Test.Object')"));
+    EXPECT_EQ(engine_->LastFailure().code, MK_E_UNAVAILABLE);
+    DWORD running = 0;
+    ASSERT_EQ(RegisterActiveObject(object_.Get(), clsid, ACTIVEOBJECT_STRONG, &running), S_OK);
+    ASSERT_TRUE(Run("assert(automation.active('Test.Object') == obj)")) << last_;
+    RevokeActiveObject(running, nullptr);
+    ASSERT_TRUE(Run("collectgarbage() collectgarbage()")) << last_;
+  }
+  CoRevokeClassObject(cookie);
+  KORResetComForTests();
 }
 
 TEST_F(KORLuaDispatchTest, PrintWritesToTheEngineOutput) {
