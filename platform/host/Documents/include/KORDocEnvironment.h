@@ -21,6 +21,9 @@ class KORDocEnvironment {
   // The identifier of a document of that path; the type comes from the extension, or is given.
   // An unknown type gives an empty identifier.
   virtual KORIDocId CreateIdentifier(const std::string& path, const std::string& type = {}) const;
+  // The file that holds the document of an identifier of this environment; "" when it has none. The
+  // "File" environment's identifiers are paths.
+  virtual std::string GetPathOf(const KORIDocId& id) const;
 
  private:
   std::string _name;

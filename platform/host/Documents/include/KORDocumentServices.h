@@ -40,6 +40,9 @@ class KORDocumentServices {
   // GetLastError() saying why, and leaves the session as it was. A pointed file that is missing leaves its
   // link unresolved.
   static HRESULT Open(const std::string& path, KORDocumentRef& out, int flags = 0);
+  // By identifier: its environment gives the file; the document is then known by the identifier (its
+  // storage name) in that environment. E_FAIL for an unknown environment or an identifier without file.
+  static HRESULT Open(const KORIDocId& id, KORDocumentRef& out, int flags = 0);
   // By identifier, or by path or storage name; E_FAIL (and a null document) when not in session.
   static HRESULT GetDocumentInSession(const KORIDocId& id, KORDocumentRef& out);
   static HRESULT GetDocumentInSession(const std::string& pathOrStorageName, KORDocumentRef& out);

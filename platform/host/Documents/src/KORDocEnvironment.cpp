@@ -31,6 +31,10 @@ KORIDocId KORDocEnvironment::CreateIdentifier(const std::string& path, const std
   return KORIDocId(_name, info->type, KORDocPath::Normalize(path));
 }
 
+std::string KORDocEnvironment::GetPathOf(const KORIDocId& id) const {
+  return id.GetEnvironment() == _name ? id.GetIdentifier() : std::string();
+}
+
 std::shared_ptr<KORDocEnvironment> KORDocEnvManager::GetEnvironment(const std::string& name) {
   for (const auto& environment : Environments())
     if (environment->GetName() == name) return environment;

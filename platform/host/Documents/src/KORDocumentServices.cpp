@@ -148,6 +148,23 @@ HRESULT KORDocumentServices::Open(const std::string& path, KORDocumentRef& out, 
   return S_OK;
 }
 
+HRESULT KORDocumentServices::Open(const KORIDocId& id, KORDocumentRef& out, int flags) {
+  out.reset();
+  if (!SessionOrFail()) return E_UNEXPECTED;
+  if (id.IsEmpty()) return Fail(E_INVALIDARG, "empty document identifier");
+  if (GetDocumentInSession(id, out) == S_OK) return S_OK;
+  auto environment = KORDocEnvManager::GetEnvironment(id.GetEnvironment());
+  if (!environment) return Fail(E_FAIL, "no document environment \"" + id.GetEnvironment() + "\"");
+  const std::string path = environment->GetPathOf(id);
+  if (path.empty()) return Fail(E_FAIL, "the environment " + id.GetEnvironment() + " has no file for " + id.GetIdentifier());
+  if (HRESULT hr = Open(path, out, flags); FAILED(hr)) return hr;
+  if (id.GetEnvironment() != "File" && out->GetDocEnvironment() == "File") {
+    out->SetDocEnvironment(id.GetEnvironment());
+    out->SetStorageName(id.GetIdentifier());
+  }
+  return S_OK;
+}
+
 HRESULT KORDocumentServices::GetDocumentInSession(const KORIDocId& id, KORDocumentRef& out) {
   out.reset();
   KORSession* session = SessionOrFail();

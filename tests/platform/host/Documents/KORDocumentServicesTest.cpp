@@ -46,6 +46,41 @@ TEST_F(KORAssemblyOnDiskTest, FindInSessionByIdentifierPathAndStorageName) {
   EXPECT_EQ(KORDocumentServices::GetDocumentInSession(KORIDocId("Holvane", "KORPart", "x"), found), E_FAIL);
 }
 
+// An environment of another library: identifiers that are names in a store folder.
+class StoreEnvironment : public KORDocEnvironment {
+ public:
+  explicit StoreEnvironment(std::string folder) : KORDocEnvironment("Store"), _folder(std::move(folder)) {}
+  std::string GetPathOf(const KORIDocId& id) const override {
+    const std::string prefix = "store://";
+    if (id.GetIdentifier().rfind(prefix, 0) != 0) return {};
+    return _folder + "/" + id.GetIdentifier().substr(prefix.size());
+  }
+
+ private:
+  std::string _folder;
+};
+
+TEST_F(KORAssemblyOnDiskTest, OpenByIdentifierOfAnotherEnvironment) {
+  ASSERT_EQ(KORDocEnvManager::Register(std::make_shared<StoreEnvironment>(_folder.string())), S_OK);
+  const KORIDocId id("Store", "KORPart", "store://A.KORPart");
+  KORDocumentRef part;
+  ASSERT_EQ(KORDocumentServices::Open(id, part), S_OK) << KORDocumentServices::GetLastError();
+  EXPECT_EQ(part->GetDocEnvironment(), "Store");
+  EXPECT_EQ(part->GetStorageName(), "store://A.KORPart");
+  EXPECT_EQ(part->GetPhysicalPath(), Path("A.KORPart"));
+  KORDocumentRef found;
+  ASSERT_EQ(KORDocumentServices::GetDocumentInSession(id, found), S_OK);
+  EXPECT_EQ(found, part);
+  ASSERT_EQ(KORDocumentServices::Open(id, found), S_OK);
+  EXPECT_EQ(found, part) << "already in session";
+  EXPECT_EQ(KORDocumentServices::Open(KORIDocId("Store", "KORPart", "elsewhere"), found), E_FAIL);
+  EXPECT_EQ(KORDocumentServices::Open(KORIDocId("Nowhere", "KORPart", "x"), found), E_FAIL);
+  EXPECT_NE(KORDocumentServices::GetLastError().find("Nowhere"), std::string::npos);
+  ASSERT_EQ(KORDocumentServices::Open(KORIDocId("File", "KORPart", Path("B.KORPart")), found), S_OK);
+  EXPECT_EQ(found->GetDocEnvironment(), "File");
+  EXPECT_EQ(KORDocEnvManager::Unregister("Store"), S_OK);
+}
+
 TEST_F(KORAssemblyOnDiskTest, OpeningTwiceGivesTheSameDocument) {
   KORDocumentRef first = Open(Path("Asm.KORProduct"));
   KORDocumentRef second = Open(Path("Asm.KORProduct"));
