@@ -157,54 +157,49 @@ void BindValue(sqlite3_stmt* statement, int index, const KORPdmValue& value) {
   }
 }
 
-// Reads the rows of a prepared statement into the result, typed by the attributes of their names.
+// Reads the rows of a prepared statement into the result, typed by the attributes of their names. A column
+// holding a value its type cannot take (SQLite keeps any value anywhere) becomes a text column, so no value
+// is lost; a repeated column name gets a suffix so that every column can be read.
 KORPdmStatus ReadRows(const KORPdmMetaInfo& meta, sqlite3* db, sqlite3_stmt* statement, int maxRecords, KORPdmRecordList& result) {
-  int rc = SQLITE_OK;
-  KORPdmRecordList rows;
-  bool typed = false;
-  int count = 0;
-  while (maxRecords < 0 || count < maxRecords) {
-    rc = sqlite3_step(statement);
+  const int count = sqlite3_column_count(statement);
+  std::vector<std::vector<KORPdmValue>> rows;
+  std::vector<KORPdmColumn> columns;
+  while (maxRecords < 0 || static_cast<int>(rows.size()) < maxRecords) {
+    int rc = sqlite3_step(statement);
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) return KORPdmStatus::Failure("the query failed: " + std::string(sqlite3_errmsg(db)));
-    int columns = sqlite3_column_count(statement);
-    if (!typed) {
-      for (int c = 0; c < columns; ++c) {
-        KORPdmColumn column = ColumnOf(meta, statement, c);
-        (void)rows.AddHeader(column.name, column.size, column.type);
-      }
-      typed = true;
-    }
-    std::vector<KORPdmColumn> header;
-    std::vector<KORPdmValue> values;
-    for (int c = 0; c < columns && c < rows.HeaderCount(); ++c) {
-      header.push_back(rows.Header(c));
-      KORPdmValue value;
+    // Typed at the first row, where expression columns show the type of their values.
+    if (columns.empty())
+      for (int c = 0; c < count; ++c) columns.push_back(ColumnOf(meta, statement, c));
+    std::vector<KORPdmValue>& row = rows.emplace_back();
+    for (int c = 0; c < count; ++c) {
       switch (sqlite3_column_type(statement, c)) {
-        case SQLITE_INTEGER: value = KORPdmValue(static_cast<int64_t>(sqlite3_column_int64(statement, c))); break;
-        case SQLITE_FLOAT: value = KORPdmValue(sqlite3_column_double(statement, c)); break;
-        case SQLITE_NULL: break;
+        case SQLITE_INTEGER: row.emplace_back(static_cast<int64_t>(sqlite3_column_int64(statement, c))); break;
+        case SQLITE_FLOAT: row.emplace_back(sqlite3_column_double(statement, c)); break;
+        case SQLITE_NULL: row.emplace_back(); break;
         default: {
           const unsigned char* t = sqlite3_column_text(statement, c);
-          value = KORPdmValue(std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(statement, c))));
+          row.emplace_back(std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(statement, c))));
         }
       }
-      // A value that does not fit its column's declared type is kept as text rather than lost.
-      values.push_back(value.ConvertedTo(header.back().type) ? *value.ConvertedTo(header.back().type) : KORPdmValue(value.AsString()));
-    }
-    if (!rows.CopyRecord(KORPdmRecord(header, values))) {
-      for (auto& v : values) v = KORPdmValue(v.AsString());
-      (void)rows.CopyRecord(KORPdmRecord(header, values));
-    }
-    ++count;
-  }
-  if (!typed) {
-    for (int c = 0; c < sqlite3_column_count(statement); ++c) {
-      KORPdmColumn column = ColumnOf(meta, statement, c);
-      (void)rows.AddHeader(column.name, column.size, column.type);
     }
   }
-  result.CopyExternal(rows);
+  if (columns.empty())
+    for (int c = 0; c < count; ++c) columns.push_back(ColumnOf(meta, statement, c));
+  KORPdmRecordList list;
+  for (int c = 0; c < count; ++c) {
+    KORPdmColumn& column = columns[static_cast<size_t>(c)];
+    for (const auto& row : rows)
+      if (!row[static_cast<size_t>(c)].ConvertedTo(column.type)) column = {column.name, 257, KORPdmType::Text};
+    std::string name = column.name;
+    for (int suffix = 2; list.HeaderIndex(name) >= 0; ++suffix) name = column.name + "_" + std::to_string(suffix);
+    column.name = name;
+    (void)list.AddHeader(column.name, column.size, column.type);
+  }
+  for (size_t r = 0; r < rows.size(); ++r)
+    for (int c = 0; c < count; ++c)
+      (void)list.SetValue(static_cast<int>(r), columns[static_cast<size_t>(c)].name, rows[r][static_cast<size_t>(c)]);
+  result.CopyExternal(list);
   return KORPdmStatus::Ok();
 }
 

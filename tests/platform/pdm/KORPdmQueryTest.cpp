@@ -146,3 +146,14 @@ TEST_F(KORPdmQueryTest, ABuiltQueryChecksItsNamesAndBindsItsValues) {
   };
   for (const Bad& b2 : bad) EXPECT_EQ(query.Run(b2.spec, result).Code(), b2.status);
 }
+
+TEST_F(KORPdmQueryTest, MixedValuesAndRepeatedNamesLoseNothing) {
+  KORPdmRecordList result;
+  ASSERT_TRUE(query.RunSelect("SELECT 1 AS N, 'x' AS N UNION ALL SELECT 'two', 'y'", nullptr, -1, result).IsOk());
+  ASSERT_EQ(result.RecordCount(), 2);
+  ASSERT_EQ(result.HeaderCount(), 2);
+  EXPECT_EQ(result.Header(0).type, KORPdmType::Text) << "a column with a text among numbers is text";
+  EXPECT_EQ(result.GetValue(0, "N").AsString(), "1");
+  EXPECT_EQ(result.GetValue(1, "N").AsString(), "two");
+  EXPECT_EQ(result.GetValue(1, "N_2").AsString(), "y");
+}
