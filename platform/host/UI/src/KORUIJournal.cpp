@@ -325,7 +325,7 @@ std::string KORUIEntry::ToLine() const {
   std::ostringstream line;
   line << '#' << sequence << ' ' << KORUIKindName(kind) << ' ' << event << ' ' << KORUIQuote(name);
   if (style != 0) {
-    char buf[24];
+    char buf[32];  // " style=0x" and up to 16 hex digits
     std::snprintf(buf, sizeof buf, " style=0x%lx", style);
     line << buf;
   }
