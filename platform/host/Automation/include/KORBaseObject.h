@@ -2,10 +2,12 @@
 // and IDispatch from a table of members that starts with Application, Parent, Name and GetItem.
 #pragma once
 
+#include "KORParameter.h"
 #include "KORUnicodeString.h"
 #include "KORVABase.h"
 #include "WinDispatchObject.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,12 @@ class KORBaseObject : public KORVABase, public KORDispatchObject {
 
   // Raises the automation error a member reports: `code` when it failed, else nothing.
   static void Check(HRESULT code, const std::string& description);
+
+  // Members over a list of named values (knowledge parameters, user properties), ids from `firstId`:
+  // <plural> (the names), <singular>(name) (the value as text, nothing when absent) and
+  // Set<singular>(name, value [, type]) (changes the value, adding the entry when absent).
+  void AddNamedValueMembers(const std::u16string& plural, const std::u16string& singular, DISPID firstId,
+                            std::function<KORParameterList&()> list);
 
  private:
   KORUnicodeString name_;

@@ -32,6 +32,7 @@ enum : DISPID {
   kGetPropertyId,
   kPointedId,
   kDrawingId,
+  kParametersId,  // and the two after it
 };
 
 // The automation object alive for each document; an entry leaves with its object.
@@ -117,6 +118,9 @@ KORAutomationDocument::KORAutomationDocument(KORDocumentRef document)
     return KORVariant(Wide(value));
   });
   AddGetter(u"Pointed", kPointedId, [this](const KORDispatchArgs&) { return Texts(document_->GetPointedPaths()); });
+  AddNamedValueMembers(u"Parameters", u"Parameter", kParametersId, [this]() -> KORParameterList& {
+    return InSession()->Parameters();
+  });
   AddGetter(u"Drawing", kDrawingId, [this](const KORDispatchArgs&) {
     KORComPtr<IDispatch> drawing = KORAutomationDrawing::For(InSession(), this);
     return KORVariant(drawing.Get());

@@ -23,6 +23,7 @@ enum : DISPID {
   kRemoveComponentId,
   kPositionId,
   kSetPositionId,
+  kUserPropertiesId,  // and the two after it
 };
 
 using kor_automation::Narrow;
@@ -76,6 +77,8 @@ KORAutomationProduct::KORAutomationProduct(KORDocumentRef document, KORVABase* p
     Check(Product().SetPartNumber(Narrow(args.String(0))), "the part number is refused: " + Narrow(args.String(0)));
     return KORVariant();
   });
+  AddNamedValueMembers(u"UserProperties", u"UserProperty", kUserPropertiesId,
+                       [this]() -> KORParameterList& { return Product().UserProperties(); });
   AddGetter(u"Instances", kInstancesId, [this](const KORDispatchArgs&) {
     std::vector<KORVariant> names;
     for (const auto& instance : Product().GetChildren()) names.emplace_back(Wide(instance->GetInstanceName()));

@@ -183,3 +183,29 @@ HRESULT KORBaseObject::GetItem(BSTR name, IDispatch** out) {
 void KORBaseObject::Check(HRESULT code, const std::string& description) {
   if (FAILED(code)) throw KORAutomationError(code, KORUnicodeString::FromUTF8(description).Std());
 }
+
+void KORBaseObject::AddNamedValueMembers(const std::u16string& plural, const std::u16string& singular, DISPID firstId,
+                                         std::function<KORParameterList&()> list) {
+  AddGetter(plural, firstId, [list](const KORDispatchArgs&) {
+    std::vector<KORVariant> names;
+    for (const KORParameter& parameter : list().All()) names.emplace_back(KORUnicodeString::FromUTF8(parameter.name).Std());
+    return KORMakeVariantArray(names);
+  });
+  AddMethod(singular, firstId + 1, 1, 1, [list](const KORDispatchArgs& args) {
+    const KORParameter* parameter = list().Find(KORUnicodeString(args.String(0)).ToUTF8());
+    return parameter ? KORVariant(KORUnicodeString::FromUTF8(parameter->value).Std()) : KORVariant();
+  });
+  AddMethod(u"Set" + singular, firstId + 2, 2, 3, [list](const KORDispatchArgs& args) {
+    const std::string name = KORUnicodeString(args.String(0)).ToUTF8();
+    const std::string value = KORUnicodeString(args.String(1)).ToUTF8();
+    KORParameterList& values = list();
+    if (values.Find(name)) {
+      Check(values.SetValue(name, value), "cannot change " + name);
+    } else {
+      KORParameter parameter{name, "String", value};
+      if (!args.IsMissing(2)) parameter.type = KORUnicodeString(args.String(2)).ToUTF8();
+      Check(values.Add(std::move(parameter)), "cannot add " + name);
+    }
+    return KORVariant();
+  });
+}

@@ -105,6 +105,9 @@ class KORAutomationModelTest : public KORAutomationTest {
       assert(asm.Product:AddComponent(bolt, "Bolt.2") == "Bolt.2")
       assert(asm.Product:AddComponent(plate) == "Plate.1")
       asm:SetProperty("Project", "Gearbox")
+      asm:SetParameter("Mass", "12.5", "Mass")
+      asm.Product:SetUserProperty("Supplier", "Acme")
+      asm.Product:SetUserProperty("Supplier", "Acme Gears")
       asm:SaveAs(folder .. "/Assembly.KORProduct")
       assert(docs.Count == 3)
       assert(app.ActiveDocument == asm)
@@ -135,6 +138,8 @@ TEST_F(KORAutomationModelTest, DocumentsCollectionOpensWhatAScriptBuiltOnDisk) {
     assert(#names == 3 and names[1] == "Bolt.1" and names[2] == "Bolt.2" and names[3] == "Plate.1")
     assert(asm.Product:ReferenceOf("Bolt.2") == folder .. "/Bolt.KORPart")
     assert(#asm.Pointed == 2)
+    assert(asm:Parameter("Mass") == "12.5" and asm.Parameters[1] == "Mass" and asm:Parameter("None") == nil)
+    assert(asm.Product:UserProperty("Supplier") == "Acme Gears" and #asm.Product.UserProperties == 1)
     local seen = {}
     for i, doc in automation.items(docs) do seen[i] = doc.Name end
     assert(#seen == 3 and seen[3] == "Assembly.KORProduct", table.concat(seen, ","))
