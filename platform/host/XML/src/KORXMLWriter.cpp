@@ -53,6 +53,12 @@ void AppendChildren(xmlDocPtr doc, xmlNodePtr parent, const KORXMLNode& node) {
     if (xmlNodePtr child = MakeNode(doc, node.Child(i))) xmlAddChild(parent, child);
 }
 
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
 std::string SystemMessage(const char* what, int cause) { return std::string(what) + ": " + std::strerror(cause); }
 
 // Writes every byte or reports why not; a short write is retried, a failed one is not.
@@ -115,6 +121,11 @@ KORXMLStatus KORXMLWriter::ReplaceFileContent(const std::string& path, const std
   if (target.filename().empty()) return KORXMLStatus::Failure({path, 0, 0, "no file name to write"});
   std::error_code code;
   if (fs::is_directory(target, code)) return KORXMLStatus::Failure({path, 0, 0, "is a folder, not a file"});
+  // A read-only file is not replaced, as the platform the host comes from refuses it: such files are
+  // often copies that something else owns (a vault's, a release's).
+  struct stat existing {};
+  const bool exists = ::stat(path.c_str(), &existing) == 0;
+  if (exists && !(existing.st_mode & S_IWUSR)) return KORXMLStatus::Failure({path, 0, 0, "the file is read-only"});
 
   // A hidden name beside the target, so that the rename stays within one file system.
   std::string hidden(".");
@@ -132,9 +143,8 @@ KORXMLStatus KORXMLWriter::ReplaceFileContent(const std::string& path, const std
     cause = errno;
     ok = false;
   }
-  // Keep the permissions the replaced file had, else the usual ones for a new file.
-  struct stat existing {};
-  const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
+  // Keep the permissions the replaced file had, else those a new file gets under the process's mask.
+  const mode_t mode = exists ? (existing.st_mode & 07777) : NewFileMode();
   if (ok && ::fchmod(fd, mode) != 0) {
     cause = errno;
     ok = false;

@@ -2,6 +2,7 @@
 #include "KORDocumentsFixture.h"
 
 #include "KORDocumentIntrospectionServices.h"
+#include "KORPrdServices.h"
 
 #include <KORXMLWriter.h>
 
@@ -186,6 +187,31 @@ TEST_F(KORDocumentFileTest, MissingPointedDocumentLeavesTheLinkUnresolved) {
   // Saving keeps the link it could not resolve.
   ASSERT_EQ(KORDocumentServices::Save(top), S_OK);
   EXPECT_NE(ReadFile(Path("Top.KORProduct")).find("reference=\"Part.KORPart\""), std::string::npos);
+}
+
+// Loops written in files (which the product structure refuses to build) open without hanging.
+TEST_F(KORDocumentFileTest, LoopsInFilesOpenAndEndWithoutHanging) {
+  auto product = [](const char* uuid, const char* reference) {
+    return std::string("<KORDocument format='1' type='KORProduct' uuid='") + uuid +
+           "'><Product partNumber='P'><Instance name='I.1' reference='" + reference + "'/></Product></KORDocument>";
+  };
+  WriteFile("Self.KORProduct", product("{S}", "Self.KORProduct"));
+  WriteFile("A.KORProduct", product("{A}", "B.KORProduct"));
+  WriteFile("B.KORProduct", product("{B}", "A.KORProduct"));
+  KORDocumentRef self = Open(Path("Self.KORProduct"));
+  ASSERT_TRUE(self);
+  EXPECT_TRUE(self->IsPointingAt().empty()) << "a document never points at itself";
+  KORDocumentRef a = Open(Path("A.KORProduct"));
+  ASSERT_EQ(Session().GetDocuments().size(), 3u);
+  KORDocumentRef b = a->IsPointingAt().at(0);
+  EXPECT_EQ(b->IsPointingAt(), std::vector<KORDocumentRef>{a});
+  EXPECT_EQ(a->IsPointedBy(2), std::vector<KORDocumentRef>{b});
+  b->SetDirty(1);
+  EXPECT_EQ(KORGetDocumentDirtyStatus(a), 2);
+  std::vector<KORProductInstanceRef> all;
+  KORPrdServices::GetAllInstances(*a->GetRootProduct(), all);
+  EXPECT_EQ(all.size(), 2u);
+  EXPECT_EQ(KORDocumentServices::Remove(a), E_FAIL) << "b uses it";
 }
 
 TEST_F(KORDocumentFileTest, MissingFileAndFolderAreClearErrors) {

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -101,6 +102,22 @@ TEST(KORXMLWriterTest, WriteFailingHalfWayLeavesTheOldFileIntact) {
   int entries = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path())) ++entries;
   EXPECT_EQ(entries, 1) << "the temporary file must be removed";
+}
+
+TEST(KORXMLWriterTest, ReadOnlyFileIsNotReplacedAndNewFilesFollowTheMask) {
+  KORXMLTestFolder folder;
+  const std::string path = folder.Write("locked.xml", "<Old/>");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  KORXMLStatus status = KORXMLWriter::WriteFile(Sample(), path);
+  ASSERT_FALSE(status);
+  EXPECT_NE(status.Error().message.find("read-only"), std::string::npos);
+  EXPECT_EQ(KORXMLTestFolder::Read(path), "<Old/>");
+
+  const mode_t previous = ::umask(027);
+  ASSERT_TRUE(KORXMLWriter::WriteFile(Sample(), folder.File("new.xml")));
+  ::umask(previous);
+  EXPECT_EQ(std::filesystem::status(folder.File("new.xml")).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read);
 }
 
 TEST(KORXMLWriterTest, MissingFolderOrFolderTargetFails) {
