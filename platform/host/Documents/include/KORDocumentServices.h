@@ -32,6 +32,33 @@ class KORBindParameters {
   static bool IsLoadProhibited();
 };
 
+// Holds the prohibition for a scope and leaves the binding as it found it, on every way out.
+class KORProhibitLoadScope {
+ public:
+  KORProhibitLoadScope() : _was(KORBindParameters::IsLoadProhibited()) { KORBindParameters::ProhibitLoad(); }
+  ~KORProhibitLoadScope() {
+    if (!_was) KORBindParameters::ResetDefault();
+  }
+  KORProhibitLoadScope(const KORProhibitLoadScope&) = delete;
+  KORProhibitLoadScope& operator=(const KORProhibitLoadScope&) = delete;
+
+ private:
+  bool _was;
+};
+
+// Sets the current session's load mode for a scope and restores the mode found.
+class KORLoadModeScope {
+ public:
+  explicit KORLoadModeScope(int mode);
+  ~KORLoadModeScope();
+  KORLoadModeScope(const KORLoadModeScope&) = delete;
+  KORLoadModeScope& operator=(const KORLoadModeScope&) = delete;
+
+ private:
+  int _previous = 0;
+  bool _set = false;
+};
+
 class KORDocumentServices {
  public:
   // Opens the document of that path with, unless loading is prohibited or the load mode is 1, the documents

@@ -52,12 +52,22 @@ struct KORVAProductTexts {
   friend bool operator==(const KORVAProductTexts&, const KORVAProductTexts&) = default;
 };
 
-struct KORInertia {
+struct KORInertiaValues {
   double volume = 0;
   double mass = 0;
   double surface = 0;
-  int mode = 0;  // 0 computed, 1 entered by hand
 
+  friend bool operator==(const KORInertiaValues&, const KORInertiaValues&) = default;
+};
+
+// Inertia of a product: of the whole, and of its main body alone; the mode says which one reads answer
+// (1 the whole, 0 the main body), as readers switch to the main body and back.
+struct KORInertia {
+  KORInertiaValues whole;
+  KORInertiaValues mainBody;
+  int mode = 1;
+
+  const KORInertiaValues& Current() const { return mode == 0 ? mainBody : whole; }
   friend bool operator==(const KORInertia&, const KORInertia&) = default;
 };
 
@@ -118,6 +128,8 @@ class KORProduct {
   void SetMaterial(std::string material);
   const KORInertia& GetInertia() const { return _inertia; }
   void SetInertia(const KORInertia& inertia);
+  // The mode is a reading state, not a change of the product.
+  void SetInertiaMode(int mode) { _inertia.mode = mode == 0 ? 0 : 1; }
   KORShapeRepresentations& ShapeRepresentations() { return _shapes; }
   const KORShapeRepresentations& ShapeRepresentations() const { return _shapes; }
 

@@ -120,11 +120,12 @@ void WriteProduct(KORXMLNode& root, const KORProduct& product, const std::string
   element.SetAttribute("source", texts.source);
   element.SetAttribute("material", product.GetMaterial());
   const KORInertia& inertia = product.GetInertia();
-  KORXMLNode& inertiaElement = element.AppendElement("Inertia");
-  inertiaElement.SetAttribute("volume", Number(inertia.volume));
-  inertiaElement.SetAttribute("mass", Number(inertia.mass));
-  inertiaElement.SetAttribute("surface", Number(inertia.surface));
-  inertiaElement.SetAttribute("mode", std::to_string(inertia.mode));
+  for (const auto& [name, values] : {std::pair{"Inertia", &inertia.whole}, std::pair{"MainBodyInertia", &inertia.mainBody}}) {
+    KORXMLNode& inertiaElement = element.AppendElement(name);
+    inertiaElement.SetAttribute("volume", Number(values->volume));
+    inertiaElement.SetAttribute("mass", Number(values->mass));
+    inertiaElement.SetAttribute("surface", Number(values->surface));
+  }
   WriteParameters(element, "UserProperties", product.UserProperties());
   WriteShapes(element, product.ShapeRepresentations());
   for (const auto& instance : product.GetChildren()) {
@@ -178,14 +179,14 @@ class KORDocumentFileReader {
     product.SetDescription(texts.description);
     product.SetSource(texts.source);
     product.SetMaterial(element.GetAttribute("material"));
-    if (const KORXMLNode* inertia = element.FirstChildElement("Inertia")) {
-      KORInertia values;
-      values.volume = ReadNumber(*inertia, inertia->GetAttribute("volume", "0"));
-      values.mass = ReadNumber(*inertia, inertia->GetAttribute("mass", "0"));
-      values.surface = ReadNumber(*inertia, inertia->GetAttribute("surface", "0"));
-      values.mode = static_cast<int>(ReadNumber(*inertia, inertia->GetAttribute("mode", "0")));
-      product.SetInertia(values);
-    }
+    KORInertia inertia;
+    for (const auto& [name, values] : {std::pair{"Inertia", &inertia.whole}, std::pair{"MainBodyInertia", &inertia.mainBody}})
+      if (const KORXMLNode* item = element.FirstChildElement(name)) {
+        values->volume = ReadNumber(*item, item->GetAttribute("volume", "0"));
+        values->mass = ReadNumber(*item, item->GetAttribute("mass", "0"));
+        values->surface = ReadNumber(*item, item->GetAttribute("surface", "0"));
+      }
+    product.SetInertia(inertia);
     ReadParameters(element.FirstChildElement("UserProperties"), product.UserProperties());
     ReadShapes(element.FirstChildElement("ShapeRepresentations"), product.ShapeRepresentations());
     std::unordered_set<std::string> names;  // a set: assemblies of thousands of instances read in linear time

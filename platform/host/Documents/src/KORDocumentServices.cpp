@@ -105,6 +105,19 @@ void KORBindParameters::ProhibitLoad() { LoadProhibited() = true; }
 void KORBindParameters::ResetDefault() { LoadProhibited() = false; }
 bool KORBindParameters::IsLoadProhibited() { return LoadProhibited(); }
 
+KORLoadModeScope::KORLoadModeScope(int mode) {
+  if (KORSession* session = KORSession::GetPtrSession()) {
+    _previous = session->GetLoadMode();
+    _set = true;
+    session->SetLoadMode(mode);
+  }
+}
+
+KORLoadModeScope::~KORLoadModeScope() {
+  // The session may have ended meanwhile; a new one keeps its own mode.
+  if (KORSession* session = KORSession::GetPtrSession(); session && _set) session->SetLoadMode(_previous);
+}
+
 const std::string& KORDocumentServices::GetLastError() { return LastError(); }
 
 int KORDocumentServices::IsKnownAsAPersistentType(const std::string& type) {

@@ -38,7 +38,7 @@ TEST_P(KORDocumentKindTest, WrittenAndReadBack) {
     product->SetDescription("Line one\nline two");
     product->SetSource("Bought");
     product->SetMaterial("Acier");
-    product->SetInertia({1.25, 9.8125, 3.0, 1});
+    product->SetInertia({{1.25, 9.8125, 3.0}, {1.0, 7.5, 2.5}, 1});
     ASSERT_EQ(product->UserProperties().Add({"Fournisseur", "String", "Société Générale", true, false}), S_OK);
     ASSERT_EQ(product->ShapeRepresentations().Add(KORShapeRepVantorel), S_OK);
     ASSERT_EQ(product->ShapeRepresentations().Activate(KORShapeRepVantorel), S_OK);
@@ -77,7 +77,13 @@ TEST_P(KORDocumentKindTest, WrittenAndReadBack) {
   if (const KORProduct* product = read->GetRootProduct()) {
     EXPECT_EQ(product->Texts(), document->GetRootProduct()->Texts());
     EXPECT_EQ(product->GetMaterial(), "Acier");
-    EXPECT_EQ(product->GetInertia(), (KORInertia{1.25, 9.8125, 3.0, 1}));
+    EXPECT_EQ(product->GetInertia(), (KORInertia{{1.25, 9.8125, 3.0}, {1.0, 7.5, 2.5}, 1}));
+    KORProduct* writable = read->GetRootProduct();
+    writable->SetInertiaMode(0);
+    EXPECT_EQ(writable->GetInertia().Current().mass, 7.5) << "main body";
+    writable->SetInertiaMode(1);
+    EXPECT_EQ(writable->GetInertia().Current().mass, 9.8125);
+    EXPECT_FALSE(read->IsModified()) << "switching what is read changes nothing";
     EXPECT_EQ(product->UserProperties().All(), document->GetRootProduct()->UserProperties().All());
     EXPECT_EQ(product->ShapeRepresentations().Active(), KORShapeRepVantorel);
   } else {

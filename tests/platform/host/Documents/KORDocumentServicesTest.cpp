@@ -10,6 +10,7 @@
 #include <KORSettingRepository.h>
 
 #include <cstdlib>
+#include <stdexcept>
 
 namespace {
 
@@ -105,6 +106,25 @@ TEST_F(KORAssemblyOnDiskTest, ProhibitLoadOpensTheDocumentAloneUntilReset) {
   KORDocumentRef part = Open(Path("B.KORPart"));
   EXPECT_EQ(assembly->IsPointingAt(), std::vector<KORDocumentRef>{part});
   EXPECT_FALSE(assembly->IsModified()) << "binding a link is no change";
+}
+
+TEST_F(KORAssemblyOnDiskTest, BindingAndLoadModeScopesRestoreOnEveryWayOut) {
+  try {
+    KORProhibitLoadScope prohibit;
+    KORLoadModeScope mode(1);
+    EXPECT_TRUE(KORBindParameters::IsLoadProhibited());
+    EXPECT_EQ(Session().GetLoadMode(), 1);
+    throw std::runtime_error("a failure half-way");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_FALSE(KORBindParameters::IsLoadProhibited());
+  EXPECT_EQ(Session().GetLoadMode(), 0);
+  KORBindParameters::ProhibitLoad();
+  { KORProhibitLoadScope nested; }
+  EXPECT_TRUE(KORBindParameters::IsLoadProhibited()) << "a scope leaves a prohibition it found";
+  KORBindParameters::ResetDefault();
+  Open(Path("Asm.KORProduct"));
+  EXPECT_EQ(Session().GetDocuments().size(), 3u);
 }
 
 TEST_F(KORAssemblyOnDiskTest, LoadModeOneOpensAlone) {
