@@ -42,5 +42,12 @@ class KORAutomationApplication : public KORBaseObject {
   std::weak_ptr<KORDocument> active_;
 };
 
+class KORApplicationFrame;
+
+// What the application frame answers when asked for the host's automation application: the application
+// object with a reference for the caller; E_FAIL without a frame (a host running in batch has no
+// application object to offer), E_POINTER for a null out.
+HRESULT KORGetAutomationApplication(const KORApplicationFrame* frame, KORVABase** out);
+
 // Makes the automation object of that name as GetItem does, without the registered items.
 HRESULT KORCreateAutomationObject(const KORUnicodeString& name, KORComPtr<IDispatch>& out);

@@ -111,6 +111,16 @@ KORDocumentRef KORAutomationApplication::GetActiveDocument() const {
   return documents.empty() ? nullptr : documents.back();
 }
 
+HRESULT KORGetAutomationApplication(const KORApplicationFrame* frame, KORVABase** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!frame) return E_FAIL;
+  KORAutomationApplication* application = KORAutomationApplication::Get();
+  application->AddRef();
+  *out = application;
+  return S_OK;
+}
+
 HRESULT KORCreateAutomationObject(const KORUnicodeString& name, KORComPtr<IDispatch>& out) {
   out.Reset();
   const std::string className = name.ToUTF8();

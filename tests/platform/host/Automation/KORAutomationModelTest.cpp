@@ -28,15 +28,19 @@ class TestVB : public KORBaseObject {
     *out = this;
     return S_OK;
   }
-  // As the module's objects build theirs: the application, GetItem, the item's name, this object.
+  // As the module's objects build theirs: the frame's application, GetItem, the item's name, this object.
   HRESULT GetResolution(KORAutomationResolution** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
+    KORVABase* application = nullptr;
+    if (HRESULT hr = KORGetAutomationApplication(KORApplicationFrame::GetFrame(), &application); FAILED(hr)) return hr;
+    KORVABase_var held;
+    held.Attach(application);
     KORScriptManager* manager = nullptr;
     KORResolutionFactory* factory = nullptr;
     if (FAILED(KORScriptManager::Get(&manager)) || FAILED(manager->GetResolutionFactory(&factory))) return E_FAIL;
     if (HRESULT hr = factory->CreateResolution(out); FAILED(hr)) return hr;
-    (*out)->SetParent(KORAutomationApplication::Get());
+    (*out)->SetParent(held.get());
     (*out)->SetMethodName("GetItem");
     (*out)->AddStringArgument("TestVB", 0, 0);
     (*out)->SetResolvedObject(this, 1, 1);
@@ -260,6 +264,7 @@ TEST_F(KORAutomationModelTest, AutomationInterfaceAdaptersBracketEachCallWithThe
 }
 
 TEST_F(KORAutomationModelTest, AResolutionNamesHowAScriptReachesTheObject) {
+  KORApplicationFrame::Create(nullptr);
   KORComPtr<IDispatch> made;
   ASSERT_EQ(KORCreateAutomationObject("TestVB", made), S_OK);
   void* base = nullptr;
@@ -278,6 +283,11 @@ TEST_F(KORAutomationModelTest, AResolutionNamesHowAScriptReachesTheObject) {
   engine_->SetGlobalObject("resolution", raw->AsDispatch());
   ASSERT_TRUE(Run("local again = load('return ' .. resolution.Expression)() assert(again:Hello() == 'hello world')"))
       << last_;
+  // Without a frame (batch) there is no application to start the expression from.
+  KORApplicationFrame::Destroy();
+  KORAutomationResolution* none = nullptr;
+  EXPECT_EQ(resolver->GetResolution(&none), E_FAIL);
+  EXPECT_EQ(none, nullptr);
 }
 
 }  // namespace

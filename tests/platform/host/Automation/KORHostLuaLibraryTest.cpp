@@ -91,6 +91,13 @@ TEST_F(KORHostLuaLibraryTest, TimeOutsFireOnlyWhenTheScriptPumpsPastThem) {
   EXPECT_EQ(fired, 1);
 }
 
+TEST_F(KORHostLuaLibraryTest, GetItemOfACommandClassIsRefusedAndLeavesNoCommandBehind) {
+  const std::size_t before = KORCommand::Roots().size();
+  EXPECT_FALSE(Run("local c = app:GetItem('PickCommand')"));
+  EXPECT_EQ(Failure().code, E_NOINTERFACE);
+  EXPECT_EQ(KORCommand::Roots().size(), before);
+}
+
 struct RefusalCase {
   const char* script;
   HRESULT code;
