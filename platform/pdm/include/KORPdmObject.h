@@ -36,6 +36,7 @@ struct KORPdmObjectInfo {
   std::string cadRefFileName;
   std::string cadRefDirectory;
   std::string vaultFile;  // path of the vault copy, empty until the first check in
+  int32_t fileVersion = 0;  // RQX_FILE_VERSION: how many times the file was checked in
   std::string checkedOutBy;
   int64_t checkedOutAt = 0;  // seconds since the epoch
 

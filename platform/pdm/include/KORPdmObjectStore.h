@@ -35,6 +35,9 @@ class KORPdmObjectStore {
   KORPdmStatus LastRevision(KORPdmObjectRef ref, KORPdmObjectRef& out) const;
   // The latest revisions of the other documents kept in the same file (sheets, components of a document).
   KORPdmStatus CommonFileObjects(KORPdmObjectRef ref, std::vector<KORPdmObjectRef>& out) const;
+  // Which object's file, in which version (RQX_FILE_VERSION), the PDM last put at that local path by a
+  // check in, check out, new release, undo check out or copy; not found (3) for a path it never wrote.
+  KORPdmStatus LocalFile(const std::string& path, KORPdmObjectRef& ref, int32_t& version) const;
   // Every object, in creation order (administration listing).
   KORPdmStatus ListObjects(std::vector<KORPdmObjectInfo>& out) const;
 

@@ -166,9 +166,11 @@ KORPdmStatus KORPdmLifeCycle::CheckIn(KORPdmObjectRef ref) {
   Savepoint transaction(db);
   KORPdmObjectRows::Update(db, meta.Class(ref.classId)->tableName, ref.objectId,
                            {{"STATE", KORPdmValue(int64_t{KORPdmState::CheckedIn})},
+                            {"RQX_FILE_VERSION", KORPdmValue(int64_t{info.fileVersion} + 1)},
                             {"USER_ID_MOD", KORPdmValue(_user.login)},
                             {"MODIFICATION_DATE", KORPdmValue(KORPdmObjectRows::Now())}});
   SetRegistry(db, ref.objectId, "VAULT_FILE=?, CHECKED_OUT_BY=?, CHECKED_OUT_AT=NULL", KORPdmValue(vault.Target()), KORPdmValue());
+  KORPdmObjectRows::RecordLocalFile(db, work, ref.objectId, info.fileVersion + 1);
   transaction.Commit();
   if (auto status = vault.Place(true); !status) return status;
   if (!info.vaultFile.empty()) fs::remove(info.vaultFile, error);  // the previous copy, now replaced
@@ -194,6 +196,7 @@ KORPdmStatus KORPdmLifeCycle::CheckOut(KORPdmObjectRef ref, const std::string& t
                             {"USER_ID_MOD", KORPdmValue(_user.login)},
                             {"MODIFICATION_DATE", KORPdmValue(now)}});
   SetRegistry(db, ref.objectId, "CHECKED_OUT_BY=?, CHECKED_OUT_AT=?", KORPdmValue(_user.login), KORPdmValue(now));
+  KORPdmObjectRows::RecordLocalFile(db, work.Target(), ref.objectId, info.fileVersion);
   transaction.Commit();
   return work.Place(false);
 }
@@ -259,7 +262,8 @@ KORPdmStatus KORPdmLifeCycle::NewRelease(KORPdmObjectRef ref, KORPdmObjectRef& n
                 {"MODIFICATION_DATE", KORPdmValue(now)},
                 {"CREATION_DATE", KORPdmValue(now)},
                 {"RQX_ORG_USER_ID", KORPdmValue(_user.login)},
-                {"RQX_ORG_CREATEDATE", KORPdmValue(now)}};
+                {"RQX_ORG_CREATEDATE", KORPdmValue(now)},
+                {"RQX_FILE_VERSION", KORPdmValue(int64_t{info.fileVersion})}};
   for (auto& [name, value] : values) {
     if (name == "DIRECTORY" || name == "CAD_REF_DIRECTORY") value = KORPdmValue(folder);
   }
@@ -286,6 +290,7 @@ KORPdmStatus KORPdmLifeCycle::NewRelease(KORPdmObjectRef ref, KORPdmObjectRef& n
                         "FROM PDM_INSTANCES WHERE LINK_ID=? ORDER BY INSTANCE_ID");
     instances.Bind(1, newLink).Bind(2, links.Integer(0)).Step();
   }
+  KORPdmObjectRows::RecordLocalFile(db, work.Target(), objectId, info.fileVersion);
   transaction.Commit();
   newRevision = {ref.classId, objectId};
   return work.Place(false);
@@ -317,6 +322,7 @@ KORPdmStatus KORPdmLifeCycle::UndoCheckOut(KORPdmObjectRef ref) {
                               {"MODIFICATION_DATE", KORPdmValue(KORPdmObjectRows::Now())}});
     SetRegistry(db, ref.objectId, "CHECKED_OUT_BY=?, CHECKED_OUT_AT=?", KORPdmValue(), KORPdmValue());
   }
+  KORPdmObjectRows::RecordLocalFile(db, work.Target(), source.ref.objectId, source.fileVersion);
   transaction.Commit();
   return work.Place(true);
 }
@@ -334,6 +340,7 @@ KORPdmStatus KORPdmLifeCycle::CopyFromVault(KORPdmObjectRef ref, const std::stri
   StagedCopy work((fs::path(folder) / info.cadRefFileName).string());
   if (auto status = work.Stage(info.vaultFile); !status) return status;
   if (auto status = work.Place(true); !status) return status;
+  KORPdmObjectRows::RecordLocalFile(_database.Handle(), work.Target(), ref.objectId, info.fileVersion);
   path = work.Target();
   return KORPdmStatus::Ok();
 }

@@ -33,7 +33,7 @@ KORPdmStatus Load(sqlite3* db, const KORPdmMetaInfo& meta, KORPdmObjectRef ref, 
   info.checkedOutAt = object.Integer(5);
   bool document = meta.Attribute(ref.classId, "FILE_NAME").has_value();
   std::string sql = "SELECT STATE, REVISION, REVISION_STG, UNDER_OPERATION";
-  if (document) sql += ", DIRECTORY, FILE_NAME, CAD_REF_FILE_NAME, CAD_REF_DIRECTORY";
+  if (document) sql += ", DIRECTORY, FILE_NAME, CAD_REF_FILE_NAME, CAD_REF_DIRECTORY, RQX_FILE_VERSION";
   sql += " FROM " + KORPdmText::Quoted(c->tableName) + " WHERE OBJECT_ID=?";
   Statement row(db, sql);
   row.Bind(1, int64_t{ref.objectId});
@@ -47,9 +47,16 @@ KORPdmStatus Load(sqlite3* db, const KORPdmMetaInfo& meta, KORPdmObjectRef ref, 
     info.fileName = row.Text(5);
     info.cadRefFileName = row.Text(6);
     info.cadRefDirectory = row.Text(7);
+    info.fileVersion = static_cast<int32_t>(row.Integer(8));
   }
   out = std::move(info);
   return KORPdmStatus::Ok();
+}
+
+void RecordLocalFile(sqlite3* db, const std::string& path, int32_t objectId, int32_t version) {
+  Statement record(db, "INSERT OR REPLACE INTO PDM_LOCAL_FILES(PATH, OBJECT_ID, FILE_VERSION) VALUES(?,?,?)");
+  record.Bind(1, std::string_view(std::filesystem::path(path).lexically_normal().string()));
+  record.Bind(2, int64_t{objectId}).Bind(3, int64_t{version}).Step();
 }
 
 KORPdmValue Stored(const KORPdmValue& value, KORPdmType type) {

@@ -22,6 +22,10 @@ KORPdmStatus Load(sqlite3* db, const KORPdmMetaInfo& meta, KORPdmObjectRef ref, 
 // Writes checked attribute columns of the object's class row.
 void Update(sqlite3* db, const std::string& table, int32_t objectId, const Values& values);
 void Insert(sqlite3* db, const std::string& table, int32_t objectId, int16_t classId, const Values& values);
+// Remembers which object's file, in which version, was last put at that local path (the client's catalogue
+// of local files).
+void RecordLocalFile(sqlite3* db, const std::string& path, int32_t objectId, int32_t version);
+
 // A value as its column stores it: texts are never null, so look-ups by equality find empty names.
 KORPdmValue Stored(const KORPdmValue& value, KORPdmType type);
 }  // namespace KORPdmObjectRows

@@ -139,6 +139,7 @@ KORPdmStatus KORPdmObjectStore::CreateObject(int16_t classId, const KORPdmRecord
     if (GetText(values, "CAD_REF_FILE_NAME").empty()) Put(values, "CAD_REF_FILE_NAME", KORPdmValue(leaf));
     if (GetText(values, "CAD_REF_DIRECTORY").empty()) Put(values, "CAD_REF_DIRECTORY", KORPdmValue(directory));
     if (!Get(values, "RQX_COMPONENT_NAME")) Put(values, "RQX_COMPONENT_NAME", KORPdmValue(std::string()));
+    Put(values, "RQX_FILE_VERSION", KORPdmValue(0));
     std::string component = GetText(values, "RQX_COMPONENT_NAME");
     if (FindLatest(db, meta, leaf, component, {}, {}))
       return KORPdmStatus::Failure("the document " + leaf + (component.empty() ? "" : " | " + component) +
@@ -326,6 +327,18 @@ KORPdmStatus KORPdmObjectStore::InsertIntoTable(std::string_view table, const KO
     insert.Reset();
   }
   transaction.Commit();
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmObjectStore::LocalFile(const std::string& path, KORPdmObjectRef& ref, int32_t& version) const {
+  if (auto status = _faults.Enter("GetFileItems"); !status) return status;
+  Statement select(_database.Handle(),
+                   "SELECT f.OBJECT_ID, o.CLASS_ID, f.FILE_VERSION FROM PDM_LOCAL_FILES f "
+                   "JOIN PDM_OBJECTS o ON o.OBJECT_ID=f.OBJECT_ID WHERE f.PATH=?");
+  select.Bind(1, std::string_view(fs::path(path).lexically_normal().string()));
+  if (!select.Step()) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no PDM file was put at " + path);
+  ref = {static_cast<int16_t>(select.Integer(1)), static_cast<int32_t>(select.Integer(0))};
+  version = static_cast<int32_t>(select.Integer(2));
   return KORPdmStatus::Ok();
 }
 

@@ -32,7 +32,7 @@ KORPdmStatus DefineClasses(KORPdmDatabase& db) {
                               {Text("RQX_NAME"), Text("RQX_DESCRIPTION"), Text("RQX_PART_NUMBER"), Text("RQX_CAD_REVISION", 33),
                                Text("RQX_DEFINITION"), Text("RQX_NOMENCLATURE"), Text("RQX_SOURCE", 33),
                                Of("RQX_MASS", KORPdmType::Double), Of("RQX_VOLUME", KORPdmType::Double),
-                               Of("RQX_SURFACE", KORPdmType::Double), Of("RQX_FILE_VERSION", KORPdmType::Integer),
+                               Of("RQX_SURFACE", KORPdmType::Double),
                                Text("PHASE", 33), Text("PAR_REVISION", 33), Of("EFFECTIVE_FROM", KORPdmType::Date),
                                Of("EFFECTIVE_UNTIL", KORPdmType::Date), Text("RQX_KORVA_SHEET"), environment}}));
   KOR_PDM_TRY(db.DefineClass({C::Part, "KORVA Part", C::Document, KORPdmClassType::Document, "RQX_KORVA_PART", {}}));

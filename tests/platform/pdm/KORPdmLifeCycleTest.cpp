@@ -253,3 +253,28 @@ TEST_F(KORPdmLifeCycleTest, TwoClientsOnTheSameDatabaseSeeEachOthersWork) {
   Ok(other.LifeCycle().CheckOut(bolt));
   EXPECT_EQ(Info(bolt).checkedOutBy, "other");
 }
+
+TEST_F(KORPdmLifeCycleTest, TheFileVersionCountsCheckInsAndTheLocalCatalogueKnowsWhatWasPutWhere) {
+  KORPdmObjectRef ref;
+  int32_t version = -1;
+  EXPECT_EQ(store.LocalFile(work, ref, version).Code(), KORPdmStatusCode::NotFound) << "a new file is not the PDM's yet";
+  Ok(life.CheckIn(bolt));
+  EXPECT_EQ(Info(bolt).fileVersion, 1);
+  Ok(store.LocalFile(work, ref, version));
+  EXPECT_EQ(ref, bolt);
+  EXPECT_EQ(version, 1);
+  Ok(life.CheckOut(bolt));
+  Write("version 2");
+  Ok(life.CheckIn(bolt));
+  EXPECT_EQ(Info(bolt).fileVersion, 2);
+  std::string copy;
+  Ok(life.CopyFromVault(bolt, pdm.Path("copies"), copy));
+  Ok(store.LocalFile(pdm.Path("copies") + "/./bolt.KORPart", ref, version));
+  EXPECT_EQ(version, 2);
+  KORPdmRecord record;
+  Ok(store.GetAttributes(bolt, {"RQX_FILE_VERSION"}, record));
+  EXPECT_EQ(record.GetValue("RQX_FILE_VERSION").AsInteger(), 2);
+  KORPdmRecord write;
+  ASSERT_TRUE(write.SetValue("RQX_FILE_VERSION", KORPdmValue(9)).IsOk());
+  EXPECT_FALSE(store.SetAttributes(bolt, write).IsOk()) << "the version is the PDM's to count";
+}
