@@ -2,6 +2,8 @@
 // whose string may come from an alias or a link to a parameter.
 #pragma once
 
+#include "KORParameter.h"
+
 #include <WinHResult.h>
 
 #include <functional>
@@ -20,6 +22,8 @@ class KORDrawingText {
   const std::string& GetAlias() const { return _alias; }
   // Name of the parameter the text shows ("" when the text is free).
   const std::string& GetLinkedParameter() const { return _link; }
+  // What the text shows: the value of its linked parameter among these (the drawing's), else its string.
+  std::string GetDisplayedString(const KORParameterList& parameters) const;
   void SetString(std::string value);
   void SetAlias(std::string alias);
   void SetLinkedParameter(std::string parameter);

@@ -14,6 +14,7 @@ struct KORParameter {
   std::string value;
   bool visible = true;
   bool readOnly = false;
+  std::string alias;  // the name shown to users, such as the PDM attribute a drawing text displays
 
   friend bool operator==(const KORParameter&, const KORParameter&) = default;
 };
@@ -25,12 +26,14 @@ class KORParameterList {
 
   const std::vector<KORParameter>& All() const { return _parameters; }
   std::size_t Size() const { return _parameters.size(); }
+  // By name, then by alias; a name in backquotes (how names with blanks are quoted) matches without them.
   const KORParameter* Find(std::string_view name) const;
   // 1-based, as the host's lists are; null outside the range.
   const KORParameter* At(int index) const;
   std::vector<KORParameter> Visible() const;
 
-  // E_INVALIDARG for an empty name or one already used.
+  // E_INVALIDARG for a name already used. An empty name is given one ("String.1", ...), as the host names
+  // the parameters it creates.
   HRESULT Add(KORParameter parameter);
   // E_FAIL when there is no such parameter, E_ACCESSDENIED when it is read-only; S_FALSE when unchanged.
   HRESULT SetValue(std::string_view name, std::string value);

@@ -67,6 +67,7 @@ void WriteParameters(KORXMLNode& parent, const char* name, const KORParameterLis
     item.SetAttribute("value", parameter.value);
     item.SetAttribute("visible", parameter.visible ? "1" : "0");
     item.SetAttribute("readOnly", parameter.readOnly ? "1" : "0");
+    if (!parameter.alias.empty()) item.SetAttribute("alias", parameter.alias);
   }
 }
 
@@ -80,6 +81,7 @@ void ReadParameters(const KORXMLNode* element, KORParameterList& list) {
     parameter.value = item->GetAttribute("value");
     parameter.visible = ReadFlag(*item, "visible", true);
     parameter.readOnly = ReadFlag(*item, "readOnly", false);
+    parameter.alias = item->GetAttribute("alias");
     for (const auto& known : parameters)
       if (known.name == parameter.name) Fault(*item, "parameter \"" + parameter.name + "\" appears twice");
     parameters.push_back(std::move(parameter));

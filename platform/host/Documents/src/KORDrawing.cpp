@@ -26,6 +26,12 @@ void Call(const std::function<void()>& hook) {
 }
 }  // namespace
 
+std::string KORDrawingText::GetDisplayedString(const KORParameterList& parameters) const {
+  if (_link.empty()) return _string;
+  const KORParameter* parameter = parameters.Find(_link);
+  return parameter ? parameter->value : _string;
+}
+
 void KORDrawingText::SetString(std::string value) {
   if (value == _string) return;
   _string = std::move(value);

@@ -6,12 +6,16 @@
 const KORParameter* KORParameterList::Find(std::string_view name) const {
   for (const auto& parameter : _parameters)
     if (parameter.name == name) return &parameter;
+  if (name.size() >= 2 && name.front() == '`' && name.back() == '`') name = name.substr(1, name.size() - 2);
+  for (const auto& parameter : _parameters)
+    if (parameter.name == name || (!parameter.alias.empty() && parameter.alias == name)) return &parameter;
   return nullptr;
 }
 
 KORParameter* KORParameterList::FindMutable(std::string_view name) {
   return const_cast<KORParameter*>(Find(name));
 }
+
 
 const KORParameter* KORParameterList::At(int index) const {
   if (index < 1 || static_cast<std::size_t>(index) > _parameters.size()) return nullptr;
@@ -26,7 +30,11 @@ std::vector<KORParameter> KORParameterList::Visible() const {
 }
 
 HRESULT KORParameterList::Add(KORParameter parameter) {
-  if (parameter.name.empty() || Find(parameter.name)) return E_INVALIDARG;
+  if (parameter.name.empty())
+    for (int n = 1; parameter.name.empty() || FindMutable(parameter.name); ++n)
+      parameter.name = parameter.type + "." + std::to_string(n);
+  for (const auto& other : _parameters)
+    if (other.name == parameter.name) return E_INVALIDARG;
   _parameters.push_back(std::move(parameter));
   Changed();
   return S_OK;

@@ -70,7 +70,7 @@ TEST_F(KORDocumentEventsTest, FirstModificationOncePerSavedState) {
   _recorder->ListenToDocument(part);
   part->GetRootProduct()->SetRevision("B");
   part->GetRootProduct()->SetDescription("again");
-  part->Parameters().Add({"p", "String", "1", true, false});
+  part->Parameters().Add({"p", "String", "1", true, false, ""});
   EXPECT_EQ(Log(), std::vector<std::string>{"KORFirstModificationNotification A.KORPart"});
   ASSERT_EQ(KORDocumentServices::Save(part), S_OK);
   part->GetRootProduct()->SetRevision("B");  // same value: no change

@@ -28,8 +28,8 @@ TEST_P(KORDocumentKindTest, WrittenAndReadBack) {
   ASSERT_TRUE(document);
   document->SetDocProperty("Désignation", "Écrou à œil — 部品");
   document->SetProperty("KORSummaryInformation", "Author", "Jérôme ß");
-  ASSERT_EQ(document->Parameters().Add({"Longueur", "Length", "12.5mm", true, false}), S_OK);
-  ASSERT_EQ(document->Parameters().Add({"Hidden", "String", "x", false, true}), S_OK);
+  ASSERT_EQ(document->Parameters().Add({"Longueur", "Length", "12.5mm", true, false, ""}), S_OK);
+  ASSERT_EQ(document->Parameters().Add({"Hidden", "String", "x", false, true, ""}), S_OK);
   if (KORProduct* product = document->GetRootProduct()) {
     ASSERT_EQ(product->SetPartNumber("Pièce-Ø12"), S_OK);
     product->SetRevision("B");
@@ -39,7 +39,7 @@ TEST_P(KORDocumentKindTest, WrittenAndReadBack) {
     product->SetSource("Bought");
     product->SetMaterial("Acier");
     product->SetInertia({{1.25, 9.8125, 3.0}, {1.0, 7.5, 2.5}, 1});
-    ASSERT_EQ(product->UserProperties().Add({"Fournisseur", "String", "Société Générale", true, false}), S_OK);
+    ASSERT_EQ(product->UserProperties().Add({"Fournisseur", "String", "Société Générale", true, false, ""}), S_OK);
     ASSERT_EQ(product->ShapeRepresentations().Add(KORShapeRepVantorel), S_OK);
     ASSERT_EQ(product->ShapeRepresentations().Activate(KORShapeRepVantorel), S_OK);
   }
@@ -235,7 +235,7 @@ TEST_F(KORDocumentFileTest, SaveFailingHalfWayLeavesTheOldFileIntact) {
   KORDocumentRef part = SavedPart("Part.KORPart", "PartA");
   const std::string before = ReadFile(part->GetPhysicalPath());
   for (int i = 0; i < 2000; ++i)
-    ASSERT_EQ(part->Parameters().Add({"P" + std::to_string(i), "String", std::string(40, 'v'), true, false}), S_OK);
+    ASSERT_EQ(part->Parameters().Add({"P" + std::to_string(i), "String", std::string(40, 'v'), true, false, ""}), S_OK);
   ASSERT_TRUE(part->IsModified());
 
   struct rlimit saved {};

@@ -386,9 +386,9 @@ TEST_F(KORPropertyServicesTest, DocumentPropertiesAndParametersByName) {
   EXPECT_EQ(KOROmbDocPropertyServices::GetDocProperty(part, "Projet", value), E_FAIL);
 
   KORParameterList& parameters = part->GetRootProduct()->UserProperties();
-  ASSERT_EQ(parameters.Add({"Visible", "String", "1", true, false}), S_OK);
-  ASSERT_EQ(parameters.Add({"Hidden", "String", "2", false, false}), S_OK);
-  ASSERT_EQ(parameters.Add({"Locked", "String", "3", true, true}), S_OK);
+  ASSERT_EQ(parameters.Add({"Visible", "String", "1", true, false, ""}), S_OK);
+  ASSERT_EQ(parameters.Add({"Hidden", "String", "2", false, false, ""}), S_OK);
+  ASSERT_EQ(parameters.Add({"Locked", "String", "3", true, true, ""}), S_OK);
   std::vector<KORParameter> shown;
   KORParmDictionary::VisibleParms(parameters, shown);
   ASSERT_EQ(shown.size(), 2u);
@@ -404,6 +404,46 @@ TEST_F(KORPropertyServicesTest, DocumentPropertiesAndParametersByName) {
   EXPECT_EQ(KORParmDictionary::Valuate(parameters, "Visible", "5"), S_OK);
   EXPECT_EQ(parameters.At(1)->value, "5");
   EXPECT_EQ(parameters.At(4), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class KORDrawingTextLinkTest : public KORDocumentsFixture {};
+
+// As the map-text-value command leaves a drawing: a parameter known by its alias, a text showing it.
+TEST_F(KORDrawingTextLinkTest, LinkedTextShowsItsParameterAcrossASave) {
+  KORDocumentRef drawing = New("KORDrawing");
+  KORParameterList& parameters = drawing->Parameters();
+  ASSERT_EQ(parameters.Add({"", "String", "ECROU-M8", true, false, "Part Number"}), S_OK);
+  ASSERT_EQ(parameters.Add({"", "String", "x", true, false, ""}), S_OK);
+  EXPECT_EQ(parameters.At(1)->name, "String.1") << "the host names a parameter made without a name";
+  EXPECT_EQ(parameters.At(2)->name, "String.2");
+  KORParameter found;
+  ASSERT_EQ(KORParmDictionary::FindParm(parameters, "`Part Number`", found), S_OK);
+  EXPECT_EQ(found.name, "String.1");
+
+  KORDrawingSheetRef sheet;
+  KORDrawingViewRef view;
+  KORDrawingTextRef text;
+  ASSERT_EQ(drawing->GetDrawing()->AddSheet("Sheet.1", sheet), S_OK);
+  ASSERT_EQ(sheet->AddView("Background", view), S_OK);
+  ASSERT_EQ(view->AddText("Text.1", "old content", text), S_OK);
+  text->SetString("");
+  text->SetLinkedParameter("`Part Number`");
+  EXPECT_EQ(text->GetDisplayedString(parameters), "ECROU-M8");
+  ASSERT_EQ(KORParmDictionary::Valuate(parameters, "`Part Number`", "ECROU-M10"), S_OK);
+  EXPECT_EQ(text->GetDisplayedString(parameters), "ECROU-M10");
+  text->SetLinkedParameter("`No Such`");
+  EXPECT_EQ(text->GetDisplayedString(parameters), "") << "a dangling link shows the text's own string";
+  text->SetLinkedParameter("`Part Number`");
+
+  ASSERT_EQ(KORDocumentServices::SaveAs(drawing, Path("Plan.KORDrawing")), S_OK);
+  FreshSession();
+  KORDocumentRef read = Open(Path("Plan.KORDrawing"));
+  EXPECT_EQ(read->Parameters().At(1)->alias, "Part Number");
+  EXPECT_EQ(read->GetDrawing()->AllTexts()[0]->GetDisplayedString(read->Parameters()), "ECROU-M10");
 }
 
 }  // namespace

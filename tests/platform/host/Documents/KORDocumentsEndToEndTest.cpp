@@ -60,14 +60,14 @@ TEST_F(KORDocumentsEndToEndTest, BuildOpenChangeSaveReopen) {
   KORDocumentRef assembly = New("KORProduct");
   KORProduct& product = *assembly->GetRootProduct();
   ASSERT_EQ(product.SetPartNumber("ASSEMBLAGE-01"), S_OK);
-  product.UserProperties().Add({"Client", "String", "ACME", true, false});
+  product.UserProperties().Add({"Client", "String", "ACME", true, false, ""});
   KORProductInstanceRef instance;
   ASSERT_EQ(product.AddProduct(bolt, instance), S_OK);
   ASSERT_EQ(product.AddProduct(nut, instance), S_OK);
   ASSERT_EQ(product.AddProduct(bolt, instance, "Vis secondaire"), S_OK);
   ASSERT_EQ(KORDocumentServices::SaveAs(assembly, Path("Assemblage.KORProduct")), S_OK);
   KORDocumentRef drawing = New("KORDrawing");
-  drawing->Parameters().Add({"Echelle", "String", "1:2", true, false});
+  drawing->Parameters().Add({"Echelle", "String", "1:2", true, false, ""});
   KORDrawingSheetRef sheet;
   ASSERT_EQ(drawing->GetDrawing()->AddSheet("Sheet.1", sheet), S_OK);
   sheet->SetFormatName("A4");
