@@ -12,6 +12,9 @@ struct lua_State;
 // (`doc.Name = "A"`), and calls methods with a colon (`docs:Open(path)`). A method's results are its return
 // value (nil when it gives none) followed by the values of the arguments passed as `automation.out`, in order.
 // A failure raises an error value whose `code` is the HRESULT and whose text names the script line.
+// A field read is an Invoke with DISPATCH_PROPERTYGET and no argument; a member that refuses it (a method,
+// an indexed property) reads as a function to call. Objects whose methods answer a property read too would
+// run them on a field read: the host's and the stand-ins' objects answer each member by its kind.
 //
 // Lua values map to VARIANTs so: nil EMPTY, boolean BOOL, integer I4 (I8 beyond 32 bits), float R8, string
 // BSTR (UTF-8 to UTF-16), a sequence table an array of VARIANT from index 0, an object its IDispatch (or

@@ -129,12 +129,7 @@ KORAutomationDocument::KORAutomationDocument(KORDocumentRef document)
 
 KORAutomationDocument::~KORAutomationDocument() { Live().erase(document_.get()); }
 
-const KORDocumentRef& KORAutomationDocument::InSession() const {
-  const KORSession* session = KORSession::GetPtrSession();
-  if (!session || !session->Contains(document_))
-    throw KORAutomationError(E_FAIL, Wide(document_->GetDisplayName() + " is no longer in session"));
-  return document_;
-}
+const KORDocumentRef& KORAutomationDocument::InSession() const { return kor_automation::RequireInSession(document_); }
 
 // The name of a document is its file's (or its default name until saved).
 HRESULT KORAutomationDocument::get_Name(BSTR* out) {

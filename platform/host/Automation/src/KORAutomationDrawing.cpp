@@ -4,7 +4,6 @@
 
 #include "KORAutomationDocument.h"
 #include "KORAutomationText.h"
-#include "KORSession.h"
 
 KORImplementClass(KORAutomationDrawing, KORImplementation, KORBaseObject, "KORnull", "KORAutomation")
 
@@ -49,10 +48,9 @@ KORComPtr<IDispatch> KORAutomationDrawing::For(const KORDocumentRef& document, K
 }
 
 KORDrawing& KORAutomationDrawing::Drawing() const {
-  const KORSession* session = KORSession::GetPtrSession();
-  if (!session || !session->Contains(document_) || !document_->GetDrawing())
-    throw KORAutomationError(E_FAIL, Wide(document_->GetDisplayName() + " is no longer in session"));
-  return *document_->GetDrawing();
+  KORDrawing* drawing = kor_automation::RequireInSession(document_)->GetDrawing();
+  if (!drawing) throw KORAutomationError(E_FAIL, Wide(document_->GetDisplayName() + " is no drawing"));
+  return *drawing;
 }
 
 // Arguments name the sheet first, then the view, then the text.

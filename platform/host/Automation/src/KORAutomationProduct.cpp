@@ -4,7 +4,6 @@
 
 #include "KORAutomationDocument.h"
 #include "KORAutomationText.h"
-#include "KORSession.h"
 
 KORImplementClass(KORAutomationProduct, KORImplementation, KORBaseObject, "KORnull", "KORAutomation")
 
@@ -40,10 +39,9 @@ KORComPtr<IDispatch> KORAutomationProduct::For(const KORDocumentRef& document, K
 }
 
 KORProduct& KORAutomationProduct::Product() const {
-  const KORSession* session = KORSession::GetPtrSession();
-  if (!session || !session->Contains(document_) || !document_->GetRootProduct())
-    throw KORAutomationError(E_FAIL, Wide(document_->GetDisplayName() + " is no longer in session"));
-  return *document_->GetRootProduct();
+  KORProduct* product = kor_automation::RequireInSession(document_)->GetRootProduct();
+  if (!product) throw KORAutomationError(E_FAIL, Wide(document_->GetDisplayName() + " has no product"));
+  return *product;
 }
 
 KORAutomationProduct::KORAutomationProduct(KORDocumentRef document, KORVABase* parent)

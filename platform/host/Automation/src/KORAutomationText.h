@@ -1,8 +1,10 @@
 // Helpers of the automation objects' sources: text between the host's UTF-8 and the automation boundary's
-// UTF-16, and the automation error of a refused document service.
+// UTF-16, the automation error of a refused document service, and the refusal of a document gone from the
+// session.
 #pragma once
 
 #include "KORDocumentServices.h"
+#include "KORSession.h"
 #include "KORUnicodeString.h"
 #include "WinAutomationError.h"
 
@@ -18,6 +20,15 @@ inline void CheckDocumentService(HRESULT hr, const std::string& what) {
   if (SUCCEEDED(hr)) return;
   const std::string& why = KORDocumentServices::GetLastError();
   throw KORAutomationError(FAILED(hr) ? hr : E_FAIL, Wide(why.empty() ? what : what + ": " + why));
+}
+
+// The document, while it is in the current session; an automation error once it has left.
+inline const KORDocumentRef& RequireInSession(const KORDocumentRef& document) {
+  const KORSession* session = KORSession::GetPtrSession();
+  if (!document || !session || !session->Contains(document))
+    throw KORAutomationError(E_FAIL, Wide((document ? document->GetDisplayName() : "the document") +
+                                          " is no longer in session"));
+  return document;
 }
 
 }  // namespace kor_automation

@@ -202,7 +202,9 @@ void KORBaseObject::AddNamedValueMembers(const std::u16string& plural, const std
     if (values.Find(name)) {
       Check(values.SetValue(name, value), "cannot change " + name);
     } else {
-      KORParameter parameter{name, "String", value};
+      KORParameter parameter;
+      parameter.name = name;
+      parameter.value = value;
       if (!args.IsMissing(2)) parameter.type = KORUnicodeString(args.String(2)).ToUTF8();
       Check(values.Add(std::move(parameter)), "cannot add " + name);
     }
