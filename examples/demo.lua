@@ -67,6 +67,12 @@ for _, id in ipairs(headers) do
   host.settle()
 end
 
+-- The module's automation objects, as scripts reach them by name.
+for _, name in ipairs({"KORVtiVB", "KORVtiVBExtensions", "KORVtiLargeAssemblyInterop"}) do
+  local ok = pcall(app.GetItem, app, name)
+  print(("Automation object %s: %s"):format(name, ok and "available" or "not available yet"))
+end
+
 -- 4. What the session holds.
 print("Session:")
 for i = 1, docs.Count do

@@ -41,8 +41,8 @@ class KORScriptEngine {
   // A global the scripts see; null clears it.
   void SetGlobalObject(const std::string& name, IUnknown* object);
 
-  // Runs the file with `args` as its `...` and as the global `arg` (arg[0] is the path). False on failure,
-  // with LastFailure() telling where and why.
+  // Runs the file with `args` as its `...` and as the global `arg` (arg[0] is the path); `require` looks
+  // beside it first. False on failure, with LastFailure() telling where and why.
   bool RunFile(const std::string& path, const std::vector<std::string>& args = {});
   // Runs text as a chunk of that name (the name appears in messages as the file).
   bool RunString(std::string_view code, const std::string& chunkName);

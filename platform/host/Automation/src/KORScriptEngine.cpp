@@ -7,6 +7,7 @@
 #include <lua.hpp>
 
 #include <charconv>
+#include <filesystem>
 
 namespace {
 
@@ -159,6 +160,16 @@ bool KORScriptEngine::RunFile(const std::string& path, const std::vector<std::st
     lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
   }
   lua_setglobal(L, "arg");
+
+  // Scripts find the modules they `require` beside them first.
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  lua_getglobal(L, "package");
+  lua_getfield(L, -1, "path");
+  const std::string searchPath = (folder.empty() ? std::string("./?.lua;") : folder + "/?.lua;") + lua_tostring(L, -1);
+  lua_pop(L, 1);
+  lua_pushstring(L, searchPath.c_str());
+  lua_setfield(L, -2, "path");
+  lua_pop(L, 1);
 
   const int status = luaL_loadfilex(L, path.c_str(), "t");
   if (status == LUA_OK) {

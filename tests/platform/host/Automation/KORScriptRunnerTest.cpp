@@ -60,6 +60,13 @@ TEST_F(KORScriptRunnerTest, ASucceedingScriptGetsItsArgumentsAndGivesZero) {
   EXPECT_EQ(err_.str(), "");
 }
 
+TEST_F(KORScriptRunnerTest, AScriptRequiresTheModulesBesideIt) {
+  Script("parts.lua", "return { make = function(n) local d = app.Documents:Add('Part') d.Product.PartNumber = n return d end }\n");
+  const std::string path = Script("main.lua", "local parts = require('parts')\nprint(parts.make('Pin').Product.PartNumber)\n");
+  EXPECT_EQ(Run({path}), KORScriptRunSucceeded) << err_.str();
+  EXPECT_EQ(out_.str(), "Pin\n");
+}
+
 TEST_F(KORScriptRunnerTest, EachRunStartsAFreshSessionAndEndsIt) {
   const std::string make = Script("make.lua", "local d = app.Documents:Add('Part') d:SaveAs(... .. '/P.KORPart')\n"
                                               "host.answer('SomeWindow', 'OK')\n");
