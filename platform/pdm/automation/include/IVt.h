@@ -160,7 +160,9 @@ class IVtClassMechanism : public IVtDispatch {
  public:
   using IVtDispatch::IVtDispatch;
   KORUnicodeString GetName() const { return Text(Get(KORVtDispId::ClassMechanism::Name)); }
+  short GetId() const { return short(Long(Get(KORVtDispId::ClassMechanism::Id))); }
   short GetClassId() const { return short(Long(Get(KORVtDispId::ClassMechanism::ClassId))); }
+  short GetSatelliteClassId() const { return short(Long(Get(KORVtDispId::ClassMechanism::SatelliteClassId))); }
 };
 
 class IVtApplicationTool : public IVtDispatch {
@@ -334,6 +336,129 @@ class IVtIntegrationStore : public IVtDispatch {
   }
 };
 
+class IVtBehavior : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  IVtBehavior Clone() const { return Bind<IVtBehavior>(Call(KORVtDispId::Behavior::Clone)); }
+  void SetInvokeScripts(bool on) const { Put(KORVtDispId::Behavior::InvokeScripts, KORVariant(on)); }
+  bool GetInvokeScripts() const { return Bool(Get(KORVtDispId::Behavior::InvokeScripts)); }
+  void SetConfirmOperations(short mode) const { Put(KORVtDispId::Behavior::ConfirmOperations, KORVariant(SHORT(mode))); }
+  void SetConfirmAttachedFileDeletion(short mode) const {
+    Put(KORVtDispId::Behavior::ConfirmAttachedFileDeletion, KORVariant(SHORT(mode)));
+  }
+  void SetCheckLinksOnDelete(short mode) const { Put(KORVtDispId::Behavior::CheckLinksOnDelete, KORVariant(SHORT(mode))); }
+  void SetCheckAttachedFileChanged(short mode) const {
+    Put(KORVtDispId::Behavior::CheckAttachedFileChanged, KORVariant(SHORT(mode)));
+  }
+};
+
+class IVtQueryRoles : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  long GetCount() const { return Long(Get(KORVtDispId::QueryList::Count)); }
+  void Add(short classId, const KORUnicodeString& name) const { Call(KORVtDispId::QueryList::Add, SHORT(classId), Arg(name)); }
+};
+
+class IVtQueryResultAttributes : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  long GetCount() const { return Long(Get(KORVtDispId::QueryList::Count)); }
+  void Add(const KORUnicodeString& attribute, const KORUnicodeString& role, short flag) const {
+    Call(KORVtDispId::QueryList::Add, Arg(attribute), Arg(role), SHORT(flag));
+  }
+};
+
+class IVtQueryConditions : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  long GetCount() const { return Long(Get(KORVtDispId::QueryList::Count)); }
+  // (attribute, comparison such as "=" or "LIKE", value, connector "AND" or "OR" before it).
+  void Add(const KORUnicodeString& attribute, const KORUnicodeString& comparison, const KORVariant& value,
+           const KORUnicodeString& connector = "AND") const {
+    Call(KORVtDispId::QueryList::Add, Arg(attribute), Arg(comparison), value, Arg(connector));
+  }
+};
+
+class IVtQueryDefinition : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  IVtQueryRoles GetRoles() const { return Bind<IVtQueryRoles>(Get(KORVtDispId::QueryDefinition::Roles)); }
+  IVtQueryResultAttributes GetSelect() const {
+    return Bind<IVtQueryResultAttributes>(Get(KORVtDispId::QueryDefinition::Select));
+  }
+  IVtQueryConditions GetConditions() const { return Bind<IVtQueryConditions>(Get(KORVtDispId::QueryDefinition::Conditions)); }
+};
+
+class IVtSimpleQuery : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  void SetSelectStatement(const KORUnicodeString& text) const { Put(KORVtDispId::SimpleQuery::SelectStatement, Arg(text)); }
+  KORUnicodeString GetSelectStatement() const { return Text(Get(KORVtDispId::SimpleQuery::SelectStatement)); }
+  void SetMaxRecords(long count) const { Put(KORVtDispId::SimpleQuery::MaxRecords, KORVariant(LONG(count))); }
+  // A text that is not one read-only SELECT is the PDM's exception.
+  short Run() const { return Status(Call(KORVtDispId::SimpleQuery::Run)); }
+  IVtRecordList GetQueryResult() const { return Bind<IVtRecordList>(Get(KORVtDispId::SimpleQuery::QueryResult)); }
+};
+
+class IVtObjects;
+
+class IVtObject : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  short GetClassId() const { return short(Long(Get(KORVtDispId::Object::ClassId))); }
+  long GetObjectId() const { return Long(Get(KORVtDispId::Object::ObjectId)); }
+  void SetObjectId(long objectId) const { Put(KORVtDispId::Object::ObjectId, KORVariant(LONG(objectId))); }
+  IVtClass GetVtClass() const { return Bind<IVtClass>(Get(KORVtDispId::Object::VtClass)); }
+  void AddAllAttributes() const { Call(KORVtDispId::Object::AddAllAttributes); }
+  // One name, or several each followed by ";".
+  short AddAttributes(const KORUnicodeString& names) const { return Status(Call(KORVtDispId::Object::AddAttributes, Arg(names))); }
+  short Retrieve() const { return Status(Call(KORVtDispId::Object::Retrieve)); }
+  short RetrieveAttributes() const { return Status(Call(KORVtDispId::Object::RetrieveAttributes)); }
+  IVtRecord GetData() const { return Bind<IVtRecord>(Get(KORVtDispId::Object::Data)); }
+  short SetValue(const KORUnicodeString& name, const KORVariant& value) const {
+    return Status(Call(KORVtDispId::Object::SetValue, Arg(name), value));
+  }
+  short Update() const { return Status(Call(KORVtDispId::Object::Update)); }
+  short UpdateEx(const IVtBehavior& behavior) const {
+    return Status(Call(KORVtDispId::Object::UpdateEx, behavior.AsArgument()));
+  }
+  IVtObject Clone() const { return Bind<IVtObject>(Call(KORVtDispId::Object::Clone)); }
+  IVtObject RetrieveLastRevisionObject(long mode) const {
+    return Bind<IVtObject>(Call(KORVtDispId::Object::RetrieveLastRevisionObject, LONG(mode)));
+  }
+  IVtObjects RetrieveAllRevisions() const;
+  IVtObjects RetrieveChildrenAndLinks(const IVtRecordList& links) const;
+  IVtObjects RetrieveRelations(const IVtQueryDefinition& query) const;
+  IVtObjects CommonFileObjects(const IVtRecordList& list, bool latestOnly) const;
+  short DeleteEx(const IVtBehavior& behavior) const {
+    return Status(Call(KORVtDispId::Object::DeleteEx, behavior.AsArgument()));
+  }
+};
+
+class IVtObjects : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  long GetCount() const { return Long(Get(KORVtDispId::Objects::Count)); }
+  IVtObject GetItem(long index) const { return Bind<IVtObject>(Get(KORVtDispId::Objects::Item, LONG(index))); }
+  void Add(const IVtObject& object) const { Call(KORVtDispId::Objects::Add, object.AsArgument()); }
+  IVtRecordList GetData() const { return Bind<IVtRecordList>(Get(KORVtDispId::Objects::Data)); }
+};
+
+class IVtObjectStore : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  IVtObject NewObject(short classId) const { return Bind<IVtObject>(Call(KORVtDispId::ObjectStore::NewObject, SHORT(classId))); }
+  IVtObjects NewObjects() const { return Bind<IVtObjects>(Call(KORVtDispId::ObjectStore::NewObjects)); }
+  IVtObject RetrieveObject(short classId, long objectId) const {
+    return Bind<IVtObject>(Call(KORVtDispId::ObjectStore::RetrieveObject, SHORT(classId), LONG(objectId)));
+  }
+  IVtSimpleQuery NewSimpleQuery() const { return Bind<IVtSimpleQuery>(Call(KORVtDispId::ObjectStore::NewSimpleQuery)); }
+  IVtQueryDefinition NewQueryDefinition() const {
+    return Bind<IVtQueryDefinition>(Call(KORVtDispId::ObjectStore::NewQueryDefinition));
+  }
+  IVtBehavior GetDefaultBehavior() const { return Bind<IVtBehavior>(Get(KORVtDispId::ObjectStore::DefaultBehavior)); }
+};
+
 class IVtSession : public IVtDispatch {
  public:
   using IVtDispatch::IVtDispatch;
@@ -347,6 +472,7 @@ class IVtSession : public IVtDispatch {
   IVtMetaInfo GetMetaInfo() const { return Bind<IVtMetaInfo>(Get(KORVtDispId::Session::MetaInfo)); }
   IVtUserMetaInfo GetUserMetaInfo() const { return Bind<IVtUserMetaInfo>(Get(KORVtDispId::Session::UserMetaInfo)); }
   IVtConfig GetConfig() const { return Bind<IVtConfig>(Get(KORVtDispId::Session::Config)); }
+  IVtObjectStore GetObjectStore() const { return Bind<IVtObjectStore>(Get(KORVtDispId::Session::ObjectStore)); }
   // A service by name ("VtUtil" the session utility); the object answered, null for an unknown name.
   KORComPtr<IDispatch> GetService(const KORUnicodeString& name) const {
     return Call(KORVtDispId::Session::Service, Arg(name)).ToDispatch();

@@ -182,8 +182,10 @@ inline constexpr DISPID Name = 2;
 }  // namespace Operation
 
 namespace ClassMechanism {
+inline constexpr DISPID Id = 1;
 inline constexpr DISPID Name = 2;
 inline constexpr DISPID ClassId = 3;
+inline constexpr DISPID SatelliteClassId = 4;
 }  // namespace ClassMechanism
 
 namespace ApplicationTool {
@@ -251,5 +253,70 @@ inline constexpr DISPID CopyFromVault = 5;
 inline constexpr DISPID MoveToVault = 6;
 inline constexpr DISPID ExecuteOperationOnObjectTree = 23;
 }  // namespace SessionUtil
+
+namespace ObjectStore {
+inline constexpr DISPID NewObject = 1;
+inline constexpr DISPID NewObjects = 2;
+inline constexpr DISPID NewQueryDefinition = 3;
+inline constexpr DISPID DefaultBehavior = 4;
+inline constexpr DISPID NewSimpleQuery = 5;
+inline constexpr DISPID RetrieveObject = 27;
+}  // namespace ObjectStore
+
+namespace Object {
+inline constexpr DISPID AddAllAttributes = 3;
+inline constexpr DISPID AddAttributes = 4;
+inline constexpr DISPID RetrieveAttributes = 5;
+inline constexpr DISPID Data = 6;
+inline constexpr DISPID SetValue = 7;
+inline constexpr DISPID Update = 8;
+inline constexpr DISPID UpdateEx = 9;
+inline constexpr DISPID VtClass = 11;
+inline constexpr DISPID RetrieveLastRevisionObject = 12;
+inline constexpr DISPID RetrieveAllRevisions = 13;
+inline constexpr DISPID RetrieveChildrenAndLinks = 14;
+inline constexpr DISPID RetrieveRelations = 15;
+inline constexpr DISPID CommonFileObjects = 16;
+inline constexpr DISPID DeleteEx = 17;
+inline constexpr DISPID ObjectId = 18;
+inline constexpr DISPID ClassId = 20;
+inline constexpr DISPID Retrieve = 24;
+inline constexpr DISPID Clone = 45;
+}  // namespace Object
+
+namespace Objects {
+inline constexpr DISPID Item = 0;
+inline constexpr DISPID Count = 1;
+inline constexpr DISPID Add = 4;
+inline constexpr DISPID Data = 6;
+}  // namespace Objects
+
+namespace Behavior {
+inline constexpr DISPID InvokeScripts = 1;
+inline constexpr DISPID ConfirmOperations = 2;
+inline constexpr DISPID ConfirmAttachedFileDeletion = 3;
+inline constexpr DISPID CheckLinksOnDelete = 4;
+inline constexpr DISPID CheckAttachedFileChanged = 5;
+inline constexpr DISPID Clone = 45;
+}  // namespace Behavior
+
+namespace SimpleQuery {
+inline constexpr DISPID SelectStatement = 1;
+inline constexpr DISPID Run = 2;
+inline constexpr DISPID QueryResult = 3;
+inline constexpr DISPID MaxRecords = 4;
+}  // namespace SimpleQuery
+
+namespace QueryDefinition {
+inline constexpr DISPID Roles = 1;
+inline constexpr DISPID Select = 2;
+inline constexpr DISPID Conditions = 3;
+}  // namespace QueryDefinition
+
+// Roles, selected attributes and conditions of a query definition: Add, and Count.
+namespace QueryList {
+inline constexpr DISPID Count = 1;
+inline constexpr DISPID Add = 2;
+}  // namespace QueryList
 
 }  // namespace KORVtDispId

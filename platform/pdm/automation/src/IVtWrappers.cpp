@@ -54,3 +54,14 @@ std::vector<short> IVtSpecificIntegrationStore::GetManagedClasses(const KORUnico
 }
 
 IVtDatabase IVtMetaInfo::GetDatabase() const { return Bind<IVtDatabase>(Get(KORVtDispId::MetaInfo::Database)); }
+
+IVtObjects IVtObject::RetrieveAllRevisions() const { return Bind<IVtObjects>(Call(KORVtDispId::Object::RetrieveAllRevisions)); }
+IVtObjects IVtObject::RetrieveChildrenAndLinks(const IVtRecordList& links) const {
+  return Bind<IVtObjects>(Call(KORVtDispId::Object::RetrieveChildrenAndLinks, links.AsArgument()));
+}
+IVtObjects IVtObject::RetrieveRelations(const IVtQueryDefinition& query) const {
+  return Bind<IVtObjects>(Call(KORVtDispId::Object::RetrieveRelations, query.AsArgument()));
+}
+IVtObjects IVtObject::CommonFileObjects(const IVtRecordList& list, bool latestOnly) const {
+  return Bind<IVtObjects>(Call(KORVtDispId::Object::CommonFileObjects, list.AsArgument(), latestOnly));
+}

@@ -260,16 +260,20 @@ class Session final : public KORPdmAutoObject {
       (void)Core();
       return KORPdmAutoObjectAnswer(KORPdmMakeConfig(State(), _usid, {}));
     });
-    // Services by name; "VtUtil" is the session utility.
+    // Services by name; "VtUtil" (or its ProgID) is the session utility.
     Method(u"Service", Id::Session::Service, 1, 1, [this](const KORDispatchArgs& args) {
       (void)Core();
       const std::u16string name = args.String(0);
-      if (name == u"VtUtil") return KORPdmAutoObjectAnswer(KORPdmMakeSessionUtil(State(), _usid));
+      if (name == u"VtUtil" || name == u"VtUtil.VtSessionUtil") return KORPdmAutoObjectAnswer(KORPdmMakeSessionUtil(State(), _usid));
       if (name == u"VtGUI") return KORPdmAutoObjectAnswer(KORPdmMakeGUIServices(State(), _usid));
       return KORVariant();
     });
     Method(u"NewVtStrings", Id::Session::NewVtStrings, 0, 0, [this](const KORDispatchArgs&) {
       return KORPdmAutoObjectAnswer(KORPdmAutoMake<Strings>(State()));
+    });
+    Getter(u"ObjectStore", Id::Session::ObjectStore, [this](const KORDispatchArgs&) {
+      (void)Core().User();
+      return KORPdmAutoObjectAnswer(KORPdmMakeObjectStore(State(), _usid));
     });
     Getter(u"SessionName", Id::Session::SessionName, [this](const KORDispatchArgs&) { return KORPdmAutoText(Core().Name()); });
   }

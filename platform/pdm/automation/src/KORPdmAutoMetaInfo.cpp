@@ -108,19 +108,21 @@ KORVariant OperationsCollection(const KORPdmAutoStateHandle& state, std::vector<
       }));
 }
 
-// A class mechanism: the behaviour a class takes part in by name, such as a link behaviour.
+// A class mechanism: which satellite class the objects of a class get under it.
 class ClassMechanism final : public KORPdmAutoObject {
  public:
-  ClassMechanism(KORPdmAutoStateHandle state, KORPdmLinkBehaviorDef def)
+  ClassMechanism(KORPdmAutoStateHandle state, KORPdmClassMechanism def)
       : KORPdmAutoObject(u"VtClassMechanism", std::move(state)), _def(std::move(def)) {
+    Getter(u"Id", Id::ClassMechanism::Id, [this](const KORDispatchArgs&) { return KORVariant(SHORT(_def.id)); });
     Getter(u"Name", Id::ClassMechanism::Name, [this](const KORDispatchArgs&) { return KORPdmAutoText(_def.name); });
-    Getter(u"ClassId", Id::ClassMechanism::ClassId, [this](const KORDispatchArgs&) {
-      return KORVariant(SHORT(_def.linkClassId));
+    Getter(u"ClassId", Id::ClassMechanism::ClassId, [this](const KORDispatchArgs&) { return KORVariant(SHORT(_def.classId)); });
+    Getter(u"SatelliteClassId", Id::ClassMechanism::SatelliteClassId, [this](const KORDispatchArgs&) {
+      return KORVariant(SHORT(_def.satelliteClassId));
     });
   }
 
  private:
-  KORPdmLinkBehaviorDef _def;
+  KORPdmClassMechanism _def;
 };
 
 class ApplicationTool final : public KORPdmAutoObject {
@@ -207,7 +209,7 @@ class MetaInfo final : public SessionBound {
       return OperationsCollection(State(), Meta().OperationsForClass(args.Short(0)));
     });
     Method(u"ClassMechanismByName", Id::MetaInfo::ClassMechanismByName, 1, 1, [this](const KORDispatchArgs& args) {
-      const KORPdmLinkBehaviorDef* def = Meta().LinkBehavior(KORPdmAutoArgText(args, 0));
+      const KORPdmClassMechanism* def = Meta().ClassMechanismByName(KORPdmAutoArgText(args, 0));
       if (!def) return KORVariant();
       return KORPdmAutoObjectAnswer(KORPdmAutoMake<ClassMechanism>(State(), *def));
     });
@@ -390,6 +392,9 @@ class IntegrationStore final : public SessionBound {
 
 KORComPtr<IDispatch> KORPdmMakeIntegrationStore(const KORPdmAutoStateHandle& state, int32_t usid) {
   return KORPdmAutoMake<IntegrationStore>(state, usid);
+}
+KORComPtr<IDispatch> KORPdmMakeClass(const KORPdmAutoStateHandle& state, int32_t usid, int16_t classId) {
+  return KORPdmAutoMake<Class>(state, usid, classId);
 }
 KORComPtr<IDispatch> KORPdmMakeMetaInfo(const KORPdmAutoStateHandle& state, int32_t usid) {
   return KORPdmAutoMake<MetaInfo>(state, usid);

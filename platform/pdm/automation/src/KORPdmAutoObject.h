@@ -163,6 +163,8 @@ KORComPtr<IDispatch> KORPdmMakeDatabase(const KORPdmAutoStateHandle& state, int 
 KORComPtr<IDispatch> KORPdmMakeSession(const KORPdmAutoStateHandle& state, int32_t usid);
 KORComPtr<IDispatch> KORPdmMakeCADInterface(const KORPdmAutoStateHandle& state, int32_t usid);
 KORComPtr<IDispatch> KORPdmMakeIntegrationStore(const KORPdmAutoStateHandle& state, int32_t usid);
+KORComPtr<IDispatch> KORPdmMakeObjectStore(const KORPdmAutoStateHandle& state, int32_t usid);
+KORComPtr<IDispatch> KORPdmMakeClass(const KORPdmAutoStateHandle& state, int32_t usid, int16_t classId);
 KORComPtr<IDispatch> KORPdmMakeMetaInfo(const KORPdmAutoStateHandle& state, int32_t usid);
 KORComPtr<IDispatch> KORPdmMakeRecordList(const KORPdmAutoStateHandle& state, KORPdmRecordList list = {});
 KORComPtr<IDispatch> KORPdmMakeRecord(const KORPdmAutoStateHandle& state, KORPdmRecord record);

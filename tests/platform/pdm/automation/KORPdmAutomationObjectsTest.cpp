@@ -125,9 +125,10 @@ TEST_F(KORPdmAutomationTest, MetaInformationAnswersClassesAndOperationsOfTheData
   ASSERT_TRUE(checkIn);
   EXPECT_EQ(Utf8(meta.GetVtOperation(checkIn.GetId()).GetName()), "CHECKIN");
   EXPECT_EQ(meta.GetOperationsForClass(C::Part).ItemByName("CHECKIN").GetId(), checkIn.GetId());
-  IVtClassMechanism composedOf = meta.GetClassMechanismByName("RQX_KORVA_COMPOSEDOF");
-  EXPECT_EQ(Utf8(composedOf.GetName()), "RQX_KORVA_COMPOSEDOF");
-  EXPECT_TRUE(meta.GetVtClass(composedOf.GetClassId()));
+  IVtClassMechanism instances = meta.GetClassMechanismByName("RQX_KORVA_INS_DHL");
+  EXPECT_EQ(instances.GetId(), C::InstanceMechanism);
+  EXPECT_EQ(instances.GetClassId(), C::DocumentsTree);
+  EXPECT_EQ(instances.GetSatelliteClassId(), C::Instance);
   EXPECT_FALSE(meta.GetClassMechanismByName("NO_SUCH_MECHANISM"));
   EXPECT_GT(meta.GetVtClassesOfType(1).GetCount(), 0);
 }

@@ -1,0 +1,456 @@
+// The object store and its objects, object collections, behaviours, simple queries and query definitions.
+#include <algorithm>
+#include <sstream>
+
+#include "KORPdmAutoObject.h"
+#include "KORPdmTrace.h"
+#include "KORVtDispIds.h"
+
+namespace {
+
+namespace Id = KORVtDispId;
+
+// What an object wrapper knows of its PDM object: identity, the attributes asked for, those read, and the
+// values written but not yet updated.
+struct ObjectData {
+  KORPdmObjectRef ref;
+  std::vector<std::string> asked;
+  bool all = false;
+  KORPdmRecord data;
+  KORPdmRecord changes;
+};
+
+// A behaviour: how the PDM carries out a write or a deletion. Scripts run unless switched off.
+struct BehaviorData {
+  bool invokeScripts = true;
+  int16_t confirmOperations = 0;
+  int16_t confirmAttachedFileDeletion = 0;
+  int16_t checkLinksOnDelete = 0;
+  int16_t checkAttachedFileChanged = 0;
+};
+
+class Behavior final : public KORPdmAutoObject {
+ public:
+  Behavior(KORPdmAutoStateHandle state, BehaviorData data) : KORPdmAutoObject(u"VtBehavior", std::move(state)), _data(data) {
+    Method(u"Clone", Id::Behavior::Clone, 0, 0, [this](const KORDispatchArgs&) {
+      return KORPdmAutoObjectAnswer(KORPdmAutoMake<Behavior>(State(), _data));
+    });
+    Flag(u"InvokeScripts", Id::Behavior::InvokeScripts, nullptr, &_data.invokeScripts);
+    Flag(u"ConfirmOperations", Id::Behavior::ConfirmOperations, &_data.confirmOperations, nullptr);
+    Flag(u"ConfirmAttachedFileDeletion", Id::Behavior::ConfirmAttachedFileDeletion, &_data.confirmAttachedFileDeletion, nullptr);
+    Flag(u"CheckLinksOnDelete", Id::Behavior::CheckLinksOnDelete, &_data.checkLinksOnDelete, nullptr);
+    Flag(u"CheckAttachedFileChanged", Id::Behavior::CheckAttachedFileChanged, &_data.checkAttachedFileChanged, nullptr);
+  }
+  const BehaviorData& Data() const { return _data; }
+
+ private:
+  // A setting readable and writable as a property; `number` or `yes` is where it lies.
+  void Flag(std::u16string name, DISPID id, int16_t* number, bool* yes) {
+    Getter(name, id, [number, yes](const KORDispatchArgs&) {
+      return number ? KORVariant(SHORT(*number)) : KORVariant(*yes);
+    });
+    Setter(name, id, [number, yes](const KORDispatchArgs& args) {
+      if (number) *number = args.Short(0);
+      else *yes = args.Bool(0);
+      return KORVariant();
+    });
+  }
+  BehaviorData _data;
+};
+
+class Object;
+
+// The objects of a collection with the data read for each.
+class Objects final : public KORPdmAutoObject {
+ public:
+  Objects(KORPdmAutoStateHandle state, int32_t usid, std::vector<ObjectData> items);
+  std::vector<ObjectData> items;
+
+ private:
+  int32_t _usid;
+};
+
+class Object final : public KORPdmAutoObject {
+ public:
+  Object(KORPdmAutoStateHandle state, int32_t usid, ObjectData data)
+      : KORPdmAutoObject(u"VtObject", std::move(state)), _usid(usid), _data(std::move(data)) {
+    Getter(u"ClassId", Id::Object::ClassId, [this](const KORDispatchArgs&) { return KORVariant(SHORT(_data.ref.classId)); });
+    Getter(u"ObjectId", Id::Object::ObjectId, [this](const KORDispatchArgs&) { return KORVariant(LONG(_data.ref.objectId)); });
+    // A new identity forgets what was read of the old one.
+    Setter(u"ObjectId", Id::Object::ObjectId, [this](const KORDispatchArgs& args) {
+      _data.ref.objectId = args.Long(0);
+      _data.data = KORPdmRecord();
+      _data.changes = KORPdmRecord();
+      return KORVariant();
+    });
+    Getter(u"VtClass", Id::Object::VtClass, [this](const KORDispatchArgs&) {
+      if (!Core().Database().MetaInfo().Class(_data.ref.classId)) return KORVariant();
+      return KORPdmAutoObjectAnswer(KORPdmMakeClass(State(), _usid, _data.ref.classId));
+    });
+    Method(u"AddAllAttributes", Id::Object::AddAllAttributes, 0, 0, [this](const KORDispatchArgs&) {
+      _data.all = true;
+      return KORVariant();
+    });
+    // (names): one name, or several each followed by ";". A name the class lacks is refused.
+    StatusMethod(u"AddAttributes", Id::Object::AddAttributes, 1, 1, [this](const KORDispatchArgs& args) {
+      std::stringstream names(KORPdmAutoArgText(args, 0));
+      std::vector<std::string> added;
+      for (std::string name; std::getline(names, name, ';');) {
+        if (name.empty()) continue;
+        if (!Core().Database().MetaInfo().Attribute(_data.ref.classId, name) && name != "OBJECT_ID" && name != "CLASS_ID")
+          return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "the class has no attribute " + name);
+        added.push_back(name);
+      }
+      for (auto& name : added)
+        if (std::find(_data.asked.begin(), _data.asked.end(), name) == _data.asked.end()) _data.asked.push_back(name);
+      return KORPdmStatus::Ok();
+    });
+    StatusMethod(u"Retrieve", Id::Object::Retrieve, 0, 0, [this](const KORDispatchArgs&) { return Read(); });
+    StatusMethod(u"RetrieveAttributes", Id::Object::RetrieveAttributes, 0, 0, [this](const KORDispatchArgs&) { return Read(); });
+    Getter(u"Data", Id::Object::Data, [this](const KORDispatchArgs&) {
+      return KORPdmAutoObjectAnswer(KORPdmMakeRecord(State(), _data.data));
+    });
+    // (name, value): kept until Update or UpdateEx writes it.
+    StatusMethod(u"SetValue", Id::Object::SetValue, 2, 2, [this](const KORDispatchArgs& args) {
+      const std::string name = KORPdmAutoArgText(args, 0);
+      auto def = Core().Database().MetaInfo().Attribute(_data.ref.classId, name);
+      if (!def) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "the class has no attribute " + name);
+      const KORPdmValue value = KORPdmAutoToValue(args[1]);
+      if (auto status = _data.changes.SetValue(def->name, value, def->type); !status) return status;
+      return _data.data.SetValue(def->name, value, def->type);
+    });
+    StatusMethod(u"Update", Id::Object::Update, 0, 0, [this](const KORDispatchArgs&) { return Write(BehaviorData()); });
+    StatusMethod(u"UpdateEx", Id::Object::UpdateEx, 1, 1, [this](const KORDispatchArgs& args) {
+      return Write(BehaviorArg(args, 0));
+    });
+    Method(u"Clone", Id::Object::Clone, 0, 0, [this](const KORDispatchArgs&) {
+      return KORPdmAutoObjectAnswer(KORPdmAutoMake<Object>(State(), _usid, _data));
+    });
+    // (mode): the latest revision of the object's family.
+    Method(u"RetrieveLastRevisionObject", Id::Object::RetrieveLastRevisionObject, 0, 1, [this](const KORDispatchArgs&) {
+      KORPdmObjectRef last;
+      if (!Core().ObjectStore().LastRevision(_data.ref, last)) return KORVariant();
+      return KORPdmAutoObjectAnswer(KORPdmAutoMake<Object>(State(), _usid, ObjectData{last, {}, false, {}, {}}));
+    });
+    // (attributes, optional): every revision, oldest first, with those attributes read.
+    Method(u"RetrieveAllRevisions", Id::Object::RetrieveAllRevisions, 0, 1, [this](const KORDispatchArgs&) {
+      std::vector<KORPdmObjectRef> refs;
+      if (!Core().ObjectStore().AllRevisions(_data.ref, refs)) return KORVariant();
+      return Collection(refs, {});
+    });
+    // (record list): the children as objects; the list gets one row per link.
+    Method(u"RetrieveChildrenAndLinks", Id::Object::RetrieveChildrenAndLinks, 0, 1, [this](const KORDispatchArgs& args) {
+      std::vector<KORPdmLink> links;
+      if (!Core().ObjectStore().GetLinks(_data.ref, {}, links)) return KORVariant();
+      std::vector<KORPdmObjectRef> children;
+      for (const auto& link : links) children.push_back(link.child);
+      if (args.size() > 0 && !args.IsMissing(0) && args.Dispatch(0)) FillLinks(KORPdmAutoRecordListArg(args, 0), links);
+      return Collection(children, {});
+    });
+    Method(u"RetrieveRelations", Id::Object::RetrieveRelations, 1, 1, [this](const KORDispatchArgs& args) {
+      return Relations(args);
+    });
+    // (record list, latest only): the other documents kept in the object's file.
+    Method(u"CommonFileObjects", Id::Object::CommonFileObjects, 0, 2, [this](const KORDispatchArgs&) {
+      std::vector<KORPdmObjectRef> refs;
+      if (!Core().ObjectStore().CommonFileObjects(_data.ref, refs)) return KORVariant();
+      return Collection(refs, {});
+    });
+    StatusMethod(u"DeleteEx", Id::Object::DeleteEx, 0, 1, [this](const KORDispatchArgs& args) {
+      const BehaviorData behavior = args.size() > 0 && !args.IsMissing(0) ? BehaviorArg(args, 0) : BehaviorData();
+      TraceScripts("DeleteEx", behavior);
+      return Core().ObjectStore().DeleteObject(_data.ref, behavior.checkLinksOnDelete != 0);
+    });
+  }
+
+  const ObjectData& DataOf() const { return _data; }
+
+ private:
+  KORPdmSession& Core() const { return State()->Session(_usid); }
+
+  KORPdmStatus Read() {
+    std::vector<std::string> names = _data.all ? std::vector<std::string>() : _data.asked;
+    if (!_data.all && names.empty()) names = {"OBJECT_ID", "CLASS_ID"};
+    KORPdmRecord record;
+    if (auto status = Core().ObjectStore().GetAttributes(_data.ref, names, record); !status) return status;
+    _data.data = std::move(record);
+    _data.changes = KORPdmRecord();
+    return KORPdmStatus::Ok();
+  }
+  KORPdmStatus Write(const BehaviorData& behavior) {
+    if (_data.changes.HeaderCount() == 0) return KORPdmStatus::Ok();
+    TraceScripts("Update", behavior);
+    if (auto status = Core().ObjectStore().SetAttributes(_data.ref, _data.changes); !status) return status;
+    _data.changes = KORPdmRecord();
+    return KORPdmStatus::Ok();
+  }
+  // The store runs no scripts of its own; whether they were asked for is what a write leaves behind.
+  void TraceScripts(const char* operation, const BehaviorData& behavior) const {
+    KORPdmTraceLine(std::string(operation) + " of object " + std::to_string(_data.ref.classId) + "/" +
+                    std::to_string(_data.ref.objectId) + (behavior.invokeScripts ? ": scripts on" : ": scripts off"));
+  }
+  static BehaviorData BehaviorArg(const KORDispatchArgs& args, std::size_t i) {
+    Behavior* behavior = KORPdmAutoNativeOf<Behavior>(args.Dispatch(i).Get());
+    if (!behavior) throw KORDispatchArgumentError{i, DISP_E_TYPEMISMATCH};
+    return behavior->Data();
+  }
+  static void FillLinks(KORPdmRecordList& list, const std::vector<KORPdmLink>& links) {
+    list.Clear();
+    (void)list.AddHeader("LINK_ID", 4, KORPdmType::Integer);
+    (void)list.AddHeader("CLASS_ID", 2, KORPdmType::SmallInt);
+    (void)list.AddHeader("OBJECT_ID", 4, KORPdmType::Integer);
+    (void)list.AddHeader("BEHAVIOR", 257, KORPdmType::Text);
+    (void)list.AddHeader("QUANTITY", 4, KORPdmType::Integer);
+    for (const auto& link : links) {
+      const int row = list.RecordCount();
+      (void)list.SetValueAsInteger(row, "LINK_ID", link.id);
+      (void)list.SetValueAsSmallInt(row, "CLASS_ID", link.child.classId);
+      (void)list.SetValueAsInteger(row, "OBJECT_ID", link.child.objectId);
+      (void)list.SetValueAsString(row, "BEHAVIOR", link.behavior);
+      (void)list.SetValueAsInteger(row, "QUANTITY", link.quantity);
+    }
+  }
+  // The objects, each with the named attributes read (identity only when none are named).
+  KORVariant Collection(const std::vector<KORPdmObjectRef>& refs, const std::vector<std::string>& names) const {
+    std::vector<ObjectData> items;
+    KORPdmObjectStore store = Core().ObjectStore();
+    for (const auto& ref : refs) {
+      ObjectData item{ref, names, false, {}, {}};
+      (void)store.GetAttributes(ref, names.empty() ? std::vector<std::string>{"OBJECT_ID", "CLASS_ID"} : names, item.data);
+      items.push_back(std::move(item));
+    }
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<Objects>(State(), _usid, std::move(items)));
+  }
+  KORVariant Relations(const KORDispatchArgs& args) const;
+
+  int32_t _usid;
+  ObjectData _data;
+};
+
+Objects::Objects(KORPdmAutoStateHandle state, int32_t usid, std::vector<ObjectData> list)
+    : KORPdmAutoObject(u"VtObjects", std::move(state)), items(std::move(list)), _usid(usid) {
+  Getter(u"Count", Id::Objects::Count, [this](const KORDispatchArgs&) { return KORVariant(LONG(items.size())); });
+  Getter(
+      u"Item", Id::Objects::Item,
+      [this](const KORDispatchArgs& args) {
+        const LONG index = args.Long(0);
+        if (index < 0 || index >= LONG(items.size())) throw KORAutomationError(DISP_E_BADINDEX, u"no object at that index");
+        return KORPdmAutoObjectAnswer(KORPdmAutoMake<Object>(State(), _usid, items[static_cast<size_t>(index)]));
+      },
+      1);
+  Method(u"Add", Id::Objects::Add, 1, 1, [this](const KORDispatchArgs& args) {
+    Object* object = KORPdmAutoNativeOf<Object>(args.Dispatch(0).Get());
+    if (!object) throw KORDispatchArgumentError{0, DISP_E_TYPEMISMATCH};
+    items.push_back(object->DataOf());
+    return KORVariant();
+  });
+  // One row per object: its CLASS_ID and OBJECT_ID and the attributes read of it.
+  Getter(u"Data", Id::Objects::Data, [this](const KORDispatchArgs&) {
+    KORPdmRecordList list;
+    (void)list.AddHeader("CLASS_ID", 2, KORPdmType::SmallInt);
+    (void)list.AddHeader("OBJECT_ID", 4, KORPdmType::Integer);
+    for (const auto& item : items) {
+      if (auto status = list.CopyRecord(item.data); !status) throw KORPdmError(status.Message());
+      const int row = list.RecordCount() - 1;
+      (void)list.SetValueAsSmallInt(row, "CLASS_ID", item.ref.classId);
+      (void)list.SetValueAsInteger(row, "OBJECT_ID", item.ref.objectId);
+    }
+    return KORPdmAutoObjectAnswer(KORPdmMakeRecordList(State(), std::move(list)));
+  });
+}
+
+// A query definition: named roles on classes, the attributes to select and conditions on them.
+struct QueryDefinitionData {
+  std::vector<std::pair<std::string, int16_t>> roles;  // name, class id
+  std::vector<std::pair<std::string, std::string>> select;  // attribute, role
+  std::vector<KORPdmCondition> conditions;
+};
+using QueryDefinitionHandle = std::shared_ptr<QueryDefinitionData>;
+
+class QueryList final : public KORPdmAutoObject {
+ public:
+  enum class Kind { Roles, Select, Conditions };
+  QueryList(KORPdmAutoStateHandle state, QueryDefinitionHandle definition, Kind kind)
+      : KORPdmAutoObject(u"VtQueryList", std::move(state)), _definition(std::move(definition)), _kind(kind) {
+    Getter(u"Count", Id::QueryList::Count, [this](const KORDispatchArgs&) {
+      switch (_kind) {
+        case Kind::Roles: return KORVariant(LONG(_definition->roles.size()));
+        case Kind::Select: return KORVariant(LONG(_definition->select.size()));
+        case Kind::Conditions: break;
+      }
+      return KORVariant(LONG(_definition->conditions.size()));
+    });
+    // Roles: (class id, name). Select: (attribute, role, flag). Conditions: (attribute, comparison, value,
+    // connector). Names and comparisons are checked when the definition is used.
+    Method(u"Add", Id::QueryList::Add, 2, 4, [this](const KORDispatchArgs& args) {
+      switch (_kind) {
+        case Kind::Roles:
+          _definition->roles.emplace_back(KORPdmAutoArgText(args, 1), args.Short(0));
+          break;
+        case Kind::Select:
+          _definition->select.emplace_back(KORPdmAutoArgText(args, 0), KORPdmAutoArgText(args, 1));
+          break;
+        case Kind::Conditions: {
+          KORPdmCondition condition;
+          condition.attribute = KORPdmAutoArgText(args, 0);
+          condition.comparison = KORPdmAutoArgText(args, 1);
+          condition.value = args.size() > 2 ? KORPdmAutoToValue(args[2]) : KORPdmValue();
+          condition.connector = args.size() > 3 ? KORPdmAutoArgText(args, 3) : std::string();
+          _definition->conditions.push_back(std::move(condition));
+          break;
+        }
+      }
+      return KORVariant();
+    });
+  }
+
+ private:
+  QueryDefinitionHandle _definition;
+  Kind _kind;
+};
+
+class QueryDefinition final : public KORPdmAutoObject {
+ public:
+  explicit QueryDefinition(KORPdmAutoStateHandle state)
+      : KORPdmAutoObject(u"VtQueryDefinition", std::move(state)), definition(std::make_shared<QueryDefinitionData>()) {
+    Getter(u"Roles", Id::QueryDefinition::Roles, [this](const KORDispatchArgs&) { return List(QueryList::Kind::Roles); });
+    Getter(u"Select", Id::QueryDefinition::Select, [this](const KORDispatchArgs&) { return List(QueryList::Kind::Select); });
+    Getter(u"Conditions", Id::QueryDefinition::Conditions, [this](const KORDispatchArgs&) {
+      return List(QueryList::Kind::Conditions);
+    });
+  }
+  QueryDefinitionHandle definition;
+
+ private:
+  KORVariant List(QueryList::Kind kind) const {
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<QueryList>(State(), definition, kind));
+  }
+};
+
+// Relations through a query definition: the objects linked to this one through links of the class of role
+// "L" whose child is of the class of role "S" (or below it), with the selected attributes read and the
+// conditions met.
+KORVariant Object::Relations(const KORDispatchArgs& args) const {
+  QueryDefinition* query = KORPdmAutoNativeOf<QueryDefinition>(args.Dispatch(0).Get());
+  if (!query) throw KORDispatchArgumentError{0, DISP_E_TYPEMISMATCH};
+  const QueryDefinitionData& def = *query->definition;
+  auto roleClass = [&def](const char* role) -> int16_t {
+    for (const auto& [name, classId] : def.roles)
+      if (name == role) return classId;
+    return 0;
+  };
+  const int16_t documentClass = roleClass("S");
+  const int16_t linkClass = roleClass("L");
+  const KORPdmMetaInfo& meta = Core().Database().MetaInfo();
+  auto isBelow = [&meta](int16_t classId, int16_t ancestor) {
+    for (const KORPdmClassDef* c = meta.Class(classId); c; c = c->parentId && c->parentId != c->id ? meta.Class(c->parentId) : nullptr)
+      if (c->id == ancestor) return true;
+    return false;
+  };
+  std::vector<KORPdmLink> links;
+  if (auto status = Core().ObjectStore().GetLinks(_data.ref, {}, links); !status) throw KORPdmError(status.Message());
+  KORPdmQuery queries = Core().Query();
+  std::vector<std::string> names;
+  for (const auto& [attribute, role] : def.select) names.push_back(attribute);
+  std::vector<KORPdmObjectRef> found;
+  for (const auto& link : links) {
+    const KORPdmLinkBehaviorDef* behavior = meta.LinkBehavior(link.behavior);
+    if (linkClass && (!behavior || !isBelow(behavior->linkClassId, linkClass))) continue;
+    if (documentClass && !isBelow(link.child.classId, documentClass)) continue;
+    if (!def.conditions.empty()) {
+      // The conditions go to the core's checked query on the child's class; the child must be among the
+      // objects they select.
+      KORPdmQuerySpec spec;
+      spec.classId = link.child.classId;
+      spec.select = {"OBJECT_ID"};
+      spec.where = def.conditions;
+      KORPdmRecordList result;
+      if (auto status = queries.Run(spec, result); !status) throw KORPdmError(status.Message());
+      bool selected = false;
+      for (int row = 0; row < result.RecordCount() && !selected; ++row) {
+        int32_t id = 0;
+        selected = result.GetValueAsInteger(row, "OBJECT_ID", id).IsOk() && id == link.child.objectId;
+      }
+      if (!selected) continue;
+    }
+    if (std::find(found.begin(), found.end(), link.child) == found.end()) found.push_back(link.child);
+  }
+  return Collection(found, names);
+}
+
+class SimpleQuery final : public KORPdmAutoObject {
+ public:
+  SimpleQuery(KORPdmAutoStateHandle state, int32_t usid) : KORPdmAutoObject(u"VtSimpleQuery", std::move(state)), _usid(usid) {
+    Getter(u"SelectStatement", Id::SimpleQuery::SelectStatement, [this](const KORDispatchArgs&) { return KORPdmAutoText(_text); });
+    Setter(u"SelectStatement", Id::SimpleQuery::SelectStatement, [this](const KORDispatchArgs& args) {
+      _text = KORPdmAutoArgText(args, 0);
+      return KORVariant();
+    });
+    Getter(u"MaxRecords", Id::SimpleQuery::MaxRecords, [this](const KORDispatchArgs&) { return KORVariant(LONG(_max)); });
+    Setter(u"MaxRecords", Id::SimpleQuery::MaxRecords, [this](const KORDispatchArgs& args) {
+      _max = args.Long(0);
+      return KORVariant();
+    });
+    // Only one SELECT runs, read-only; any other text is refused as the PDM's exception.
+    StatusMethod(u"Run", Id::SimpleQuery::Run, 0, 0, [this](const KORDispatchArgs&) {
+      KORPdmRecordList result;
+      auto status = State()->Session(_usid).Query().RunSelect(_text, nullptr, _max, result);
+      if (status.Code() == KORPdmStatusCode::Failure) throw KORAutomationError(E_FAIL, KORPdmAutoWide(status.Message()));
+      if (status) _result = KORPdmMakeRecordList(State(), std::move(result));
+      return status;
+    });
+    Getter(u"QueryResult", Id::SimpleQuery::QueryResult, [this](const KORDispatchArgs&) { return KORPdmAutoObjectAnswer(_result); });
+  }
+
+ private:
+  int32_t _usid;
+  std::string _text;
+  LONG _max = -1;
+  KORComPtr<IDispatch> _result;
+};
+
+class ObjectStore final : public KORPdmAutoObject {
+ public:
+  ObjectStore(KORPdmAutoStateHandle state, int32_t usid) : KORPdmAutoObject(u"VtObjectStore", std::move(state)), _usid(usid) {
+    // (class id): an object of that class with no identity yet; the caller sets its ObjectId.
+    Method(u"NewObject", Id::ObjectStore::NewObject, 1, 1, [this](const KORDispatchArgs& args) {
+      const int16_t classId = args.Short(0);
+      if (!Store().Database().MetaInfo().Class(classId)) return KORVariant();
+      return KORPdmAutoObjectAnswer(KORPdmAutoMake<Object>(State(), _usid, ObjectData{{classId, 0}, {}, false, {}, {}}));
+    });
+    Method(u"NewObjects", Id::ObjectStore::NewObjects, 0, 0, [this](const KORDispatchArgs&) {
+      (void)Store();
+      return KORPdmAutoObjectAnswer(KORPdmAutoMake<Objects>(State(), _usid, std::vector<ObjectData>()));
+    });
+    // (class id, object id): the object with all its attributes read, or nothing.
+    Method(u"RetrieveObject", Id::ObjectStore::RetrieveObject, 2, 2, [this](const KORDispatchArgs& args) {
+      ObjectData data{{args.Short(0), args.Long(1)}, {}, true, {}, {}};
+      if (!Store().ObjectStore().GetAttributes(data.ref, {}, data.data)) return KORVariant();
+      return KORPdmAutoObjectAnswer(KORPdmAutoMake<Object>(State(), _usid, std::move(data)));
+    });
+    Method(u"NewSimpleQuery", Id::ObjectStore::NewSimpleQuery, 0, 0, [this](const KORDispatchArgs&) {
+      (void)Store();
+      return KORPdmAutoObjectAnswer(KORPdmAutoMake<SimpleQuery>(State(), _usid));
+    });
+    Method(u"NewQueryDefinition", Id::ObjectStore::NewQueryDefinition, 0, 0, [this](const KORDispatchArgs&) {
+      return KORPdmAutoObjectAnswer(KORPdmAutoMake<QueryDefinition>(State()));
+    });
+    Getter(u"DefaultBehavior", Id::ObjectStore::DefaultBehavior, [this](const KORDispatchArgs&) {
+      return KORPdmAutoObjectAnswer(KORPdmAutoMake<Behavior>(State(), BehaviorData()));
+    });
+  }
+
+ private:
+  KORPdmSession& Store() const {
+    KORPdmSession& session = State()->Session(_usid);
+    (void)session.User();
+    return session;
+  }
+  int32_t _usid;
+};
+
+}  // namespace
+
+KORComPtr<IDispatch> KORPdmMakeObjectStore(const KORPdmAutoStateHandle& state, int32_t usid) {
+  return KORPdmAutoMake<ObjectStore>(state, usid);
+}

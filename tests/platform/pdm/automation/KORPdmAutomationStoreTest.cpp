@@ -1,0 +1,176 @@
+// Objects through the object store: attributes read and written, behaviours, revisions, links, relations
+// through query definitions, simple queries and deletion.
+#include "KORPdmAutomationFixture.h"
+#include "KORPdmTrace.h"
+
+namespace {
+
+namespace C = KORPdmDefaultClass;
+
+KORPdmSession& CoreSession() { return KORPdmRunningClient()->Session(0); }
+
+KORPdmObjectRef Create(int16_t classId, const std::string& path) {
+  KORPdmRecord record;
+  EXPECT_TRUE(record.SetValue("FILE_NAME", KORPdmValue(path)).IsOk());
+  KORPdmObjectRef ref;
+  auto status = CoreSession().ObjectStore().CreateObject(classId, record, ref);
+  EXPECT_TRUE(status.IsOk()) << status.Message();
+  return ref;
+}
+
+void Link(KORPdmObjectRef parent, KORPdmObjectRef child, const char* behavior) {
+  KORPdmLinkSpec spec;
+  spec.child = child;
+  spec.behavior = behavior;
+  int32_t id = 0;
+  auto status = CoreSession().ObjectStore().CreateLink(parent, spec, id);
+  ASSERT_TRUE(status.IsOk()) << status.Message();
+}
+
+}  // namespace
+
+TEST_F(KORPdmAutomationTest, AnObjectReadsTheAttributesAskedForAndWritesThroughABehaviourClone) {
+  Connection c = LoggedIn();
+  const KORPdmObjectRef ref = Create(C::Part, WorkFile("wheel.KORPart", "wheel"));
+  IVtObjectStore store = c.session.GetObjectStore();
+  IVtObject object = store.NewObject(C::Part);
+  ASSERT_TRUE(object);
+  object.SetObjectId(ref.objectId);
+  EXPECT_EQ(object.AddAttributes("NO_SUCH_ATTRIBUTE"), 3);
+  ASSERT_EQ(object.AddAttributes("FILE_NAME;STATE;"), 0);
+  ASSERT_EQ(object.RetrieveAttributes(), 0);
+  IVtRecord data = object.GetData();
+  EXPECT_EQ(Utf8(data.GetValueAsString("FILE_NAME")), "wheel.KORPart");
+  EXPECT_EQ(data.GetValueAsInteger("STATE"), 0);
+  EXPECT_EQ(data.GetHeaderCount(), 2);
+  EXPECT_EQ(Utf8(object.GetVtClass().GetName()), "KORVA Part");
+
+  IVtBehavior defaults = store.GetDefaultBehavior();
+  IVtBehavior quiet = defaults.Clone();
+  quiet.SetInvokeScripts(false);
+  EXPECT_TRUE(defaults.GetInvokeScripts());
+  EXPECT_FALSE(quiet.GetInvokeScripts());
+  ASSERT_EQ(object.SetValue("RQX_DESCRIPTION", KORVariant(u"front wheel")), 0);
+  std::string trace;
+  {
+    KORPdmTraceCapture capture([&trace](std::string_view line) { trace += std::string(line) + "\n"; });
+    ASSERT_EQ(object.UpdateEx(quiet), 0);
+  }
+  EXPECT_NE(trace.find("scripts off"), std::string::npos) << trace;
+
+  // The value is in the PDM: a fresh retrieval reads it.
+  IVtObject again = store.RetrieveObject(C::Part, ref.objectId);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(Utf8(again.GetData().GetValueAsString("RQX_DESCRIPTION")), "front wheel");
+  EXPECT_EQ(Utf8(object.Clone().GetData().GetValueAsString("RQX_DESCRIPTION")), "front wheel");
+  EXPECT_FALSE(store.RetrieveObject(C::Part, 999999));
+  EXPECT_FALSE(store.NewObject(9999));
+}
+
+TEST_F(KORPdmAutomationTest, ARefusedUpdateChangesNothing) {
+  Connection c = LoggedIn();
+  const KORPdmObjectRef ref = Create(C::Part, WorkFile("nut.KORPart", "nut"));
+  IVtObject object = c.session.GetObjectStore().RetrieveObject(C::Part, ref.objectId);
+  // STATE belongs to the PDM itself.
+  ASSERT_EQ(object.SetValue("STATE", KORVariant(LONG(3))), 0);
+  EXPECT_NE(object.Update(), 0);
+  IVtObject again = c.session.GetObjectStore().RetrieveObject(C::Part, ref.objectId);
+  EXPECT_EQ(again.GetData().GetValueAsInteger("STATE"), 0);
+  EXPECT_NE(object.SetValue("NO_SUCH_ATTRIBUTE", KORVariant(LONG(3))), 0);
+}
+
+TEST_F(KORPdmAutomationTest, RevisionsChildrenAndCollections) {
+  Connection c = LoggedIn();
+  const KORPdmObjectRef product = Create(C::Product, WorkFile("car.KORProduct", "car"));
+  const KORPdmObjectRef part = Create(C::Part, WorkFile("axle.KORPart", "axle"));
+  Link(product, part, "RQX_KORVA_COMPOSEDOF");
+  IVtObjectStore store = c.session.GetObjectStore();
+  IVtObject car = store.RetrieveObject(C::Product, product.objectId);
+
+  IVtObjects revisions = car.RetrieveAllRevisions();
+  ASSERT_EQ(revisions.GetCount(), 1);
+  EXPECT_EQ(revisions.GetItem(0).GetObjectId(), product.objectId);
+  EXPECT_EQ(car.RetrieveLastRevisionObject(2).GetObjectId(), product.objectId);
+
+  IVtRecordList links = c.application.NewRecordList();
+  IVtObjects children = car.RetrieveChildrenAndLinks(links);
+  ASSERT_EQ(children.GetCount(), 1);
+  EXPECT_EQ(children.GetItem(0).GetObjectId(), part.objectId);
+  KORUnicodeString behavior;
+  EXPECT_EQ(links.GetValueAsString(0, "BEHAVIOR", behavior), 0);
+  EXPECT_EQ(Utf8(behavior), "RQX_KORVA_COMPOSEDOF");
+  EXPECT_EQ(car.RetrieveChildrenAndLinks(IVtRecordList()).GetCount(), 1);
+
+  IVtObjects collection = store.NewObjects();
+  collection.Add(car);
+  collection.Add(children.GetItem(0));
+  IVtRecordList rows = collection.GetData();
+  ASSERT_EQ(rows.GetRecordCount(), 2);
+  long id = 0;
+  EXPECT_EQ(rows.GetValueAsInteger(1, "OBJECT_ID", id), 0);
+  EXPECT_EQ(id, part.objectId);
+
+  // A linked child is kept while links are checked; the parent can go, and its links with it.
+  IVtBehavior checking = store.GetDefaultBehavior().Clone();
+  checking.SetCheckLinksOnDelete(2);
+  IVtObject axle = store.RetrieveObject(C::Part, part.objectId);
+  EXPECT_NE(axle.DeleteEx(checking), 0);
+  EXPECT_TRUE(store.RetrieveObject(C::Part, part.objectId));
+  EXPECT_EQ(car.DeleteEx(checking), 0);
+  EXPECT_FALSE(store.RetrieveObject(C::Product, product.objectId));
+  EXPECT_EQ(axle.DeleteEx(checking), 0);
+}
+
+TEST_F(KORPdmAutomationTest, RelationsOfAProjectFollowTheRolesSelectionAndConditions) {
+  Connection c = LoggedIn();
+  KORPdmRecord record;
+  ASSERT_TRUE(record.SetValue("RQX_NAME", KORPdmValue("Bikes")).IsOk());
+  KORPdmObjectRef project;
+  ASSERT_TRUE(CoreSession().ObjectStore().CreateObject(C::Project, record, project).IsOk());
+  const KORPdmObjectRef frame = Create(C::Part, WorkFile("frame.KORPart", "frame"));
+  const KORPdmObjectRef fork = Create(C::Part, WorkFile("fork.KORPart", "fork"));
+  const KORPdmObjectRef drawing = Create(C::Drawing, WorkFile("frame.KORDrawing", "sheet"));
+  for (auto document : {frame, fork, drawing}) Link(project, document, "RQX_PROJECT_DOCUMENTS");
+
+  IVtObjectStore store = c.session.GetObjectStore();
+  IVtObject bikes = store.RetrieveObject(C::Project, project.objectId);
+  auto relations = [&](bool withCondition) {
+    IVtQueryDefinition query = store.NewQueryDefinition();
+    query.GetRoles().Add(C::Part, "S");
+    query.GetRoles().Add(C::ProjectLink, "L");
+    query.GetSelect().Add("FILE_NAME", "L", 0);
+    if (withCondition) query.GetConditions().Add("FILE_NAME", "=", KORVariant(u"fork.KORPart"));
+    return bikes.RetrieveRelations(query);
+  };
+  IVtObjects parts = relations(false);
+  ASSERT_EQ(parts.GetCount(), 2);  // the drawing is not of the class of role S
+  EXPECT_EQ(Utf8(parts.GetItem(0).GetData().GetValueAsString("FILE_NAME")), "frame.KORPart");
+  IVtObjects forks = relations(true);
+  ASSERT_EQ(forks.GetCount(), 1);
+  EXPECT_EQ(forks.GetItem(0).GetObjectId(), fork.objectId);
+}
+
+TEST_F(KORPdmAutomationTest, ASimpleQueryRunsOneReadOnlySelect) {
+  Connection c = LoggedIn();
+  IVtObjectStore store = c.session.GetObjectStore();
+  IVtMetaInfo meta = c.session.GetMetaInfo();
+  const KORUnicodeString table = meta.GetVtClass(C::Project).GetTableName();
+  IVtSimpleQuery query = store.NewSimpleQuery();
+  query.SetSelectStatement(KORUnicodeString("SELECT CLASS_ID,OBJECT_ID,CN_TEMPLATE_PROJECT FROM ") + table);
+  ASSERT_EQ(query.Run(), 0);
+  IVtRecordList result = query.GetQueryResult();
+  ASSERT_EQ(result.GetRecordCount(), 1);
+  bool templateProject = false;
+  EXPECT_EQ(result.GetValueAsBoolean(0, "CN_TEMPLATE_PROJECT", templateProject), 0);
+  EXPECT_TRUE(templateProject);
+
+  for (const char* text : {"DELETE FROM RQX_PROJECT", "SELECT 1; DELETE FROM RQX_PROJECT", "UPDATE RQX_PROJECT SET RQX_NAME='x'"}) {
+    SCOPED_TRACE(text);
+    IVtSimpleQuery refused = store.NewSimpleQuery();
+    refused.SetSelectStatement(text);
+    EXPECT_THROW(refused.Run(), KORAutomationError);
+    EXPECT_FALSE(refused.GetQueryResult());
+  }
+  ASSERT_EQ(query.Run(), 0);
+  EXPECT_EQ(query.GetQueryResult().GetRecordCount(), 1);
+}
