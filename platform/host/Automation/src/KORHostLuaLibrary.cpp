@@ -49,7 +49,9 @@ int Guarded(lua_State* L, const char* what, Body body) {
 
 std::string Text(lua_State* L, int index, const char* what) {
   std::size_t length = 0;
-  const char* text = lua_type(L, index) == LUA_TSTRING ? lua_tolstring(L, index, &length) : nullptr;
+  // Numbers pass as their text, as a person types them.
+  const int type = lua_type(L, index);
+  const char* text = type == LUA_TSTRING || type == LUA_TNUMBER ? lua_tolstring(L, index, &length) : nullptr;
   if (!text) throw HostError{E_INVALIDARG, std::string(what) + " must be a text"};
   return std::string(text, length);
 }

@@ -49,6 +49,7 @@ TEST_F(KORHostLuaLibraryTest, DocumentsMadeSavedAndReopenedAsAUserWould) {
   ASSERT_TRUE(Run(R"(
     local part = host.new("Part")
     host.set_property(part, "Material", "Steel")
+    host.set_property(part, "Mass", 0.25)
     host.save_as(part, folder .. "/Pin.KORPart")
     local product = host.new("Product")
     assert(host.add_component(product, part) == "Part1.1")
@@ -58,6 +59,7 @@ TEST_F(KORHostLuaLibraryTest, DocumentsMadeSavedAndReopenedAsAUserWould) {
     assert(app.Documents.Count == 2)
     assert(#again.Product.Instances == 1)
     assert(app.Documents:Item("Pin.KORPart"):GetProperty("Material") == "Steel")
+    assert(app.Documents:Item("Pin.KORPart"):GetProperty("Mass") == "0.25")
     assert(app.ActiveDocument == again)
   )")) << last_;
 }
