@@ -50,6 +50,7 @@ class KORPdmDatabase {
                                std::string_view property, KORPdmType propertyType, const KORPdmClassMapping& mapping);
   KORPdmStatus AddApplicationTool(int32_t fileTypeObjectId, std::string_view name, std::string_view value);
   KORPdmStatus AddLookUp(const KORPdmLookUp& lookUp);
+  KORPdmStatus DefineProjection(const KORPdmProjection& projection);
   KORPdmStatus SetVersions(std::string_view version, std::string_view originalVersion);
   KORPdmStatus SetMainClass(int16_t classId);
 

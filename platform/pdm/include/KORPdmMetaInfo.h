@@ -10,7 +10,9 @@
 
 #include "KORPdmValue.h"
 
-enum class KORPdmClassType : int16_t { Document = 1, Link = 2, Satellite = 3, LookUp = 4, Project = 5, FileType = 6, Other = 9 };
+// Class types: 1 to 3 are classes of objects, 5 and 9 classes of look-up values.
+enum class KORPdmClassType : int16_t { Other = 0, Document = 1, Object = 2, Link = 3, Satellite = 4, LookUp = 5, SystemLookUp = 9 };
+inline bool KORPdmIsLookUpClass(KORPdmClassType type) { return type == KORPdmClassType::LookUp || type == KORPdmClassType::SystemLookUp; }
 
 struct KORPdmAttributeDef {
   std::string name;
@@ -95,10 +97,19 @@ struct KORPdmIntegration {
   std::vector<KORPdmPropertyGroupType> groupTypes;
 };
 
+// One value of a look-up class: what a reference attribute to that class holds is its identifier.
 struct KORPdmLookUp {
-  std::string list;
+  int16_t classId = 0;
+  int32_t id = 0;
   std::string uniqueName;
-  std::string value;
+  std::string displayName;
+};
+
+// How a reference to objects of a class is shown: by one of the class's attributes.
+struct KORPdmProjection {
+  int16_t id = 0;
+  int16_t classId = 0;
+  std::string attribute;
 };
 
 class KORPdmMetaInfo {
@@ -126,7 +137,10 @@ class KORPdmMetaInfo {
   // Classes whose documents the integration manages under this behaviour, without repeats.
   std::vector<int16_t> ManagedClasses(std::string_view integration, std::string_view behavior) const;
   const KORPdmApplicationTool* ToolByFileType(int32_t fileTypeObjectId) const;
-  const KORPdmLookUp* LookUp(std::string_view list, std::string_view uniqueName) const;
+  std::vector<KORPdmLookUp> LookUps(int16_t classId) const;
+  const KORPdmLookUp* LookUp(int16_t classId, int32_t id) const;
+  const KORPdmLookUp* LookUpByUniqueName(int16_t classId, std::string_view uniqueName) const;
+  const KORPdmProjection* Projection(int16_t id) const;
 
   // Loaded from the database at connection.
   std::vector<KORPdmClassDef> classes;
@@ -137,6 +151,7 @@ class KORPdmMetaInfo {
   std::vector<KORPdmIntegration> integrations;
   std::vector<KORPdmApplicationTool> applicationTools;
   std::vector<KORPdmLookUp> lookUps;
+  std::vector<KORPdmProjection> projections;
   std::string version;
   std::string originalVersion;
   int16_t mainClassId = 0;

@@ -52,6 +52,12 @@ struct KORPdmInstance {
   std::array<double, 12> position{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
 };
 
+// An object or look-up value a reference attribute can point to, with the text it is shown by.
+struct KORPdmClassReference {
+  int32_t id = 0;
+  std::string displayName;
+};
+
 struct KORPdmLinkSpec {
   KORPdmObjectRef child;
   std::string behavior;

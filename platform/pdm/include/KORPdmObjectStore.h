@@ -38,6 +38,12 @@ class KORPdmObjectStore {
   // Which object's file, in which version (RQX_FILE_VERSION), the PDM last put at that local path by a
   // check in, check out, new release, undo check out or copy; not found (3) for a path it never wrote.
   KORPdmStatus LocalFile(const std::string& path, KORPdmObjectRef& ref, int32_t& version) const;
+  // What a reference to the class may point to: for a look-up class its values, for a class of objects the
+  // latest revisions of its objects (and those of the classes below it), shown by the projection's
+  // attribute (by RQX_ID when the projection is 0).
+  KORPdmStatus ClassReferenceList(int16_t classId, int16_t projectionId, std::vector<KORPdmClassReference>& out) const;
+  // The one of that identifier; nothing found (10) for KORPdmNoReference or an identifier that is not there.
+  KORPdmStatus ClassReference(int16_t classId, int32_t id, int16_t projectionId, KORPdmClassReference& out) const;
   // Every object, in creation order (administration listing).
   KORPdmStatus ListObjects(std::vector<KORPdmObjectInfo>& out) const;
 

@@ -20,6 +20,8 @@ inline constexpr int16_t ProjectLink = 301;
 inline constexpr int16_t Instance = 310;  // satellites of document links, mechanism "RQX_KORVA_INS_DHL"
 inline constexpr int16_t InstanceMechanism = 1;
 inline constexpr int16_t Environment = 400;
+inline constexpr int16_t Phase = 500;  // a look-up class
+inline constexpr int16_t EnvironmentByName = 1;  // projection: an environment shown by its RQX_NAME
 }  // namespace KORPdmDefaultClass
 
 struct KORPdmInitOptions {

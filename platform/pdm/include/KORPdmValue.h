@@ -7,8 +7,22 @@
 #include <string_view>
 #include <variant>
 
-// The PDM's attribute type codes, as the record lists and class attributes declare them.
-enum class KORPdmType : int16_t { Text = 1, SmallInt = 2, Integer = 3, Double = 4, Date = 7, YesNo = 15 };
+// The PDM's attribute type codes, as the record lists and class attributes declare them. Dates, times and
+// time stamps are whole seconds; a reference holds the object or look-up identifier it points to.
+enum class KORPdmType : int16_t {
+  Text = 1,
+  SmallInt = 2,
+  Integer = 3,
+  Double = 4,
+  Date = 7,
+  Time = 8,
+  Reference = 10,
+  Timestamp = 13,
+  YesNo = 15
+};
+
+// The reference value that points to nothing.
+inline constexpr int32_t KORPdmNoReference = -2147483647;
 
 // A type code read from outside (a record-list header, a schema row) is checked here.
 std::optional<KORPdmType> KORPdmTypeFromCode(int code);

@@ -62,8 +62,11 @@ CREATE TABLE PDM_PROPERTY_MAPPINGS(POSITION INTEGER PRIMARY KEY AUTOINCREMENT, I
   CLASS_ID INTEGER NOT NULL, ATTRIBUTE TEXT NOT NULL, DIRECTION INTEGER NOT NULL);
 CREATE TABLE PDM_APPLICATION_TOOLS(TOOL_ID INTEGER PRIMARY KEY AUTOINCREMENT, FILE_TYPE_OBJECT_ID INTEGER NOT NULL,
   NAME TEXT NOT NULL, VALUE TEXT NOT NULL);
-CREATE TABLE PDM_LOOKUPS(LIST TEXT NOT NULL COLLATE NOCASE, UNIQUE_NAME TEXT NOT NULL COLLATE NOCASE,
-  VALUE TEXT NOT NULL, PRIMARY KEY(LIST, UNIQUE_NAME));
+CREATE TABLE PDM_LOOKUPS(CLASS_ID INTEGER NOT NULL REFERENCES PDM_CLASSES(CLASS_ID), LOOKUP_ID INTEGER NOT NULL,
+  UNIQUE_NAME TEXT NOT NULL COLLATE NOCASE, DISPLAY_NAME TEXT NOT NULL, PRIMARY KEY(CLASS_ID, LOOKUP_ID),
+  UNIQUE(CLASS_ID, UNIQUE_NAME));
+CREATE TABLE PDM_PROJECTIONS(PROJECTION_ID INTEGER PRIMARY KEY, CLASS_ID INTEGER NOT NULL REFERENCES PDM_CLASSES(CLASS_ID),
+  ATTRIBUTE TEXT NOT NULL);
 CREATE TABLE RQX_SCRIPT_FILE(SCRIPT_NAME TEXT NOT NULL, FILE_NAME TEXT NOT NULL, DESCRIPTION TEXT NOT NULL DEFAULT '');
 )SQL";
 
@@ -273,8 +276,14 @@ void KORPdmDatabase::LoadMetaInfo() {
     while (tools.Step())
       meta.applicationTools.push_back(
           {static_cast<int32_t>(tools.Integer(0)), static_cast<int32_t>(tools.Integer(1)), tools.Text(2), tools.Text(3)});
-    Statement lookUps(_db, "SELECT LIST, UNIQUE_NAME, VALUE FROM PDM_LOOKUPS ORDER BY rowid");
-    while (lookUps.Step()) meta.lookUps.push_back({lookUps.Text(0), lookUps.Text(1), lookUps.Text(2)});
+    Statement lookUps(_db, "SELECT CLASS_ID, LOOKUP_ID, UNIQUE_NAME, DISPLAY_NAME FROM PDM_LOOKUPS ORDER BY CLASS_ID, LOOKUP_ID");
+    while (lookUps.Step())
+      meta.lookUps.push_back({static_cast<int16_t>(lookUps.Integer(0)), static_cast<int32_t>(lookUps.Integer(1)),
+                              lookUps.Text(2), lookUps.Text(3)});
+    Statement projections(_db, "SELECT PROJECTION_ID, CLASS_ID, ATTRIBUTE FROM PDM_PROJECTIONS ORDER BY PROJECTION_ID");
+    while (projections.Step())
+      meta.projections.push_back({static_cast<int16_t>(projections.Integer(0)), static_cast<int16_t>(projections.Integer(1)),
+                                  projections.Text(2)});
   }
   _meta = std::move(meta);
 }
@@ -477,10 +486,29 @@ KORPdmStatus KORPdmDatabase::AddApplicationTool(int32_t fileTypeObjectId, std::s
 }
 
 KORPdmStatus KORPdmDatabase::AddLookUp(const KORPdmLookUp& lookUp) {
+  const KORPdmClassDef* c = _meta.Class(lookUp.classId);
+  if (!c || !KORPdmIsLookUpClass(c->type))
+    return KORPdmStatus::Fail(KORPdmStatusCode::UnknownClass, "look-up values belong to a look-up class");
+  if (lookUp.uniqueName.empty() || _meta.LookUp(lookUp.classId, lookUp.id) ||
+      _meta.LookUpByUniqueName(lookUp.classId, lookUp.uniqueName))
+    return KORPdmStatus::Failure("the look-up value " + lookUp.uniqueName + " is empty or exists already");
   Savepoint transaction(_db);
-  Statement(_db, "INSERT OR REPLACE INTO PDM_LOOKUPS(LIST, UNIQUE_NAME, VALUE) VALUES(?,?,?)")
-      .Bind(1, std::string_view(lookUp.list)).Bind(2, std::string_view(lookUp.uniqueName))
-      .Bind(3, std::string_view(lookUp.value)).Step();
+  Statement(_db, "INSERT INTO PDM_LOOKUPS(CLASS_ID, LOOKUP_ID, UNIQUE_NAME, DISPLAY_NAME) VALUES(?,?,?,?)")
+      .Bind(1, int64_t{lookUp.classId}).Bind(2, int64_t{lookUp.id}).Bind(3, std::string_view(lookUp.uniqueName))
+      .Bind(4, std::string_view(lookUp.displayName)).Step();
+  transaction.Commit();
+  LoadMetaInfo();
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmDatabase::DefineProjection(const KORPdmProjection& projection) {
+  if (_meta.Projection(projection.id)) return KORPdmStatus::Failure("projection " + std::to_string(projection.id) + " exists already");
+  if (!_meta.Attribute(projection.classId, projection.attribute))
+    return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "class " + std::to_string(projection.classId) + " has no attribute " +
+                                                              projection.attribute);
+  Savepoint transaction(_db);
+  Statement(_db, "INSERT INTO PDM_PROJECTIONS(PROJECTION_ID, CLASS_ID, ATTRIBUTE) VALUES(?,?,?)")
+      .Bind(1, int64_t{projection.id}).Bind(2, int64_t{projection.classId}).Bind(3, std::string_view(projection.attribute)).Step();
   transaction.Commit();
   LoadMetaInfo();
   return KORPdmStatus::Ok();

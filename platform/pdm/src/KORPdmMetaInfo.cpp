@@ -99,9 +99,28 @@ const KORPdmApplicationTool* KORPdmMetaInfo::ToolByFileType(int32_t fileTypeObje
   return nullptr;
 }
 
-const KORPdmLookUp* KORPdmMetaInfo::LookUp(std::string_view list, std::string_view uniqueName) const {
+std::vector<KORPdmLookUp> KORPdmMetaInfo::LookUps(int16_t classId) const {
+  std::vector<KORPdmLookUp> found;
   for (const auto& l : lookUps)
-    if (EqualNoCase(l.list, list) && EqualNoCase(l.uniqueName, uniqueName)) return &l;
+    if (l.classId == classId) found.push_back(l);
+  return found;
+}
+
+const KORPdmLookUp* KORPdmMetaInfo::LookUp(int16_t classId, int32_t id) const {
+  for (const auto& l : lookUps)
+    if (l.classId == classId && l.id == id) return &l;
+  return nullptr;
+}
+
+const KORPdmLookUp* KORPdmMetaInfo::LookUpByUniqueName(int16_t classId, std::string_view uniqueName) const {
+  for (const auto& l : lookUps)
+    if (l.classId == classId && EqualNoCase(l.uniqueName, uniqueName)) return &l;
+  return nullptr;
+}
+
+const KORPdmProjection* KORPdmMetaInfo::Projection(int16_t id) const {
+  for (const auto& p : projections)
+    if (p.id == id) return &p;
   return nullptr;
 }
 

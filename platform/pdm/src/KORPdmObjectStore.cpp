@@ -342,6 +342,44 @@ KORPdmStatus KORPdmObjectStore::LocalFile(const std::string& path, KORPdmObjectR
   return KORPdmStatus::Ok();
 }
 
+KORPdmStatus KORPdmObjectStore::ClassReferenceList(int16_t classId, int16_t projectionId,
+                                                   std::vector<KORPdmClassReference>& out) const {
+  if (auto status = _faults.Enter("GetVtClassReferenceList"); !status) return status;
+  const KORPdmMetaInfo& meta = _database.MetaInfo();
+  const KORPdmClassDef* c = meta.Class(classId);
+  if (!c) return KORPdmStatus::Fail(KORPdmStatusCode::UnknownClass, "unknown class " + std::to_string(classId));
+  out.clear();
+  if (KORPdmIsLookUpClass(c->type)) {
+    for (const auto& l : meta.LookUps(classId)) out.push_back({l.id, l.displayName});
+    return KORPdmStatus::Ok();
+  }
+  std::string attribute = "RQX_ID";
+  if (projectionId != 0) {
+    const KORPdmProjection* projection = meta.Projection(projectionId);
+    if (!projection || !meta.Attribute(classId, projection->attribute))
+      return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "projection " + std::to_string(projectionId) + " does not apply to class " + c->name);
+    attribute = projection->attribute;
+  }
+  for (int16_t id : meta.ClassAndDescendants(classId)) {
+    Statement select(_database.Handle(), "SELECT OBJECT_ID, " + KORPdmText::Quoted(attribute) + " FROM " +
+                                             KORPdmText::Quoted(meta.Class(id)->tableName) + " WHERE REVISION_STG=1 ORDER BY OBJECT_ID");
+    while (select.Step()) out.push_back({static_cast<int32_t>(select.Integer(0)), select.Text(1)});
+  }
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmObjectStore::ClassReference(int16_t classId, int32_t id, int16_t projectionId, KORPdmClassReference& out) const {
+  std::vector<KORPdmClassReference> all;
+  if (auto status = ClassReferenceList(classId, projectionId, all); !status) return status;
+  for (const auto& reference : all) {
+    if (reference.id == id && id != KORPdmNoReference) {
+      out = reference;
+      return KORPdmStatus::Ok();
+    }
+  }
+  return KORPdmStatus::Fail(KORPdmStatusCode::NothingFound, "no reference " + std::to_string(id) + " in class " + std::to_string(classId));
+}
+
 KORPdmStatus KORPdmObjectStore::ListObjects(std::vector<KORPdmObjectInfo>& out) const {
   if (auto status = _faults.Enter("ListObjects"); !status) return status;
   Statement select(_database.Handle(), "SELECT OBJECT_ID, CLASS_ID FROM PDM_OBJECTS ORDER BY OBJECT_ID");

@@ -23,17 +23,21 @@ KORPdmAttributeDef Of(const char* name, KORPdmType type) { return {name, name, t
   } while (false)
 
 KORPdmStatus DefineClasses(KORPdmDatabase& db) {
-  KOR_PDM_TRY(db.DefineClass({C::Project, "Project", 0, KORPdmClassType::Project, "RQX_PROJECT",
+  KOR_PDM_TRY(db.DefineClass({C::Project, "Project", 0, KORPdmClassType::Object, "RQX_PROJECT",
                               {Text("RQX_NAME"), Text("CN_DESCRIPTION"), Of("CN_TEMPLATE_PROJECT", KORPdmType::YesNo)}}));
-  KOR_PDM_TRY(db.DefineClass({C::Environment, "KORVA Environment", 0, KORPdmClassType::LookUp, "RQX_KORVA_ENVIRONMENT",
+  KOR_PDM_TRY(db.DefineClass({C::Environment, "KORVA Environment", 0, KORPdmClassType::Object, "RQX_KORVA_ENVIRONMENT",
                               {Text("RQX_NAME"), Text("RQX_DESCRIPTION")}}));
-  KORPdmAttributeDef environment{"RQX_KOR_ENVIRONMENT", "Environment", KORPdmType::Integer, 4, false, C::Environment, 1};
+  KOR_PDM_TRY(db.DefineProjection({C::EnvironmentByName, C::Environment, "RQX_NAME"}));
+  KOR_PDM_TRY(db.DefineClass({C::Phase, "Phase", 0, KORPdmClassType::LookUp, "RQX_PHASE", {}}));
+  KORPdmAttributeDef environment{"RQX_KOR_ENVIRONMENT", "Environment", KORPdmType::Reference, 4, false, C::Environment,
+                                 C::EnvironmentByName};
+  KORPdmAttributeDef phase{"PHASE", "Phase", KORPdmType::Reference, 4, false, C::Phase, 0};
   KOR_PDM_TRY(db.DefineClass({C::Document, "KORVA Document", 0, KORPdmClassType::Document, "RQX_KORVA_DOCUMENT",
                               {Text("RQX_NAME"), Text("RQX_DESCRIPTION"), Text("RQX_PART_NUMBER"), Text("RQX_CAD_REVISION", 33),
                                Text("RQX_DEFINITION"), Text("RQX_NOMENCLATURE"), Text("RQX_SOURCE", 33),
                                Of("RQX_MASS", KORPdmType::Double), Of("RQX_VOLUME", KORPdmType::Double),
                                Of("RQX_SURFACE", KORPdmType::Double),
-                               Text("PHASE", 33), Text("PAR_REVISION", 33), Of("EFFECTIVE_FROM", KORPdmType::Date),
+                               phase, Text("PAR_REVISION", 33), Of("EFFECTIVE_FROM", KORPdmType::Date),
                                Of("EFFECTIVE_UNTIL", KORPdmType::Date), Text("RQX_KORVA_SHEET"), environment}}));
   KOR_PDM_TRY(db.DefineClass({C::Part, "KORVA Part", C::Document, KORPdmClassType::Document, "RQX_KORVA_PART", {}}));
   KOR_PDM_TRY(db.DefineClass({C::Product, "KORVA Product", C::Document, KORPdmClassType::Document, "RQX_KORVA_PRODUCT",
@@ -41,7 +45,7 @@ KORPdmStatus DefineClasses(KORPdmDatabase& db) {
   KOR_PDM_TRY(db.DefineClass({C::Drawing, "KORVA Drawing", C::Document, KORPdmClassType::Document, "RQX_KORVA_DRAWING",
                               {Text("RQX_SHEET_NAME"), Text("RQX_SHEET_FORMAT", 33)}}));
   KOR_PDM_TRY(db.DefineClass({C::Exchange, "Exchange", C::Document, KORPdmClassType::Document, "RQX_EXCHANGE", {}}));
-  KOR_PDM_TRY(db.DefineClass({C::FileType, "File Type", 0, KORPdmClassType::FileType, "RQX_FILE_TYPE",
+  KOR_PDM_TRY(db.DefineClass({C::FileType, "File Type", 0, KORPdmClassType::Object, "RQX_FILE_TYPE",
                               {Text("RQX_NAME"), Text("RQX_EXTENSION", 33), Text("RQX_DESCRIPTION")}}));
   KOR_PDM_TRY(db.DefineClass({C::DocumentsTree, "Documents Tree", 0, KORPdmClassType::Link, "DOCUMEN_TREE",
                               {Of("LINK_QUANTITY", KORPdmType::SmallInt)}}));
@@ -133,11 +137,9 @@ KORPdmStatus DefineIntegration(KORPdmDatabase& db) {
 }
 
 KORPdmStatus DefineLookUps(KORPdmDatabase& db) {
-  KOR_PDM_TRY(db.AddLookUp({"STATE", "NEW", "0"}));
-  KOR_PDM_TRY(db.AddLookUp({"STATE", "CHECKED_IN", "1"}));
-  KOR_PDM_TRY(db.AddLookUp({"STATE", "CHECKED_OUT", "2"}));
-  KOR_PDM_TRY(db.AddLookUp({"STATE", "RELEASED", "3"}));
-  KOR_PDM_TRY(db.AddLookUp({"STATE", "OBSOLETE", "4"}));
+  KOR_PDM_TRY(db.AddLookUp({C::Phase, 1, "DESIGN", "Design"}));
+  KOR_PDM_TRY(db.AddLookUp({C::Phase, 2, "PROTOTYPE", "Prototype"}));
+  KOR_PDM_TRY(db.AddLookUp({C::Phase, 3, "PRODUCTION", "Production"}));
   KORPdmFaults noFaults;
   KORPdmObjectStore store(db, KORPdmUser{"admin", true}, noFaults);
   KORPdmRecord environment;

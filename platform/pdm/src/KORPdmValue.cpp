@@ -14,6 +14,9 @@ std::optional<KORPdmType> KORPdmTypeFromCode(int code) {
     case 3: return KORPdmType::Integer;
     case 4: return KORPdmType::Double;
     case 7: return KORPdmType::Date;
+    case 8: return KORPdmType::Time;
+    case 10: return KORPdmType::Reference;
+    case 13: return KORPdmType::Timestamp;
     case 15: return KORPdmType::YesNo;
     default: return std::nullopt;
   }
@@ -26,6 +29,9 @@ int16_t KORPdmDefaultSize(KORPdmType type) {
     case KORPdmType::Integer: return 4;
     case KORPdmType::Double: return 8;
     case KORPdmType::Date: return 4;
+    case KORPdmType::Time: return 4;
+    case KORPdmType::Reference: return 4;
+    case KORPdmType::Timestamp: return 8;
     case KORPdmType::YesNo: return 2;
   }
   return 0;
@@ -95,14 +101,17 @@ std::optional<KORPdmValue> KORPdmValue::ConvertedTo(KORPdmType type) const {
     }
     case KORPdmType::SmallInt:
     case KORPdmType::Integer:
-    case KORPdmType::Date: {
+    case KORPdmType::Reference:
+    case KORPdmType::Date:
+    case KORPdmType::Time:
+    case KORPdmType::Timestamp: {
       auto number = AsInteger();
       if (!number) return std::nullopt;
       // A small integer keeps its 16 bits; values that only fit as unsigned 16-bit (such as 32769) are
       // accepted and read back as the PDM stores them.
       if (type == KORPdmType::SmallInt && (*number < std::numeric_limits<int16_t>::min() || *number > 65535))
         return std::nullopt;
-      if (type == KORPdmType::Integer &&
+      if ((type == KORPdmType::Integer || type == KORPdmType::Reference) &&
           (*number < std::numeric_limits<int32_t>::min() || *number > std::numeric_limits<uint32_t>::max()))
         return std::nullopt;
       return KORPdmValue(*number);

@@ -256,3 +256,38 @@ TEST_F(KORPdmObjectStoreTest, RowsGoIntoPlainTablesOnlyAndAllOrNone) {
   EXPECT_FALSE(store.InsertIntoTable("RQX_SCRIPT_FILE", nameless).IsOk()) << "SCRIPT_NAME is required";
   EXPECT_EQ(pdm.Snapshot(), before);
 }
+
+TEST_F(KORPdmObjectStoreTest, ReferencesPointToObjectsByTheirProjectionOrToLookUpValues) {
+  const KORPdmMetaInfo& meta = session.Database().MetaInfo();
+  auto environment = meta.Attribute(C::Part, "RQX_KOR_ENVIRONMENT");
+  ASSERT_TRUE(environment.has_value());
+  EXPECT_EQ(environment->type, KORPdmType::Reference);
+  ASSERT_EQ(meta.Class(environment->referencedClassId)->tableName, "RQX_KORVA_ENVIRONMENT");
+
+  std::vector<KORPdmClassReference> environments;
+  ASSERT_TRUE(store.ClassReferenceList(environment->referencedClassId, environment->referencedProjectionId, environments).IsOk());
+  ASSERT_EQ(environments.size(), 1u);
+  EXPECT_EQ(environments[0].displayName, "KORVA");
+
+  KORPdmObjectRef part = Create(C::Part, "bolt.KORPart");
+  KORPdmRecord values;
+  ASSERT_TRUE(values.SetValue("RQX_KOR_ENVIRONMENT", KORPdmValue(environments[0].id)).IsOk());
+  ASSERT_TRUE(values.SetValue("PHASE", KORPdmValue(2)).IsOk());
+  ASSERT_TRUE(store.SetAttributes(part, values).IsOk());
+  KORPdmRecord read;
+  ASSERT_TRUE(store.GetAttributes(part, {"RQX_KOR_ENVIRONMENT", "PHASE"}, read).IsOk());
+  KORPdmClassReference shown;
+  ASSERT_TRUE(store.ClassReference(environment->referencedClassId, static_cast<int32_t>(*read.GetValue("RQX_KOR_ENVIRONMENT").AsInteger()),
+                                   environment->referencedProjectionId, shown).IsOk());
+  EXPECT_EQ(shown.displayName, "KORVA");
+
+  auto phase = meta.Attribute(C::Part, "PHASE");
+  ASSERT_TRUE(phase.has_value());
+  ASSERT_TRUE(KORPdmIsLookUpClass(meta.Class(phase->referencedClassId)->type));
+  ASSERT_TRUE(store.ClassReference(phase->referencedClassId, 2, 0, shown).IsOk());
+  EXPECT_EQ(shown.displayName, "Prototype");
+  EXPECT_EQ(meta.LookUpByUniqueName(phase->referencedClassId, "production")->id, 3);
+  EXPECT_EQ(store.ClassReference(phase->referencedClassId, KORPdmNoReference, 0, shown).Code(), KORPdmStatusCode::NothingFound);
+  EXPECT_EQ(store.ClassReference(phase->referencedClassId, 99, 0, shown).Code(), KORPdmStatusCode::NothingFound);
+  EXPECT_EQ(store.ClassReferenceList(4242, 0, environments).Code(), KORPdmStatusCode::UnknownClass);
+}
