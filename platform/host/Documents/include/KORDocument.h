@@ -19,12 +19,6 @@
 #include <utility>
 #include <vector>
 
-// Data a module hangs on a document; it lives as long as the document holds it.
-class KORDocumentExtension {
- public:
-  virtual ~KORDocumentExtension() = default;
-};
-
 class KORDocument : public std::enable_shared_from_this<KORDocument> {
  public:
   // A new, never-saved document of a known type; E_INVALIDARG answers null for an unknown type.
@@ -107,14 +101,12 @@ class KORDocument : public std::enable_shared_from_this<KORDocument> {
   bool IsLocked() const { return _locks > 0; }
   int GetLockCount() const { return _locks; }
 
-  // The document as a component-model object (late type: its type), publisher of its notifications:
+  // The document as a component-model object (late type: its type), publisher of its notifications
+  // and the object the data extensions of modules attach to (they go with it):
   // KORFirstModificationNotification, KORNameModificationNotification, KORDBPropertyModificationNotification,
   // KORRedrawNotification. It lives as long as the document, or longer when a handle holds it.
   KORBaseUnknown* GetObject() const;
 
-  // Extensions by name, released with the document.
-  void SetExtension(const std::string& name, std::shared_ptr<KORDocumentExtension> extension);
-  std::shared_ptr<KORDocumentExtension> GetExtension(const std::string& name) const;
   // The document's providers list (KORIProviders): objects a module adds for an interface it implements
   // (state icons, short help), in order, each once per interface.
   HRESULT AddProvider(const std::string& interfaceName, const KORBaseUnknown_var& provider);
@@ -170,7 +162,6 @@ class KORDocument : public std::enable_shared_from_this<KORDocument> {
   std::unique_ptr<KORProduct> _product;
   std::unique_ptr<KORDrawing> _drawing;
   std::vector<OtherLink> _otherLinks;
-  std::map<std::string, std::shared_ptr<KORDocumentExtension>> _extensions;
   std::vector<std::pair<std::string, KORBaseUnknown_var>> _providers;
 };
 

@@ -288,18 +288,6 @@ HRESULT KORDocument::Unlock() {
   return S_OK;
 }
 
-void KORDocument::SetExtension(const std::string& name, std::shared_ptr<KORDocumentExtension> extension) {
-  if (extension)
-    _extensions[name] = std::move(extension);
-  else
-    _extensions.erase(name);
-}
-
-std::shared_ptr<KORDocumentExtension> KORDocument::GetExtension(const std::string& name) const {
-  auto it = _extensions.find(name);
-  return it == _extensions.end() ? nullptr : it->second;
-}
-
 HRESULT KORDocument::AddProvider(const std::string& interfaceName, const KORBaseUnknown_var& provider) {
   if (!provider || interfaceName.empty()) return E_INVALIDARG;
   for (const auto& entry : _providers)

@@ -80,13 +80,14 @@ TEST_F(KORDocumentExtensionTest, DataExtensionLivesAndDiesWithItsDocument) {
   }
   EXPECT_EQ(ExtensionsAlive(), 1) << "kept by the document's object between queries";
   ASSERT_EQ(KORDocumentServices::Remove(part), S_OK);
+  EXPECT_EQ(ExtensionsAlive(), 1) << "the document is still held here, and its extension with it";
   part.reset();
   EXPECT_EQ(ExtensionsAlive(), 0);
 }
 
 TEST_F(KORDocumentExtensionTest, ExtensionOfADocumentGoesWhenTheSessionEnds) {
   KORITestDocData_var(New("KORPart")->GetObject())->Touch();
-  EXPECT_EQ(ExtensionsAlive(), 1);
+  EXPECT_EQ(ExtensionsAlive(), 1) << "the session holds the document";
   KORSession::End();
   EXPECT_EQ(ExtensionsAlive(), 0);
   KORSession::Create();

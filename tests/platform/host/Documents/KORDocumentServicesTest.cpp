@@ -274,35 +274,6 @@ TEST_F(KORDocumentServicesTest, ServicesWithoutSessionFailCleanly) {
   KORSession::Create();
 }
 
-class Counted : public KORDocumentExtension {
- public:
-  explicit Counted(int& alive) : _alive(alive) { ++_alive; }
-  ~Counted() override { --_alive; }
-
- private:
-  int& _alive;
-};
-
-TEST_F(KORDocumentServicesTest, DataExtensionGoesWithItsDocument) {
-  int alive = 0;
-  {
-    KORDocumentRef part = New("KORPart");
-    part->SetExtension("KORVtiDBItem", std::make_shared<Counted>(alive));
-    EXPECT_TRUE(part->GetExtension("KORVtiDBItem"));
-    EXPECT_EQ(alive, 1);
-    ASSERT_EQ(KORDocumentServices::Remove(part), S_OK);
-    EXPECT_EQ(alive, 1) << "still held here";
-  }
-  EXPECT_EQ(alive, 0);
-  KORDocumentRef other = New("KORPart");
-  other->SetExtension("KORVtiDBItem", std::make_shared<Counted>(alive));
-  other.reset();
-  EXPECT_EQ(alive, 1) << "the session holds the document";
-  KORSession::End();
-  EXPECT_EQ(alive, 0);
-  KORSession::Create();
-}
-
 TEST_F(KORDocumentServicesTest, EnvironmentsAndProviders) {
   EXPECT_TRUE(KORDocEnvManager::GetEnvironment("File"));
   EXPECT_FALSE(KORDocEnvManager::GetEnvironment("Holvane"));
