@@ -7,6 +7,8 @@
 #include "WinDispatchObject.h"
 #include "WinSafeArray.h"
 
+#include <lua.hpp>
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -139,6 +141,53 @@ TEST_F(KORLuaDispatchTest, ValuesComeBackAsTheyWent) {
     ASSERT_TRUE(Run(script)) << last_;
   }
   ASSERT_TRUE(Run("assert(obj:Echo(nil) == nil)")) << last_;
+}
+
+struct PushCase {
+  const char* name;
+  KORVariant value;
+  const char* check;  // a Lua condition on `v`
+};
+
+TEST_F(KORLuaDispatchTest, EveryVariantTypeHasItsLuaForm) {
+  LONG referenced = 77;
+  KORVariant byRef;
+  byRef.vt = VT_BYREF | VT_I4;
+  byRef.plVal = &referenced;
+  KORVariant small;
+  small.vt = VT_UI1;
+  small.bVal = 200;
+  KORVariant single;
+  single.vt = VT_R4;
+  single.fltVal = 0.5f;
+  KORVariant unsignedLong;
+  unsignedLong.vt = VT_UI4;
+  unsignedLong.ulVal = 4000000000u;
+  KORVariant nullText;
+  nullText.vt = VT_BSTR;
+  nullText.bstrVal = nullptr;
+  const PushCase cases[] = {
+      {"short", KORVariant(SHORT(-7)), "v == -7 and math.type(v) == 'integer'"},
+      {"byte", small, "v == 200"},
+      {"unsigned", unsignedLong, "v == 4000000000"},
+      {"single", single, "v == 0.5 and math.type(v) == 'float'"},
+      {"date", KORVariant::Date(45000.25), "v == 45000.25"},
+      {"missing", KORVariant::Missing(), "v == nil"},
+      {"error", KORVariant::Error(E_FAIL), "v == 0x80004005"},
+      {"null", KORVariant::Null(), "v == nil"},
+      {"by reference", byRef, "v == 77"},
+      {"null text", nullText, "v == ''"},
+      {"object", KORVariant(object_.Get()), "v == obj"},
+  };
+  lua_State* L = engine_->State();
+  for (const PushCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(KORLuaPushVariant(L, c.value), S_OK);
+    lua_setglobal(L, "v");
+    ASSERT_TRUE(Run(std::string("assert(") + c.check + ", tostring(v))")) << last_;
+  }
+  byRef.vt = VT_EMPTY;  // it owns nothing
+  nullText.vt = VT_EMPTY;
 }
 
 TEST_F(KORLuaDispatchTest, PropertiesReadAndWrite) {
