@@ -1,8 +1,7 @@
-// Resolutions of the macro recorder and the script manager that hands out their factory.
+// Resolutions of the macro recorder: the expression that names how a script reaches an object.
 #include "KORAutomationResolution.h"
 
 #include "KORAutomationApplication.h"
-#include "KORScriptManager.h"
 
 KORImplementClass(KORAutomationResolution, KORImplementation, KORBaseObject, "KORnull", "KORAutomation")
 
@@ -72,26 +71,4 @@ KORUnicodeString KORAutomationResolution::GetExpression() const {
   for (std::size_t i = 0; i < arguments_.size(); ++i) expression += (i ? u", " : u"") + arguments_[i].Std();
   expression += u")";
   return KORUnicodeString(expression);
-}
-
-HRESULT KORResolutionFactory::CreateResolution(KORAutomationResolution** out) {
-  if (!out) return E_POINTER;
-  *out = KORObjectAllocator::New<KORAutomationResolution>();
-  if (!*out) return E_OUTOFMEMORY;
-  KORScriptManager* manager = nullptr;
-  if (SUCCEEDED(KORScriptManager::Get(&manager))) ++manager->made_;
-  return S_OK;
-}
-
-HRESULT KORScriptManager::Get(KORScriptManager** out) {
-  if (!out) return E_POINTER;
-  static KORScriptManager manager;
-  *out = &manager;
-  return S_OK;
-}
-
-HRESULT KORScriptManager::GetResolutionFactory(KORResolutionFactory** out) {
-  if (!out) return E_POINTER;
-  *out = &factory_;
-  return S_OK;
 }
