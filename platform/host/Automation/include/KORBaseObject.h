@@ -34,7 +34,7 @@ class KORBaseObject : public KORVABase, public KORDispatchObject {
   void SetName(KORUnicodeString name) { name_ = std::move(name); }
 
  protected:
-  // `source` names the object in the exception records its members raise.
+  // The name is also the source of the exception records its members raise; the parent is held.
   explicit KORBaseObject(KORUnicodeString name = {}, KORVABase* parent = nullptr);
   ~KORBaseObject() override;
 
