@@ -55,7 +55,7 @@ class IVtRecord : public IVtDispatch {
   short PrintToFile(const KORUnicodeString& path) const { return Status(Call(KORVtDispId::Record::PrintToFile, Arg(path))); }
 };
 
-// Typed reads answer a status and fill `out` only on success.
+// Values are addressed (column, row); typed reads answer a status and fill `out` only on success.
 class IVtRecordList : public IVtDispatch {
  public:
   using IVtDispatch::IVtDispatch;
@@ -70,31 +70,31 @@ class IVtRecordList : public IVtDispatch {
     return Status(Call(KORVtDispId::RecordList::AddHeader, Arg(name), SHORT(size), SHORT(typeCode)));
   }
   long GetRecordCount() const { return Long(Get(KORVtDispId::RecordList::RecordCount)); }
-  short SetValue(long row, const KORUnicodeString& column, const KORVariant& value) const {
-    return Status(Call(KORVtDispId::RecordList::SetValue, LONG(row), Arg(column), value));
+  short SetValue(const KORUnicodeString& column, long row, const KORVariant& value) const {
+    return Status(Call(KORVtDispId::RecordList::SetValue, Arg(column), LONG(row), value));
   }
-  short SetValueAsString(long row, const KORUnicodeString& column, const KORUnicodeString& text) const {
-    return Status(Call(KORVtDispId::RecordList::SetValueAsString, LONG(row), Arg(column), Arg(text)));
+  short SetValueAsString(const KORUnicodeString& column, long row, const KORUnicodeString& text) const {
+    return Status(Call(KORVtDispId::RecordList::SetValueAsString, Arg(column), LONG(row), Arg(text)));
   }
-  short SetValueAsSmallInt(long row, const KORUnicodeString& column, short number) const {
-    return Status(Call(KORVtDispId::RecordList::SetValueAsSmallInt, LONG(row), Arg(column), SHORT(number)));
+  short SetValueAsSmallInt(const KORUnicodeString& column, long row, short number) const {
+    return Status(Call(KORVtDispId::RecordList::SetValueAsSmallInt, Arg(column), LONG(row), SHORT(number)));
   }
-  short SetValueAsInteger(long row, const KORUnicodeString& column, long number) const {
-    return Status(Call(KORVtDispId::RecordList::SetValueAsInteger, LONG(row), Arg(column), LONG(number)));
+  short SetValueAsInteger(const KORUnicodeString& column, long row, long number) const {
+    return Status(Call(KORVtDispId::RecordList::SetValueAsInteger, Arg(column), LONG(row), LONG(number)));
   }
-  short SetValueAsDouble(long row, const KORUnicodeString& column, double number) const {
-    return Status(Call(KORVtDispId::RecordList::SetValueAsDouble, LONG(row), Arg(column), number));
+  short SetValueAsDouble(const KORUnicodeString& column, long row, double number) const {
+    return Status(Call(KORVtDispId::RecordList::SetValueAsDouble, Arg(column), LONG(row), number));
   }
-  short SetValueAsBoolean(long row, const KORUnicodeString& column, bool yes) const {
-    return Status(Call(KORVtDispId::RecordList::SetValueAsBoolean, LONG(row), Arg(column), yes));
+  short SetValueAsBoolean(const KORUnicodeString& column, long row, bool yes) const {
+    return Status(Call(KORVtDispId::RecordList::SetValueAsBoolean, Arg(column), LONG(row), yes));
   }
-  KORVariant GetValue(long row, const KORUnicodeString& column) const {
-    return Call(KORVtDispId::RecordList::GetValue, LONG(row), Arg(column));
+  KORVariant GetValue(const KORUnicodeString& column, long row) const {
+    return Call(KORVtDispId::RecordList::GetValue, Arg(column), LONG(row));
   }
-  short GetValueAsString(long row, const KORUnicodeString& column, KORUnicodeString& out) const;
-  short GetValueAsInteger(long row, const KORUnicodeString& column, long& out) const;
-  short GetValueAsDouble(long row, const KORUnicodeString& column, double& out) const;
-  short GetValueAsBoolean(long row, const KORUnicodeString& column, bool& out) const;
+  short GetValueAsString(const KORUnicodeString& column, long row, KORUnicodeString& out) const;
+  short GetValueAsInteger(const KORUnicodeString& column, long row, long& out) const;
+  short GetValueAsDouble(const KORUnicodeString& column, long row, double& out) const;
+  short GetValueAsBoolean(const KORUnicodeString& column, long row, bool& out) const;
   IVtRecord GetRecord(long row) const { return Bind<IVtRecord>(Get(KORVtDispId::RecordList::Record, LONG(row))); }
   short CopyVtRecord(const IVtRecord& record) const {
     return Status(Call(KORVtDispId::RecordList::CopyVtRecord, record.AsArgument()));

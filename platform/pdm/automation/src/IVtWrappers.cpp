@@ -2,33 +2,33 @@
 // back through a by-reference argument and lists of numbers.
 #include "IVt.h"
 
-short IVtRecordList::GetValueAsString(long row, const KORUnicodeString& column, KORUnicodeString& out) const {
+short IVtRecordList::GetValueAsString(const KORUnicodeString& column, long row, KORUnicodeString& out) const {
   KORVariant value;
-  const KORVariant args[] = {KORVariant(LONG(row)), Arg(column), RefTo(value)};
+  const KORVariant args[] = {Arg(column), KORVariant(LONG(row)), RefTo(value)};
   const short status = Status(Invoke(KORVtDispId::RecordList::GetValueAsString, DISPATCH_METHOD, args));
   if (status == 0) out = Text(value);
   return status;
 }
 
-short IVtRecordList::GetValueAsInteger(long row, const KORUnicodeString& column, long& out) const {
+short IVtRecordList::GetValueAsInteger(const KORUnicodeString& column, long row, long& out) const {
   KORVariant value;
-  const KORVariant args[] = {KORVariant(LONG(row)), Arg(column), RefTo(value)};
+  const KORVariant args[] = {Arg(column), KORVariant(LONG(row)), RefTo(value)};
   const short status = Status(Invoke(KORVtDispId::RecordList::GetValueAsInteger, DISPATCH_METHOD, args));
   if (status == 0) out = Long(value);
   return status;
 }
 
-short IVtRecordList::GetValueAsDouble(long row, const KORUnicodeString& column, double& out) const {
+short IVtRecordList::GetValueAsDouble(const KORUnicodeString& column, long row, double& out) const {
   KORVariant value;
-  const KORVariant args[] = {KORVariant(LONG(row)), Arg(column), RefTo(value)};
+  const KORVariant args[] = {Arg(column), KORVariant(LONG(row)), RefTo(value)};
   const short status = Status(Invoke(KORVtDispId::RecordList::GetValueAsDouble, DISPATCH_METHOD, args));
   if (status == 0) out = Double(value);
   return status;
 }
 
-short IVtRecordList::GetValueAsBoolean(long row, const KORUnicodeString& column, bool& out) const {
+short IVtRecordList::GetValueAsBoolean(const KORUnicodeString& column, long row, bool& out) const {
   KORVariant value;
-  const KORVariant args[] = {KORVariant(LONG(row)), Arg(column), RefTo(value)};
+  const KORVariant args[] = {Arg(column), KORVariant(LONG(row)), RefTo(value)};
   const short status = Status(Invoke(KORVtDispId::RecordList::GetValueAsBoolean, DISPATCH_METHOD, args));
   if (status == 0) out = Bool(value);
   return status;

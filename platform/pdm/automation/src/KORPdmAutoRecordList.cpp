@@ -82,50 +82,50 @@ class RecordList final : public KORPdmAutoObject {
     Getter(u"RecordCount", Id::RecordList::RecordCount, [this](const KORDispatchArgs&) {
       return KORVariant(LONG(_list.RecordCount()));
     });
-    // Writes (row, column, value); a write at the record count appends a row.
+    // Writes (column, row, value); a write at the record count appends a row.
     StatusMethod(u"SetValue", Id::RecordList::SetValue, 3, 3, [this](const KORDispatchArgs& args) {
-      return _list.SetValue(args.Long(0), KORPdmAutoArgText(args, 1), KORPdmAutoToValue(args[2]));
+      return _list.SetValue(args.Long(1), KORPdmAutoArgText(args, 0), KORPdmAutoToValue(args[2]));
     });
     StatusMethod(u"SetValueAsString", Id::RecordList::SetValueAsString, 3, 3, [this](const KORDispatchArgs& args) {
-      return _list.SetValueAsString(args.Long(0), KORPdmAutoArgText(args, 1), KORPdmAutoArgText(args, 2));
+      return _list.SetValueAsString(args.Long(1), KORPdmAutoArgText(args, 0), KORPdmAutoArgText(args, 2));
     });
     StatusMethod(u"SetValueAsSmallInt", Id::RecordList::SetValueAsSmallInt, 3, 3, [this](const KORDispatchArgs& args) {
-      return _list.SetValueAsSmallInt(args.Long(0), KORPdmAutoArgText(args, 1), args.Short(2));
+      return _list.SetValueAsSmallInt(args.Long(1), KORPdmAutoArgText(args, 0), args.Short(2));
     });
     StatusMethod(u"SetValueAsInteger", Id::RecordList::SetValueAsInteger, 3, 3, [this](const KORDispatchArgs& args) {
-      return _list.SetValueAsInteger(args.Long(0), KORPdmAutoArgText(args, 1), args.Long(2));
+      return _list.SetValueAsInteger(args.Long(1), KORPdmAutoArgText(args, 0), args.Long(2));
     });
     StatusMethod(u"SetValueAsDouble", Id::RecordList::SetValueAsDouble, 3, 3, [this](const KORDispatchArgs& args) {
-      return _list.SetValueAsDouble(args.Long(0), KORPdmAutoArgText(args, 1), args.Double(2));
+      return _list.SetValueAsDouble(args.Long(1), KORPdmAutoArgText(args, 0), args.Double(2));
     });
     StatusMethod(u"SetValueAsBoolean", Id::RecordList::SetValueAsBoolean, 3, 3, [this](const KORDispatchArgs& args) {
-      return _list.SetValueAsBoolean(args.Long(0), KORPdmAutoArgText(args, 1), args.Bool(2));
+      return _list.SetValueAsBoolean(args.Long(1), KORPdmAutoArgText(args, 0), args.Bool(2));
     });
     Method(u"GetValue", Id::RecordList::GetValue, 2, 2, [this](const KORDispatchArgs& args) {
-      return KORPdmAutoFromValue(_list.GetValue(args.Long(0), KORPdmAutoArgText(args, 1)));
+      return KORPdmAutoFromValue(_list.GetValue(args.Long(1), KORPdmAutoArgText(args, 0)));
     });
-    // Typed reads (row, column, out value) answer a status; the value goes back through the third argument.
+    // Typed reads (column, row, out value) answer a status; the value goes back through the third argument.
     StatusMethod(u"GetValueAsString", Id::RecordList::GetValueAsString, 3, 3, [this](const KORDispatchArgs& args) {
       std::string text;
-      auto status = _list.GetValueAsString(args.Long(0), KORPdmAutoArgText(args, 1), text);
+      auto status = _list.GetValueAsString(args.Long(1), KORPdmAutoArgText(args, 0), text);
       if (status) args.SetOut(2, KORPdmAutoText(text));
       return status;
     });
     StatusMethod(u"GetValueAsInteger", Id::RecordList::GetValueAsInteger, 3, 3, [this](const KORDispatchArgs& args) {
       int32_t number = 0;
-      auto status = _list.GetValueAsInteger(args.Long(0), KORPdmAutoArgText(args, 1), number);
+      auto status = _list.GetValueAsInteger(args.Long(1), KORPdmAutoArgText(args, 0), number);
       if (status) args.SetOut(2, KORVariant(LONG(number)));
       return status;
     });
     StatusMethod(u"GetValueAsDouble", Id::RecordList::GetValueAsDouble, 3, 3, [this](const KORDispatchArgs& args) {
       double number = 0;
-      auto status = _list.GetValueAsDouble(args.Long(0), KORPdmAutoArgText(args, 1), number);
+      auto status = _list.GetValueAsDouble(args.Long(1), KORPdmAutoArgText(args, 0), number);
       if (status) args.SetOut(2, KORVariant(number));
       return status;
     });
     StatusMethod(u"GetValueAsBoolean", Id::RecordList::GetValueAsBoolean, 3, 3, [this](const KORDispatchArgs& args) {
       bool yes = false;
-      auto status = _list.GetValueAsBoolean(args.Long(0), KORPdmAutoArgText(args, 1), yes);
+      auto status = _list.GetValueAsBoolean(args.Long(1), KORPdmAutoArgText(args, 0), yes);
       if (status) args.SetOut(2, KORVariant(yes));
       return status;
     });
@@ -134,7 +134,8 @@ class RecordList final : public KORPdmAutoObject {
       if (row < 0 || row >= _list.RecordCount()) return KORVariant();
       return KORPdmAutoObjectAnswer(KORPdmMakeRecord(State(), _list.Record(row)));
     }, 1);
-    StatusMethod(u"CopyVtRecord", Id::RecordList::CopyVtRecord, 1, 1, [this](const KORDispatchArgs& args) {
+    // (record, flag): the flag callers pass is accepted and has no effect here.
+    StatusMethod(u"CopyVtRecord", Id::RecordList::CopyVtRecord, 1, 2, [this](const KORDispatchArgs& args) {
       Record* record = KORPdmAutoNativeOf<Record>(args.Dispatch(0).Get());
       if (!record) throw KORDispatchArgumentError{0, DISP_E_TYPEMISMATCH};
       return _list.CopyRecord(record->Core());

@@ -8,7 +8,7 @@ TEST_F(KORPdmAutomationTest, AnInjectedErrorReachesTheCallerAsTheAutomationExcep
   client->Faults().FailWithError("FindObject", "lost the vault server");
   IVtRecordList list = c.application.NewRecordList();
   ASSERT_EQ(list.AddHeader("FILE_NAME", 257, 1), 0);
-  ASSERT_EQ(list.SetValueAsString(0, "FILE_NAME", "a.KORPart"), 0);
+  ASSERT_EQ(list.SetValueAsString("FILE_NAME", 0, "a.KORPart"), 0);
   try {
     c.cad.FindObject(list);
     ADD_FAILURE() << "no exception";
@@ -55,7 +55,7 @@ TEST_F(KORPdmAutomationTest, AnUnboundWrapperAnswersEmptyAndNeverSuccess) {
   EXPECT_EQ(cad.FindObject(list), 1);
   EXPECT_EQ(list.GetHeaderIndex("FILE_NAME"), -1);
   KORUnicodeString out("kept");
-  EXPECT_EQ(list.GetValueAsString(0, "FILE_NAME", out), 1);
+  EXPECT_EQ(list.GetValueAsString("FILE_NAME", 0, out), 1);
   EXPECT_EQ(Utf8(out), "kept");
 }
 

@@ -43,24 +43,24 @@ TEST_F(KORPdmAutomationTest, FindObjectFillsTheRowOfTheDocumentFound) {
   const KORPdmObjectRef ref = CreatePart(path);
   IVtRecordList list = c.application.NewRecordList();
   ASSERT_EQ(list.AddHeader("FILE_NAME", 257, 1), 0);
-  ASSERT_EQ(list.SetValueAsString(0, "FILE_NAME", "bracket.KORPart"), 0);
+  ASSERT_EQ(list.SetValueAsString("FILE_NAME", 0, "bracket.KORPart"), 0);
   ASSERT_EQ(c.cad.FindObject(list), 0);
   long state = -1, objectId = 0, classId = 0, stg = 0;
-  EXPECT_EQ(list.GetValueAsInteger(0, "STATE", state), 0);
+  EXPECT_EQ(list.GetValueAsInteger("STATE", 0, state), 0);
   EXPECT_EQ(state, 0);
-  EXPECT_EQ(list.GetValueAsInteger(0, "REVISION_STG", stg), 0);
+  EXPECT_EQ(list.GetValueAsInteger("REVISION_STG", 0, stg), 0);
   EXPECT_EQ(stg, 1);
-  EXPECT_EQ(list.GetValueAsInteger(0, "OBJECT_ID", objectId), 0);
+  EXPECT_EQ(list.GetValueAsInteger("OBJECT_ID", 0, objectId), 0);
   EXPECT_EQ(objectId, ref.objectId);
-  EXPECT_EQ(list.GetValueAsInteger(0, "CLASS_ID", classId), 0);
+  EXPECT_EQ(list.GetValueAsInteger("CLASS_ID", 0, classId), 0);
   EXPECT_EQ(classId, ref.classId);
   EXPECT_EQ(c.cad.IsOperationAllowed(ref.classId, ref.objectId, "CHECKIN"), 0);
   EXPECT_NE(c.cad.IsOperationAllowed(ref.classId, ref.objectId, "CHECKOUT"), 0);
 
   IVtRecordList missing = c.application.NewRecordList();
-  ASSERT_NE(missing.SetValueAsString(0, "FILE_NAME", "nowhere.KORPart"), 0);  // no such column yet
+  ASSERT_NE(missing.SetValueAsString("FILE_NAME", 0, "nowhere.KORPart"), 0);  // no such column yet
   ASSERT_EQ(missing.AddHeader("FILE_NAME", 257, 1), 0);
-  ASSERT_EQ(missing.SetValueAsString(0, "FILE_NAME", "nowhere.KORPart"), 0);
+  ASSERT_EQ(missing.SetValueAsString("FILE_NAME", 0, "nowhere.KORPart"), 0);
   EXPECT_EQ(c.cad.FindObject(missing), 10);
 }
 
@@ -76,17 +76,17 @@ TEST_F(KORPdmAutomationTest, RecordListsKeepTypedColumnsAndRowsFromZero) {
   EXPECT_EQ(list.GetHeaderSize(0), 80);
   EXPECT_EQ(Utf8(list.GetHeaderName(2)), "DONE");
   // A write at the record count appends; beyond it is refused.
-  EXPECT_EQ(list.SetValueAsString(0, "NAME", "first"), 0);
-  EXPECT_EQ(list.SetValueAsInteger(1, "COUNT", 7), 0);
-  EXPECT_NE(list.SetValueAsInteger(5, "COUNT", 7), 0);
-  EXPECT_NE(list.SetValueAsString(0, "COUNT", "not a number"), 0);
-  EXPECT_EQ(list.SetValueAsBoolean(1, "DONE", true), 0);
+  EXPECT_EQ(list.SetValueAsString("NAME", 0, "first"), 0);
+  EXPECT_EQ(list.SetValueAsInteger("COUNT", 1, 7), 0);
+  EXPECT_NE(list.SetValueAsInteger("COUNT", 5, 7), 0);
+  EXPECT_NE(list.SetValueAsString("COUNT", 0, "not a number"), 0);
+  EXPECT_EQ(list.SetValueAsBoolean("DONE", 1, true), 0);
   EXPECT_EQ(list.GetRecordCount(), 2);
   long count = 0;
   bool done = false;
-  EXPECT_EQ(list.GetValueAsInteger(1, "COUNT", count), 0);
+  EXPECT_EQ(list.GetValueAsInteger("COUNT", 1, count), 0);
   EXPECT_EQ(count, 7);
-  EXPECT_EQ(list.GetValueAsBoolean(1, "DONE", done), 0);
+  EXPECT_EQ(list.GetValueAsBoolean("DONE", 1, done), 0);
   EXPECT_TRUE(done);
 
   IVtRecord record = list.GetRecord(0);
@@ -170,16 +170,16 @@ TEST_F(KORPdmAutomationTest, CopyFileOnAnObjectTreeIsHeardByAnAdvisedSink) {
   IVtRecordList objects = c.application.NewRecordList();
   ASSERT_EQ(objects.AddHeader("CLASS_ID", 2, 2), 0);
   ASSERT_EQ(objects.AddHeader("OBJECT_ID", 4, 3), 0);
-  ASSERT_EQ(objects.SetValueAsSmallInt(0, "CLASS_ID", ref.classId), 0);
-  ASSERT_EQ(objects.SetValueAsInteger(0, "OBJECT_ID", ref.objectId), 0);
+  ASSERT_EQ(objects.SetValueAsSmallInt("CLASS_ID", 0, ref.classId), 0);
+  ASSERT_EQ(objects.SetValueAsInteger("OBJECT_ID", 0, ref.objectId), 0);
   ASSERT_EQ(util.ExecuteOperationOnObjectTree("CopyFile", objects, ""), 0);
   ASSERT_EQ(sink->heard, std::vector<std::string>{"BeforeRun"});
   EXPECT_EQ(sink->objects, 3);
   KORUnicodeString task;
-  EXPECT_EQ(sink->tasks.GetValueAsString(0, "FILE_NAME", task), 0);
+  EXPECT_EQ(sink->tasks.GetValueAsString("FILE_NAME", 0, task), 0);
   EXPECT_EQ(Utf8(task), "shaft.KORPart");
   KORUnicodeString copied;
-  EXPECT_EQ(objects.GetValueAsString(0, "FILE_NAME", copied), 0);
+  EXPECT_EQ(objects.GetValueAsString("FILE_NAME", 0, copied), 0);
   EXPECT_EQ(Utf8(copied), path);  // a new object's file is used where it lies
   EXPECT_TRUE(util.FileExists(copied));
   EXPECT_NE(util.ExecuteOperationOnObjectTree("NotAnOperation", objects, ""), 0);

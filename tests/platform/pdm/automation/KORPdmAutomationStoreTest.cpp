@@ -97,7 +97,7 @@ TEST_F(KORPdmAutomationTest, RevisionsChildrenAndCollections) {
   ASSERT_EQ(children.GetCount(), 1);
   EXPECT_EQ(children.GetItem(0).GetObjectId(), part.objectId);
   KORUnicodeString behavior;
-  EXPECT_EQ(links.GetValueAsString(0, "BEHAVIOR", behavior), 0);
+  EXPECT_EQ(links.GetValueAsString("BEHAVIOR", 0, behavior), 0);
   EXPECT_EQ(Utf8(behavior), "RQX_KORVA_COMPOSEDOF");
   EXPECT_EQ(car.RetrieveChildrenAndLinks(IVtRecordList()).GetCount(), 1);
 
@@ -107,7 +107,7 @@ TEST_F(KORPdmAutomationTest, RevisionsChildrenAndCollections) {
   IVtRecordList rows = collection.GetData();
   ASSERT_EQ(rows.GetRecordCount(), 2);
   long id = 0;
-  EXPECT_EQ(rows.GetValueAsInteger(1, "OBJECT_ID", id), 0);
+  EXPECT_EQ(rows.GetValueAsInteger("OBJECT_ID", 1, id), 0);
   EXPECT_EQ(id, part.objectId);
 
   // A linked child is kept while links are checked; the parent can go, and its links with it.
@@ -161,7 +161,7 @@ TEST_F(KORPdmAutomationTest, ASimpleQueryRunsOneReadOnlySelect) {
   IVtRecordList result = query.GetQueryResult();
   ASSERT_EQ(result.GetRecordCount(), 1);
   bool templateProject = false;
-  EXPECT_EQ(result.GetValueAsBoolean(0, "CN_TEMPLATE_PROJECT", templateProject), 0);
+  EXPECT_EQ(result.GetValueAsBoolean("CN_TEMPLATE_PROJECT", 0, templateProject), 0);
   EXPECT_TRUE(templateProject);
 
   for (const char* text : {"DELETE FROM RQX_PROJECT", "SELECT 1; DELETE FROM RQX_PROJECT", "UPDATE RQX_PROJECT SET RQX_NAME='x'"}) {
