@@ -4,6 +4,7 @@
 
 #include "KORDocId.h"
 #include "KORDocument.h"
+#include "KORSession.h"
 
 #include <WinHResult.h>
 
@@ -55,8 +56,8 @@ class KORLoadModeScope {
   KORLoadModeScope& operator=(const KORLoadModeScope&) = delete;
 
  private:
+  KORVar<KORSession> _session;
   int _previous = 0;
-  bool _set = false;
 };
 
 class KORDocumentServices {

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 namespace {
 
@@ -41,10 +42,6 @@ bool FileExists(const std::string& path) {
   return std::filesystem::exists(path, code);
 }
 
-KORDocumentRef FindByPath(const KORSession& session, const std::string& path) {
-  return session.FindDocumentByPath(path);
-}
-
 // Reads a document and, depth first, what it points to, into `loaded` (children before their parents).
 HRESULT ReadTree(const KORSession& session, const std::string& path, bool loadPointed,
                  std::vector<KORDocumentRef>& loaded, std::set<std::string>& seen) {
@@ -61,7 +58,7 @@ HRESULT ReadTree(const KORSession& session, const std::string& path, bool loadPo
         document->RelinkPath(pointed, found);
         target = found;
       }
-      if (seen.count(target) || FindByPath(session, target)) continue;
+      if (seen.count(target) || session.FindDocumentByPath(target)) continue;
       if (HRESULT hr = ReadTree(session, target, loadPointed, loaded, seen); FAILED(hr)) return hr;
     }
   }
@@ -69,7 +66,20 @@ HRESULT ReadTree(const KORSession& session, const std::string& path, bool loadPo
   return S_OK;
 }
 
-// Session and open bracket checks every service makes first.
+// Two documents of one identity cannot be in session together: refuses a batch in which one would be.
+HRESULT CheckUUIDs(const KORSession& session, const std::vector<KORDocumentRef>& loaded) {
+  std::unordered_map<std::string, const KORDocument*> known;
+  for (const auto& other : session.GetDocuments()) known.emplace(other->GetUUID(), other.get());
+  for (const auto& document : loaded) {
+    auto [it, added] = known.emplace(document->GetUUID(), document.get());
+    if (!added)
+      return Fail(E_FAIL, "cannot open " + document->GetPhysicalPath() + ": it has the UUID of " +
+                              it->second->GetPhysicalPath() + ", already in session");
+  }
+  return S_OK;
+}
+
+// The session every service needs; its absence is the failure the services answer.
 KORSession* SessionOrFail() {
   KORSession* session = KORSession::GetPtrSession();
   if (!session) Fail(E_UNEXPECTED, "no session");
@@ -105,17 +115,15 @@ void KORBindParameters::ProhibitLoad() { LoadProhibited() = true; }
 void KORBindParameters::ResetDefault() { LoadProhibited() = false; }
 bool KORBindParameters::IsLoadProhibited() { return LoadProhibited(); }
 
-KORLoadModeScope::KORLoadModeScope(int mode) {
-  if (KORSession* session = KORSession::GetPtrSession()) {
-    _previous = session->GetLoadMode();
-    _set = true;
-    session->SetLoadMode(mode);
-  }
+KORLoadModeScope::KORLoadModeScope(int mode) : _session(KORSession::GetPtrSession()) {
+  if (!_session) return;
+  _previous = _session->GetLoadMode();
+  _session->SetLoadMode(mode);
 }
 
+// Given back to the session it was taken from, even if another one has become current meanwhile.
 KORLoadModeScope::~KORLoadModeScope() {
-  // The session may have ended meanwhile; a new one keeps its own mode.
-  if (KORSession* session = KORSession::GetPtrSession(); session && _set) session->SetLoadMode(_previous);
+  if (_session) _session->SetLoadMode(_previous);
 }
 
 const std::string& KORDocumentServices::GetLastError() { return LastError(); }
@@ -136,7 +144,7 @@ HRESULT KORDocumentServices::Open(const std::string& path, KORDocumentRef& out, 
   if (!session) return E_UNEXPECTED;
   if (path.empty()) return Fail(E_INVALIDARG, "no path to open");
   const std::string normal = KORDocPath::Normalize(path);
-  if (KORDocumentRef known = FindByPath(*session, normal)) {
+  if (KORDocumentRef known = session->FindDocumentByPath(normal)) {
     out = known;
     return S_OK;
   }
@@ -147,12 +155,7 @@ HRESULT KORDocumentServices::Open(const std::string& path, KORDocumentRef& out, 
   std::set<std::string> seen;
   if (HRESULT hr = ReadTree(*session, normal, loadPointed, loaded, seen); FAILED(hr)) return hr;
 
-  for (const auto& document : loaded)
-    if (!document->GetUUID().empty())
-      for (const auto& other : session->GetDocuments())
-        if (other->GetUUID() == document->GetUUID())
-          return Fail(E_FAIL, "cannot open " + document->GetPhysicalPath() + ": it has the UUID of " +
-                                  other->GetPhysicalPath() + ", already in session");
+  if (HRESULT hr = CheckUUIDs(*session, loaded); FAILED(hr)) return hr;
 
   KOROpenBracket bracket;
   for (const auto& document : loaded) session->AddDocument(document);
@@ -202,7 +205,7 @@ HRESULT KORDocumentServices::GetDocumentInSession(const std::string& pathOrStora
   if (!session) return E_UNEXPECTED;
   if (pathOrStorageName.empty()) return Fail(E_INVALIDARG, "empty document name");
   if (GetDocumentFromStorageName(pathOrStorageName, out) == S_OK) return S_OK;
-  if ((out = FindByPath(*session, KORDocPath::Normalize(pathOrStorageName)))) return S_OK;
+  if ((out = session->FindDocumentByPath(KORDocPath::Normalize(pathOrStorageName)))) return S_OK;
   // A document not yet saved is known by its display name.
   for (const auto& document : session->GetDocuments())
     if (document->GetPhysicalPath().empty() && document->GetDisplayName() == pathOrStorageName) {
@@ -254,7 +257,7 @@ HRESULT KORDocumentServices::SaveAs(const KORDocumentRef& document, const std::s
   }
 
   if (KORSession* session = KORSession::GetPtrSession())
-    if (KORDocumentRef other = FindByPath(*session, normal); other && other != document)
+    if (KORDocumentRef other = session->FindDocumentByPath(normal); other && other != document)
       return Fail(E_FAIL, "cannot save as " + normal + ": another document of the session is that file");
   const auto stamps = KORDocumentIntrospectionServices::SaveStamps(*document, std::time(nullptr));
   if (KORXMLStatus status = KORDocumentFile::Write(*document, normal, {}, {}, stamps); !status)
@@ -309,18 +312,23 @@ HRESULT KORFileMenuMethods::NewFrom(const std::string& path, KORDocumentRef& out
   if (KORXMLStatus status = KORDocumentFile::Read(path, source); !status)
     return Fail(E_FAIL, "cannot create from " + status.Error().ToString());
 
-  // The pointed documents are shared with the source, so they are opened as usual.
-  std::vector<KORDocumentRef> pointedDocs;
+  // The pointed documents are shared with the source, so they are opened as usual; all of them are read
+  // before any enters the session, so that a bad one leaves the session as it was.
+  source->ForgetFile();
+  source->RenewUUID();
+  std::vector<KORDocumentRef> loaded;
+  std::set<std::string> seen;
+  const bool loadPointed = !LoadProhibited() && session->GetLoadMode() == 0;
+  if (loadPointed)
+    for (const std::string& pointed : source->GetPointedPaths())
+      if (FileExists(pointed) && !seen.count(pointed) && !session->FindDocumentByPath(pointed))
+        if (HRESULT hr = ReadTree(*session, pointed, true, loaded, seen); FAILED(hr)) return hr;
+  loaded.push_back(source);
+  if (HRESULT hr = CheckUUIDs(*session, loaded); FAILED(hr)) return hr;
   {
     KOROpenBracket bracket;
-    for (const std::string& pointed : source->GetPointedPaths()) {
-      KORDocumentRef child;
-      if (FileExists(pointed) && FAILED(KORDocumentServices::Open(pointed, child))) return E_FAIL;
-    }
-    source->ForgetFile();
-    source->RenewUUID();
     source->SetDefaultName(session->NextDefaultName(source->GetType()));
-    session->AddDocument(source);
+    for (const auto& document : loaded) session->AddDocument(document);
   }
   source->SetDirty(1);
   KORSendNotification<KORReplaceUUIDsNotification>(

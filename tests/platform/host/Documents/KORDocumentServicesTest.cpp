@@ -218,6 +218,22 @@ TEST_F(KORAssemblyOnDiskTest, NewFromCopiesContentWithANewIdentity) {
   EXPECT_EQ(KORDocumentServices::Save(copy), E_FAIL);
   ASSERT_EQ(KORDocumentServices::SaveAs(copy, Path("Copy.KORProduct")), S_OK);
   EXPECT_EQ(KORFileMenuMethods::NewFrom(Path("none.KORProduct"), copy), E_FAIL);
+
+  // A bad pointed file fails the whole New From: the good part read before it stays out of the session.
+  FreshSession();
+  WriteFile("B.KORPart", "<KORDocument format='1' type='KORPart'");
+  EXPECT_EQ(KORFileMenuMethods::NewFrom(Path("Asm.KORProduct"), copy), E_FAIL);
+  EXPECT_NE(KORDocumentServices::GetLastError().find("B.KORPart"), std::string::npos);
+  EXPECT_TRUE(Session().GetDocuments().empty());
+}
+
+TEST_F(KORAssemblyOnDiskTest, TwoFilesOfOneIdentityNeverShareTheSession) {
+  std::filesystem::copy_file(Path("A.KORPart"), Path("CopyOfA.KORPart"));
+  Open(Path("A.KORPart"));
+  KORDocumentRef copy;
+  EXPECT_EQ(KORDocumentServices::Open(Path("CopyOfA.KORPart"), copy), E_FAIL);
+  EXPECT_NE(KORDocumentServices::GetLastError().find("UUID"), std::string::npos);
+  EXPECT_EQ(Session().GetDocuments().size(), 1u);
 }
 
 TEST_F(KORAssemblyOnDiskTest, FileMenuOpenFillsTheRecentListAndTellsTheDispatcher) {
