@@ -42,26 +42,37 @@ bool FileExists(const std::string& path) {
   return std::filesystem::exists(path, code);
 }
 
-// Reads a document and, depth first, what it points to, into `loaded` (children before their parents).
+HRESULT ReadTree(const KORSession& session, const std::string& path, bool loadPointed,
+                 std::vector<KORDocumentRef>& loaded, std::set<std::string>& seen);
+
+// Reads, depth first, the documents `document` points to that are neither in session nor read yet.
+// `from` is where the document's file lies, against which the locators look.
+HRESULT ReadPointed(const KORSession& session, KORDocument& document, const std::string& from,
+                    std::vector<KORDocumentRef>& loaded, std::set<std::string>& seen) {
+  for (const std::string& pointed : document.GetPointedPaths()) {
+    std::string target = pointed;
+    if (!FileExists(target)) {
+      const std::string found = KORDocLocatorManager::Get().Locate(pointed, from);
+      if (found.empty()) continue;  // stays unresolved: the host opens what it can find
+      document.RelinkPath(pointed, found);
+      target = found;
+    }
+    if (seen.count(target) || session.FindDocumentByPath(target)) continue;
+    if (HRESULT hr = ReadTree(session, target, true, loaded, seen); FAILED(hr)) return hr;
+  }
+  return S_OK;
+}
+
+// Reads a document and, when asked, what it points to, into `loaded` (children before their parents).
 HRESULT ReadTree(const KORSession& session, const std::string& path, bool loadPointed,
                  std::vector<KORDocumentRef>& loaded, std::set<std::string>& seen) {
   KORDocumentRef document;
   if (KORXMLStatus status = KORDocumentFile::Read(path, document); !status)
     return Fail(E_FAIL, "cannot open " + status.Error().ToString());
   seen.insert(document->GetPhysicalPath());
-  if (loadPointed) {
-    for (const std::string& pointed : document->GetPointedPaths()) {
-      std::string target = pointed;
-      if (!FileExists(target)) {
-        const std::string found = KORDocLocatorManager::Get().Locate(pointed, document->GetPhysicalPath());
-        if (found.empty()) continue;  // stays unresolved: the host opens what it can find
-        document->RelinkPath(pointed, found);
-        target = found;
-      }
-      if (seen.count(target) || session.FindDocumentByPath(target)) continue;
-      if (HRESULT hr = ReadTree(session, target, loadPointed, loaded, seen); FAILED(hr)) return hr;
-    }
-  }
+  if (loadPointed)
+    if (HRESULT hr = ReadPointed(session, *document, document->GetPhysicalPath(), loaded, seen); FAILED(hr))
+      return hr;
   loaded.push_back(document);
   return S_OK;
 }
@@ -314,15 +325,13 @@ HRESULT KORFileMenuMethods::NewFrom(const std::string& path, KORDocumentRef& out
 
   // The pointed documents are shared with the source, so they are opened as usual; all of them are read
   // before any enters the session, so that a bad one leaves the session as it was.
+  const std::string from = source->GetPhysicalPath();
   source->ForgetFile();
   source->RenewUUID();
   std::vector<KORDocumentRef> loaded;
   std::set<std::string> seen;
-  const bool loadPointed = !LoadProhibited() && session->GetLoadMode() == 0;
-  if (loadPointed)
-    for (const std::string& pointed : source->GetPointedPaths())
-      if (FileExists(pointed) && !seen.count(pointed) && !session->FindDocumentByPath(pointed))
-        if (HRESULT hr = ReadTree(*session, pointed, true, loaded, seen); FAILED(hr)) return hr;
+  if (!LoadProhibited() && session->GetLoadMode() == 0)
+    if (HRESULT hr = ReadPointed(*session, *source, from, loaded, seen); FAILED(hr)) return hr;
   loaded.push_back(source);
   if (HRESULT hr = CheckUUIDs(*session, loaded); FAILED(hr)) return hr;
   {
