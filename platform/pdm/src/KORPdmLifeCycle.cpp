@@ -110,6 +110,11 @@ KORPdmStatus KORPdmLifeCycle::Allowed(const KORPdmObjectInfo& info, std::string_
     return KORPdmStatus::Failure("the user " + _user.login + " has no right to " + std::string(operation));
   const bool holder = KORPdmText::EqualNoCase(info.checkedOutBy, _user.login);
   const std::string what = "object " + std::to_string(info.ref.objectId) + " in state " + std::to_string(info.state);
+  if (Is(operation, "REGISTRATION")) {
+    // The first check in of a new object, which brings it into the vault.
+    if (info.state != KORPdmState::New) return KORPdmStatus::Failure(what + " is registered already");
+    return KORPdmStatus::Ok();
+  }
   if (Is(operation, "CHECKIN")) {
     if (info.state == KORPdmState::New) return KORPdmStatus::Ok();
     if (info.state != KORPdmState::CheckedOut) return KORPdmStatus::Failure(what + " cannot be checked in");

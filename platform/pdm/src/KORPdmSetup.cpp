@@ -61,7 +61,7 @@ KORPdmStatus DefineClasses(KORPdmDatabase& db) {
 
 KORPdmStatus DefineOperations(KORPdmDatabase& db) {
   const char* names[] = {"CHECKIN", "CHECKOUT", "APPROVE", "NEWRELEASE", "UndoCheckOut", "CopyFile", "EDIT", "VIEW",
-                         "NoOperation", "RELEASE", "SAVE", "DELETE", "MoveFile", "LOCATE"};
+                         "NoOperation", "RELEASE", "SAVE", "DELETE", "MoveFile", "LOCATE", "REGISTRATION"};
   int16_t id = 1;
   for (const char* name : names) KOR_PDM_TRY(db.DefineOperation(id++, name));
   for (int16_t c : {C::Document, C::Part, C::Product, C::Drawing, C::Exchange})
@@ -195,6 +195,8 @@ KORPdmStatus InitInto(const KORPdmInitOptions& options) {
                            {"$Local\\LifeCycleSetUp\\CopyFileFromRemoteVault", "0"},
                            {"$Admin\\KORVA\\DATABASE", options.databaseName},
                            {"$User\\KORVA\\BATCH_MODE", "0"},
+                           {"$User\\LIFE_CYCLE\\LatestAvailableOnCopyFile", "NO"},
+                           {"$User\\LIFE_CYCLE\\LatestAvailableOnCheckOut", "NO"},
                            {"$User\\KORVA\\CONVERTION FORMATS", ""}});
 }
 

@@ -42,6 +42,8 @@ class KORPdmLifeCycleTest : public KORPdmDesignerTest {
 }  // namespace
 
 TEST_F(KORPdmLifeCycleTest, CheckInCopiesIntoTheVaultAndCheckOutBringsItBackWritable) {
+  Ok(life.IsOperationAllowed(bolt, "REGISTRATION"));
+  Ok(life.IsOperationAllowed(bolt, "CHECKIN"));
   Ok(life.CheckIn(bolt));
   KORPdmObjectInfo in = Info(bolt);
   EXPECT_EQ(in.state, KORPdmState::CheckedIn);
@@ -123,6 +125,9 @@ TEST_F(KORPdmLifeCycleTest, CheckInNeedsTheWorkFileAndCheckOutTheRight) {
   Ok(session.Database().SetOperationRight("designer", "CHECKOUT", true));
   Ok(life.IsOperationAllowed(bolt, "CHECKOUT"));
   EXPECT_EQ(life.IsOperationAllowed(bolt, "NO_SUCH_OPERATION").Code(), KORPdmStatusCode::NotFound);
+  EXPECT_FALSE(life.IsOperationAllowed(bolt, "REGISTRATION").IsOk()) << "only a new object is registered";
+  EXPECT_EQ(life.IsOperationAllowed(bolt, "UNDOCHECKOUT").Code(), KORPdmStatusCode::Failure)
+      << "the same operation as UndoCheckOut, refused on a checked-in object";
 }
 
 TEST_F(KORPdmLifeCycleTest, NewReleaseMakesTheNextRevisionAndItsReleaseObsoletesTheOneBefore) {
