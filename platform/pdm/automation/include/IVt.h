@@ -249,7 +249,20 @@ class IVtSessionUtil : public IVtDispatch {
   KORUnicodeString CurrentSessionPreference(const KORUnicodeString& name) const {
     return Text(Call(KORVtDispId::SessionUtil::CurrentSessionPreference, Arg(name)));
   }
-  bool FileExists(const KORUnicodeString& path) const { return Bool(Call(KORVtDispId::SessionUtil::FileExists, Arg(path))); }
+  // 0 when the vault (id 0 or 1: the session's) holds the file.
+  short FileExists(long vaultId, const KORUnicodeString& vaultFolder, const KORUnicodeString& fileName) const {
+    return Status(Call(KORVtDispId::SessionUtil::FileExists, LONG(vaultId), Arg(vaultFolder), Arg(fileName)));
+  }
+  long CopyFileFromVault(long vaultId, const KORUnicodeString& vaultFolder, const KORUnicodeString& fileName,
+                         const KORUnicodeString& folder, const KORUnicodeString& name) const {
+    return Status(Call(KORVtDispId::SessionUtil::CopyFileFromVault, LONG(vaultId), Arg(vaultFolder), Arg(fileName),
+                       Arg(folder), Arg(name)));
+  }
+  long MoveFileToVault(const KORUnicodeString& folder, const KORUnicodeString& name, long vaultId,
+                       const KORUnicodeString& vaultFolder, const KORUnicodeString& vaultName, bool replace) const {
+    return Status(Call(KORVtDispId::SessionUtil::MoveFileToVault, Arg(folder), Arg(name), LONG(vaultId), Arg(vaultFolder),
+                       Arg(vaultName), replace));
+  }
   short CopyFromVault(short classId, long objectId, const KORUnicodeString& targetFolder, KORUnicodeString& path) const;
   short ExecuteOperationOnObjectTree(const KORUnicodeString& operation, const IVtRecordList& objects,
                                      const KORUnicodeString& targetFolder) const {

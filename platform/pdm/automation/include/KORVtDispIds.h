@@ -250,7 +250,8 @@ inline constexpr DISPID OperationAllowedOnObjectAndAuthorized = 2;
 inline constexpr DISPID CurrentSessionPreference = 3;
 inline constexpr DISPID FileExists = 4;
 inline constexpr DISPID CopyFromVault = 5;
-inline constexpr DISPID MoveToVault = 6;
+inline constexpr DISPID MoveFileToVault = 38;
+inline constexpr DISPID CopyFileFromVault = 39;
 inline constexpr DISPID ExecuteOperationOnObjectTree = 23;
 }  // namespace SessionUtil
 

@@ -1,4 +1,5 @@
 // The configuration object, the session utility and the GUI services of a session.
+#include <algorithm>
 #include <filesystem>
 
 #include "KORPdmAutoObject.h"
@@ -69,9 +70,61 @@ class SessionUtil final : public KORPdmAutoObject {
       auto value = Core().Config().GetValue("$User\\Preferences\\" + name);
       return KORPdmAutoText(value.value_or(std::string()));
     });
-    Method(u"FileExists", Id::SessionUtil::FileExists, 1, 1, [this](const KORDispatchArgs& args) {
+    // (vault id, vault folder, file name): 0 when the vault holds the file, 10 when it does not.
+    StatusMethod(u"FileExists", Id::SessionUtil::FileExists, 3, 3, [this](const KORDispatchArgs& args) {
+      fs::path file;
+      if (auto status = VaultPath(args, 0, file); !status) return status;
       std::error_code error;
-      return KORVariant(fs::is_regular_file(KORPdmAutoArgText(args, 0), error));
+      if (!fs::is_regular_file(file, error))
+        return KORPdmStatus::Fail(KORPdmStatusCode::NothingFound, "the vault has no file " + KORPdmAutoArgText(args, 2));
+      return KORPdmStatus::Ok();
+    });
+    // (vault id, vault folder, file name, target folder, target name): a read-only copy of the vault's file.
+    StatusMethod(u"CopyFileFromVault", Id::SessionUtil::CopyFileFromVault, 5, 5, [this](const KORDispatchArgs& args) {
+      fs::path source;
+      if (auto status = VaultPath(args, 0, source); !status) return status;
+      const std::string name = KORPdmAutoArgText(args, 4);
+      if (!PlainName(name)) return KORPdmStatus::Failure("not a file name: " + name);
+      const fs::path target = fs::path(KORPdmAutoArgText(args, 3)) / name;
+      std::error_code error;
+      if (!fs::is_regular_file(source, error))
+        return KORPdmStatus::Fail(KORPdmStatusCode::NothingFound, "the vault has no file " + KORPdmAutoArgText(args, 2));
+      // Staged beside the target, so a failed copy leaves the target as it was.
+      const fs::path staged = target.string() + ".vtcopy";
+      fs::remove(staged, error);
+      if (!fs::copy_file(source, staged, error)) return KORPdmStatus::Failure("cannot copy " + source.string() + ": " + error.message());
+      fs::permissions(staged, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove, error);
+      fs::rename(staged, target, error);
+      if (error) {
+        fs::remove(staged, error);
+        return KORPdmStatus::Failure("cannot write " + target.string());
+      }
+      return KORPdmStatus::Ok();
+    });
+    // (source folder, source name, vault id, vault folder, target name, replace): the file leaves the work
+    // folder for the vault; an existing vault file is replaced only when asked.
+    StatusMethod(u"MoveFileToVault", Id::SessionUtil::MoveFileToVault, 5, 6, [this](const KORDispatchArgs& args) {
+      const std::string sourceName = KORPdmAutoArgText(args, 1);
+      if (!PlainName(sourceName)) return KORPdmStatus::Failure("not a file name: " + sourceName);
+      const fs::path source = fs::path(KORPdmAutoArgText(args, 0)) / sourceName;
+      fs::path target;
+      if (auto status = VaultPath(args, 2, target); !status) return status;
+      const bool replace = args.size() > 5 && args.Bool(5);
+      std::error_code error;
+      if (!fs::is_regular_file(source, error))
+        return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no file " + source.string());
+      if (fs::exists(target, error) && !replace) return KORPdmStatus::Failure("the vault holds " + target.string() + " already");
+      fs::create_directories(target.parent_path(), error);
+      const fs::path staged = target.string() + ".vtmove";
+      fs::remove(staged, error);
+      if (!fs::copy_file(source, staged, error)) return KORPdmStatus::Failure("cannot copy " + source.string() + ": " + error.message());
+      fs::rename(staged, target, error);
+      if (error) {
+        fs::remove(staged, error);
+        return KORPdmStatus::Failure("cannot write " + target.string());
+      }
+      fs::remove(source, error);
+      return KORPdmStatus::Ok();
     });
     // (class id, object id, target folder, out path): the file to work on, copied from the vault when the
     // object's state keeps it there.
@@ -119,6 +172,25 @@ class SessionUtil final : public KORPdmAutoObject {
 
  private:
   KORPdmSession& Core() const { return State()->Session(_usid); }
+  // A single file name: no folder part, nothing that climbs out of its folder.
+  static bool PlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\\') == std::string::npos;
+  }
+  // The vault file of arguments (vault id, vault folder, file name) from `first`: the session database's vault
+  // (id 0 or 1) and a folder inside it; anything that would leave the vault is refused.
+  KORPdmStatus VaultPath(const KORDispatchArgs& args, std::size_t first, fs::path& out) const {
+    const LONG vault = args.Long(first);
+    if (vault != 0 && vault != 1) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no vault " + std::to_string(vault));
+    std::string folder = KORPdmAutoArgText(args, first + 1);
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    const std::string name = KORPdmAutoArgText(args, first + 2);
+    const fs::path relative = fs::path(folder).lexically_normal();
+    if (relative.is_absolute() || (!relative.empty() && *relative.begin() == "..") || !PlainName(name))
+      return KORPdmStatus::Failure("not a place in the vault: " + folder + "/" + name);
+    out = fs::path(Core().Database().VaultFolder()) / relative / name;
+    return KORPdmStatus::Ok();
+  }
   bool Allowed(const KORDispatchArgs& args) const {
     return Core().LifeCycle().IsOperationAllowed({args.Short(0), args.Long(1)}, KORPdmAutoArgText(args, 2)).IsOk();
   }

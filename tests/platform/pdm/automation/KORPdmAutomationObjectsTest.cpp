@@ -181,7 +181,6 @@ TEST_F(KORPdmAutomationTest, CopyFileOnAnObjectTreeIsHeardByAnAdvisedSink) {
   KORUnicodeString copied;
   EXPECT_EQ(objects.GetValueAsString("FILE_NAME", 0, copied), 0);
   EXPECT_EQ(Utf8(copied), path);  // a new object's file is used where it lies
-  EXPECT_TRUE(util.FileExists(copied));
   EXPECT_NE(util.ExecuteOperationOnObjectTree("NotAnOperation", objects, ""), 0);
 
   ASSERT_EQ(point->Unadvise(cookie), S_OK);
@@ -202,4 +201,41 @@ TEST_F(KORPdmAutomationTest, SessionUtilityAnswersRightsAndPreferences) {
   ASSERT_EQ(config.SetValue("$User\\Preferences\\CONVERTION FORMATS", "cgr"), 0);
   EXPECT_EQ(Utf8(util.CurrentSessionPreference("CONVERTION FORMATS")), "cgr");
   EXPECT_FALSE(c.session.GetService("NoSuchService"));
+}
+
+TEST_F(KORPdmAutomationTest, FilesMoveIntoTheVaultAndCopyOutReadOnlyWithoutLeavingIt) {
+  Connection c = LoggedIn();
+  KORDispatchDriver services(c.session.GetService("VtUtil.VtSessionUtil"));
+  IVtSessionUtil util(services.DetachDispatch());
+  const std::string work = std::filesystem::path(WorkFile("gear.KORPart", "gear")).parent_path().string();
+  EXPECT_EQ(util.FileExists(0, "previews", "gear.KORPart"), 10);
+  ASSERT_EQ(util.MoveFileToVault(work.c_str(), "gear.KORPart", 0, "previews", "gear.KORPart", false), 0);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(work) / "gear.KORPart"));
+  EXPECT_EQ(util.FileExists(0, "previews", "gear.KORPart"), 0);
+  // Without the replace flag a vault file stays as it is.
+  WorkFile("gear.KORPart", "gear v2");
+  EXPECT_NE(util.MoveFileToVault(work.c_str(), "gear.KORPart", 0, "previews", "gear.KORPart", false), 0);
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(work) / "gear.KORPart"));
+
+  ASSERT_EQ(util.CopyFileFromVault(0, "previews", "gear.KORPart", work.c_str(), "gear-copy.KORPart"), 0);
+  const auto copy = std::filesystem::path(work) / "gear-copy.KORPart";
+  std::ifstream in(copy);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "gear");
+  EXPECT_EQ(std::filesystem::status(copy).permissions() & std::filesystem::perms::owner_write, std::filesystem::perms::none);
+
+  // Names and folders that would climb out of the vault or the work folder are refused.
+  struct Case {
+    const char* folder;
+    const char* name;
+  };
+  for (const Case& bad : {Case{"../..", "gear.KORPart"}, Case{"/etc", "passwd"}, Case{"previews", "../gear.KORPart"},
+                          Case{"previews/../../x", "gear.KORPart"}}) {
+    SCOPED_TRACE(std::string(bad.folder) + " " + bad.name);
+    EXPECT_NE(util.FileExists(0, bad.folder, bad.name), 0);
+    EXPECT_NE(util.MoveFileToVault(work.c_str(), "gear.KORPart", 0, bad.folder, bad.name, true), 0);
+    EXPECT_NE(util.CopyFileFromVault(0, bad.folder, bad.name, work.c_str(), "out.KORPart"), 0);
+  }
+  EXPECT_NE(util.CopyFileFromVault(0, "previews", "gear.KORPart", work.c_str(), "../escaped.KORPart"), 0);
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(work) / "gear.KORPart"));
+  EXPECT_NE(util.FileExists(7, "previews", "gear.KORPart"), 0);  // no such vault
 }
