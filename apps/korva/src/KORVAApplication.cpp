@@ -62,9 +62,12 @@ bool KORVAApplication::ParseOptions(const std::vector<std::string>& arguments, O
 
 void KORVAApplication::PrintUsage(std::ostream& out) {
   out << "usage: korva [--modules DIR] [--list-registrations]\n"
+         "       korva run [--journal] [--modules DIR] SCRIPT [ARGS...]\n"
          "  --modules DIR          load the module's libraries from DIR (default: KOR_MODULE_PATH, else the\n"
          "                         lib folder beside the bin folder of korva)\n"
-         "  --list-registrations   print the module's dictionary entries and static objects\n";
+         "  --list-registrations   print the module's dictionary entries and static objects\n"
+         "  run SCRIPT [ARGS...]   run a Lua script in a fresh host session with the module loaded; exits 1\n"
+         "                         when the script fails; --journal prints the user-interface journal\n";
 }
 
 std::string KORVAApplication::ModuleFolder(const Options& options) {

@@ -1,0 +1,10 @@
+# Runs korva with ARGS and checks both its exit status and what it printed (CTest checks only one of them).
+string(REPLACE ";" " " shown "${ARGS}")
+execute_process(COMMAND ${KORVA} ${ARGS} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+message("${out}${err}")
+if(NOT rc STREQUAL EXPECTED_RC)
+  message(FATAL_ERROR "korva ${shown}: exit status ${rc}, expected ${EXPECTED_RC}")
+endif()
+if(NOT "${out}${err}" MATCHES "${EXPECTED_OUTPUT}")
+  message(FATAL_ERROR "korva ${shown}: output does not match '${EXPECTED_OUTPUT}'")
+endif()
