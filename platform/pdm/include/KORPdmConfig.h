@@ -37,4 +37,5 @@ class KORPdmConfig {
   KORPdmStatus Save() const;
   std::string _path;
   std::vector<Line> _lines;
+  bool _unreadable = false;  // the file is there but could not be read: never overwrite it
 };

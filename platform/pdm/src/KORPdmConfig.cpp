@@ -1,6 +1,7 @@
 // Configuration values in "VNTREL32.INI": "[scope\application]" sections of "key=value" lines.
 #include "KORPdmConfig.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -39,8 +40,18 @@ std::optional<ConfigPath> ParsePath(std::string_view path) {
 KORPdmStatus KORPdmConfig::Load(const std::string& path, KORPdmConfig& out) {
   out = KORPdmConfig();
   out._path = path;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return KORPdmStatus::Ok();
+  std::error_code error;
+  bool there = std::filesystem::exists(path, error);
+  std::ifstream file;
+  if (!there || std::filesystem::is_regular_file(path, error)) file.open(path, std::ios::binary);
+  if (!file.is_open()) {
+    // A file that is there but cannot be read must not be taken for an empty one: a write would replace it.
+    if (there) {
+      out._unreadable = true;
+      return KORPdmStatus::Failure("cannot read the configuration file " + path);
+    }
+    return KORPdmStatus::Ok();
+  }
   std::string text;
   std::string section;
   int number = 0;
@@ -135,6 +146,7 @@ KORPdmStatus KORPdmConfig::SetValue(std::string_view path, std::string_view valu
 }
 
 KORPdmStatus KORPdmConfig::SetValues(const std::vector<std::pair<std::string, std::string>>& values) {
+  if (_unreadable) return KORPdmStatus::Failure("the configuration file " + _path + " could not be read; it is not rewritten");
   std::vector<Line> before = _lines;
   for (const auto& [path, value] : values) {
     if (auto status = Put(path, value); !status) {

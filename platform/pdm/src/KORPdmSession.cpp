@@ -9,7 +9,8 @@ namespace fs = std::filesystem;
 
 KORPdmSession::KORPdmSession(const KORPdmInstallation& installation, KORPdmFaults& faults, int32_t usid)
     : _installation(installation), _faults(faults), _usid(usid), _name("Session" + std::to_string(usid)) {
-  (void)KORPdmConfig::Load(installation.ConfigPath(), _config);
+  // A configuration that cannot be read leaves the session with no values, and refuses writes.
+  if (auto status = KORPdmConfig::Load(installation.ConfigPath(), _config); !status) KORPdmTraceLine(status.Message());
 }
 
 KORPdmStatus KORPdmSession::OpenDatabaseConnection(std::string_view alias, std::string_view password) {

@@ -91,3 +91,14 @@ TEST_F(KORPdmConfigTest, AMissingFileIsAnEmptyConfigurationThatAWriteCreates) {
   ASSERT_TRUE(config.SetValue("$User\\KORVA\\BATCH_MODE", "1").IsOk());
   EXPECT_EQ(Read(), "[$User\\KORVA]\nBATCH_MODE=1\n");
 }
+
+TEST_F(KORPdmConfigTest, AFileThatCannotBeReadIsNeverOverwritten) {
+  // A folder in place of the file cannot be read as one, whoever runs the test.
+  std::filesystem::create_directory(_path);
+  std::filesystem::path inside = std::filesystem::path(_path) / "kept";
+  std::ofstream(inside) << "x";
+  KORPdmConfig config;
+  EXPECT_FALSE(KORPdmConfig::Load(_path, config).IsOk());
+  EXPECT_FALSE(config.SetValue("$User\\KORVA\\BATCH_MODE", "1").IsOk());
+  EXPECT_TRUE(std::filesystem::exists(inside));
+}
