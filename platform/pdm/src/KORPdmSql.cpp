@@ -142,8 +142,11 @@ Savepoint::Savepoint(sqlite3* db) : _db(db) { Execute(db, "SAVEPOINT pdm_operati
 
 Savepoint::~Savepoint() {
   if (!_open) return;
-  // Destructors must not throw; a rollback that fails leaves SQLite to roll back the whole transaction.
-  sqlite3_exec(_db, "ROLLBACK TO pdm_operation; RELEASE pdm_operation", nullptr, nullptr, nullptr);
+  // Destructors must not throw. When the savepoint cannot be rolled back alone, the whole transaction is,
+  // so that nothing of the failed operation is ever committed by a later one.
+  if (sqlite3_exec(_db, "ROLLBACK TO pdm_operation; RELEASE pdm_operation", nullptr, nullptr, nullptr) != SQLITE_OK &&
+      !sqlite3_get_autocommit(_db))
+    sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void Savepoint::Commit() {
