@@ -1,0 +1,100 @@
+// KOREDBItemIntAdapter: the item adapter base that gives host objects the integration layer's item view
+// (KORIDBItemInt), with the process-wide expose modes and children load mode; and its kinds: the item of a
+// document in session, the file-descriptor item of a file not loaded, the unreachable item of a missing one.
+#pragma once
+
+#include <KORIDBChildrenInt.h>
+#include <KORIDBItemInt.h>
+
+#include <string>
+
+class KOREDBItemIntAdapter : public KORIDBItemInt {
+  KORDeclareClass
+ public:
+  HRESULT GetFilePath(KORUnicodeString& path) override;
+  HRESULT GetDocument(KORDocumentRef& document) override;
+  int IsLoaded() override;
+  HRESULT GetChildren(KORIDBChildrenInt_var& children) override;
+  int IsWholeDocument() override { return 1; }
+  HRESULT GetFileType(KORUnicodeString& type) override;
+  HRESULT GetItemType(KORString& type) override;
+  HRESULT GetIntegrationBehavior(KORUnicodeString& behavior) override;
+  HRESULT GetComponentName(KORUnicodeString& name) override;
+  HRESULT GetUUID(KORUnicodeString& uuid) override;
+  HRESULT GetItems(int recursive, KORListValKORBaseUnknown_var& items) override;
+
+  // Whether components and drawing sheets are items of their own (1) or answer for their document (0).
+  static int GetExposeModeComponent();
+  static void SetExposeModeComponent(int mode);
+  static int GetExposeModeSheet();
+  static void SetExposeModeSheet(int mode);
+  // 1: asking for a child whose document is not in session opens it; 0 (the default): it is described only.
+  static int GetChildrenLoadMode();
+  static void SetChildrenLoadMode(int mode);
+  static void ResetChildrenLoadMode();
+
+ protected:
+  // The document the item stands for, when in session; null otherwise.
+  virtual KORDocumentRef Document() const = 0;
+  // The full path of the item's file; for a never-saved document its display name.
+  virtual std::string Path() const = 0;
+};
+
+// The children load mode set for a scope and restored on every way out.
+class KORVtiChildrenLoadModeGuard {
+ public:
+  explicit KORVtiChildrenLoadModeGuard(int mode) : _before(KOREDBItemIntAdapter::GetChildrenLoadMode()) {
+    KOREDBItemIntAdapter::SetChildrenLoadMode(mode);
+  }
+  ~KORVtiChildrenLoadModeGuard() { KOREDBItemIntAdapter::SetChildrenLoadMode(_before); }
+  KORVtiChildrenLoadModeGuard(const KORVtiChildrenLoadModeGuard&) = delete;
+  KORVtiChildrenLoadModeGuard& operator=(const KORVtiChildrenLoadModeGuard&) = delete;
+
+ private:
+  int _before;
+};
+
+// The item of a host document: a data extension of the document object (parts, products, drawings, cgr).
+class KOREDBItemIntDocument : public KOREDBItemIntAdapter {
+  KORDeclareClass
+ public:
+  // The mark that the document's attributes changed since they were last mapped to the PDM.
+  int IsMappingDirty() const { return _mappingDirty; }
+  void SetMappingDirty(int dirty) { _mappingDirty = dirty ? 1 : 0; }
+
+ protected:
+  KORDocumentRef Document() const override;
+  std::string Path() const override;
+
+ private:
+  int _mappingDirty = 0;
+};
+
+// The item of a file that is not in session, by its path; it answers for the document once that is opened.
+class KOREDBItemInt_FileDescriptor : public KOREDBItemIntAdapter {
+  KORDeclareClass
+ public:
+  explicit KOREDBItemInt_FileDescriptor(std::string path = {}) : _path(std::move(path)) {}
+
+ protected:
+  KORDocumentRef Document() const override;
+  std::string Path() const override { return _path; }
+
+ private:
+  std::string _path;
+};
+
+// The item of a pointed file that cannot be found: it keeps the link visible, has no document and no children.
+class KOREDBItemInt_Unreachable : public KOREDBItemIntAdapter {
+  KORDeclareClass
+ public:
+  explicit KOREDBItemInt_Unreachable(std::string path = {}) : _path(std::move(path)) {}
+  HRESULT GetChildren(KORIDBChildrenInt_var& children) override;
+
+ protected:
+  KORDocumentRef Document() const override { return nullptr; }
+  std::string Path() const override { return _path; }
+
+ private:
+  std::string _path;
+};

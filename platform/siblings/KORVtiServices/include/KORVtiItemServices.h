@@ -1,0 +1,48 @@
+// Items of documents and files: from a path, from a name and UUID, of a document, of a subtree; the
+// current document as an item; the current engine and the engine functions that call it.
+#pragma once
+
+#include <KORIDBItemInt.h>
+#include <KORIVtiEngineInt.h>
+
+// The item of the document of that path in session, else the file-descriptor item of an existing file;
+// E_FAIL (null) when neither.
+HRESULT KORVtiDBItemFromFullPath(const KORUnicodeString& path, KORIDBItemInt_var& item);
+// The item of the session document whose file name (any folder, case apart) and UUID are those given;
+// null when none.
+KORIDBItemInt_var KORVtiGetDBItemFromNameAndUUID(const KORUnicodeString& path, const KORUnicodeString& uuid);
+// The items that stand for the document: the document's own first.
+HRESULT KORVtiGetAllDBItemOfDocument(const KORDocumentRef& document, KORListValKORBaseUnknown_var& items);
+// The item, then every item below it once.
+HRESULT KORVtiGetDBItemsOfSubtree(const KORIDBItemInt_var& item, KORListValKORBaseUnknown_var& items);
+// The document of the frame's current editor, as an item; E_FAIL when there is none.
+HRESULT KORVtiGetCurrentDocAsItem(KORIDBItemInt_var& item);
+// Every document of the session the PDM can hold, in session order.
+HRESULT KORVtiGetCurrentDocsAsItems(KORListValKORBaseUnknown_var& items);
+
+// The current engine of the session's engine manager; E_FAIL (null) when there is none.
+HRESULT KORVtiGetCurrentEngine(KORIVtiEngineInt_var& engine);
+
+// The engine operations for callers outside the engine (scripts, commands): each asks the current engine,
+// E_FAIL when there is none.
+HRESULT KORVtiEngineConnect(const KORUnicodeString& user, const KORUnicodeString& password);
+HRESULT KORVtiEngineDisconnect();
+HRESULT KORVtiEngineSave(const KORIDBItemInt_var& item, KORIProgressTaskUI* progress);
+HRESULT KORVtiEngineCheckIn(const KORIDBItemInt_var& item, KORIProgressTaskUI* progress);
+HRESULT KORVtiEngineRelease(const KORIDBItemInt_var& item, KORIProgressTaskUI* progress);
+HRESULT KORVtiEngineCheckOut(const KORIDBItemInt_var& item);
+HRESULT KORVtiEngineNewRelease(const KORIDBItemInt_var& item);
+HRESULT KORVtiEngineUndoCheckOut(const KORIDBItemInt_var& item);
+
+// The item look-ups an engine gives the integration layer; engines derive from it.
+class KORVtiEngineAdapterInt : public KORBaseUnknown {
+  KORDeclareClass
+ public:
+  HRESULT GetVtiDBItemIntFromKORUnicodeString(const KORUnicodeString& path, KORIDBItemInt_var& item);
+  HRESULT GetVtiDBItemIntFromKORBaseUnknown(KORBaseUnknown* object, KORIDBItemInt_var& item);
+  // The current document's item: nothing finer is selected in this host.
+  HRESULT GetCurrentItem(KORIDBItemInt_var& item);
+  HRESULT GetCurrentItems(KORListValKORBaseUnknown_var& items);
+  HRESULT GetCurrentDocAsItem(KORIDBItemInt_var& item);
+  HRESULT GetCurrentDocsAsItems(KORListValKORBaseUnknown_var& items);
+};

@@ -1,0 +1,235 @@
+// The item views of host documents and of files: path, document, children (links of the document with
+// their type, instance, position and activity), kinds, and the items below.
+#include "KOREDBItemIntAdapter.h"
+
+#include "KORVtiItemManager.h"
+
+#include <KORDocumentObject.h>
+#include <KORDocumentServices.h>
+#include <KORLinkType.h>
+#include <KORPath.h>
+#include <KORProduct.h>
+#include <KORSession.h>
+
+#include <filesystem>
+#include <set>
+#include <vector>
+
+KORImplementClass(KOREDBItemIntAdapter, KORImplementation, KORBaseUnknown, "KORnull", "KORVtiServices")
+KORImplementClass(KOREDBItemIntDocument, KORDataExtension, KOREDBItemIntAdapter, "KORPart", "KORVtiServices",
+                  "KORProduct", "KORDrawing", "cgr")
+KORImplementClass(KOREDBItemInt_FileDescriptor, KORImplementation, KOREDBItemIntAdapter, "KORxPDMInternalDescriptor",
+                  "KORVtiServices")
+KORImplementClass(KOREDBItemInt_Unreachable, KORImplementation, KOREDBItemIntAdapter, "KORnull", "KORVtiServices")
+
+namespace {
+
+struct AdapterModes {
+  int exposeComponent = 1;
+  int exposeSheet = 1;
+  int childrenLoad = 0;
+};
+AdapterModes& Modes() {
+  static AdapterModes modes;
+  return modes;
+}
+
+// The document type a file name stands for: its extension ("a.KORPart" -> "KORPart").
+std::string TypeOfPath(const std::string& path) {
+  KORUnicodeString folder, name, base, extension;
+  if (KORSplitPath(KORUnicodeString::FromUTF8(path), folder, name) != 0) return {};
+  KORSplitExtension(name, base, extension);
+  return extension.ToUTF8();
+}
+
+struct ChildLink {
+  std::string path;
+  std::weak_ptr<KORDocument> document;
+  KORLinkTypeRef type;
+  std::string instanceName;
+  KORPrdPosition position = KORPrdIdentity;
+  bool active = true;
+};
+
+// The links below an item, taken when the children are asked; a child's item is found when it is asked.
+class KORVtiDBChildren : public KORIDBChildrenInt {
+ public:
+  explicit KORVtiDBChildren(std::vector<ChildLink> links) : _links(std::move(links)) {}
+
+  HRESULT GetCount(int& count) override {
+    count = static_cast<int>(_links.size());
+    return S_OK;
+  }
+  HRESULT GetChild(int index, KORIDBItemInt_var& child) override {
+    child = nullptr;
+    const ChildLink* link = At(index);
+    if (!link) return E_INVALIDARG;
+    KORDocumentRef document = link->document.lock();
+    if (!document && KORSession::GetPtrSession())
+      document = KORSession::GetPtrSession()->FindDocumentByPath(link->path);
+    std::error_code ec;
+    const bool onDisk = !link->path.empty() && std::filesystem::exists(link->path, ec);
+    if (!document && onDisk && KOREDBItemIntAdapter::GetChildrenLoadMode()) {
+      // Loading the child is what the mode asks; a child that fails to open is described as a file.
+      (void)KORDocumentServices::Open(link->path, document);
+    }
+    if (document) {
+      child = KORIDBItemInt_var(document->GetObject());
+    } else {
+      child = onDisk ? KORVtiItemManager::MakeFileDescriptor(link->path) : KORVtiItemManager::MakeUnreachable(link->path);
+    }
+    return child ? S_OK : E_FAIL;
+  }
+  HRESULT GetLinkType(int index, KORLinkTypeRef& type) override {
+    const ChildLink* link = At(index);
+    if (!link) return E_INVALIDARG;
+    type = link->type;
+    return S_OK;
+  }
+  HRESULT GetInstanceName(int index, KORUnicodeString& name) override {
+    const ChildLink* link = At(index);
+    if (!link) return E_INVALIDARG;
+    name = KORUnicodeString::FromUTF8(link->instanceName);
+    return S_OK;
+  }
+  HRESULT GetPosition(int index, KORMathTransformation& position) override {
+    const ChildLink* link = At(index);
+    if (!link) return E_INVALIDARG;
+    position = KORMathTransformation(link->position);
+    return S_OK;
+  }
+  HRESULT IsActive(int index, int& active) override {
+    const ChildLink* link = At(index);
+    if (!link) return E_INVALIDARG;
+    active = link->active ? 1 : 0;
+    return S_OK;
+  }
+
+ private:
+  const ChildLink* At(int index) const {
+    if (index < 1 || index > static_cast<int>(_links.size())) return nullptr;
+    return &_links[static_cast<std::size_t>(index - 1)];
+  }
+  std::vector<ChildLink> _links;
+};
+
+std::vector<ChildLink> LinksOf(const KORDocumentRef& document) {
+  std::vector<ChildLink> links;
+  const KORProduct* product = document->GetRootProduct();
+  for (const KORDocumentLink& link : KORLinkTypeServices::GetLinks(document)) {
+    ChildLink child{link.path, link.document, link.type, link.instanceName};
+    if (product && !link.instanceName.empty()) {
+      if (KORProductInstanceRef instance = product->FindInstance(link.instanceName)) {
+        child.position = instance->GetPosition();
+        child.active = instance->IsActive();
+      }
+    }
+    links.push_back(std::move(child));
+  }
+  return links;
+}
+
+void CollectItems(KORIDBItemInt& item, int recursive, std::set<const KORBaseUnknown*>& seen,
+                  KORListValKORBaseUnknown_var& items) {
+  KORIDBChildrenInt_var children;
+  if (FAILED(item.GetChildren(children)) || !children) return;
+  int count = 0;
+  children->GetCount(count);
+  for (int i = 1; i <= count; ++i) {
+    KORIDBItemInt_var child;
+    if (FAILED(children->GetChild(i, child)) || !child) continue;
+    if (!seen.insert(child->GetIdentity()).second) continue;  // a shared child is listed once
+    items.Append(KORBaseUnknown_var(child.get()));
+    if (recursive) CollectItems(*child, recursive, seen, items);
+  }
+}
+
+}  // namespace
+
+int KOREDBItemIntAdapter::GetExposeModeComponent() { return Modes().exposeComponent; }
+void KOREDBItemIntAdapter::SetExposeModeComponent(int mode) { Modes().exposeComponent = mode ? 1 : 0; }
+int KOREDBItemIntAdapter::GetExposeModeSheet() { return Modes().exposeSheet; }
+void KOREDBItemIntAdapter::SetExposeModeSheet(int mode) { Modes().exposeSheet = mode ? 1 : 0; }
+int KOREDBItemIntAdapter::GetChildrenLoadMode() { return Modes().childrenLoad; }
+void KOREDBItemIntAdapter::SetChildrenLoadMode(int mode) { Modes().childrenLoad = mode ? 1 : 0; }
+void KOREDBItemIntAdapter::ResetChildrenLoadMode() { Modes().childrenLoad = 0; }
+
+HRESULT KOREDBItemIntAdapter::GetFilePath(KORUnicodeString& path) {
+  path = KORUnicodeString::FromUTF8(Path());
+  return path.IsEmpty() ? E_FAIL : S_OK;
+}
+
+HRESULT KOREDBItemIntAdapter::GetDocument(KORDocumentRef& document) {
+  document = Document();
+  return document ? S_OK : S_FALSE;
+}
+
+int KOREDBItemIntAdapter::IsLoaded() { return Document() ? 1 : 0; }
+
+HRESULT KOREDBItemIntAdapter::GetChildren(KORIDBChildrenInt_var& children) {
+  children = nullptr;
+  KORDocumentRef document = Document();
+  if (!document) return S_FALSE;  // a file not in session shows no links until it is opened
+  KORIDBChildrenInt_var made;
+  made.Attach(new KORVtiDBChildren(LinksOf(document)));
+  children = made;
+  return S_OK;
+}
+
+HRESULT KOREDBItemIntAdapter::GetFileType(KORUnicodeString& type) {
+  KORDocumentRef document = Document();
+  type = KORUnicodeString::FromUTF8(document ? document->GetType() : TypeOfPath(Path()));
+  return type.IsEmpty() ? E_FAIL : S_OK;
+}
+
+HRESULT KOREDBItemIntAdapter::GetItemType(KORString& type) {
+  KORUnicodeString fileType;
+  const HRESULT hr = GetFileType(fileType);
+  type = fileType.ToKORString();
+  return hr;
+}
+
+HRESULT KOREDBItemIntAdapter::GetIntegrationBehavior(KORUnicodeString& behavior) {
+  behavior = KORUnicodeString();
+  KORDocumentRef document = Document();
+  std::string value;
+  if (document && SUCCEEDED(document->GetDocProperty("INTEGRATION_BEHAVIOR", value)))
+    behavior = KORUnicodeString::FromUTF8(value);
+  return S_OK;
+}
+
+HRESULT KOREDBItemIntAdapter::GetComponentName(KORUnicodeString& name) {
+  name = KORUnicodeString();  // whole documents are no component
+  return S_OK;
+}
+
+HRESULT KOREDBItemIntAdapter::GetUUID(KORUnicodeString& uuid) {
+  KORDocumentRef document = Document();
+  uuid = document ? KORUnicodeString::FromUTF8(document->GetUUID()) : KORUnicodeString();
+  return document ? S_OK : E_FAIL;
+}
+
+HRESULT KOREDBItemIntAdapter::GetItems(int recursive, KORListValKORBaseUnknown_var& items) {
+  items.RemoveAll();
+  std::set<const KORBaseUnknown*> seen{GetIdentity()};
+  CollectItems(*this, recursive, seen, items);
+  return S_OK;
+}
+
+KORDocumentRef KOREDBItemIntDocument::Document() const { return KORDocumentObject::DocumentOf(GetExtendedObject()); }
+
+std::string KOREDBItemIntDocument::Path() const {
+  KORDocumentRef document = Document();
+  if (!document) return {};
+  return document->GetPhysicalPath().empty() ? document->GetDisplayName() : document->GetPhysicalPath();
+}
+
+KORDocumentRef KOREDBItemInt_FileDescriptor::Document() const {
+  KORSession* session = KORSession::GetPtrSession();
+  return session ? session->FindDocumentByPath(_path) : nullptr;
+}
+
+HRESULT KOREDBItemInt_Unreachable::GetChildren(KORIDBChildrenInt_var& children) {
+  children = nullptr;
+  return S_FALSE;
+}

@@ -1,0 +1,144 @@
+// Finding items of documents and files, and reaching the session's current engine.
+#include "KORVtiItemServices.h"
+
+#include "KORVtiDocServices.h"
+#include "KORVtiItemManager.h"
+
+#include <KORFrame.h>
+#include <KORIntegrationEngineManager.h>
+#include <KORPath.h>
+#include <KORSession.h>
+
+#include <filesystem>
+
+KORImplementClass(KORVtiEngineAdapterInt, KORImplementation, KORBaseUnknown, "KORnull", "KORVtiServices")
+
+HRESULT KORVtiDBItemFromFullPath(const KORUnicodeString& path, KORIDBItemInt_var& item) {
+  item = nullptr;
+  const std::string file = path.ToUTF8();
+  if (file.empty()) return E_FAIL;
+  if (KORSession* session = KORSession::GetPtrSession()) {
+    if (KORDocumentRef document = session->FindDocumentByPath(file)) item = KORIDBItemInt_var(document->GetObject());
+  }
+  std::error_code ec;
+  if (!item && std::filesystem::exists(file, ec)) item = KORVtiItemManager::MakeFileDescriptor(file);
+  return item ? S_OK : E_FAIL;
+}
+
+KORIDBItemInt_var KORVtiGetDBItemFromNameAndUUID(const KORUnicodeString& path, const KORUnicodeString& uuid) {
+  KORSession* session = KORSession::GetPtrSession();
+  if (!session) return nullptr;
+  for (const KORDocumentRef& document : session->GetDocuments()) {
+    if (document->GetUUID() != uuid.ToUTF8()) continue;
+    if (KORIsSameFileName(KORUnicodeString::FromUTF8(document->GetPhysicalPath()), path))
+      return KORIDBItemInt_var(document->GetObject());
+  }
+  return nullptr;
+}
+
+HRESULT KORVtiGetAllDBItemOfDocument(const KORDocumentRef& document, KORListValKORBaseUnknown_var& items) {
+  items.RemoveAll();
+  if (!document) return E_FAIL;
+  KORIDBItemInt_var item(document->GetObject());
+  if (!item) return E_FAIL;
+  items.Append(KORBaseUnknown_var(item.get()));
+  return S_OK;
+}
+
+HRESULT KORVtiGetDBItemsOfSubtree(const KORIDBItemInt_var& item, KORListValKORBaseUnknown_var& items) {
+  items.RemoveAll();
+  if (!item) return E_FAIL;
+  KORListValKORBaseUnknown_var below;
+  const HRESULT hr = item->GetItems(1, below);
+  items.Append(KORBaseUnknown_var(item.get()));
+  items.AppendList(below);
+  return hr;
+}
+
+HRESULT KORVtiGetCurrentDocAsItem(KORIDBItemInt_var& item) {
+  item = nullptr;
+  KORFrmEditorRef editor = KORFrmEditor::GetCurrentEditor();
+  KORDocumentRef document = editor ? editor->GetDocument() : nullptr;
+  if (document) item = KORIDBItemInt_var(document->GetObject());
+  return item ? S_OK : E_FAIL;
+}
+
+HRESULT KORVtiGetCurrentDocsAsItems(KORListValKORBaseUnknown_var& items) {
+  items.RemoveAll();
+  KORSession* session = KORSession::GetPtrSession();
+  if (!session) return E_FAIL;
+  for (const KORDocumentRef& document : session->GetDocuments()) {
+    if (KORVtiIsDocValidForVantorel(document) < 0) continue;
+    if (KORIDBItemInt_var item(document->GetObject()); item) items.Append(KORBaseUnknown_var(item.get()));
+  }
+  return S_OK;
+}
+
+HRESULT KORVtiGetCurrentEngine(KORIVtiEngineInt_var& engine) {
+  engine = nullptr;
+  KORIVtiEngineManager_var manager = KORIntegrationEngineManager::OfCurrentSession();
+  KORBaseUnknown_var current;
+  if (!manager || FAILED(manager->GetCurrentEngine(current))) return E_FAIL;
+  engine = KORIVtiEngineInt_var(current.get());
+  return engine ? S_OK : E_FAIL;
+}
+
+namespace {
+template <class Call>
+HRESULT WithEngine(Call call) {
+  KORIVtiEngineInt_var engine;
+  if (FAILED(KORVtiGetCurrentEngine(engine))) return E_FAIL;
+  return call(*engine);
+}
+}  // namespace
+
+HRESULT KORVtiEngineConnect(const KORUnicodeString& user, const KORUnicodeString& password) {
+  return WithEngine([&](KORIVtiEngineInt& e) { return e.Connect(user, password); });
+}
+HRESULT KORVtiEngineDisconnect() {
+  return WithEngine([](KORIVtiEngineInt& e) { return e.Disconnect(); });
+}
+HRESULT KORVtiEngineSave(const KORIDBItemInt_var& item, KORIProgressTaskUI* progress) {
+  return WithEngine([&](KORIVtiEngineInt& e) { return e.Save(item, progress); });
+}
+HRESULT KORVtiEngineCheckIn(const KORIDBItemInt_var& item, KORIProgressTaskUI* progress) {
+  return WithEngine([&](KORIVtiEngineInt& e) { return e.LifeCycleCheckIn(item, progress); });
+}
+HRESULT KORVtiEngineRelease(const KORIDBItemInt_var& item, KORIProgressTaskUI* progress) {
+  return WithEngine([&](KORIVtiEngineInt& e) { return e.LifeCycleRelease(item, progress); });
+}
+HRESULT KORVtiEngineCheckOut(const KORIDBItemInt_var& item) {
+  return WithEngine([&](KORIVtiEngineInt& e) { return e.LifeCycleCheckOut(item); });
+}
+HRESULT KORVtiEngineNewRelease(const KORIDBItemInt_var& item) {
+  return WithEngine([&](KORIVtiEngineInt& e) { return e.LifeCycleNewRelease(item); });
+}
+HRESULT KORVtiEngineUndoCheckOut(const KORIDBItemInt_var& item) {
+  return WithEngine([&](KORIVtiEngineInt& e) { return e.LifeCycleUndoCheckOut(item); });
+}
+
+HRESULT KORVtiEngineAdapterInt::GetVtiDBItemIntFromKORUnicodeString(const KORUnicodeString& path,
+                                                                     KORIDBItemInt_var& item) {
+  return KORVtiDBItemFromFullPath(path, item);
+}
+
+HRESULT KORVtiEngineAdapterInt::GetVtiDBItemIntFromKORBaseUnknown(KORBaseUnknown* object, KORIDBItemInt_var& item) {
+  item = object ? KORIDBItemInt_var(object) : KORIDBItemInt_var();
+  return item ? S_OK : E_FAIL;
+}
+
+HRESULT KORVtiEngineAdapterInt::GetCurrentItem(KORIDBItemInt_var& item) { return KORVtiGetCurrentDocAsItem(item); }
+
+HRESULT KORVtiEngineAdapterInt::GetCurrentItems(KORListValKORBaseUnknown_var& items) {
+  items.RemoveAll();
+  KORIDBItemInt_var item;
+  const HRESULT hr = KORVtiGetCurrentDocAsItem(item);
+  if (item) items.Append(KORBaseUnknown_var(item.get()));
+  return hr;
+}
+
+HRESULT KORVtiEngineAdapterInt::GetCurrentDocAsItem(KORIDBItemInt_var& item) { return KORVtiGetCurrentDocAsItem(item); }
+
+HRESULT KORVtiEngineAdapterInt::GetCurrentDocsAsItems(KORListValKORBaseUnknown_var& items) {
+  return KORVtiGetCurrentDocsAsItems(items);
+}

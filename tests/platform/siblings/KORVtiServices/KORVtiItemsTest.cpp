@@ -1,0 +1,183 @@
+// Items over a real product on disk: children with link type, instance and activity, a missing child as
+// an unreachable item, the children load mode, the item manager's one item per file, document tests.
+#include "KORDocumentsFixture.h"
+
+#include "KORVtiDocServices.h"
+#include "KOREDBItemIntAdapter.h"
+#include "KORVtiItemManager.h"
+#include "KORVtiItemServices.h"
+
+#include <KORProduct.h>
+
+namespace {
+
+class KORVtiItemsTest : public KORDocumentsFixture {
+ protected:
+  void SetUp() override {
+    KORDocumentsFixture::SetUp();
+    KORVtiItemManager::DeleteAll();
+    KOREDBItemIntAdapter::ResetChildrenLoadMode();
+  }
+  void TearDown() override {
+    KORVtiItemManager::DeleteAll();
+    KORDocumentsFixture::TearDown();
+  }
+  // "Asm.KORProduct" of A and B on disk, B's file then deleted, and a fresh session.
+  void SaveAssemblyWithMissingB() {
+    SaveAssemblyOfTwoParts();
+    std::filesystem::remove(Path("B.KORPart"));
+  }
+  static KORIDBItemInt_var ItemOf(const KORDocumentRef& document) { return KORIDBItemInt_var(document->GetObject()); }
+  static std::string FilePath(const KORIDBItemInt_var& item) {
+    KORUnicodeString path;
+    item->GetFilePath(path);
+    return path.ToUTF8();
+  }
+};
+
+TEST_F(KORVtiItemsTest, ProductChildrenWithAMissingOneAsUnreachable) {
+  SaveAssemblyWithMissingB();
+  KORDocumentRef assembly = Open(Path("Asm.KORProduct"));
+  KORIDBItemInt_var item = ItemOf(assembly);
+  ASSERT_TRUE(item);
+  EXPECT_EQ(FilePath(item), Path("Asm.KORProduct"));
+  KORString type;
+  item->GetItemType(type);
+  EXPECT_EQ(type.Std(), "KORProduct");
+  EXPECT_EQ(item->IsWholeDocument(), 1);
+
+  KORIDBChildrenInt_var children;
+  ASSERT_EQ(item->GetChildren(children), S_OK);
+  int count = 0;
+  children->GetCount(count);
+  ASSERT_EQ(count, 2);
+
+  KORIDBItemInt_var a;
+  ASSERT_EQ(children->GetChild(1, a), S_OK);
+  KORDocumentRef aDocument;
+  EXPECT_EQ(a->GetDocument(aDocument), S_OK);
+  ASSERT_TRUE(aDocument);
+  EXPECT_EQ(aDocument->GetPhysicalPath(), Path("A.KORPart"));
+  KORLinkTypeRef link;
+  children->GetLinkType(1, link);
+  EXPECT_EQ(link, KORLinkTypeServices::GetProduct());
+  KORUnicodeString instance;
+  children->GetInstanceName(1, instance);
+  EXPECT_EQ(instance.ToUTF8(), assembly->GetRootProduct()->GetChildren()[0]->GetInstanceName());
+  int active = 0;
+  children->IsActive(1, active);
+  EXPECT_EQ(active, 1);
+
+  KORIDBItemInt_var b;
+  ASSERT_EQ(children->GetChild(2, b), S_OK) << "a missing child still answers an item";
+  EXPECT_TRUE(b->IsA("KOREDBItemInt_Unreachable"));
+  EXPECT_EQ(FilePath(b), Path("B.KORPart"));
+  EXPECT_EQ(b->IsLoaded(), 0);
+  KORUnicodeString fileType;
+  b->GetFileType(fileType);
+  EXPECT_EQ(fileType.ToUTF8(), "KORPart") << "from its extension";
+  KORIDBChildrenInt_var none;
+  EXPECT_EQ(b->GetChildren(none), S_FALSE);
+  KORIDBItemInt_var again;
+  children->GetChild(2, again);
+  EXPECT_TRUE(again == b) << "one unreachable item per path";
+
+  KORIDBItemInt_var outside;
+  EXPECT_EQ(children->GetChild(3, outside), E_INVALIDARG);
+  EXPECT_EQ(children->GetChild(0, outside), E_INVALIDARG);
+
+  KORListValKORBaseUnknown_var subtree;
+  ASSERT_EQ(KORVtiGetDBItemsOfSubtree(item, subtree), S_OK);
+  EXPECT_EQ(subtree.Size(), 3);
+
+  KORVtiItemManager::DeleteAll();
+  KORIDBItemInt_var gone;
+  EXPECT_EQ(KORVtiItemManager::GetUnreachable(KORUnicodeString::FromUTF8(Path("B.KORPart")), gone), E_FAIL);
+}
+
+TEST_F(KORVtiItemsTest, ChildrenLoadModeDecidesWhetherAChildIsOpened) {
+  SaveAssemblyOfTwoParts();
+  KORDocumentRef assembly;
+  {
+    KORLoadModeScope alone(1);
+    assembly = Open(Path("Asm.KORProduct"));
+  }
+  ASSERT_EQ(Session().GetDocuments().size(), 1u);
+  KORIDBChildrenInt_var children;
+  ASSERT_EQ(ItemOf(assembly)->GetChildren(children), S_OK);
+
+  KORIDBItemInt_var described;
+  ASSERT_EQ(children->GetChild(1, described), S_OK);
+  EXPECT_EQ(described->IsLoaded(), 0) << "mode 0 describes the file";
+  EXPECT_TRUE(described->IsA("KOREDBItemInt_FileDescriptor"));
+  EXPECT_EQ(Session().GetDocuments().size(), 1u);
+  KORIDBItemInt_var known;
+  EXPECT_EQ(KORVtiItemManager::GetFileDescriptor(KORUnicodeString::FromUTF8(Path("a.korpart")), known, 0), E_FAIL);
+  EXPECT_EQ(FilePath(described), Path("A.KORPart"));
+  EXPECT_EQ(KORVtiItemManager::GetFileDescriptor(KORUnicodeString::FromUTF8(Path("a.korpart")), known, 1), S_OK)
+      << "flag 1 ignores letter case";
+  EXPECT_TRUE(known == described);
+  EXPECT_EQ(KORVtiItemManager::GetFileDescriptor(KORUnicodeString::FromUTF8(Path("A.KORPart")), known, 0), S_OK);
+  EXPECT_EQ(KORVtiItemManager::GetFileDescriptor(KORUnicodeString::FromUTF8(Path("B.KORPart")), known, 1), E_FAIL)
+      << "only A was described so far";
+
+  {
+    KORVtiChildrenLoadModeGuard load(1);
+    KORIDBItemInt_var loaded;
+    ASSERT_EQ(children->GetChild(2, loaded), S_OK);
+    EXPECT_EQ(loaded->IsLoaded(), 1) << "mode 1 opens the child";
+  }
+  EXPECT_EQ(KOREDBItemIntAdapter::GetChildrenLoadMode(), 0) << "the guard put the mode back";
+  EXPECT_EQ(Session().GetDocuments().size(), 2u);
+  EXPECT_EQ(described->IsLoaded(), 0) << "A is still only described";
+}
+
+TEST_F(KORVtiItemsTest, ItemFromPathNameAndUUIDAndDocumentTests) {
+  SaveAssemblyOfTwoParts();
+  KORDocumentRef assembly = Open(Path("Asm.KORProduct"));
+  KORIDBItemInt_var item;
+  ASSERT_EQ(KORVtiDBItemFromFullPath(KORUnicodeString::FromUTF8(Path("A.KORPart")), item), S_OK);
+  EXPECT_EQ(item->IsLoaded(), 1);
+  EXPECT_EQ(KORVtiDBItemFromFullPath(KORUnicodeString::FromUTF8(Path("None.KORPart")), item), E_FAIL);
+  EXPECT_TRUE(KORVtiGetDBItemFromNameAndUUID("ASM.korproduct", KORUnicodeString::FromUTF8(assembly->GetUUID())));
+  EXPECT_FALSE(KORVtiGetDBItemFromNameAndUUID("Asm.KORProduct", "not-its-uuid"));
+
+  EXPECT_EQ(KORVtiIsDocValidForVantorel(assembly), 0);
+  EXPECT_LT(KORVtiIsDocValidForVantorel(KORDocumentRef()), 0);
+  int dirty = -1;
+  ASSERT_EQ(KORVtiIsDirtyForSave(assembly, dirty), S_OK);
+  EXPECT_EQ(dirty, 0);
+  std::filesystem::remove(Path("Asm.KORProduct"));
+  KORVtiIsDirtyForSave(assembly, dirty);
+  EXPECT_EQ(dirty, 1) << "a file gone from disk must be saved again";
+  KORVtiIsDirty(assembly, dirty);
+  EXPECT_EQ(dirty, 0);
+
+  EXPECT_EQ(KORVtiIsMappingDirty(assembly), 0);
+  KORVtiSetMappingDirty(assembly);
+  EXPECT_EQ(KORVtiIsMappingDirty(assembly), 1);
+  KORVtiUnsetMappingDirty(assembly);
+  EXPECT_EQ(KORVtiIsMappingDirty(assembly), 0);
+}
+
+struct SamePathCase {
+  const char* a;
+  const char* b;
+  bool same;
+};
+
+class SamePaths : public ::testing::TestWithParam<SamePathCase> {};
+
+TEST_P(SamePaths, CaseAndSeparatorApart) {
+  EXPECT_EQ(KORVtiAreSamePaths(GetParam().a, GetParam().b), GetParam().same) << GetParam().a << " " << GetParam().b;
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SamePaths,
+                         ::testing::Values(SamePathCase{"/w/A.KORPart", "/w/A.KORPart", true},
+                                           SamePathCase{"/w/A.KORPart", "/W/a.korpart", true},
+                                           SamePathCase{"/w/A.KORPart", "\\w\\A.KORPart", true},
+                                           SamePathCase{"/w/A.KORPart", "/w/B.KORPart", false},
+                                           SamePathCase{"/w/A.KORPart", "/w/A.KORPart2", false},
+                                           SamePathCase{"", "", false}));
+
+}  // namespace
