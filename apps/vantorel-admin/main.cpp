@@ -124,6 +124,11 @@ int Show(const Arguments& args) {
       if (!o.vaultFile.empty()) std::cout << " vault " << o.vaultFile;
       if (!o.checkedOutBy.empty()) std::cout << " checked out by " << o.checkedOutBy;
       std::cout << "\n";
+      std::vector<KORPdmLink> links;
+      if (auto status = store.GetLinks(o.ref, {}, links); !status) return Fail(status);
+      for (const auto& l : links)
+        std::cout << "    link " << l.behavior << " to class " << l.child.classId << " object " << l.child.objectId
+                  << " quantity " << l.quantity << ", " << l.instances.size() << " instance(s)\n";
     }
   }
   return result;

@@ -94,12 +94,20 @@ TEST_F(KORPdmAdminTool, InitShowAndUserAddWorkOnTheSameInstallation) {
   ASSERT_TRUE(record.SetValue("FILE_NAME", KORPdmValue(folder + "/work/shaft.KORPart")).IsOk());
   KORPdmObjectRef ref;
   ASSERT_TRUE(session.ObjectStore().CreateObject(KORPdmDefaultClass::Part, record, ref).IsOk());
+  KORPdmRecord assembly;
+  ASSERT_TRUE(assembly.SetValue("FILE_NAME", KORPdmValue(folder + "/work/shaft.KORProduct")).IsOk());
+  KORPdmObjectRef product;
+  ASSERT_TRUE(session.ObjectStore().CreateObject(KORPdmDefaultClass::Product, assembly, product).IsOk());
+  int32_t link = 0;
+  ASSERT_TRUE(session.ObjectStore().CreateLink(product, {ref, "RQX_KORVA_COMPOSEDOF", 2, {{}, {}}}, link).IsOk());
 
   AdminRun show = Admin({"show", folder});
   ASSERT_EQ(show.exitCode, 0) << show.output;
   std::string expected = "class 101 (KORVA Part) object " + std::to_string(ref.objectId) + " revision A latest state 0 (new) file " +
                          folder + "/work/shaft.KORPart";
   EXPECT_NE(show.output.find(expected), std::string::npos) << show.output;
+  std::string linkLine = "link RQX_KORVA_COMPOSEDOF to class 101 object " + std::to_string(ref.objectId) + " quantity 2, 2 instance(s)";
+  EXPECT_NE(show.output.find(linkLine), std::string::npos) << show.output;
 }
 
 TEST_F(KORPdmAdminTool, RefusesWhatItCannotDoWithAClearMessage) {
