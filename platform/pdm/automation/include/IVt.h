@@ -52,7 +52,9 @@ class IVtRecord : public IVtDispatch {
   void SetValue(const KORUnicodeString& column, const KORVariant& value) const {
     Call(KORVtDispId::Record::SetValue, Arg(column), value);
   }
-  short PrintToFile(const KORUnicodeString& path) const { return Status(Call(KORVtDispId::Record::PrintToFile, Arg(path))); }
+  short PrintToFile(const KORUnicodeString& dumpName, const KORUnicodeString& path) const {
+    return Status(Call(KORVtDispId::Record::PrintToFile, Arg(dumpName), Arg(path)));
+  }
 };
 
 // Values are addressed (column, row); typed reads answer a status and fill `out` only on success.
@@ -103,8 +105,8 @@ class IVtRecordList : public IVtDispatch {
   void Cat(const IVtRecordList& other) const { Call(KORVtDispId::RecordList::Cat, other.AsArgument()); }
   void Clear() const { Call(KORVtDispId::RecordList::Clear); }
   void ClearRecords() const { Call(KORVtDispId::RecordList::ClearRecords); }
-  short PrintToFile(const KORUnicodeString& path) const {
-    return Status(Call(KORVtDispId::RecordList::PrintToFile, Arg(path)));
+  short PrintToFile(const KORUnicodeString& dumpName, const KORUnicodeString& path) const {
+    return Status(Call(KORVtDispId::RecordList::PrintToFile, Arg(dumpName), Arg(path)));
   }
 };
 
@@ -457,6 +459,24 @@ class IVtObjects : public IVtDispatch {
   IVtRecordList GetData() const { return Bind<IVtRecordList>(Get(KORVtDispId::Objects::Data)); }
 };
 
+class IVtLookUpObject : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  long GetId() const { return Long(Get(KORVtDispId::LookUpObject::Id)); }
+  KORUnicodeString GetUniqueName() const { return Text(Get(KORVtDispId::LookUpObject::UniqueName)); }
+  KORUnicodeString GetDisplayName() const { return Text(Get(KORVtDispId::LookUpObject::DisplayName)); }
+};
+
+class IVtLookUpObjects : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  long GetCount() const { return Long(Get(KORVtDispId::LookUpObjects::Count)); }
+  IVtLookUpObject GetItem(long index) const { return Bind<IVtLookUpObject>(Get(KORVtDispId::LookUpObjects::Item, LONG(index))); }
+  IVtLookUpObject ItemByUniqueName(const KORUnicodeString& name) const {
+    return Bind<IVtLookUpObject>(Call(KORVtDispId::LookUpObjects::ItemByUniqueName, Arg(name)));
+  }
+};
+
 class IVtObjectStore : public IVtDispatch {
  public:
   using IVtDispatch::IVtDispatch;
@@ -470,6 +490,17 @@ class IVtObjectStore : public IVtDispatch {
     return Bind<IVtQueryDefinition>(Call(KORVtDispId::ObjectStore::NewQueryDefinition));
   }
   IVtBehavior GetDefaultBehavior() const { return Bind<IVtBehavior>(Get(KORVtDispId::ObjectStore::DefaultBehavior)); }
+  IVtLookUpObjects GetLookUpList(short classId) const {
+    return Bind<IVtLookUpObjects>(Call(KORVtDispId::ObjectStore::LookUpList, SHORT(classId)));
+  }
+  IVtLookUpObject GetVtLookUp(short classId, long id) const {
+    return Bind<IVtLookUpObject>(Call(KORVtDispId::ObjectStore::VtLookUp, SHORT(classId), LONG(id)));
+  }
+  // What a reference attribute to the class holding `value` points to, shown by the projection.
+  IVtLookUpObject GetVtClassReferenceObject(short classId, long value, short projectionId) const {
+    return Bind<IVtLookUpObject>(
+        Call(KORVtDispId::ObjectStore::VtClassReferenceObject, SHORT(classId), LONG(value), SHORT(projectionId)));
+  }
 };
 
 class IVtSession : public IVtDispatch {
@@ -520,6 +551,14 @@ class IVtCADInterface : public IVtDispatch {
   // and OBJECT_ID. 10 when nothing is found.
   short FindObject(const IVtRecordList& list) const {
     return Status(Call(KORVtDispId::CADInterface::FindObject, list.AsArgument()));
+  }
+  short FindObject(const IVtRecordList& list, long& objectId, short& classId) const;
+  // The state of the document row 0 of the list names; -1 when the PDM has none.
+  short GetObjectState(const IVtRecordList& list) const {
+    return IsBound() ? short(Long(Call(KORVtDispId::CADInterface::GetObjectState, list.AsArgument()))) : short(-1);
+  }
+  IVtClass GetSatelliteClassByCLB(short linkClassId, short mechanismId) const {
+    return Bind<IVtClass>(Call(KORVtDispId::CADInterface::SatelliteClassByCLB, SHORT(linkClassId), SHORT(mechanismId)));
   }
   short IsOperationAllowed(short classId, long objectId, const KORUnicodeString& operation) const {
     return Status(Call(KORVtDispId::CADInterface::IsOperationAllowed, SHORT(classId), LONG(objectId), Arg(operation)));

@@ -86,6 +86,8 @@ inline constexpr DISPID Terminate = 12;
 inline constexpr DISPID IsOperationAllowed = 13;
 inline constexpr DISPID SetMainWindowHandle = 14;
 inline constexpr DISPID FindObject = 21;
+inline constexpr DISPID GetObjectState = 22;
+inline constexpr DISPID SatelliteClassByCLB = 23;
 inline constexpr DISPID IntegrationStore = 30;
 inline constexpr DISPID DefaultWorkFolder = 48;
 inline constexpr DISPID TemporaryFolder = 49;
@@ -261,8 +263,23 @@ inline constexpr DISPID NewObjects = 2;
 inline constexpr DISPID NewQueryDefinition = 3;
 inline constexpr DISPID DefaultBehavior = 4;
 inline constexpr DISPID NewSimpleQuery = 5;
+inline constexpr DISPID LookUpList = 6;
+inline constexpr DISPID VtLookUp = 7;
+inline constexpr DISPID VtClassReferenceObject = 8;
 inline constexpr DISPID RetrieveObject = 27;
 }  // namespace ObjectStore
+
+namespace LookUpObject {
+inline constexpr DISPID Id = 1;
+inline constexpr DISPID UniqueName = 2;
+inline constexpr DISPID DisplayName = 3;
+}  // namespace LookUpObject
+
+namespace LookUpObjects {
+inline constexpr DISPID Item = 0;
+inline constexpr DISPID Count = 1;
+inline constexpr DISPID ItemByUniqueName = 2;
+}  // namespace LookUpObjects
 
 namespace Object {
 inline constexpr DISPID AddAllAttributes = 3;

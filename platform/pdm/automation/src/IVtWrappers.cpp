@@ -65,3 +65,14 @@ IVtObjects IVtObject::RetrieveRelations(const IVtQueryDefinition& query) const {
 IVtObjects IVtObject::CommonFileObjects(const IVtRecordList& list, bool latestOnly) const {
   return Bind<IVtObjects>(Call(KORVtDispId::Object::CommonFileObjects, list.AsArgument(), latestOnly));
 }
+
+short IVtCADInterface::FindObject(const IVtRecordList& list, long& objectId, short& classId) const {
+  KORVariant foundObject, foundClass;
+  const KORVariant args[] = {list.AsArgument(), RefTo(foundObject), RefTo(foundClass)};
+  const short status = Status(Invoke(KORVtDispId::CADInterface::FindObject, DISPATCH_METHOD, args));
+  if (status == 0) {
+    objectId = Long(foundObject);
+    classId = short(Long(foundClass));
+  }
+  return status;
+}

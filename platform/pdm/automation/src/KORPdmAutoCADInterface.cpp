@@ -103,17 +103,30 @@ class CADInterface final : public KORPdmAutoObject {
           SUCCEEDED(handle.ChangeType(VT_I8)) ? reinterpret_cast<HWND>(static_cast<std::intptr_t>(handle.llVal)) : nullptr;
       return KORVariant();
     });
-    // (record list): row 0 names the document; its REVISION_STG, UNDER_OPERATION and STATE are filled in,
-    // with CLASS_ID and OBJECT_ID of the object found.
-    StatusMethod(u"FindObject", Id::CADInterface::FindObject, 1, 1, [this](const KORDispatchArgs& args) {
+    // (record list, out object id, out class id): row 0 names the document; its REVISION_STG,
+    // UNDER_OPERATION and STATE are filled in, with CLASS_ID and OBJECT_ID of the object found.
+    StatusMethod(u"FindObject", Id::CADInterface::FindObject, 1, 3, [this](const KORDispatchArgs& args) {
       KORPdmRecordList& list = KORPdmAutoRecordListArg(args, 0);
       KORPdmObjectRef ref;
-      auto status = Core().ObjectStore().FindObject(list, ref);
-      if (!status) return status;
-      if (auto added = list.AddHeader("CLASS_ID", 2, KORPdmType::SmallInt); !added) return added;
-      if (auto added = list.AddHeader("OBJECT_ID", 4, KORPdmType::Integer); !added) return added;
-      if (auto set = list.SetValueAsSmallInt(0, "CLASS_ID", ref.classId); !set) return set;
-      return list.SetValueAsInteger(0, "OBJECT_ID", ref.objectId);
+      if (auto status = Find(list, ref); !status) return status;
+      if (args.size() > 1) args.SetOut(1, KORVariant(LONG(ref.objectId)));
+      if (args.size() > 2) args.SetOut(2, KORVariant(SHORT(ref.classId)));
+      return KORPdmStatus::Ok();
+    });
+    // (record list): the state of the document row 0 names, -1 when the PDM has none.
+    Method(u"GetObjectState", Id::CADInterface::GetObjectState, 1, 1, [this](const KORDispatchArgs& args) {
+      KORPdmRecordList list = KORPdmAutoRecordListArg(args, 0);  // a look-up leaves the caller's list alone
+      KORPdmObjectRef ref;
+      if (!Find(list, ref)) return KORVariant(SHORT(-1));
+      int32_t state = -1;
+      (void)list.GetValueAsInteger(0, "STATE", state);
+      return KORVariant(SHORT(state));
+    });
+    // (link class id, mechanism id): the satellite class the links of that class get, or nothing.
+    Method(u"GetSatelliteClassByCLB", Id::CADInterface::SatelliteClassByCLB, 2, 2, [this](const KORDispatchArgs& args) {
+      const int16_t satellite = Core().Database().MetaInfo().SatelliteClass(args.Short(0), args.Short(1));
+      if (!satellite) return KORVariant();
+      return KORPdmAutoObjectAnswer(KORPdmMakeClass(State(), _usid, satellite));
     });
     // (class id, object id, operation name): 0 when the operation may run on the object now.
     StatusMethod(u"IsOperationAllowed", Id::CADInterface::IsOperationAllowed, 3, 3, [this](const KORDispatchArgs& args) {
@@ -124,6 +137,13 @@ class CADInterface final : public KORPdmAutoObject {
 
  private:
   KORPdmSession& Core() const { return State()->Session(_usid); }
+  KORPdmStatus Find(KORPdmRecordList& list, KORPdmObjectRef& ref) const {
+    if (auto status = Core().ObjectStore().FindObject(list, ref); !status) return status;
+    if (auto added = list.AddHeader("CLASS_ID", 2, KORPdmType::SmallInt); !added) return added;
+    if (auto added = list.AddHeader("OBJECT_ID", 4, KORPdmType::Integer); !added) return added;
+    if (auto set = list.SetValueAsSmallInt(0, "CLASS_ID", ref.classId); !set) return set;
+    return list.SetValueAsInteger(0, "OBJECT_ID", ref.objectId);
+  }
   KORPdmAutoSessionState& SessionState() const { return State()->sessions[_usid]; }
   int32_t _usid;
 };

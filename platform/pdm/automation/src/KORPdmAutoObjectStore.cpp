@@ -409,6 +409,33 @@ class SimpleQuery final : public KORPdmAutoObject {
   KORComPtr<IDispatch> _result;
 };
 
+// A value of a look-up class, or an object a reference attribute may point to: its identifier and the
+// names it is known and shown by.
+struct LookUpEntry {
+  int32_t id = 0;
+  std::string uniqueName;
+  std::string displayName;
+};
+
+class LookUpObject final : public KORPdmAutoObject {
+ public:
+  LookUpObject(KORPdmAutoStateHandle state, LookUpEntry entry)
+      : KORPdmAutoObject(u"VtLookUpObject", std::move(state)), _entry(std::move(entry)) {
+    Getter(u"Id", Id::LookUpObject::Id, [this](const KORDispatchArgs&) { return KORVariant(LONG(_entry.id)); });
+    Getter(u"UniqueName", Id::LookUpObject::UniqueName, [this](const KORDispatchArgs&) {
+      return KORPdmAutoText(_entry.uniqueName);
+    });
+    Getter(u"DisplayName", Id::LookUpObject::DisplayName, [this](const KORDispatchArgs&) {
+      return KORPdmAutoText(_entry.displayName);
+    });
+  }
+
+ private:
+  LookUpEntry _entry;
+};
+
+LookUpEntry EntryOf(const KORPdmLookUp& value) { return {value.id, value.uniqueName, value.displayName}; }
+
 class ObjectStore final : public KORPdmAutoObject {
  public:
   ObjectStore(KORPdmAutoStateHandle state, int32_t usid) : KORPdmAutoObject(u"VtObjectStore", std::move(state)), _usid(usid) {
@@ -434,6 +461,39 @@ class ObjectStore final : public KORPdmAutoObject {
     });
     Method(u"NewQueryDefinition", Id::ObjectStore::NewQueryDefinition, 0, 0, [this](const KORDispatchArgs&) {
       return KORPdmAutoObjectAnswer(KORPdmAutoMake<QueryDefinition>(State()));
+    });
+    // (look-up class id): its values, found by unique name; nothing for a class that is no look-up class.
+    Method(u"LookUpList", Id::ObjectStore::LookUpList, 1, 1, [this](const KORDispatchArgs& args) {
+      const KORPdmMetaInfo& meta = Store().Database().MetaInfo();
+      const KORPdmClassDef* c = meta.Class(args.Short(0));
+      if (!c || !KORPdmIsLookUpClass(c->type)) return KORVariant();
+      std::vector<LookUpEntry> entries;
+      for (const auto& value : meta.LookUps(c->id)) entries.push_back(EntryOf(value));
+      auto state = State();
+      const int count = static_cast<int>(entries.size());
+      return KORPdmAutoObjectAnswer(KORPdmAutoMake<KORPdmAutoCollection>(
+          u"VtLookUpObjects", state, count,
+          [state, entries](int i) {
+            return KORPdmAutoObjectAnswer(KORPdmAutoMake<LookUpObject>(state, entries[static_cast<size_t>(i)]));
+          },
+          [entries](const std::u16string& name) {
+            for (size_t i = 0; i < entries.size(); ++i)
+              if (KORPdmAutoWide(entries[i].uniqueName) == name) return static_cast<int>(i);
+            return -1;
+          }));
+    });
+    // (look-up class id, value id): that value, or nothing.
+    Method(u"VtLookUp", Id::ObjectStore::VtLookUp, 2, 2, [this](const KORDispatchArgs& args) {
+      const KORPdmLookUp* value = Store().Database().MetaInfo().LookUp(args.Short(0), args.Long(1));
+      if (!value) return KORVariant();
+      return KORPdmAutoObjectAnswer(KORPdmAutoMake<LookUpObject>(State(), EntryOf(*value)));
+    });
+    // (class id, reference value, projection id): what a reference attribute holding that value points to.
+    Method(u"VtClassReferenceObject", Id::ObjectStore::VtClassReferenceObject, 3, 3, [this](const KORDispatchArgs& args) {
+      KORPdmClassReference reference;
+      if (!Store().ObjectStore().ClassReference(args.Short(0), args.Long(1), args.Short(2), reference)) return KORVariant();
+      return KORPdmAutoObjectAnswer(
+          KORPdmAutoMake<LookUpObject>(State(), LookUpEntry{reference.id, reference.displayName, reference.displayName}));
     });
     Getter(u"DefaultBehavior", Id::ObjectStore::DefaultBehavior, [this](const KORDispatchArgs&) {
       return KORPdmAutoObjectAnswer(KORPdmAutoMake<Behavior>(State(), BehaviorData()));

@@ -1,4 +1,6 @@
 // Record lists and records: the PDM's typed tables in which documents and attributes pass to its operations.
+#include <fstream>
+
 #include "KORPdmAutoObject.h"
 #include "KORVtDispIds.h"
 
@@ -9,6 +11,17 @@ namespace Id = KORVtDispId;
 // A failed write or read is an automation exception with the core's reason: the callers test no status here.
 void Check(const KORPdmStatus& status) {
   if (!status) throw KORAutomationError(E_FAIL, KORPdmAutoWide(status.Message()));
+}
+
+// A dump (dump name, file path) or (file path): the name heads the list's own text.
+KORPdmStatus PrintDump(const KORPdmRecordList& list, const KORDispatchArgs& args) {
+  if (args.size() < 2) return list.PrintToFile(KORPdmAutoArgText(args, 0));
+  const std::string path = KORPdmAutoArgText(args, 1);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << "[" << KORPdmAutoArgText(args, 0) << "]\n" << list.ToText();
+  out.close();
+  if (!out) return KORPdmStatus::Failure("cannot write the dump to " + path);
+  return KORPdmStatus::Ok();
 }
 
 class Record final : public KORPdmAutoObject {
@@ -42,10 +55,11 @@ class Record final : public KORPdmAutoObject {
       Check(_record.SetValue(KORPdmAutoArgText(args, 0), KORPdmAutoToValue(args[1])));
       return KORVariant();
     });
-    StatusMethod(u"PrintToFile", Id::Record::PrintToFile, 1, 1, [this](const KORDispatchArgs& args) {
+    // (dump name, file path), or (file path).
+    StatusMethod(u"PrintToFile", Id::Record::PrintToFile, 1, 2, [this](const KORDispatchArgs& args) {
       KORPdmRecordList one;
       if (auto status = one.CopyRecord(_record); !status) return status;
-      return one.PrintToFile(KORPdmAutoArgText(args, 0));
+      return PrintDump(one, args);
     });
   }
   const KORPdmRecord& Core() const { return _record; }
@@ -158,8 +172,8 @@ class RecordList final : public KORPdmAutoObject {
       _list.ClearRecords();
       return KORVariant();
     });
-    StatusMethod(u"PrintToFile", Id::RecordList::PrintToFile, 1, 1, [this](const KORDispatchArgs& args) {
-      return _list.PrintToFile(KORPdmAutoArgText(args, 0));
+    StatusMethod(u"PrintToFile", Id::RecordList::PrintToFile, 1, 2, [this](const KORDispatchArgs& args) {
+      return PrintDump(_list, args);
     });
   }
 

@@ -54,6 +54,12 @@ TEST_F(KORPdmAutomationTest, FindObjectFillsTheRowOfTheDocumentFound) {
   EXPECT_EQ(objectId, ref.objectId);
   EXPECT_EQ(list.GetValueAsInteger("CLASS_ID", 0, classId), 0);
   EXPECT_EQ(classId, ref.classId);
+  long foundObject = 0;
+  short foundClass = 0;
+  EXPECT_EQ(c.cad.FindObject(list, foundObject, foundClass), 0);
+  EXPECT_EQ(foundObject, ref.objectId);
+  EXPECT_EQ(foundClass, ref.classId);
+  EXPECT_EQ(c.cad.GetObjectState(list), 0);
   EXPECT_EQ(c.cad.IsOperationAllowed(ref.classId, ref.objectId, "CHECKIN"), 0);
   EXPECT_NE(c.cad.IsOperationAllowed(ref.classId, ref.objectId, "CHECKOUT"), 0);
 
@@ -61,7 +67,9 @@ TEST_F(KORPdmAutomationTest, FindObjectFillsTheRowOfTheDocumentFound) {
   ASSERT_NE(missing.SetValueAsString("FILE_NAME", 0, "nowhere.KORPart"), 0);  // no such column yet
   ASSERT_EQ(missing.AddHeader("FILE_NAME", 257, 1), 0);
   ASSERT_EQ(missing.SetValueAsString("FILE_NAME", 0, "nowhere.KORPart"), 0);
-  EXPECT_EQ(c.cad.FindObject(missing), 10);
+  EXPECT_EQ(c.cad.FindObject(missing, foundObject, foundClass), 10);
+  EXPECT_EQ(foundObject, ref.objectId);  // untouched when nothing is found
+  EXPECT_EQ(c.cad.GetObjectState(missing), -1);
 }
 
 TEST_F(KORPdmAutomationTest, RecordListsKeepTypedColumnsAndRowsFromZero) {
@@ -99,6 +107,12 @@ TEST_F(KORPdmAutomationTest, RecordListsKeepTypedColumnsAndRowsFromZero) {
   EXPECT_EQ(copy.GetRecordCount(), 5);
   copy.CopyExternal(copy);  // onto itself: unchanged
   EXPECT_EQ(copy.GetRecordCount(), 5);
+  const std::string dump = (std::filesystem::path(Folder()) / "temp" / "copy.txt").string();
+  ASSERT_EQ(copy.PrintToFile("CheckLocking_OriginalFilesList", dump.c_str()), 0);
+  std::ifstream in(dump);
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  EXPECT_EQ(text.rfind("[CheckLocking_OriginalFilesList]", 0), 0u);
+  EXPECT_NE(text.find("first"), std::string::npos);
   copy.Clear();
   EXPECT_EQ(copy.GetHeaderCount(), 0);
   EXPECT_EQ(list.GetRecordCount(), 2);
@@ -131,6 +145,38 @@ TEST_F(KORPdmAutomationTest, MetaInformationAnswersClassesAndOperationsOfTheData
   EXPECT_EQ(instances.GetSatelliteClassId(), C::Instance);
   EXPECT_FALSE(meta.GetClassMechanismByName("NO_SUCH_MECHANISM"));
   EXPECT_GT(meta.GetVtClassesOfType(1).GetCount(), 0);
+  EXPECT_EQ(c.cad.GetSatelliteClassByCLB(C::DocumentsTree, instances.GetId()).GetClassId(), C::Instance);
+  EXPECT_FALSE(c.cad.GetSatelliteClassByCLB(C::Part, instances.GetId()));
+}
+
+TEST_F(KORPdmAutomationTest, LookUpClassesAnswerTheirValuesByUniqueNameAndId) {
+  Connection c = LoggedIn();
+  IVtObjectStore store = c.session.GetObjectStore();
+  IVtLookUpObjects phases = store.GetLookUpList(C::Phase);
+  ASSERT_EQ(phases.GetCount(), 3);
+  IVtLookUpObject prototype = phases.ItemByUniqueName("PROTOTYPE");
+  ASSERT_TRUE(prototype);
+  EXPECT_EQ(prototype.GetId(), 2);
+  EXPECT_EQ(Utf8(prototype.GetDisplayName()), "Prototype");
+  EXPECT_EQ(Utf8(store.GetVtLookUp(C::Phase, 3).GetUniqueName()), "PRODUCTION");
+  EXPECT_FALSE(store.GetVtLookUp(C::Phase, 99));
+  EXPECT_FALSE(phases.ItemByUniqueName("NOPE"));
+  EXPECT_FALSE(store.GetLookUpList(C::Part));  // no look-up class
+
+  // A reference to the environment class points to its objects, shown by their name.
+  const auto& meta = KORPdmRunningClient()->Session(0).Database().MetaInfo();
+  auto environment = meta.Attribute(C::Part, "RQX_KOR_ENVIRONMENT");
+  ASSERT_TRUE(environment.has_value());
+  std::vector<KORPdmClassReference> targets;
+  ASSERT_TRUE(KORPdmRunningClient()->Session(0).ObjectStore().ClassReferenceList(environment->referencedClassId,
+                                                                                environment->referencedProjectionId, targets).IsOk());
+  ASSERT_FALSE(targets.empty());
+  IVtLookUpObject target = store.GetVtClassReferenceObject(environment->referencedClassId, targets[0].id,
+                                                           environment->referencedProjectionId);
+  ASSERT_TRUE(target);
+  EXPECT_EQ(Utf8(target.GetDisplayName()), "KORVA");
+  EXPECT_FALSE(store.GetVtClassReferenceObject(environment->referencedClassId, KORPdmNoReference,
+                                                environment->referencedProjectionId));
 }
 
 TEST_F(KORPdmAutomationTest, ConfigurationValuesPersistInTheInstallationsFile) {
