@@ -4,6 +4,7 @@
 
 #include "KORParameter.h"
 
+#include <KORBaseUnknown.h>
 #include <WinHResult.h>
 
 #include <array>
@@ -89,6 +90,8 @@ class KORProductInstance {
   HRESULT AddShapeRepresentation(std::string name);
   HRESULT RemoveShapeRepresentation(std::string_view name);
   HRESULT ActivateShapeRepresentation(std::string_view name);
+  // The instance in the component model (KORIProduct, KORIMovable, ...), made on first call.
+  KORBaseUnknown* GetObject();
 
  private:
   friend class KORProduct;
@@ -106,6 +109,9 @@ class KORProductInstance {
   KORShapeRepresentations _shapes;
   std::function<void()> _onChange;
   std::function<bool(const KORProductInstance&, const std::string&)> _nameFree;
+  std::weak_ptr<KORDocument> _owner;
+  std::weak_ptr<KORProductInstance> _self;
+  KORVar<KORBaseUnknown> _object;
 };
 
 using KORProductInstanceRef = std::shared_ptr<KORProductInstance>;
@@ -155,6 +161,8 @@ class KORProduct {
   // Instances of that document go back to being known by path only.
   void Unbind(const KORDocument* document);
   void SetOwner(const std::weak_ptr<KORDocument>& owner) { _owner = owner; }
+  // The reference product in the component model (KORIProduct, KORIAProducts, ...), made on first call.
+  KORBaseUnknown* GetObject();
 
  private:
   void SetText(std::string KORVAProductTexts::*field, std::string value);
@@ -173,6 +181,7 @@ class KORProduct {
   std::vector<KORProductInstanceRef> _instances;
   std::weak_ptr<KORDocument> _owner;
   std::function<void()> _onChange;
+  KORVar<KORBaseUnknown> _object;
 };
 
 // Part numbers and instance names refuse the symbols the host's tree uses and leading blanks.

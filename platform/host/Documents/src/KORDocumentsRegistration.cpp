@@ -2,6 +2,8 @@
 // session and of documents and the adapters through which they answer them.
 #include "KORDocInterfaces.h"
 #include "KORDocumentObject.h"
+#include "KORPrdInterfaces.h"
+#include "KORProductObject.h"
 #include "KORSession.h"
 
 #include <KORDictionary.h>
@@ -11,6 +13,11 @@ KORImplementInterface(KORIDocModificationEvents, "{A1D47E93-2C6B-4E05-8B7F-3E9C1
                       "KORDocuments")
 KORImplementInterface(KORIDBProperty, "{4F8B2D16-9A7E-4C31-B5D0-7E2A6C9F1B84}", KORBaseUnknown, "KORDocuments")
 KORImplementInterface(KORIRedrawEvent, "{C73E5A08-1F94-4B6D-A2C7-95B0E3D41F6A}", KORBaseUnknown, "KORDocuments")
+KORImplementInterface(KORIProduct, "{2D8E61A4-7B39-4C0F-9A5E-14F7C3B08D92}", KORBaseUnknown, "KORDocuments")
+KORImplementInterface(KORVAProduct, "{8B41C7E2-06DA-4F93-B27C-5E9A3D1F4068}", KORBaseUnknown, "KORDocuments")
+KORImplementInterface(KORIProductInSession, "{E5F09B37-4A12-4D8C-8E61-B7C2A95D30F4}", KORBaseUnknown, "KORDocuments")
+KORImplementInterface(KORIMovable, "{91C3D5A8-E27F-4B46-A0D9-6F84B1E72C35}", KORBaseUnknown, "KORDocuments")
+KORImplementInterface(KORIAProducts, "{5A7D2E19-C84B-4F60-93E1-2B6F08D4A7C3}", KORBaseUnknown, "KORDocuments")
 
 namespace {
 
@@ -18,14 +25,32 @@ KORImplementTIE(KORIDocLifeEvents, KORSession)
 KORImplementTIE(KORIDocModificationEvents, KORDocumentObject)
 KORImplementTIE(KORIDBProperty, KORDocumentObject)
 KORImplementTIE(KORIRedrawEvent, KORDocumentObject)
+KORImplementTIE(KORIProduct, KORProductObject)
+KORImplementTIE(KORVAProduct, KORProductObject)
+KORImplementTIE(KORIProductInSession, KORProductObject)
+KORImplementTIE(KORIMovable, KORProductObject)
+KORImplementTIE(KORIAProducts, KORProductObject)
+
+// Interfaces with their identifiers, then each class with the adapters it answers through, in order.
+struct InterfaceOf {
+  const IID& (*id)();
+  KORMetaClass* (*meta)();
+};
 
 void RegisterDocuments() {
   KORDictionaryOwnerScope owner("KORDocuments", "KORDocuments");
-  KORFillDictionary(KORIDocLifeEvents::ClassId(), KORMetaClass::ClassId(), KORIDocLifeEvents::MetaObject());
-  KORFillDictionary(KORIDocModificationEvents::ClassId(), KORMetaClass::ClassId(),
-                    KORIDocModificationEvents::MetaObject());
-  KORFillDictionary(KORIDBProperty::ClassId(), KORMetaClass::ClassId(), KORIDBProperty::MetaObject());
-  KORFillDictionary(KORIRedrawEvent::ClassId(), KORMetaClass::ClassId(), KORIRedrawEvent::MetaObject());
+  const InterfaceOf interfaces[] = {
+      {&KORIDocLifeEvents::ClassId, &KORIDocLifeEvents::MetaObject},
+      {&KORIDocModificationEvents::ClassId, &KORIDocModificationEvents::MetaObject},
+      {&KORIDBProperty::ClassId, &KORIDBProperty::MetaObject},
+      {&KORIRedrawEvent::ClassId, &KORIRedrawEvent::MetaObject},
+      {&KORIProduct::ClassId, &KORIProduct::MetaObject},
+      {&KORVAProduct::ClassId, &KORVAProduct::MetaObject},
+      {&KORIProductInSession::ClassId, &KORIProductInSession::MetaObject},
+      {&KORIMovable::ClassId, &KORIMovable::MetaObject},
+      {&KORIAProducts::ClassId, &KORIAProducts::MetaObject},
+  };
+  for (const auto& entry : interfaces) KORFillDictionary(entry.id(), KORMetaClass::ClassId(), entry.meta());
   KORFillDictionary(KORSession::MetaObject(), KORIDocLifeEvents::MetaObject(), &CreateTIEKORIDocLifeEventsKORSession);
   KORFillDictionary(KORDocumentObject::MetaObject(), KORIDocModificationEvents::MetaObject(),
                     &CreateTIEKORIDocModificationEventsKORDocumentObject);
@@ -33,6 +58,12 @@ void RegisterDocuments() {
                     &CreateTIEKORIDBPropertyKORDocumentObject);
   KORFillDictionary(KORDocumentObject::MetaObject(), KORIRedrawEvent::MetaObject(),
                     &CreateTIEKORIRedrawEventKORDocumentObject);
+  KORFillDictionary(KORProductObject::MetaObject(), KORIProduct::MetaObject(), &CreateTIEKORIProductKORProductObject);
+  KORFillDictionary(KORProductObject::MetaObject(), KORVAProduct::MetaObject(), &CreateTIEKORVAProductKORProductObject);
+  KORFillDictionary(KORProductObject::MetaObject(), KORIProductInSession::MetaObject(),
+                    &CreateTIEKORIProductInSessionKORProductObject);
+  KORFillDictionary(KORProductObject::MetaObject(), KORIMovable::MetaObject(), &CreateTIEKORIMovableKORProductObject);
+  KORFillDictionary(KORProductObject::MetaObject(), KORIAProducts::MetaObject(), &CreateTIEKORIAProductsKORProductObject);
 }
 
 struct Registration {

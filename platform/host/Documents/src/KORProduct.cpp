@@ -3,6 +3,7 @@
 
 #include "KORDocPath.h"
 #include "KORDocument.h"
+#include "KORProductObject.h"
 
 #include <algorithm>
 #include <set>
@@ -133,8 +134,30 @@ std::string KORProduct::NextInstanceName(const std::string& base) const {
   }
 }
 
+KORBaseUnknown* KORProductInstance::GetObject() {
+  if (!_object) {
+    auto* object = new KORProductObject();
+    object->_document = _owner;
+    object->_instance = _self;
+    object->_isInstance = true;
+    _object.Attach(object);
+  }
+  return _object.get();
+}
+
+KORBaseUnknown* KORProduct::GetObject() {
+  if (!_object) {
+    auto* object = new KORProductObject();
+    object->_document = _owner;
+    _object.Attach(object);
+  }
+  return _object.get();
+}
+
 KORProductInstanceRef KORProduct::MakeInstance(std::string name) {
   KORProductInstanceRef instance(new KORProductInstance());
+  instance->_owner = _owner;
+  instance->_self = instance;
   instance->_name = std::move(name);
   instance->_onChange = _onChange;
   // Through the owner, not `this`: a held instance may outlive its product.

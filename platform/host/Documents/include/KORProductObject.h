@@ -1,0 +1,60 @@
+// A product in the component model: the reference product of a document, or an instance of one inside a
+// product. It forwards to the product structure of the documents and keeps no state of its own.
+#pragma once
+
+#include "KORDocument.h"
+#include "KORPrdInterfaces.h"
+#include "KORProduct.h"
+
+#include <KORBaseUnknown.h>
+
+class KORProductObject : public KORBaseUnknown {
+  KORDeclareClass
+ public:
+  // KORIProduct.
+  KORIProduct_var GetReferenceProduct();
+  std::string GetPartNumber();
+  std::string GetPrdInstanceName();
+  int GetChildrenCount();
+  KORListValKORBaseUnknown_var GetChildren(const std::string& interfaceName);
+  bool IsInstance() { return _isInstance; }
+  // KORVAProduct.
+  HRESULT GetText(const std::string& name, std::string& value);
+  HRESULT SetText(const std::string& name, const std::string& value);
+  // KORIProductInSession.
+  HRESULT GetActiveShapeName(std::string& name);
+  HRESULT GetAllShapesNames(std::vector<std::string>& names);
+  HRESULT AddShapeRepresentation(const std::string& name);
+  HRESULT RemoveShapeRepresentation(const std::string& name);
+  HRESULT ActivateShapeRepresentation(const std::string& name);
+  // KORIMovable.
+  HRESULT GetPosition(KORMathTransformation& position);
+  HRESULT SetPosition(const KORMathTransformation& position);
+  // KORIAProducts (an instance's collection is its reference's).
+  HRESULT AddComponent(KORBaseUnknown* component, KORIProduct_var& out);
+  HRESULT ReplaceComponent(KORIProduct* instance, KORBaseUnknown* component, KORIProduct_var& out);
+  HRESULT ReplaceComponentByFile(KORIProduct* instance, const std::string& path, KORIProduct_var& out);
+  HRESULT Remove(const std::string& instanceName);
+
+  // The document whose reference product this is (for an instance: its reference's, null when not
+  // loaded); the instance of an instance product.
+  KORDocumentRef GetReferenceDocument() const;
+  KORProductInstanceRef GetInstance() const { return _instance.lock(); }
+  // The product object behind any handle on one (an adapter included); null for other objects.
+  static KORProductObject* From(KORBaseUnknown* object);
+
+ private:
+  friend class KORProduct;
+  friend class KORProductInstance;
+  KORProductObject() = default;
+  // The reference product's structure this object works on; null when its document is gone or not loaded.
+  KORProduct* Reference() const;
+  KORShapeRepresentations* Shapes() const;
+
+  std::weak_ptr<KORDocument> _document;  // a reference product: its document; an instance: the one it is in
+  std::weak_ptr<KORProductInstance> _instance;
+  bool _isInstance = false;
+};
+
+// The root product of a document object as the component model gives it; null when it has none.
+KORIProduct_var PrdGiveDocRootProduct(KORBaseUnknown* document);
