@@ -220,9 +220,21 @@ KORPdmStatus KORPdmObjectStore::SetAttributes(KORPdmObjectRef ref, const KORPdmR
     if (!IsPlainFileName(leaf)) return KORPdmStatus::Failure("a document needs a FILE_NAME");
     Put(values, "FILE_NAME", KORPdmValue(leaf));
     if (!folder.empty() && !Get(values, "DIRECTORY")) Put(values, "DIRECTORY", KORPdmValue(folder));
-    auto found = FindLatest(db, meta, leaf, Get(values, "RQX_COMPONENT_NAME") ? GetText(values, "RQX_COMPONENT_NAME") : "", {}, {});
+    // A renamed file is found under its new name: the CAD reference follows unless it is written too.
+    if (!Get(values, "CAD_REF_FILE_NAME")) Put(values, "CAD_REF_FILE_NAME", KORPdmValue(leaf));
+    std::string component;
+    if (Get(values, "RQX_COMPONENT_NAME")) {
+      component = GetText(values, "RQX_COMPONENT_NAME");
+    } else {
+      Statement current(db, "SELECT RQX_COMPONENT_NAME FROM " + KORPdmText::Quoted(meta.Class(ref.classId)->tableName) +
+                                " WHERE OBJECT_ID=?");
+      current.Bind(1, int64_t{ref.objectId});
+      if (current.Step()) component = current.Text(0);
+    }
+    auto found = FindLatest(db, meta, leaf, component, {}, {});
     if (found && !(found->ref == ref)) return KORPdmStatus::Failure("another object holds the file name " + leaf);
   }
+  if (Get(values, "DIRECTORY") && !Get(values, "CAD_REF_DIRECTORY")) Put(values, "CAD_REF_DIRECTORY", *Get(values, "DIRECTORY"));
   Put(values, "USER_ID_MOD", KORPdmValue(_user.login));
   Put(values, "MODIFICATION_DATE", KORPdmValue(KORPdmObjectRows::Now()));
   Savepoint transaction(db);

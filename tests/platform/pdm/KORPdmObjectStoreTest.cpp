@@ -291,3 +291,28 @@ TEST_F(KORPdmObjectStoreTest, ReferencesPointToObjectsByTheirProjectionOrToLookU
   EXPECT_EQ(store.ClassReference(phase->referencedClassId, 99, 0, shown).Code(), KORPdmStatusCode::NothingFound);
   EXPECT_EQ(store.ClassReferenceList(4242, 0, environments).Code(), KORPdmStatusCode::UnknownClass);
 }
+
+TEST_F(KORPdmObjectStoreTest, ARenameMovesTheWorkPathAndIsFoundUnderTheNewName) {
+  KORPdmObjectRef ref = Create(C::Part, "bolt.KORPart");
+  KORPdmRecord rename;
+  ASSERT_TRUE(rename.SetValue("FILE_NAME", KORPdmValue("screw.KORPart")).IsOk());
+  ASSERT_TRUE(rename.SetValue("DIRECTORY", KORPdmValue(pdm.Path("moved"))).IsOk());
+  ASSERT_TRUE(store.SetAttributes(ref, rename).IsOk());
+  KORPdmObjectInfo info;
+  ASSERT_TRUE(store.RetrieveObject(ref, info).IsOk());
+  EXPECT_EQ(info.WorkPath(), pdm.Path("moved") + "/screw.KORPart");
+  EXPECT_EQ(info.cadRefDirectory, pdm.Path("moved"));
+  KORPdmRecordList list = FindList("screw.KORPart");
+  KORPdmObjectRef found;
+  ASSERT_TRUE(store.FindObject(list, found).IsOk());
+  EXPECT_EQ(found, ref);
+  KORPdmRecordList old = FindList("bolt.KORPart");
+  EXPECT_EQ(store.FindObject(old, found).Code(), KORPdmStatusCode::NothingFound);
+  // A sheet of another file may take the name, since its component tells it apart; a document may not.
+  KORPdmObjectRef sheet = Create(C::Drawing, "plan.KORDrawing", "Sheet.1");
+  ASSERT_TRUE(store.SetAttributes(sheet, rename).IsOk());
+  KORPdmObjectRef nut = Create(C::Part, "nut.KORPart");
+  std::string before = pdm.Snapshot();
+  EXPECT_FALSE(store.SetAttributes(nut, rename).IsOk());
+  EXPECT_EQ(pdm.Snapshot(), before);
+}
