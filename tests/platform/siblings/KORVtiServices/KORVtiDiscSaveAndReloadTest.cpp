@@ -1,0 +1,117 @@
+// The disc-save manager writing real files with one injected failure, and unload then reload of documents
+// after their file changed on disk, rerouted or in place.
+#include "KORDocumentsFixture.h"
+
+#include "KORVtiDocServices.h"
+#include "KORVtiReportWindowManager.h"
+#include "KORVtiUnloadServices.h"
+#include "KORVtjDiscSaveManager.h"
+
+#include <KORProduct.h>
+
+namespace {
+
+class KORVtiDiscSaveTest : public KORDocumentsFixture {
+ protected:
+  void SetUp() override {
+    KORDocumentsFixture::SetUp();
+    KORVtjDiscSaveManager::Reset();
+    KORVtjDiscSaveManager::ClearInjectedFailures();
+    ResetReporter();
+  }
+  void TearDown() override {
+    KORVtjDiscSaveManager::Reset();
+    KORVtjDiscSaveManager::ClearInjectedFailures();
+    ResetReporter();
+    KORDocumentsFixture::TearDown();
+  }
+  static std::string PartNumber(const KORDocumentRef& document) {
+    return document->GetRootProduct()->Texts().partNumber;
+  }
+};
+
+TEST_F(KORVtiDiscSaveTest, OneInjectedFailureLeavesItsFileAndSavesTheOthers) {
+  KORDocumentRef a = SavedPart("A.KORPart", "A");
+  KORDocumentRef b = SavedPart("B.KORPart", "B");
+  KORDocumentRef clean = SavedPart("C.KORPart", "C");
+  ASSERT_EQ(a->GetRootProduct()->SetPartNumber("A-2"), S_OK);
+  ASSERT_EQ(b->GetRootProduct()->SetPartNumber("B-2"), S_OK);
+  const std::string bBefore = ReadFile(Path("B.KORPart"));
+
+  EXPECT_EQ(KORVtjDiscSaveManager::AddDoc(a, 0, "", "A", 0), S_OK);
+  EXPECT_EQ(KORVtjDiscSaveManager::AddDoc(b, 0, "", "B", 0), S_OK);
+  EXPECT_EQ(KORVtjDiscSaveManager::AddDoc(clean, 0, "", "C", 0), S_OK);
+  EXPECT_EQ(KORVtjDiscSaveManager::AddDoc(a, 0, "", "A", 0), S_OK) << "stacked once";
+  EXPECT_EQ(KORVtjDiscSaveManager::AddDoc(a, 2, KORUnicodeString::FromUTF8(Path("A-2.KORPart")), "A", 0), S_OK);
+  std::vector<KORDocumentRef> stacked;
+  KORRawCollint modes;
+  KORListValKORUnicodeString paths;
+  KORVtjDiscSaveManager::StackedDocuments(stacked, modes, paths);
+  ASSERT_EQ(stacked.size(), 3u);
+  EXPECT_EQ(modes[1], 2);
+
+  ASSERT_EQ(KORVtjDiscSaveManager::ManageDirtyDocuments(), 0);
+  KORVtjDiscSaveManager::StackedDocuments(stacked, modes, paths);
+  EXPECT_EQ(stacked, (std::vector<KORDocumentRef>{a, b})) << "the clean document has nothing to write";
+
+  KORVtjDiscSaveManager::InjectFailure(Path("B.KORPart"));
+  std::vector<KORDocumentRef> saved, reset, failed;
+  EXPECT_EQ(KORVtjDiscSaveManager::DoSave(nullptr, "", saved, reset, failed), E_FAIL)
+      << "a failed document is no success";
+  EXPECT_EQ(saved, std::vector<KORDocumentRef>{a});
+  EXPECT_EQ(reset, std::vector<KORDocumentRef>{a}) << "written under a new path";
+  EXPECT_EQ(failed, std::vector<KORDocumentRef>{b});
+  EXPECT_EQ(a->GetPhysicalPath(), Path("A-2.KORPart"));
+  EXPECT_TRUE(std::filesystem::exists(Path("A-2.KORPart")));
+  EXPECT_EQ(ReadFile(Path("B.KORPart")), bBefore) << "the failed document's file is intact";
+  EXPECT_TRUE(b->IsDirty());
+
+  KORVtjDiscSaveManager::StackedDocuments(stacked, modes, paths);
+  EXPECT_TRUE(stacked.empty()) << "the stack is emptied by the save";
+}
+
+TEST_F(KORVtiDiscSaveTest, ReadOnlyDocumentIsRefusedBeforeAnythingIsWritten) {
+  KORDocumentRef a = SavedPart("A.KORPart", "A");
+  ASSERT_EQ(a->GetRootProduct()->SetPartNumber("A-2"), S_OK);
+  a->SetReadOnly(1);
+  KORVtjDiscSaveManager::AddDoc(a, 1, "", "A", 0);
+  EXPECT_NE(KORVtjDiscSaveManager::ManageDirtyDocuments(), 0);
+  ASSERT_EQ(KORVtiReportWindowManager::Get().Errors().size(), 1u);
+  EXPECT_EQ(KORVtiReportWindowManager::Get().Errors()[0].GetKey().Std(), "DiscSaveReadOnly");
+}
+
+TEST_F(KORVtiDiscSaveTest, UnloadThenReloadGivesTheFilesNewContent) {
+  SaveAssemblyOfTwoParts();
+  SavedPart("Other.KORPart", "CHANGED");
+  SavedPart("Moved.KORPart", "MOVED");
+  FreshSession();
+  KORDocumentRef assembly = Open(Path("Asm.KORProduct"));
+  KORDocumentRef a, b;
+  ASSERT_EQ(KORDocumentServices::GetDocumentInSession(Path("A.KORPart"), a), S_OK);
+  ASSERT_EQ(KORDocumentServices::GetDocumentInSession(Path("B.KORPart"), b), S_OK);
+
+  KORVtiUnloadReloadManager manager;
+  EXPECT_EQ(KORVtiUnloadDocuments::IsDocUnloadable(a), 0) << "the assembly points at it";
+  EXPECT_EQ(manager.StoreAndUnload({a}), E_FAIL);
+  EXPECT_TRUE(Session().Contains(a)) << "a refused unload unloads nothing";
+
+  ASSERT_EQ(manager.StoreAndUnload({a, b, assembly}), S_OK);
+  EXPECT_TRUE(Session().GetDocuments().empty());
+  a.reset();
+  b.reset();
+  assembly.reset();
+
+  // The PDM changes A's file in place and moves B to another file.
+  std::filesystem::copy_file(Path("Other.KORPart"), Path("A.KORPart"), std::filesystem::copy_options::overwrite_existing);
+  ASSERT_EQ(manager.Reroute(Path("B.KORPart"), Path("Moved.KORPart")), S_OK);
+  EXPECT_EQ(manager.Reroute(Path("None.KORPart"), Path("x")), E_FAIL);
+
+  std::vector<KORDocumentRef> reopened;
+  ASSERT_EQ(manager.Access(reopened), S_OK);
+  ASSERT_EQ(reopened.size(), 3u);
+  EXPECT_EQ(PartNumber(reopened[0]), "CHANGED") << "reopened from the file as it is now";
+  EXPECT_EQ(PartNumber(reopened[1]), "MOVED") << "reopened from the rerouted file";
+  EXPECT_TRUE(manager.StoredPaths().empty());
+}
+
+}  // namespace
