@@ -6,6 +6,7 @@
 
 class IVtSession;
 class IVtDatabase;
+class IVtObject;
 
 class IVtVariantList : public IVtDispatch {
  public:
@@ -266,10 +267,80 @@ class IVtSessionUtil : public IVtDispatch {
                        Arg(vaultName), replace));
   }
   short CopyFromVault(short classId, long objectId, const KORUnicodeString& targetFolder, KORUnicodeString& path) const;
+  // The latest revision of the document kept under that file identity (FILE_NAME) and component name.
+  IVtObject GetObjectByFileIdentityAndComponent(const KORUnicodeString& fileId, const KORUnicodeString& component) const;
   short ExecuteOperationOnObjectTree(const KORUnicodeString& operation, const IVtRecordList& objects,
                                      const KORUnicodeString& targetFolder) const {
     return Status(Call(KORVtDispId::SessionUtil::ExecuteOperationOnObjectTree, Arg(operation), objects.AsArgument(),
                        Arg(targetFolder)));
+  }
+};
+
+class IVtFile : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  KORUnicodeString GetPath() const { return Text(Get(KORVtDispId::File::Path)); }
+  long GetFileVersion() const { return Long(Get(KORVtDispId::File::FileVersion)); }
+  KORUnicodeString GetFileId() const { return Text(Get(KORVtDispId::File::FileId)); }
+  KORUnicodeString GetPrimaryComponentName() const { return Text(Get(KORVtDispId::File::PrimaryComponentName)); }
+  bool GetExistsInCatalog() const { return Bool(Get(KORVtDispId::File::ExistsInCatalog)); }
+  bool GetExistsInFileSystem() const { return Bool(Get(KORVtDispId::File::ExistsInFileSystem)); }
+};
+
+// Return code 0: the path is catalogued; 1: a file the catalogue does not know; 2: neither.
+class IVtResultItem : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  long GetReturnCode() const { return IsBound() ? Long(Get(KORVtDispId::ResultItem::ReturnCode)) : 2; }
+  IVtFile GetVtFile() const { return Bind<IVtFile>(Get(KORVtDispId::ResultItem::VtFile)); }
+};
+
+class IVtResultItems : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  long GetCount() const { return Long(Get(KORVtDispId::ResultItems::Count)); }
+  IVtResultItem GetItem(long index) const { return Bind<IVtResultItem>(Get(KORVtDispId::ResultItems::Item, LONG(index))); }
+};
+
+class IVtFileIdentifiers : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  void SetKeyType(short type) const { Put(KORVtDispId::FileIdentifiers::KeyType, KORVariant(SHORT(type))); }
+  void Add(const KORUnicodeString& fileId) const { Call(KORVtDispId::FileIdentifiers::Add, Arg(fileId)); }
+  long GetCount() const { return Long(Get(KORVtDispId::FileIdentifiers::Count)); }
+};
+
+class IVtRetrieveFilter : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+};
+
+class IVtFileCatalog : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  IVtFileIdentifiers NewVtFileIdentifiers() const {
+    return Bind<IVtFileIdentifiers>(Call(KORVtDispId::FileCatalog::NewVtFileIdentifiers));
+  }
+  IVtRetrieveFilter NewVtRetrieveFilter() const { return Bind<IVtRetrieveFilter>(Call(KORVtDispId::FileCatalog::NewVtRetrieveFilter)); }
+  IVtResultItems GetFileItems(const IVtFileIdentifiers& identifiers, const IVtRetrieveFilter& filter) const {
+    return Bind<IVtResultItems>(Call(KORVtDispId::FileCatalog::FileItems, identifiers.AsArgument(), filter.AsArgument()));
+  }
+  bool IsPartOfSharedWorkspace(const KORUnicodeString& folder) const {
+    return Bool(Call(KORVtDispId::FileCatalog::IsPartOfSharedWorkspace, Arg(folder)));
+  }
+};
+
+class IVtClientContext : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  IVtFileCatalog FileCatalog() const { return Bind<IVtFileCatalog>(Get(KORVtDispId::ClientContext::FileCatalog)); }
+};
+
+class IVtClientContextService : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  IVtClientContext GetClientContext() const {
+    return Bind<IVtClientContext>(Call(KORVtDispId::ClientContextService::ClientContext));
   }
 };
 

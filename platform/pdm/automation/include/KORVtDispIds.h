@@ -255,6 +255,7 @@ inline constexpr DISPID CopyFromVault = 5;
 inline constexpr DISPID MoveFileToVault = 38;
 inline constexpr DISPID CopyFileFromVault = 39;
 inline constexpr DISPID ExecuteOperationOnObjectTree = 23;
+inline constexpr DISPID ObjectByFileIdentityAndComponent = 61;
 }  // namespace SessionUtil
 
 namespace ObjectStore {
@@ -336,5 +337,45 @@ namespace QueryList {
 inline constexpr DISPID Count = 1;
 inline constexpr DISPID Add = 2;
 }  // namespace QueryList
+
+namespace ClientContextService {
+inline constexpr DISPID ClientContext = 1;
+}  // namespace ClientContextService
+
+namespace ClientContext {
+inline constexpr DISPID FileCatalog = 3;
+}  // namespace ClientContext
+
+namespace FileCatalog {
+inline constexpr DISPID FileItems = 3;
+inline constexpr DISPID IsPartOfSharedWorkspace = 4;
+inline constexpr DISPID NewVtFileIdentifiers = 14;
+inline constexpr DISPID NewVtRetrieveFilter = 53;
+}  // namespace FileCatalog
+
+namespace FileIdentifiers {
+inline constexpr DISPID KeyType = 1;
+inline constexpr DISPID Count = 2;
+inline constexpr DISPID Add = 4;
+}  // namespace FileIdentifiers
+
+namespace ResultItems {
+inline constexpr DISPID Count = 1;
+inline constexpr DISPID Item = 3;
+}  // namespace ResultItems
+
+namespace ResultItem {
+inline constexpr DISPID ReturnCode = 1;
+inline constexpr DISPID VtFile = 3;
+}  // namespace ResultItem
+
+namespace File {
+inline constexpr DISPID Path = 1;
+inline constexpr DISPID FileVersion = 2;
+inline constexpr DISPID FileId = 10;
+inline constexpr DISPID PrimaryComponentName = 13;
+inline constexpr DISPID ExistsInCatalog = 20;
+inline constexpr DISPID ExistsInFileSystem = 21;
+}  // namespace File
 
 }  // namespace KORVtDispId

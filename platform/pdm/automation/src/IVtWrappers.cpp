@@ -76,3 +76,8 @@ short IVtCADInterface::FindObject(const IVtRecordList& list, long& objectId, sho
   }
   return status;
 }
+
+IVtObject IVtSessionUtil::GetObjectByFileIdentityAndComponent(const KORUnicodeString& fileId,
+                                                              const KORUnicodeString& component) const {
+  return Bind<IVtObject>(Call(KORVtDispId::SessionUtil::ObjectByFileIdentityAndComponent, Arg(fileId), Arg(component)));
+}

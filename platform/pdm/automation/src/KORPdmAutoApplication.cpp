@@ -265,6 +265,8 @@ class Session final : public KORPdmAutoObject {
       (void)Core();
       const std::u16string name = args.String(0);
       if (name == u"VtUtil" || name == u"VtUtil.VtSessionUtil") return KORPdmAutoObjectAnswer(KORPdmMakeSessionUtil(State(), _usid));
+      if (name == u"VantaClientContextService.VtClientContextService")
+        return KORPdmAutoObjectAnswer(KORPdmMakeClientContextService(State(), _usid));
       if (name == u"VtGUI") return KORPdmAutoObjectAnswer(KORPdmMakeGUIServices(State(), _usid));
       return KORVariant();
     });

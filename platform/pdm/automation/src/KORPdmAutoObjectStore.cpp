@@ -514,3 +514,9 @@ class ObjectStore final : public KORPdmAutoObject {
 KORComPtr<IDispatch> KORPdmMakeObjectStore(const KORPdmAutoStateHandle& state, int32_t usid) {
   return KORPdmAutoMake<ObjectStore>(state, usid);
 }
+
+KORComPtr<IDispatch> KORPdmMakeObject(const KORPdmAutoStateHandle& state, int32_t usid, KORPdmObjectRef ref) {
+  ObjectData data{ref, {}, true, {}, {}};
+  (void)state->Session(usid).ObjectStore().GetAttributes(ref, {}, data.data);
+  return KORPdmAutoMake<Object>(state, usid, std::move(data));
+}

@@ -139,7 +139,8 @@ HRESULT KORPdmRegisterAutomation(const KORPdmAutomationOptions& options) {
     return KORPdmMakeIntegrationStore(state, FirstSession(state));
   }));
   keep(Register(CLSID_ClientContextService, KORPdmProgId::ClientContextService, []() {
-    return KORPdmAutoMake<EntryObject>(u"VtClientContextService", RunningState());
+    auto state = RunningState();
+    return KORPdmMakeClientContextService(state, FirstSession(state));
   }));
   keep(Register(CLSID_Vaults, KORPdmProgId::Vaults, []() { return KORPdmAutoMake<EntryObject>(u"VtVaults", RunningState()); }));
   keep(Register(CLSID_CommonGUI, KORPdmProgId::CommonGUI, []() {

@@ -126,6 +126,21 @@ class SessionUtil final : public KORPdmAutoObject {
       fs::remove(source, error);
       return KORPdmStatus::Ok();
     });
+    // (file identity, component name, mechanism, reserved): the latest revision of the document kept under
+    // that FILE_NAME and RQX_COMPONENT_NAME, or nothing.
+    Method(u"GetObjectByFileIdentityAndComponent", Id::SessionUtil::ObjectByFileIdentityAndComponent, 2, 4,
+           [this](const KORDispatchArgs& args) {
+             KORPdmRecordList list;
+             for (const char* column : {"FILE_NAME", "RQX_COMPONENT_NAME"})
+               if (auto status = list.AddHeader(column, 257, KORPdmType::Text); !status) throw KORPdmError(status.Message());
+             if (auto status = list.SetValueAsString(0, "FILE_NAME", KORPdmAutoArgText(args, 0)); !status)
+               throw KORPdmError(status.Message());
+             if (auto status = list.SetValueAsString(0, "RQX_COMPONENT_NAME", KORPdmAutoArgText(args, 1)); !status)
+               throw KORPdmError(status.Message());
+             KORPdmObjectRef ref;
+             if (!Core().ObjectStore().FindObject(list, ref)) return KORVariant();
+             return KORPdmAutoObjectAnswer(KORPdmMakeObject(State(), _usid, ref));
+           });
     // (class id, object id, target folder, out path): the file to work on, copied from the vault when the
     // object's state keeps it there.
     StatusMethod(u"CopyFromVault", Id::SessionUtil::CopyFromVault, 3, 4, [this](const KORDispatchArgs& args) {

@@ -174,3 +174,40 @@ TEST_F(KORPdmAutomationTest, ASimpleQueryRunsOneReadOnlySelect) {
   ASSERT_EQ(query.Run(), 0);
   EXPECT_EQ(query.GetQueryResult().GetRecordCount(), 1);
 }
+
+TEST_F(KORPdmAutomationTest, TheFileCatalogueKnowsWhatThePdmPutAtAPath) {
+  Connection c = LoggedIn();
+  const std::string path = WorkFile("hub.KORPart", "hub");
+  const KORPdmObjectRef hub = Create(C::Part, path);
+  const std::string stray = WorkFile("stray.KORPart", "stray");
+  ASSERT_TRUE(CoreSession().LifeCycle().CheckIn(hub).IsOk());
+
+  IVtClientContextService service(c.session.GetService("VantaClientContextService.VtClientContextService"));
+  IVtFileCatalog catalogue = service.GetClientContext().FileCatalog();
+  ASSERT_TRUE(catalogue);
+  IVtFileIdentifiers identifiers = catalogue.NewVtFileIdentifiers();
+  identifiers.SetKeyType(0);
+  EXPECT_THROW(identifiers.SetKeyType(3), KORAutomationError);
+  for (const std::string& p : {path, stray, std::string("/nowhere/none.KORPart")}) identifiers.Add(p.c_str());
+  IVtResultItems items = catalogue.GetFileItems(identifiers, catalogue.NewVtRetrieveFilter());
+  ASSERT_EQ(items.GetCount(), 3);
+
+  IVtResultItem found = items.GetItem(0);
+  EXPECT_EQ(found.GetReturnCode(), 0);
+  IVtFile file = found.GetVtFile();
+  EXPECT_TRUE(file.GetExistsInCatalog());
+  EXPECT_TRUE(file.GetExistsInFileSystem());
+  EXPECT_EQ(file.GetFileVersion(), 1);
+  EXPECT_EQ(Utf8(file.GetFileId()), "hub.KORPart");
+  IVtObject object = IVtSessionUtil(c.session.GetService("VtUtil"))
+                         .GetObjectByFileIdentityAndComponent(file.GetFileId(), file.GetPrimaryComponentName());
+  EXPECT_EQ(object.GetObjectId(), hub.objectId);
+
+  EXPECT_EQ(items.GetItem(1).GetReturnCode(), 1);
+  EXPECT_FALSE(items.GetItem(1).GetVtFile().GetExistsInCatalog());
+  EXPECT_EQ(items.GetItem(2).GetReturnCode(), 2);
+  EXPECT_FALSE(items.GetItem(2).GetVtFile());
+
+  EXPECT_TRUE(catalogue.IsPartOfSharedWorkspace(std::filesystem::path(path).parent_path().string().c_str()));
+  EXPECT_FALSE(catalogue.IsPartOfSharedWorkspace("/tmp"));
+}
