@@ -24,6 +24,8 @@ class KORDocumentObject : public KORBaseUnknown {
   // KORIRedrawEvent: both redraws ask the session to draw the document again.
   HRESULT Redraw();
   HRESULT RedrawNodeVisualisation() { return Redraw(); }
+  // KORIDftDocumentServices: the drawing of a drawing document.
+  HRESULT GetDrawing(KORBaseUnknown_var& drawing);
 
  private:
   friend class KORDocument;

@@ -4,6 +4,8 @@
 
 #include "KORParameter.h"
 
+#include <KORBaseUnknown.h>
+
 #include <WinHResult.h>
 
 #include <functional>
@@ -27,10 +29,16 @@ class KORDrawingText {
   void SetString(std::string value);
   void SetAlias(std::string alias);
   void SetLinkedParameter(std::string parameter);
+  // The text in the component model (KORIDrwText, KORIAlias, KORIDrwProperties), made on first call.
+  KORBaseUnknown* GetObject();
+  KORDocumentRef GetDocument() const { return _owner.lock(); }
 
  private:
   friend class KORDrawingView;
   friend class KORDocumentFile;
+  std::weak_ptr<KORDocument> _owner;
+  std::weak_ptr<KORDrawingText> _self;
+  KORVar<KORBaseUnknown> _object;
   std::string _name;
   std::string _string;
   std::string _alias;
@@ -51,11 +59,16 @@ class KORDrawingView {
   // E_INVALIDARG for an empty or used name.
   HRESULT AddText(std::string name, std::string string, KORDrawingTextRef& out);
   HRESULT RemoveText(std::string_view name);
+  // The view in the component model (KORIDftView), made on first call.
+  KORBaseUnknown* GetObject();
 
  private:
   friend class KORDrawingSheet;
   friend class KORDocumentFile;
   friend class KORDrawing;
+  std::weak_ptr<KORDocument> _owner;
+  std::weak_ptr<KORDrawingView> _self;
+  KORVar<KORBaseUnknown> _object;
   std::string _name;
   std::weak_ptr<KORDocument> _viewed;
   std::string _viewedPath;
@@ -73,10 +86,16 @@ class KORDrawingSheet {
   KORDrawingViewRef FindView(std::string_view name) const;
   HRESULT AddView(std::string name, KORDrawingViewRef& out);
   HRESULT RemoveView(std::string_view name);
+  // The sheet in the component model (KORISheet, KORIDBProperty), made on first call.
+  KORBaseUnknown* GetObject();
+  KORDocumentRef GetDocument() const { return _owner.lock(); }
 
  private:
   friend class KORDrawing;
   friend class KORDocumentFile;
+  std::weak_ptr<KORDocument> _owner;
+  std::weak_ptr<KORDrawingSheet> _self;
+  KORVar<KORBaseUnknown> _object;
   std::string _name;
   std::string _format;
   std::vector<KORDrawingViewRef> _views;
@@ -97,9 +116,14 @@ class KORDrawing {
   void Resolve(const std::function<KORDocumentRef(const std::string&)>& lookup);
   void RelinkPath(const std::string& oldPath, const std::string& newPath);
   void Unbind(const KORDocument* document);
+  void SetOwner(const std::weak_ptr<KORDocument>& owner) { _owner = owner; }
+  // The drawing in the component model (KORIDrawing), made on first call.
+  KORBaseUnknown* GetObject();
 
  private:
   friend class KORDocumentFile;
+  std::weak_ptr<KORDocument> _owner;
+  KORVar<KORBaseUnknown> _object;
   std::vector<KORDrawingSheetRef> _sheets;
   std::function<void()> _onChange;
 };

@@ -69,7 +69,10 @@ KORDocumentRef KORDocument::Create(const std::string& type) {
     document->_product = std::make_unique<KORProduct>(changed);
     document->_product->SetOwner(weak);
   }
-  if (info->type == "KORDrawing") document->_drawing = std::make_unique<KORDrawing>(changed);
+  if (info->type == "KORDrawing") {
+    document->_drawing = std::make_unique<KORDrawing>(changed);
+    document->_drawing->SetOwner(weak);
+  }
   return document;
 }
 

@@ -17,6 +17,14 @@ HRESULT KORDocumentObject::Redraw() {
   return S_OK;
 }
 
+HRESULT KORDocumentObject::GetDrawing(KORBaseUnknown_var& drawing) {
+  drawing = nullptr;
+  KORDocumentRef document = GetDocument();
+  if (!document || !document->GetDrawing()) return E_FAIL;
+  drawing = document->GetDrawing()->GetObject();
+  return S_OK;
+}
+
 KORDocumentRef KORDocumentObject::DocumentOf(KORBaseUnknown* object) {
   if (!object) return nullptr;
   const KORBaseUnknown* identity = object->GetIdentity();

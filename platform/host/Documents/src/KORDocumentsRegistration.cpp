@@ -1,7 +1,9 @@
 // The library's one registration routine, run by its one static object at load: the interfaces of the
 // session and of documents and the adapters through which they answer them.
 #include "KORDocInterfaces.h"
+#include "KORDftInterfaces.h"
 #include "KORDocumentObject.h"
+#include "KORDraftingObjects.h"
 #include "KORPrdInterfaces.h"
 #include "KORProductObject.h"
 #include "KORSession.h"
@@ -18,6 +20,14 @@ KORImplementInterface(KORVAProduct, "{8B41C7E2-06DA-4F93-B27C-5E9A3D1F4068}", KO
 KORImplementInterface(KORIProductInSession, "{E5F09B37-4A12-4D8C-8E61-B7C2A95D30F4}", KORBaseUnknown, "KORDocuments")
 KORImplementInterface(KORIMovable, "{91C3D5A8-E27F-4B46-A0D9-6F84B1E72C35}", KORBaseUnknown, "KORDocuments")
 KORImplementInterface(KORIAProducts, "{5A7D2E19-C84B-4F60-93E1-2B6F08D4A7C3}", KORBaseUnknown, "KORDocuments")
+KORImplementInterface(KORIDftDocumentServices, "{0C6B93E4-58A1-4D27-B3F8-A91E2D7C5046}", KORBaseUnknown,
+                      "KORDocuments")
+KORImplementInterface(KORIDrawing, "{7F2A4C60-D91B-4E38-85A7-3C0E6B9D2F17}", KORBaseUnknown, "KORDocuments")
+KORImplementInterface(KORISheet, "{B3E81D25-6C4F-4A90-9D72-E5A0F83C164B}", KORBaseUnknown, "KORDocuments")
+KORImplementInterface(KORIDftView, "{4D9C07A3-B26E-4F15-A8D4-71E3C52B9A08}", KORBaseUnknown, "KORDocuments")
+KORImplementInterface(KORIDrwText, "{E82F5B16-3A7D-4C49-B0E5-9D6C14A7F320}", KORBaseUnknown, "KORDocuments")
+KORImplementInterface(KORIAlias, "{19A6E4D7-C35B-4E82-96F0-2B8D7A1C5E93}", KORBaseUnknown, "KORDocuments")
+KORImplementInterface(KORIDrwProperties, "{6C1D8F42-A07E-4B53-8E9A-D4F21B6C3078}", KORBaseUnknown, "KORDocuments")
 
 namespace {
 
@@ -30,6 +40,14 @@ KORImplementTIE(KORVAProduct, KORProductObject)
 KORImplementTIE(KORIProductInSession, KORProductObject)
 KORImplementTIE(KORIMovable, KORProductObject)
 KORImplementTIE(KORIAProducts, KORProductObject)
+KORImplementTIE(KORIDftDocumentServices, KORDocumentObject)
+KORImplementTIE(KORIDrawing, KORDrawingObject)
+KORImplementTIE(KORISheet, KORSheetObject)
+KORImplementTIE(KORIDBProperty, KORSheetObject)
+KORImplementTIE(KORIDftView, KORViewObject)
+KORImplementTIE(KORIDrwText, KORTextObject)
+KORImplementTIE(KORIAlias, KORTextObject)
+KORImplementTIE(KORIDrwProperties, KORTextObject)
 
 // Interfaces with their identifiers, then each class with the adapters it answers through, in order.
 struct InterfaceOf {
@@ -49,6 +67,13 @@ void RegisterDocuments() {
       {&KORIProductInSession::ClassId, &KORIProductInSession::MetaObject},
       {&KORIMovable::ClassId, &KORIMovable::MetaObject},
       {&KORIAProducts::ClassId, &KORIAProducts::MetaObject},
+      {&KORIDftDocumentServices::ClassId, &KORIDftDocumentServices::MetaObject},
+      {&KORIDrawing::ClassId, &KORIDrawing::MetaObject},
+      {&KORISheet::ClassId, &KORISheet::MetaObject},
+      {&KORIDftView::ClassId, &KORIDftView::MetaObject},
+      {&KORIDrwText::ClassId, &KORIDrwText::MetaObject},
+      {&KORIAlias::ClassId, &KORIAlias::MetaObject},
+      {&KORIDrwProperties::ClassId, &KORIDrwProperties::MetaObject},
   };
   for (const auto& entry : interfaces) KORFillDictionary(entry.id(), KORMetaClass::ClassId(), entry.meta());
   KORFillDictionary(KORSession::MetaObject(), KORIDocLifeEvents::MetaObject(), &CreateTIEKORIDocLifeEventsKORSession);
@@ -64,6 +89,16 @@ void RegisterDocuments() {
                     &CreateTIEKORIProductInSessionKORProductObject);
   KORFillDictionary(KORProductObject::MetaObject(), KORIMovable::MetaObject(), &CreateTIEKORIMovableKORProductObject);
   KORFillDictionary(KORProductObject::MetaObject(), KORIAProducts::MetaObject(), &CreateTIEKORIAProductsKORProductObject);
+  KORFillDictionary(KORDocumentObject::MetaObject(), KORIDftDocumentServices::MetaObject(),
+                    &CreateTIEKORIDftDocumentServicesKORDocumentObject);
+  KORFillDictionary(KORDrawingObject::MetaObject(), KORIDrawing::MetaObject(), &CreateTIEKORIDrawingKORDrawingObject);
+  KORFillDictionary(KORSheetObject::MetaObject(), KORISheet::MetaObject(), &CreateTIEKORISheetKORSheetObject);
+  KORFillDictionary(KORSheetObject::MetaObject(), KORIDBProperty::MetaObject(), &CreateTIEKORIDBPropertyKORSheetObject);
+  KORFillDictionary(KORViewObject::MetaObject(), KORIDftView::MetaObject(), &CreateTIEKORIDftViewKORViewObject);
+  KORFillDictionary(KORTextObject::MetaObject(), KORIDrwText::MetaObject(), &CreateTIEKORIDrwTextKORTextObject);
+  KORFillDictionary(KORTextObject::MetaObject(), KORIAlias::MetaObject(), &CreateTIEKORIAliasKORTextObject);
+  KORFillDictionary(KORTextObject::MetaObject(), KORIDrwProperties::MetaObject(),
+                    &CreateTIEKORIDrwPropertiesKORTextObject);
 }
 
 struct Registration {

@@ -62,6 +62,8 @@ HRESULT KORDrawingView::AddText(std::string name, std::string string, KORDrawing
   out.reset();
   if (name.empty() || FindText(name)) return E_INVALIDARG;
   auto text = std::make_shared<KORDrawingText>();
+  text->_owner = _owner;
+  text->_self = text;
   text->_name = std::move(name);
   text->_string = std::move(string);
   text->_onChange = _onChange;
@@ -89,6 +91,8 @@ HRESULT KORDrawingSheet::AddView(std::string name, KORDrawingViewRef& out) {
   out.reset();
   if (name.empty() || FindView(name)) return E_INVALIDARG;
   auto view = std::make_shared<KORDrawingView>();
+  view->_owner = _owner;
+  view->_self = view;
   view->_name = std::move(name);
   view->_onChange = _onChange;
   _views.push_back(view);
@@ -109,6 +113,8 @@ HRESULT KORDrawing::AddSheet(std::string name, KORDrawingSheetRef& out) {
   out.reset();
   if (name.empty() || FindSheet(name)) return E_INVALIDARG;
   auto sheet = std::make_shared<KORDrawingSheet>();
+  sheet->_owner = _owner;
+  sheet->_self = sheet;
   sheet->_name = std::move(name);
   sheet->_onChange = _onChange;
   _sheets.push_back(sheet);
