@@ -249,8 +249,9 @@ class IVtSessionUtil : public IVtDispatch {
     return Long(Call(KORVtDispId::SessionUtil::OperationAllowedOnObjectAndAuthorized, SHORT(classId), LONG(objectId),
                      Arg(operation))) != 0;
   }
-  KORUnicodeString CurrentSessionPreference(const KORUnicodeString& name) const {
-    return Text(Call(KORVtDispId::SessionUtil::CurrentSessionPreference, Arg(name)));
+  // (section, key), such as ("CONVERTION FORMATS", "DATE"); empty when not set.
+  KORUnicodeString CurrentSessionPreference(const KORUnicodeString& section, const KORUnicodeString& key) const {
+    return Text(Call(KORVtDispId::SessionUtil::CurrentSessionPreference, Arg(section), Arg(key)));
   }
   // 0 when the vault (id 0 or 1: the session's) holds the file.
   short FileExists(long vaultId, const KORUnicodeString& vaultFolder, const KORUnicodeString& fileName) const {

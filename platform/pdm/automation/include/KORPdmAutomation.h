@@ -38,6 +38,9 @@ struct KORPdmAutomationOptions {
 // Registers every class (ProgID, CLSID, factory) and publishes the installation information. Registering
 // again replaces the earlier registration (the running application, if any, keeps running).
 HRESULT KORPdmRegisterAutomation(const KORPdmAutomationOptions& options);
+// The same from the environment: VANTOREL_INSTALL names the installation folder (E_INVALIDARG when it is not
+// set) and VANTOREL_DB_PASSWORD, when set, the connection password.
+HRESULT KORPdmRegisterAutomationFromEnvironment();
 // Revokes the factories and the running application; its objects still held by callers stay usable.
 void KORPdmUnregisterAutomation();
 

@@ -1,5 +1,6 @@
 // Registration of the automation classes by ProgID, the running-application rule and the published
 // installation information.
+#include <cstdlib>
 #include <vector>
 
 #include "KORPdmAutoObject.h"
@@ -152,6 +153,15 @@ HRESULT KORPdmRegisterAutomation(const KORPdmAutomationOptions& options) {
   keep(HRESULT_FROM_WIN32(KORRegSetDword(HKEY_LOCAL_MACHINE, key, u"ServicePack", DWORD(options.servicePack))));
   keep(HRESULT_FROM_WIN32(KORRegSetString(HKEY_LOCAL_MACHINE, key, u"InstallPath", KORPdmAutoWide(folder))));
   return hr;
+}
+
+HRESULT KORPdmRegisterAutomationFromEnvironment() {
+  const char* folder = std::getenv("VANTOREL_INSTALL");
+  if (!folder || !*folder) return E_INVALIDARG;
+  KORPdmAutomationOptions options;
+  options.installationFolder = folder;
+  if (const char* password = std::getenv("VANTOREL_DB_PASSWORD")) options.connectionPassword = password;
+  return KORPdmRegisterAutomation(options);
 }
 
 void KORPdmUnregisterAutomation() {

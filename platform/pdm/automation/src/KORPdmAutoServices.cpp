@@ -64,10 +64,13 @@ class SessionUtil final : public KORPdmAutoObject {
              const bool yes = Allowed(args) && session.Database().HasRight(session.User(), KORPdmAutoArgText(args, 2));
              return KORVariant(SHORT(yes ? 1 : 0));
            });
-    // Preferences of the current session: "$User\Preferences\<name>" of its configuration.
-    Method(u"CurrentSessionPreference", Id::SessionUtil::CurrentSessionPreference, 1, 1, [this](const KORDispatchArgs& args) {
-      const std::string name = KORPdmAutoArgText(args, 0);
-      auto value = Core().Config().GetValue("$User\\Preferences\\" + name);
+    // (section, key): a preference of the current session, the user's ("$User\section\key") before the
+    // machine's ("$Local\section\key"); empty when neither is set.
+    Method(u"CurrentSessionPreference", Id::SessionUtil::CurrentSessionPreference, 2, 2, [this](const KORDispatchArgs& args) {
+      const std::string entry = KORPdmAutoArgText(args, 0) + "\\" + KORPdmAutoArgText(args, 1);
+      KORPdmConfig& config = Core().Config();
+      auto value = config.GetValue("$User\\" + entry);
+      if (!value) value = config.GetValue("$Local\\" + entry);
       return KORPdmAutoText(value.value_or(std::string()));
     });
     // (vault id, vault folder, file name): 0 when the vault holds the file, 10 when it does not.

@@ -188,3 +188,17 @@ TEST_F(KORPdmAutomationTest, RegistrationPublishesTheInstallationAndEveryEntryOb
   ASSERT_EQ(store.CreateDispatch(KORPdmProgId::IntegrationStore), S_OK);
   EXPECT_NE(IVtIntegrationStore(store.DetachDispatch()).IntegrationRegistered("KORVA"), 0);
 }
+
+TEST_F(KORPdmAutomationTest, RegistrationFromTheEnvironmentNeedsTheInstallationFolder) {
+  KORPdmUnregisterAutomation();
+  ::unsetenv("VANTOREL_INSTALL");
+  EXPECT_EQ(KORPdmRegisterAutomationFromEnvironment(), E_INVALIDARG);
+  ::setenv("VANTOREL_INSTALL", Folder().c_str(), 1);
+  ::setenv("VANTOREL_DB_PASSWORD", "dbsecret", 1);
+  ASSERT_EQ(KORPdmRegisterAutomationFromEnvironment(), S_OK);
+  ::unsetenv("VANTOREL_INSTALL");
+  ::unsetenv("VANTOREL_DB_PASSWORD");
+  // The connection walk works with the database's token as its password.
+  Connection c = LoggedIn();
+  EXPECT_EQ(Utf8(c.session.GetUserMetaInfo().GetUserLogin()), "admin");
+}

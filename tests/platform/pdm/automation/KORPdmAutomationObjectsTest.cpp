@@ -146,6 +146,15 @@ TEST_F(KORPdmAutomationTest, MetaInformationAnswersClassesAndOperationsOfTheData
   EXPECT_FALSE(meta.GetClassMechanismByName("NO_SUCH_MECHANISM"));
   EXPECT_GT(meta.GetVtClassesOfType(1).GetCount(), 0);
   EXPECT_EQ(c.cad.GetSatelliteClassByCLB(C::DocumentsTree, instances.GetId()).GetClassId(), C::Instance);
+  // Every CAD file type has its application tool.
+  IVtApplicationTools tools = meta.GetDefaultApplicationTools();
+  IVtCadFileTypes types = c.cad.GetIntegrationStore().GetSpecificIntegrationStore("KORVA").GetCadFileTypes();
+  ASSERT_GT(types.GetCount(), 0);
+  EXPECT_GT(tools.GetCount(), 0);
+  IVtApplicationTool tool = tools.ItemByFileType(types.GetItem(0).GetObjectId());
+  ASSERT_TRUE(tool);
+  EXPECT_EQ(tool.GetFileTypeObjectId(), types.GetItem(0).GetObjectId());
+  EXPECT_FALSE(tools.ItemByFileType(-5));
   EXPECT_FALSE(c.cad.GetSatelliteClassByCLB(C::Part, instances.GetId()));
 }
 
@@ -244,8 +253,12 @@ TEST_F(KORPdmAutomationTest, SessionUtilityAnswersRightsAndPreferences) {
   EXPECT_TRUE(util.OperationAllowedOnObjectAndAuthorized(ref.classId, ref.objectId, "CHECKIN"));
   EXPECT_FALSE(util.OperationAllowedOnObject(ref.classId, ref.objectId, "CHECKOUT"));
   IVtConfig config = c.session.GetConfig();
-  ASSERT_EQ(config.SetValue("$User\\Preferences\\CONVERTION FORMATS", "cgr"), 0);
-  EXPECT_EQ(Utf8(util.CurrentSessionPreference("CONVERTION FORMATS")), "cgr");
+  EXPECT_TRUE(util.CurrentSessionPreference("CONVERTION FORMATS", "DATE").IsEmpty());
+  ASSERT_EQ(config.SetValue("$Local\\CONVERTION FORMATS\\DATE", "%d/%m/%Y"), 0);
+  EXPECT_EQ(Utf8(util.CurrentSessionPreference("CONVERTION FORMATS", "DATE")), "%d/%m/%Y");
+  // The user's own preference comes first.
+  ASSERT_EQ(config.SetValue("$User\\CONVERTION FORMATS\\DATE", "%Y-%m-%d"), 0);
+  EXPECT_EQ(Utf8(util.CurrentSessionPreference("CONVERTION FORMATS", "DATE")), "%Y-%m-%d");
   EXPECT_FALSE(c.session.GetService("NoSuchService"));
 }
 
