@@ -168,7 +168,7 @@ class VariantList final : public KORPdmAutoObject {
  private:
   std::vector<std::pair<std::u16string, KORVariant>>& List() const {
     (void)State()->Session(_usid);
-    return State()->sessions[_usid].globalData;
+    return State()->SessionState(_usid).globalData;
   }
   int IndexOf(const std::u16string& name) const {
     auto& list = List();

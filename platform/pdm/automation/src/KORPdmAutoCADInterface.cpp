@@ -63,9 +63,20 @@ class CADInterface final : public KORPdmAutoObject {
       (void)Core();
       return KORPdmAutoObjectAnswer(KORPdmMakeSession(State(), _usid));
     });
-    // (application name, user, password): an empty user and password ask the PDM's login dialog.
+    // (application name, user, password). An empty user and password join a session of this client that is
+    // logged in to the same database already (so a script reaches the session its user opened), and
+    // otherwise ask the PDM's login dialog.
     StatusMethod(u"UserLogin", Id::CADInterface::UserLogin, 3, 3, [this](const KORDispatchArgs& args) {
-      return Core().UserLogin(KORPdmAutoArgText(args, 1), KORPdmAutoArgText(args, 2), AskLogin);
+      const std::string user = KORPdmAutoArgText(args, 1);
+      const std::string password = KORPdmAutoArgText(args, 2);
+      KORPdmSession& session = Core();
+      if (user.empty() && password.empty() && session.IsConnected() && !session.IsLoggedIn()) {
+        if (const KORPdmSession* open = LoggedInPeer(session)) {
+          State()->joined[_usid] = open->Usid();
+          return KORPdmStatus::Ok();
+        }
+      }
+      return session.UserLogin(user, password, AskLogin);
     });
     // (application name): the integration must be registered in the database and the user logged in.
     StatusMethod(u"Initialize", Id::CADInterface::Initialize, 1, 1, [this](const KORDispatchArgs& args) {
@@ -137,6 +148,17 @@ class CADInterface final : public KORPdmAutoObject {
 
  private:
   KORPdmSession& Core() const { return State()->Session(_usid); }
+  // Another session of the client, logged in to the database this one is connected to.
+  const KORPdmSession* LoggedInPeer(const KORPdmSession& session) const {
+    KORPdmClient& client = State()->Client();
+    for (int i = 0; i < client.SessionCount(); ++i) {
+      const KORPdmSession& other = client.Session(i);
+      if (&other != &session && other.IsLoggedIn() && other.IsConnected() &&
+          other.DatabaseEntry().alias == session.DatabaseEntry().alias && !State()->joined.count(other.Usid()))
+        return &other;
+    }
+    return nullptr;
+  }
   KORPdmStatus Find(KORPdmRecordList& list, KORPdmObjectRef& ref) const {
     if (auto status = Core().ObjectStore().FindObject(list, ref); !status) return status;
     if (auto added = list.AddHeader("CLASS_ID", 2, KORPdmType::SmallInt); !added) return added;
@@ -144,7 +166,7 @@ class CADInterface final : public KORPdmAutoObject {
     if (auto set = list.SetValueAsSmallInt(0, "CLASS_ID", ref.classId); !set) return set;
     return list.SetValueAsInteger(0, "OBJECT_ID", ref.objectId);
   }
-  KORPdmAutoSessionState& SessionState() const { return State()->sessions[_usid]; }
+  KORPdmAutoSessionState& SessionState() const { return State()->SessionState(_usid); }
   int32_t _usid;
 };
 

@@ -14,7 +14,13 @@ KORPdmClient& KORPdmAutoState::Client() const {
   return *client;
 }
 
+int32_t KORPdmAutoState::Resolve(int32_t usid) const {
+  auto found = joined.find(usid);
+  return found == joined.end() ? usid : found->second;
+}
+
 KORPdmSession& KORPdmAutoState::Session(int32_t usid) const {
+  usid = Resolve(usid);
   KORPdmClient& running = Client();
   for (int i = 0; i < running.SessionCount(); ++i)
     if (running.Session(i).Usid() == usid) return running.Session(i);

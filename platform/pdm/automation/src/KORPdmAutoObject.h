@@ -32,12 +32,17 @@ struct KORPdmAutoState {
   std::string version;
   int servicePack = 0;
   std::map<int32_t, KORPdmAutoSessionState> sessions;
+  // A session whose empty login joined another logged-in session of this client stands for that one.
+  std::map<int32_t, int32_t> joined;
   // Fires on the application's CAD-events connection point; empty once the application object has gone.
   std::function<void(DISPID, std::span<const KORVariant>)> fireCadEvent;
 
   KORPdmClient& Client() const;
+  // The session a session identifier stands for (itself unless it joined another).
+  int32_t Resolve(int32_t usid) const;
   // The core session of that identifier; throws KORPdmError when it has gone.
   KORPdmSession& Session(int32_t usid) const;
+  KORPdmAutoSessionState& SessionState(int32_t usid) { return sessions[Resolve(usid)]; }
 };
 using KORPdmAutoStateHandle = std::shared_ptr<KORPdmAutoState>;
 

@@ -138,7 +138,23 @@ TEST_F(KORPdmAutomationTest, AnEmptyLoginAsksThePdmsDialog) {
       EXPECT_EQ(Utf8(connection.session.GetUserMetaInfo().GetUserLogin()), "admin");
     else
       EXPECT_THROW(connection.session.GetUserMetaInfo(), KORAutomationError);
+    connection.session.Close();  // the next case finds no logged-in session to join
   }
+}
+
+TEST_F(KORPdmAutomationTest, AnEmptyLoginJoinsTheSessionTheUserOpenedWithoutAnyDialog) {
+  Connection first = LoggedIn();
+  const long usid = first.session.GetUsid();
+  // As a script connects after the user did: a new session on the same database, an empty login.
+  Connection script = Connect();
+  ASSERT_NE(script.session.GetUsid(), usid);
+  EXPECT_EQ(script.cad.UserLogin("KORVA", "", ""), 0);
+  EXPECT_TRUE(KORUIJournal::Instance().EntriesFor("VantorelLogin").empty());
+  EXPECT_EQ(script.session.GetUsid(), usid);
+  EXPECT_EQ(Utf8(script.session.GetUserMetaInfo().GetUserLogin()), "admin");
+  // Global data is the joined session's.
+  first.session.GetGlobalData().SetValue("SessionID", KORVariant(u"VtiConnection"));
+  EXPECT_EQ(script.session.GetGlobalData().GetValue("SessionID").ToString(), u"VtiConnection");
 }
 
 TEST_F(KORPdmAutomationTest, TheRunningApplicationIsFoundBeforeANewOneIsMade) {
