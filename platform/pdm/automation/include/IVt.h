@@ -345,6 +345,23 @@ class IVtClientContextService : public IVtDispatch {
   }
 };
 
+class IVtVault : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  long GetId() const { return Long(Get(KORVtDispId::Vault::Id)); }
+  KORUnicodeString GetName() const { return Text(Get(KORVtDispId::Vault::Name)); }
+  KORUnicodeString GetFolder() const { return Text(Get(KORVtDispId::Vault::Folder)); }
+};
+
+class IVtVaults : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  long GetCount() const { return Long(Get(KORVtDispId::Vaults::Count)); }
+  IVtVault GetItem(long index) const { return Bind<IVtVault>(Get(KORVtDispId::Vaults::Item, LONG(index))); }
+  // Whether the session reaches vaults of other sites.
+  bool HasRemoteVaults() const { return Bool(Call(KORVtDispId::Vaults::HasRemoteVaults)); }
+};
+
 class IVtGUIServices : public IVtDispatch {
  public:
   using IVtDispatch::IVtDispatch;

@@ -378,4 +378,16 @@ inline constexpr DISPID ExistsInCatalog = 20;
 inline constexpr DISPID ExistsInFileSystem = 21;
 }  // namespace File
 
+namespace Vaults {
+inline constexpr DISPID Item = 0;
+inline constexpr DISPID Count = 1;
+inline constexpr DISPID HasRemoteVaults = 4;
+}  // namespace Vaults
+
+namespace Vault {
+inline constexpr DISPID Id = 1;
+inline constexpr DISPID Name = 2;
+inline constexpr DISPID Folder = 3;
+}  // namespace Vault
+
 }  // namespace KORVtDispId

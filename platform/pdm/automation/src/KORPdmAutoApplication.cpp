@@ -267,6 +267,7 @@ class Session final : public KORPdmAutoObject {
       if (name == u"VtUtil" || name == u"VtUtil.VtSessionUtil") return KORPdmAutoObjectAnswer(KORPdmMakeSessionUtil(State(), _usid));
       if (name == u"VantaClientContextService.VtClientContextService")
         return KORPdmAutoObjectAnswer(KORPdmMakeClientContextService(State(), _usid));
+      if (name == u"VantaVaults.VtVaults") return KORPdmAutoObjectAnswer(KORPdmMakeVaults(State(), _usid));
       if (name == u"VtGUI") return KORPdmAutoObjectAnswer(KORPdmMakeGUIServices(State(), _usid));
       return KORVariant();
     });

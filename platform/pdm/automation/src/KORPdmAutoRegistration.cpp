@@ -143,7 +143,10 @@ HRESULT KORPdmRegisterAutomation(const KORPdmAutomationOptions& options) {
     auto state = RunningState();
     return KORPdmMakeClientContextService(state, FirstSession(state));
   }));
-  keep(Register(CLSID_Vaults, KORPdmProgId::Vaults, []() { return KORPdmAutoMake<EntryObject>(u"VtVaults", RunningState()); }));
+  keep(Register(CLSID_Vaults, KORPdmProgId::Vaults, []() {
+    auto state = RunningState();
+    return KORPdmMakeVaults(state, FirstSession(state));
+  }));
   keep(Register(CLSID_CommonGUI, KORPdmProgId::CommonGUI, []() {
     return KORPdmAutoMake<EntryObject>(u"VtCommonGUI", RunningState());
   }));

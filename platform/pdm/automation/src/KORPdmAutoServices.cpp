@@ -228,6 +228,47 @@ class SessionUtil final : public KORPdmAutoObject {
   int32_t _usid;
 };
 
+class Vault final : public KORPdmAutoObject {
+ public:
+  Vault(KORPdmAutoStateHandle state, int32_t usid) : KORPdmAutoObject(u"VtVault", std::move(state)), _usid(usid) {
+    Getter(u"Id", Id::Vault::Id, [](const KORDispatchArgs&) { return KORVariant(LONG(1)); });
+    Getter(u"Name", Id::Vault::Name, [this](const KORDispatchArgs&) {
+      return KORPdmAutoText(State()->Session(_usid).DatabaseEntry().alias);
+    });
+    Getter(u"Folder", Id::Vault::Folder, [this](const KORDispatchArgs&) {
+      return KORPdmAutoText(State()->Session(_usid).Database().VaultFolder());
+    });
+  }
+
+ private:
+  int32_t _usid;
+};
+
+// The vaults a session reaches: the one local vault (id 1) of its database; this client has no remote sites.
+class Vaults final : public KORPdmAutoObject {
+ public:
+  Vaults(KORPdmAutoStateHandle state, int32_t usid) : KORPdmAutoObject(u"VtVaults", std::move(state)), _usid(usid) {
+    Getter(u"Count", Id::Vaults::Count, [this](const KORDispatchArgs&) {
+      return KORVariant(LONG(State()->Session(_usid).IsConnected() ? 1 : 0));
+    });
+    Getter(
+        u"Item", Id::Vaults::Item,
+        [this](const KORDispatchArgs& args) {
+          if (args.Long(0) != 0 || !State()->Session(_usid).IsConnected())
+            throw KORAutomationError(DISP_E_BADINDEX, u"no vault at that index");
+          return KORPdmAutoObjectAnswer(KORPdmAutoMake<Vault>(State(), _usid));
+        },
+        1);
+    Method(u"HasRemoteVaults", Id::Vaults::HasRemoteVaults, 0, 0, [this](const KORDispatchArgs&) {
+      (void)State()->Session(_usid);
+      return KORVariant(false);
+    });
+  }
+
+ private:
+  int32_t _usid;
+};
+
 // The GUI services of a session. The PDM's views and GUI stores come with the life-cycle dialogs.
 class GUIServices final : public KORPdmAutoObject {
  public:
@@ -243,6 +284,9 @@ KORComPtr<IDispatch> KORPdmMakeConfig(const KORPdmAutoStateHandle& state, int32_
 }
 KORComPtr<IDispatch> KORPdmMakeSessionUtil(const KORPdmAutoStateHandle& state, int32_t usid) {
   return KORPdmAutoMake<SessionUtil>(state, usid);
+}
+KORComPtr<IDispatch> KORPdmMakeVaults(const KORPdmAutoStateHandle& state, int32_t usid) {
+  return KORPdmAutoMake<Vaults>(state, usid);
 }
 KORComPtr<IDispatch> KORPdmMakeGUIServices(const KORPdmAutoStateHandle& state, int32_t usid) {
   return KORPdmAutoMake<GUIServices>(state, usid);

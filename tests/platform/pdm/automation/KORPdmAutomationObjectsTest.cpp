@@ -260,6 +260,11 @@ TEST_F(KORPdmAutomationTest, SessionUtilityAnswersRightsAndPreferences) {
   ASSERT_EQ(config.SetValue("$User\\CONVERTION FORMATS\\DATE", "%Y-%m-%d"), 0);
   EXPECT_EQ(Utf8(util.CurrentSessionPreference("CONVERTION FORMATS", "DATE")), "%Y-%m-%d");
   EXPECT_FALSE(c.session.GetService("NoSuchService"));
+  IVtVaults vaults(c.session.GetService("VantaVaults.VtVaults"));
+  ASSERT_EQ(vaults.GetCount(), 1);
+  EXPECT_EQ(vaults.GetItem(0).GetId(), 1);
+  EXPECT_TRUE(std::filesystem::is_directory(Utf8(vaults.GetItem(0).GetFolder())));
+  EXPECT_FALSE(vaults.HasRemoteVaults());
 }
 
 TEST_F(KORPdmAutomationTest, FilesMoveIntoTheVaultAndCopyOutReadOnlyWithoutLeavingIt) {
