@@ -2,6 +2,8 @@
 // sheets, a sheet its views (the first is the one it shows), a view its texts; texts carry an alias.
 #pragma once
 
+#include "KORIAlias.h"
+
 #include <KORBaseUnknown.h>
 #include <KORTie.h>
 
@@ -53,14 +55,6 @@ class KORIDrwText : public KORBaseUnknown {
 };
 KORDeclareHandle(KORIDrwText);
 
-class KORIAlias : public KORBaseUnknown {
-  KORDeclareInterface
- public:
-  virtual HRESULT GetAlias(std::string& alias) = 0;
-  virtual HRESULT SetAlias(const std::string& alias) = 0;
-};
-KORDeclareHandle(KORIAlias);
-
 // A text's drafting properties: Update asks for the drawing to be drawn again (the mode is kept for the
 // callers that pass one; the host draws the same way whatever it is).
 class KORIDrwProperties : public KORBaseUnknown {
@@ -110,14 +104,6 @@ class TIEKORIDrwText : public KORTieBase<KORIDrwText, Impl> {
   HRESULT SetString(const std::string& v) override { return this->Target()->SetString(v); }
   HRESULT GetLinkedParameter(std::string& p) override { return this->Target()->GetLinkedParameter(p); }
   HRESULT SetLinkedParameter(const std::string& p) override { return this->Target()->SetLinkedParameter(p); }
-};
-
-template <class Impl>
-class TIEKORIAlias : public KORTieBase<KORIAlias, Impl> {
- public:
-  using KORTieBase<KORIAlias, Impl>::KORTieBase;
-  HRESULT GetAlias(std::string& a) override { return this->Target()->GetAlias(a); }
-  HRESULT SetAlias(const std::string& a) override { return this->Target()->SetAlias(a); }
 };
 
 template <class Impl>

@@ -3,10 +3,11 @@
 #pragma once
 
 #include "KORDocument.h"
+#include "KORParameterObjects.h"
 
 #include <KORBaseUnknown.h>
 
-class KORDocumentObject : public KORBaseUnknown {
+class KORDocumentObject : public KORBaseUnknown, public KORParmPublisherBase {
   KORDeclareClass
  public:
   // Null once the document is gone (a handle on this object may outlive it).
@@ -26,6 +27,11 @@ class KORDocumentObject : public KORBaseUnknown {
   HRESULT RedrawNodeVisualisation() { return Redraw(); }
   // KORIDftDocumentServices: the drawing of a drawing document.
   HRESULT GetDrawing(KORBaseUnknown_var& drawing);
+  // KORIParmPublisher (from KORParmPublisherBase): the document's knowledge parameters.
+
+ protected:
+  KORDocumentRef PublisherDocument() const override { return GetDocument(); }
+  KORParameterSource PublisherSource() const override { return KORParameterSource::Document; }
 
  private:
   friend class KORDocument;

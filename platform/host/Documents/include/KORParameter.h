@@ -38,6 +38,7 @@ class KORParameterList {
   // E_FAIL when there is no such parameter, E_ACCESSDENIED when it is read-only; S_FALSE when unchanged.
   HRESULT SetValue(std::string_view name, std::string value);
   HRESULT SetReadOnly(std::string_view name, bool readOnly);
+  HRESULT SetAlias(std::string_view name, std::string alias);
   HRESULT Remove(std::string_view name);
 
   // Replaces the whole list without the hook: used when a document is read from its file.

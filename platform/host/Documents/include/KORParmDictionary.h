@@ -4,6 +4,7 @@
 
 #include "KORParameter.h"
 
+#include <KORBaseUnknown.h>
 #include <WinHResult.h>
 
 #include <string>
@@ -17,4 +18,9 @@ class KORParmDictionary {
   static HRESULT FindParm(const KORParameterList& publisher, const std::string& name, KORParameter& out);
   // The value from text, as a knowledge parameter's valuation does; the list's refusals pass through.
   static HRESULT Valuate(KORParameterList& publisher, const std::string& name, const std::string& text);
+
+  // The same on a publisher of the component model (an object answering KORIParmPublisher), the
+  // parameters coming as objects answering KORICkeParm. E_INVALIDARG for an object that publishes nothing.
+  static HRESULT VisibleParms(KORBaseUnknown* publisher, KORListValKORBaseUnknown_var& out, bool visibleOnly = true);
+  static HRESULT FindParm(KORBaseUnknown* publisher, const std::string& name, KORBaseUnknown_var& out);
 };

@@ -35,6 +35,13 @@ class KORProductObject : public KORBaseUnknown {
   HRESULT ReplaceComponent(KORIProduct* instance, KORBaseUnknown* component, KORIProduct_var& out);
   HRESULT ReplaceComponentByFile(KORIProduct* instance, const std::string& path, KORIProduct_var& out);
   HRESULT Remove(const std::string& instanceName);
+  // KORIPrdProperties: the reference product's user properties as a publisher.
+  HRESULT GetUserPropertyPublisher(KORBaseUnknown_var& publisher);
+  // KORIInertia of the reference product.
+  HRESULT SetInertiaMode(int mode);
+  HRESULT GetVolume(double& volume);
+  HRESULT GetMass(double& mass);
+  HRESULT GetSurface(double& surface);
 
   // The document whose reference product this is (for an instance: its reference's, null when not
   // loaded); the instance of an instance product.

@@ -3,6 +3,8 @@
 #include "KORDocInterfaces.h"
 #include "KORDftInterfaces.h"
 #include "KORDocumentObject.h"
+#include "KORParameterObjects.h"
+#include "KORParmInterfaces.h"
 #include "KORDraftingObjects.h"
 #include "KORPrdInterfaces.h"
 #include "KORProductObject.h"
@@ -28,6 +30,10 @@ KORImplementInterface(KORIDftView, "{4D9C07A3-B26E-4F15-A8D4-71E3C52B9A08}", KOR
 KORImplementInterface(KORIDrwText, "{E82F5B16-3A7D-4C49-B0E5-9D6C14A7F320}", KORBaseUnknown, "KORDocuments")
 KORImplementInterface(KORIAlias, "{19A6E4D7-C35B-4E82-96F0-2B8D7A1C5E93}", KORBaseUnknown, "KORDocuments")
 KORImplementInterface(KORIDrwProperties, "{6C1D8F42-A07E-4B53-8E9A-D4F21B6C3078}", KORBaseUnknown, "KORDocuments")
+KORImplementInterface(KORIParmPublisher, "{A4E7B219-5D80-4C3F-9B61-E28D0C7F4A95}", KORBaseUnknown, "KORDocuments")
+KORImplementInterface(KORICkeParm, "{3F91C6D4-8E2B-4A07-B5D3-6C1A9E40F782}", KORBaseUnknown, "KORDocuments")
+KORImplementInterface(KORIPrdProperties, "{D06B5A83-1C9E-4F24-A7E8-5B3F2D91C0E6}", KORBaseUnknown, "KORDocuments")
+KORImplementInterface(KORIInertia, "{8E23F07A-B4C1-4D96-8F5E-0A7D6C2B3E19}", KORBaseUnknown, "KORDocuments")
 
 namespace {
 
@@ -48,6 +54,12 @@ KORImplementTIE(KORIDftView, KORViewObject)
 KORImplementTIE(KORIDrwText, KORTextObject)
 KORImplementTIE(KORIAlias, KORTextObject)
 KORImplementTIE(KORIDrwProperties, KORTextObject)
+KORImplementTIE(KORIParmPublisher, KORDocumentObject)
+KORImplementTIE(KORIParmPublisher, KORParmPublisherObject)
+KORImplementTIE(KORICkeParm, KORParameterObject)
+KORImplementTIE(KORIAlias, KORParameterObject)
+KORImplementTIE(KORIPrdProperties, KORProductObject)
+KORImplementTIE(KORIInertia, KORProductObject)
 
 // Interfaces with their identifiers, then each class with the adapters it answers through, in order.
 struct InterfaceOf {
@@ -74,6 +86,10 @@ void RegisterDocuments() {
       {&KORIDrwText::ClassId, &KORIDrwText::MetaObject},
       {&KORIAlias::ClassId, &KORIAlias::MetaObject},
       {&KORIDrwProperties::ClassId, &KORIDrwProperties::MetaObject},
+      {&KORIParmPublisher::ClassId, &KORIParmPublisher::MetaObject},
+      {&KORICkeParm::ClassId, &KORICkeParm::MetaObject},
+      {&KORIPrdProperties::ClassId, &KORIPrdProperties::MetaObject},
+      {&KORIInertia::ClassId, &KORIInertia::MetaObject},
   };
   for (const auto& entry : interfaces) KORFillDictionary(entry.id(), KORMetaClass::ClassId(), entry.meta());
   KORFillDictionary(KORSession::MetaObject(), KORIDocLifeEvents::MetaObject(), &CreateTIEKORIDocLifeEventsKORSession);
@@ -99,6 +115,15 @@ void RegisterDocuments() {
   KORFillDictionary(KORTextObject::MetaObject(), KORIAlias::MetaObject(), &CreateTIEKORIAliasKORTextObject);
   KORFillDictionary(KORTextObject::MetaObject(), KORIDrwProperties::MetaObject(),
                     &CreateTIEKORIDrwPropertiesKORTextObject);
+  KORFillDictionary(KORDocumentObject::MetaObject(), KORIParmPublisher::MetaObject(),
+                    &CreateTIEKORIParmPublisherKORDocumentObject);
+  KORFillDictionary(KORParmPublisherObject::MetaObject(), KORIParmPublisher::MetaObject(),
+                    &CreateTIEKORIParmPublisherKORParmPublisherObject);
+  KORFillDictionary(KORParameterObject::MetaObject(), KORICkeParm::MetaObject(), &CreateTIEKORICkeParmKORParameterObject);
+  KORFillDictionary(KORParameterObject::MetaObject(), KORIAlias::MetaObject(), &CreateTIEKORIAliasKORParameterObject);
+  KORFillDictionary(KORProductObject::MetaObject(), KORIPrdProperties::MetaObject(),
+                    &CreateTIEKORIPrdPropertiesKORProductObject);
+  KORFillDictionary(KORProductObject::MetaObject(), KORIInertia::MetaObject(), &CreateTIEKORIInertiaKORProductObject);
 }
 
 struct Registration {

@@ -59,6 +59,15 @@ HRESULT KORParameterList::SetReadOnly(std::string_view name, bool readOnly) {
   return S_OK;
 }
 
+HRESULT KORParameterList::SetAlias(std::string_view name, std::string alias) {
+  KORParameter* parameter = FindMutable(name);
+  if (!parameter) return E_FAIL;
+  if (parameter->alias == alias) return S_FALSE;
+  parameter->alias = std::move(alias);
+  Changed();
+  return S_OK;
+}
+
 HRESULT KORParameterList::Remove(std::string_view name) {
   auto it = std::find_if(_parameters.begin(), _parameters.end(), [&](const KORParameter& p) { return p.name == name; });
   if (it == _parameters.end()) return E_FAIL;

@@ -3,6 +3,7 @@
 
 #include "KORDocumentObject.h"
 #include "KORDocumentServices.h"
+#include "KORParameterObjects.h"
 
 #include <KORDictionary.h>
 
@@ -201,6 +202,42 @@ HRESULT KORProductObject::Remove(const std::string& instanceName) {
   KORProduct* product = Reference();
   if (!product) return E_FAIL;
   return product->RemoveProduct(product->FindInstance(instanceName));
+}
+
+HRESULT KORProductObject::GetUserPropertyPublisher(KORBaseUnknown_var& publisher) {
+  publisher = nullptr;
+  KORDocumentRef document = GetReferenceDocument();
+  if (!document || !document->GetRootProduct()) return E_FAIL;
+  publisher = KORParmPublisherObject::Make(document, KORParameterSource::UserProperties);
+  return S_OK;
+}
+
+HRESULT KORProductObject::SetInertiaMode(int mode) {
+  KORProduct* product = Reference();
+  if (!product) return E_FAIL;
+  product->SetInertiaMode(mode);
+  return S_OK;
+}
+
+HRESULT KORProductObject::GetVolume(double& volume) {
+  KORProduct* product = Reference();
+  if (!product) return E_FAIL;
+  volume = product->GetInertia().Current().volume;
+  return S_OK;
+}
+
+HRESULT KORProductObject::GetMass(double& mass) {
+  KORProduct* product = Reference();
+  if (!product) return E_FAIL;
+  mass = product->GetInertia().Current().mass;
+  return S_OK;
+}
+
+HRESULT KORProductObject::GetSurface(double& surface) {
+  KORProduct* product = Reference();
+  if (!product) return E_FAIL;
+  surface = product->GetInertia().Current().surface;
+  return S_OK;
 }
 
 KORIProduct_var PrdGiveDocRootProduct(KORBaseUnknown* document) {
