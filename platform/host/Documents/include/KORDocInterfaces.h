@@ -64,6 +64,26 @@ class TIEKORIDBProperty : public KORTieBase<KORIDBProperty, Impl> {
   HRESULT SignalModification() override { return this->Target()->SignalModification(); }
 };
 
+// Asked of a document's object: its providers list, objects that modules add for an interface they
+// implement for the document (state icons, short help).
+class KORIProviders : public KORBaseUnknown {
+  KORDeclareInterface
+ public:
+  virtual HRESULT AddProvider(const std::string& interfaceName, KORBaseUnknown* provider) = 0;
+  virtual HRESULT RemoveProvider(const std::string& interfaceName, KORBaseUnknown* provider) = 0;
+  virtual KORListValKORBaseUnknown_var GetProviders(const std::string& interfaceName) = 0;
+};
+KORDeclareHandle(KORIProviders);
+
+template <class Impl>
+class TIEKORIProviders : public KORTieBase<KORIProviders, Impl> {
+ public:
+  using KORTieBase<KORIProviders, Impl>::KORTieBase;
+  HRESULT AddProvider(const std::string& i, KORBaseUnknown* p) override { return this->Target()->AddProvider(i, p); }
+  HRESULT RemoveProvider(const std::string& i, KORBaseUnknown* p) override { return this->Target()->RemoveProvider(i, p); }
+  KORListValKORBaseUnknown_var GetProviders(const std::string& i) override { return this->Target()->GetProviders(i); }
+};
+
 // Asked of a document's object: the plain redraw and the node-visualisation redraw.
 class KORIRedrawEvent : public KORBaseUnknown {
   KORDeclareInterface

@@ -25,6 +25,10 @@ class KORDocumentObject : public KORBaseUnknown, public KORParmPublisherBase {
   // KORIRedrawEvent: both redraws ask the session to draw the document again.
   HRESULT Redraw();
   HRESULT RedrawNodeVisualisation() { return Redraw(); }
+  // KORIProviders: the document's providers list; E_FAIL once the document is gone.
+  HRESULT AddProvider(const std::string& interfaceName, KORBaseUnknown* provider);
+  HRESULT RemoveProvider(const std::string& interfaceName, KORBaseUnknown* provider);
+  KORListValKORBaseUnknown_var GetProviders(const std::string& interfaceName);
   // KORIDftDocumentServices: the drawing of a drawing document.
   HRESULT GetDrawing(KORBaseUnknown_var& drawing);
   // KORIParmPublisher (from KORParmPublisherBase): the document's knowledge parameters.

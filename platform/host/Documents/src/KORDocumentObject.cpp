@@ -17,6 +17,23 @@ HRESULT KORDocumentObject::Redraw() {
   return S_OK;
 }
 
+HRESULT KORDocumentObject::AddProvider(const std::string& interfaceName, KORBaseUnknown* provider) {
+  KORDocumentRef document = GetDocument();
+  return document ? document->AddProvider(interfaceName, KORBaseUnknown_var(provider)) : E_FAIL;
+}
+
+HRESULT KORDocumentObject::RemoveProvider(const std::string& interfaceName, KORBaseUnknown* provider) {
+  KORDocumentRef document = GetDocument();
+  return document ? document->RemoveProvider(interfaceName, KORBaseUnknown_var(provider)) : E_FAIL;
+}
+
+KORListValKORBaseUnknown_var KORDocumentObject::GetProviders(const std::string& interfaceName) {
+  KORListValKORBaseUnknown_var providers;
+  if (KORDocumentRef document = GetDocument())
+    for (const auto& provider : document->GetProviders(interfaceName)) providers.Append(provider);
+  return providers;
+}
+
 HRESULT KORDocumentObject::GetDrawing(KORBaseUnknown_var& drawing) {
   drawing = nullptr;
   KORDocumentRef document = GetDocument();

@@ -16,6 +16,7 @@ KORImplementInterface(KORIDocLifeEvents, "{6E2A9C41-5B3D-4F7A-9E18-C04D7B2A6F35}
 KORImplementInterface(KORIDocModificationEvents, "{A1D47E93-2C6B-4E05-8B7F-3E9C15D8A260}", KORBaseUnknown,
                       "KORDocuments")
 KORImplementInterface(KORIDBProperty, "{4F8B2D16-9A7E-4C31-B5D0-7E2A6C9F1B84}", KORBaseUnknown, "KORDocuments")
+KORImplementInterface(KORIProviders, "{F4A83C19-62D7-4E0B-9C35-B81E7D2A06F5}", KORBaseUnknown, "KORDocuments")
 KORImplementInterface(KORIRedrawEvent, "{C73E5A08-1F94-4B6D-A2C7-95B0E3D41F6A}", KORBaseUnknown, "KORDocuments")
 KORImplementInterface(KORIProduct, "{2D8E61A4-7B39-4C0F-9A5E-14F7C3B08D92}", KORBaseUnknown, "KORDocuments")
 KORImplementInterface(KORVAProduct, "{8B41C7E2-06DA-4F93-B27C-5E9A3D1F4068}", KORBaseUnknown, "KORDocuments")
@@ -41,6 +42,7 @@ KORImplementTIE(KORIDocLifeEvents, KORSession)
 KORImplementTIE(KORIDocModificationEvents, KORDocumentObject)
 KORImplementTIE(KORIDBProperty, KORDocumentObject)
 KORImplementTIE(KORIRedrawEvent, KORDocumentObject)
+KORImplementTIE(KORIProviders, KORDocumentObject)
 KORImplementTIE(KORIProduct, KORProductObject)
 KORImplementTIE(KORVAProduct, KORProductObject)
 KORImplementTIE(KORIProductInSession, KORProductObject)
@@ -74,6 +76,7 @@ void RegisterDocuments() {
       {&KORIDocModificationEvents::ClassId, &KORIDocModificationEvents::MetaObject},
       {&KORIDBProperty::ClassId, &KORIDBProperty::MetaObject},
       {&KORIRedrawEvent::ClassId, &KORIRedrawEvent::MetaObject},
+      {&KORIProviders::ClassId, &KORIProviders::MetaObject},
       {&KORIProduct::ClassId, &KORIProduct::MetaObject},
       {&KORVAProduct::ClassId, &KORVAProduct::MetaObject},
       {&KORIProductInSession::ClassId, &KORIProductInSession::MetaObject},
@@ -99,6 +102,8 @@ void RegisterDocuments() {
                     &CreateTIEKORIDBPropertyKORDocumentObject);
   KORFillDictionary(KORDocumentObject::MetaObject(), KORIRedrawEvent::MetaObject(),
                     &CreateTIEKORIRedrawEventKORDocumentObject);
+  KORFillDictionary(KORDocumentObject::MetaObject(), KORIProviders::MetaObject(),
+                    &CreateTIEKORIProvidersKORDocumentObject);
   KORFillDictionary(KORProductObject::MetaObject(), KORIProduct::MetaObject(), &CreateTIEKORIProductKORProductObject);
   KORFillDictionary(KORProductObject::MetaObject(), KORVAProduct::MetaObject(), &CreateTIEKORVAProductKORProductObject);
   KORFillDictionary(KORProductObject::MetaObject(), KORIProductInSession::MetaObject(),

@@ -2,6 +2,7 @@
 #include "KORDocumentsFixture.h"
 
 #include "KORDocumentTypes.h"
+#include "KORDocInterfaces.h"
 #include "KORFileMenuEndOpenDocDispatcher.h"
 #include "KOROmbDocPropertyServices.h"
 #include "KORParmDictionary.h"
@@ -311,6 +312,15 @@ TEST_F(KORDocumentServicesTest, EnvironmentsAndProviders) {
   EXPECT_EQ(icons->GetRefCount(), 2u) << "the list holds the provider";
   EXPECT_EQ(drawing->RemoveProvider("KORIDftVantorelProvider", icons), S_OK);
   EXPECT_EQ(icons->GetRefCount(), 1u);
+
+  // The same list through the component model, as modules reach it.
+  KORIProviders_var providers(drawing->GetObject());
+  ASSERT_TRUE(providers);
+  ASSERT_EQ(providers->AddProvider("KORIPrdNodeShortHelpProvider", icons.get()), S_OK);
+  EXPECT_EQ(drawing->GetProviders("KORIPrdNodeShortHelpProvider").size(), 1u);
+  EXPECT_EQ(providers->GetProviders("KORIPrdNodeShortHelpProvider").Size(), 1);
+  EXPECT_EQ(providers->RemoveProvider("KORIPrdNodeShortHelpProvider", icons.get()), S_OK);
+  EXPECT_EQ(providers->AddProvider("KORIPrdNodeShortHelpProvider", nullptr), E_INVALIDARG);
 }
 
 class RecordingLifeCycle : public KORSessionLifeCycleObject {
