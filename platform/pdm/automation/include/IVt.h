@@ -99,11 +99,13 @@ class IVtRecordList : public IVtDispatch {
   short GetValueAsDouble(const KORUnicodeString& column, long row, double& out) const;
   short GetValueAsBoolean(const KORUnicodeString& column, long row, bool& out) const;
   IVtRecord GetRecord(long row) const { return Bind<IVtRecord>(Get(KORVtDispId::RecordList::Record, LONG(row))); }
-  short CopyVtRecord(const IVtRecord& record) const {
-    return Status(Call(KORVtDispId::RecordList::CopyVtRecord, record.AsArgument()));
+  short CopyVtRecord(const IVtRecord& record, short flag = 0) const {
+    return Status(Call(KORVtDispId::RecordList::CopyVtRecord, record.AsArgument(), SHORT(flag)));
   }
   void CopyExternal(const IVtRecordList& other) const { Call(KORVtDispId::RecordList::CopyExternal, other.AsArgument()); }
-  void Cat(const IVtRecordList& other) const { Call(KORVtDispId::RecordList::Cat, other.AsArgument()); }
+  void Cat(const IVtRecordList& other, short flag = 1) const {
+    Call(KORVtDispId::RecordList::Cat, other.AsArgument(), SHORT(flag));
+  }
   void Clear() const { Call(KORVtDispId::RecordList::Clear); }
   void ClearRecords() const { Call(KORVtDispId::RecordList::ClearRecords); }
   short PrintToFile(const KORUnicodeString& dumpName, const KORUnicodeString& path) const {
@@ -481,6 +483,16 @@ class IVtQueryConditions : public IVtDispatch {
            const KORUnicodeString& connector = "AND") const {
     Call(KORVtDispId::QueryList::Add, Arg(attribute), Arg(comparison), value, Arg(connector));
   }
+  void Clear() const { Call(KORVtDispId::QueryList::Clear); }
+};
+
+class IVtQueryOrder : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  long GetCount() const { return Long(Get(KORVtDispId::QueryList::Count)); }
+  void Add(const KORUnicodeString& attribute, const KORUnicodeString& role) const {
+    Call(KORVtDispId::QueryList::Add, Arg(attribute), Arg(role));
+  }
 };
 
 class IVtQueryDefinition : public IVtDispatch {
@@ -491,6 +503,15 @@ class IVtQueryDefinition : public IVtDispatch {
     return Bind<IVtQueryResultAttributes>(Get(KORVtDispId::QueryDefinition::Select));
   }
   IVtQueryConditions GetConditions() const { return Bind<IVtQueryConditions>(Get(KORVtDispId::QueryDefinition::Conditions)); }
+  IVtQueryOrder GetOrder() const { return Bind<IVtQueryOrder>(Get(KORVtDispId::QueryDefinition::Order)); }
+};
+
+class IVtQuery : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  IVtQueryDefinition GetDefinition() const { return Bind<IVtQueryDefinition>(Get(KORVtDispId::Query::Definition)); }
+  short Run() const { return Status(Call(KORVtDispId::Query::Run)); }
+  IVtRecordList GetResult() const { return Bind<IVtRecordList>(Get(KORVtDispId::Query::Result)); }
 };
 
 class IVtSimpleQuery : public IVtDispatch {
@@ -574,6 +595,7 @@ class IVtObjectStore : public IVtDispatch {
   IVtObject RetrieveObject(short classId, long objectId) const {
     return Bind<IVtObject>(Call(KORVtDispId::ObjectStore::RetrieveObject, SHORT(classId), LONG(objectId)));
   }
+  IVtQuery NewQuery() const { return Bind<IVtQuery>(Call(KORVtDispId::ObjectStore::NewQuery)); }
   IVtSimpleQuery NewSimpleQuery() const { return Bind<IVtSimpleQuery>(Call(KORVtDispId::ObjectStore::NewSimpleQuery)); }
   IVtQueryDefinition NewQueryDefinition() const {
     return Bind<IVtQueryDefinition>(Call(KORVtDispId::ObjectStore::NewQueryDefinition));

@@ -264,6 +264,7 @@ inline constexpr DISPID NewObjects = 2;
 inline constexpr DISPID NewQueryDefinition = 3;
 inline constexpr DISPID DefaultBehavior = 4;
 inline constexpr DISPID NewSimpleQuery = 5;
+inline constexpr DISPID NewQuery = 9;
 inline constexpr DISPID LookUpList = 6;
 inline constexpr DISPID VtLookUp = 7;
 inline constexpr DISPID VtClassReferenceObject = 8;
@@ -330,12 +331,20 @@ namespace QueryDefinition {
 inline constexpr DISPID Roles = 1;
 inline constexpr DISPID Select = 2;
 inline constexpr DISPID Conditions = 3;
+inline constexpr DISPID Order = 4;
 }  // namespace QueryDefinition
+
+namespace Query {
+inline constexpr DISPID Definition = 1;
+inline constexpr DISPID Run = 2;
+inline constexpr DISPID Result = 3;
+}  // namespace Query
 
 // Roles, selected attributes and conditions of a query definition: Add, and Count.
 namespace QueryList {
 inline constexpr DISPID Count = 1;
 inline constexpr DISPID Add = 2;
+inline constexpr DISPID Clear = 3;
 }  // namespace QueryList
 
 namespace ClientContextService {

@@ -264,25 +264,36 @@ struct QueryDefinitionData {
   std::vector<std::pair<std::string, int16_t>> roles;  // name, class id
   std::vector<std::pair<std::string, std::string>> select;  // attribute, role
   std::vector<KORPdmCondition> conditions;
+  std::vector<std::string> order;
 };
 using QueryDefinitionHandle = std::shared_ptr<QueryDefinitionData>;
 
 class QueryList final : public KORPdmAutoObject {
  public:
-  enum class Kind { Roles, Select, Conditions };
+  enum class Kind { Roles, Select, Conditions, Order };
   QueryList(KORPdmAutoStateHandle state, QueryDefinitionHandle definition, Kind kind)
       : KORPdmAutoObject(u"VtQueryList", std::move(state)), _definition(std::move(definition)), _kind(kind) {
     Getter(u"Count", Id::QueryList::Count, [this](const KORDispatchArgs&) {
       switch (_kind) {
         case Kind::Roles: return KORVariant(LONG(_definition->roles.size()));
         case Kind::Select: return KORVariant(LONG(_definition->select.size()));
-        case Kind::Conditions: break;
+        case Kind::Conditions: return KORVariant(LONG(_definition->conditions.size()));
+        case Kind::Order: break;
       }
-      return KORVariant(LONG(_definition->conditions.size()));
+      return KORVariant(LONG(_definition->order.size()));
+    });
+    Method(u"Clear", Id::QueryList::Clear, 0, 0, [this](const KORDispatchArgs&) {
+      switch (_kind) {
+        case Kind::Roles: _definition->roles.clear(); break;
+        case Kind::Select: _definition->select.clear(); break;
+        case Kind::Conditions: _definition->conditions.clear(); break;
+        case Kind::Order: _definition->order.clear(); break;
+      }
+      return KORVariant();
     });
     // Roles: (class id, name). Select: (attribute, role, flag). Conditions: (attribute, comparison, value,
-    // connector). Names and comparisons are checked when the definition is used.
-    Method(u"Add", Id::QueryList::Add, 2, 4, [this](const KORDispatchArgs& args) {
+    // connector, role). Order: (attribute, role). Names and comparisons are checked when the definition is used.
+    Method(u"Add", Id::QueryList::Add, 1, 5, [this](const KORDispatchArgs& args) {
       switch (_kind) {
         case Kind::Roles:
           _definition->roles.emplace_back(KORPdmAutoArgText(args, 1), args.Short(0));
@@ -299,6 +310,9 @@ class QueryList final : public KORPdmAutoObject {
           _definition->conditions.push_back(std::move(condition));
           break;
         }
+        case Kind::Order:
+          _definition->order.push_back(KORPdmAutoArgText(args, 0));
+          break;
       }
       return KORVariant();
     });
@@ -318,6 +332,7 @@ class QueryDefinition final : public KORPdmAutoObject {
     Getter(u"Conditions", Id::QueryDefinition::Conditions, [this](const KORDispatchArgs&) {
       return List(QueryList::Kind::Conditions);
     });
+    Getter(u"Order", Id::QueryDefinition::Order, [this](const KORDispatchArgs&) { return List(QueryList::Kind::Order); });
   }
   QueryDefinitionHandle definition;
 
@@ -377,6 +392,36 @@ KORVariant Object::Relations(const KORDispatchArgs& args) const {
   }
   return Collection(found, names);
 }
+
+// A query over its definition: the objects of the class of its first role (and the classes below it), with
+// the selected attributes, meeting the conditions, in the order given. Names, comparisons and connectors are
+// checked and every value is bound, never pasted into the text.
+class Query final : public KORPdmAutoObject {
+ public:
+  Query(KORPdmAutoStateHandle state, int32_t usid)
+      : KORPdmAutoObject(u"VtQuery", std::move(state)), _usid(usid), _definition(KORPdmAutoMake<QueryDefinition>(State())) {
+    Getter(u"Definition", Id::Query::Definition, [this](const KORDispatchArgs&) { return KORPdmAutoObjectAnswer(_definition); });
+    StatusMethod(u"Run", Id::Query::Run, 0, 0, [this](const KORDispatchArgs&) {
+      const QueryDefinitionData& def = *KORPdmAutoNativeOf<QueryDefinition>(_definition.Get())->definition;
+      if (def.roles.empty()) return KORPdmStatus::Failure("the query has no role to say which class it reads");
+      KORPdmQuerySpec spec;
+      spec.classId = def.roles.front().second;
+      for (const auto& [attribute, role] : def.select) spec.select.push_back(attribute);
+      spec.where = def.conditions;
+      spec.orderBy = def.order;
+      KORPdmRecordList result;
+      if (auto status = State()->Session(_usid).Query().Run(spec, result); !status) return status;
+      _result = KORPdmMakeRecordList(State(), std::move(result));
+      return KORPdmStatus::Ok();
+    });
+    Getter(u"Result", Id::Query::Result, [this](const KORDispatchArgs&) { return KORPdmAutoObjectAnswer(_result); });
+  }
+
+ private:
+  int32_t _usid;
+  KORComPtr<IDispatch> _definition;
+  KORComPtr<IDispatch> _result;
+};
 
 class SimpleQuery final : public KORPdmAutoObject {
  public:
@@ -458,6 +503,10 @@ class ObjectStore final : public KORPdmAutoObject {
     Method(u"NewSimpleQuery", Id::ObjectStore::NewSimpleQuery, 0, 0, [this](const KORDispatchArgs&) {
       (void)Store();
       return KORPdmAutoObjectAnswer(KORPdmAutoMake<SimpleQuery>(State(), _usid));
+    });
+    Method(u"NewQuery", Id::ObjectStore::NewQuery, 0, 0, [this](const KORDispatchArgs&) {
+      (void)Store();
+      return KORPdmAutoObjectAnswer(KORPdmAutoMake<Query>(State(), _usid));
     });
     Method(u"NewQueryDefinition", Id::ObjectStore::NewQueryDefinition, 0, 0, [this](const KORDispatchArgs&) {
       return KORPdmAutoObjectAnswer(KORPdmAutoMake<QueryDefinition>(State()));

@@ -159,7 +159,8 @@ class RecordList final : public KORPdmAutoObject {
       _list.CopyExternal(copy);
       return KORVariant();
     });
-    Method(u"Cat", Id::RecordList::Cat, 1, 1, [this](const KORDispatchArgs& args) {
+    // (list, flag): the flag callers pass is accepted and has no effect here.
+    Method(u"Cat", Id::RecordList::Cat, 1, 2, [this](const KORDispatchArgs& args) {
       const KORPdmRecordList other = KORPdmAutoRecordListArg(args, 0);
       _list.Cat(other);
       return KORVariant();

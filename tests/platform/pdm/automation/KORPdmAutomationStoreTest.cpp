@@ -211,3 +211,36 @@ TEST_F(KORPdmAutomationTest, TheFileCatalogueKnowsWhatThePdmPutAtAPath) {
   EXPECT_TRUE(catalogue.IsPartOfSharedWorkspace(std::filesystem::path(path).parent_path().string().c_str()));
   EXPECT_FALSE(catalogue.IsPartOfSharedWorkspace("/tmp"));
 }
+
+TEST_F(KORPdmAutomationTest, AQueryFindsDocumentsByFileNameAndRevisionWithBoundValues) {
+  Connection c = LoggedIn();
+  const KORPdmObjectRef bolt = Create(C::Part, WorkFile("bolt.KORPart", "bolt"));
+  Create(C::Part, WorkFile("screw.KORPart", "screw"));
+  IVtQuery query = c.session.GetObjectStore().NewQuery();
+  IVtQueryDefinition definition = query.GetDefinition();
+  definition.GetRoles().Add(C::Document, "RQXX_RELATED_ITEM_ID");
+  for (const char* column : {"CLASS_ID", "OBJECT_ID", "REVISION"}) definition.GetSelect().Add(column, "RQXX_RELATED_ITEM_ID", 0);
+  IVtQueryConditions where = definition.GetConditions();
+  auto find = [&](const char16_t* name) {
+    where.Clear();
+    where.Add("CAD_REF_FILE_NAME", "=", KORVariant(name), "");
+    where.Add("REVISION", "=", KORVariant(u"A"), "");
+    EXPECT_EQ(query.Run(), 0);
+    return query.GetResult();
+  };
+  IVtRecordList found = find(u"bolt.KORPart");
+  ASSERT_EQ(found.GetRecordCount(), 1);
+  long id = 0;
+  EXPECT_EQ(found.GetValueAsInteger("OBJECT_ID", 0, id), 0);
+  EXPECT_EQ(id, bolt.objectId);
+  // A quote in a value is only a value.
+  EXPECT_EQ(find(u"bolt.KORPart' OR '1'='1").GetRecordCount(), 0);
+  IVtRecordList all = c.application.NewRecordList();
+  all.Cat(found);
+  all.Cat(find(u"screw.KORPart"));
+  EXPECT_EQ(all.GetRecordCount(), 2);
+  // A comparison the PDM does not know is refused.
+  where.Clear();
+  where.Add("REVISION", "; DROP TABLE", KORVariant(u"A"));
+  EXPECT_NE(query.Run(), 0);
+}

@@ -1,0 +1,185 @@
+// The client context service and its file catalogue: which PDM object's file, in which version, the client
+// last put at a local path.
+#include <filesystem>
+
+#include "KORPdmAutoObject.h"
+#include "KORVtDispIds.h"
+
+namespace {
+
+namespace Id = KORVtDispId;
+namespace fs = std::filesystem;
+
+// What the catalogue knows of one path.
+struct CatalogueFile {
+  std::string path;
+  bool inCatalogue = false;
+  bool onDisk = false;
+  int32_t version = 0;
+  std::string fileId;     // the object's FILE_NAME
+  std::string component;  // the object's RQX_COMPONENT_NAME
+};
+
+class File final : public KORPdmAutoObject {
+ public:
+  File(KORPdmAutoStateHandle state, CatalogueFile file) : KORPdmAutoObject(u"VtFile", std::move(state)), _file(std::move(file)) {
+    Getter(u"Path", Id::File::Path, [this](const KORDispatchArgs&) { return KORPdmAutoText(_file.path); });
+    Getter(u"FileVersion", Id::File::FileVersion, [this](const KORDispatchArgs&) { return KORVariant(LONG(_file.version)); });
+    Getter(u"FileId", Id::File::FileId, [this](const KORDispatchArgs&) { return KORPdmAutoText(_file.fileId); });
+    Getter(u"PrimaryComponentName", Id::File::PrimaryComponentName, [this](const KORDispatchArgs&) {
+      return KORPdmAutoText(_file.component);
+    });
+    Getter(u"ExistsInCatalog", Id::File::ExistsInCatalog, [this](const KORDispatchArgs&) { return KORVariant(_file.inCatalogue); });
+    Getter(u"ExistsInFileSystem", Id::File::ExistsInFileSystem, [this](const KORDispatchArgs&) {
+      return KORVariant(_file.onDisk);
+    });
+  }
+
+ private:
+  CatalogueFile _file;
+};
+
+// 0 the path is catalogued, 1 it is a file the catalogue does not know, 2 there is neither.
+class ResultItem final : public KORPdmAutoObject {
+ public:
+  ResultItem(KORPdmAutoStateHandle state, CatalogueFile file)
+      : KORPdmAutoObject(u"VtResultItem", std::move(state)), _file(std::move(file)) {
+    Getter(u"ReturnCode", Id::ResultItem::ReturnCode, [this](const KORDispatchArgs&) {
+      return KORVariant(LONG(_file.inCatalogue ? 0 : _file.onDisk ? 1 : 2));
+    });
+    Getter(u"VtFile", Id::ResultItem::VtFile, [this](const KORDispatchArgs&) {
+      if (!_file.inCatalogue && !_file.onDisk) return KORVariant();
+      return KORPdmAutoObjectAnswer(KORPdmAutoMake<File>(State(), _file));
+    });
+  }
+
+ private:
+  CatalogueFile _file;
+};
+
+class ResultItems final : public KORPdmAutoObject {
+ public:
+  ResultItems(KORPdmAutoStateHandle state, std::vector<CatalogueFile> files)
+      : KORPdmAutoObject(u"VtResultItems", std::move(state)), _files(std::move(files)) {
+    Getter(u"Count", Id::ResultItems::Count, [this](const KORDispatchArgs&) { return KORVariant(LONG(_files.size())); });
+    Getter(
+        u"Item", Id::ResultItems::Item,
+        [this](const KORDispatchArgs& args) {
+          const LONG index = args.Long(0);
+          if (index < 0 || index >= LONG(_files.size())) throw KORAutomationError(DISP_E_BADINDEX, u"no result at that index");
+          return KORPdmAutoObjectAnswer(KORPdmAutoMake<ResultItem>(State(), _files[static_cast<size_t>(index)]));
+        },
+        1);
+  }
+
+ private:
+  std::vector<CatalogueFile> _files;
+};
+
+// Key type 0 names files by their path, the only key this catalogue keeps.
+class FileIdentifiers final : public KORPdmAutoObject {
+ public:
+  explicit FileIdentifiers(KORPdmAutoStateHandle state) : KORPdmAutoObject(u"VtFileIdentifiers", std::move(state)) {
+    Getter(u"KeyType", Id::FileIdentifiers::KeyType, [this](const KORDispatchArgs&) { return KORVariant(SHORT(_keyType)); });
+    Setter(u"KeyType", Id::FileIdentifiers::KeyType, [this](const KORDispatchArgs& args) {
+      const SHORT type = args.Short(0);
+      if (type != 0) throw KORAutomationError(E_INVALIDARG, u"files are known by their path only (key type 0)");
+      _keyType = type;
+      return KORVariant();
+    });
+    Getter(u"Count", Id::FileIdentifiers::Count, [this](const KORDispatchArgs&) { return KORVariant(LONG(paths.size())); });
+    Method(u"Add", Id::FileIdentifiers::Add, 1, 1, [this](const KORDispatchArgs& args) {
+      paths.push_back(KORPdmAutoArgText(args, 0));
+      return KORVariant();
+    });
+  }
+  std::vector<std::string> paths;
+
+ private:
+  SHORT _keyType = 0;
+};
+
+// A retrieve filter: every item is retrieved; it is accepted where callers pass one.
+class RetrieveFilter final : public KORPdmAutoObject {
+ public:
+  explicit RetrieveFilter(KORPdmAutoStateHandle state) : KORPdmAutoObject(u"VtRetrieveFilter", std::move(state)) {}
+};
+
+class FileCatalog final : public KORPdmAutoObject {
+ public:
+  FileCatalog(KORPdmAutoStateHandle state, int32_t usid) : KORPdmAutoObject(u"VtFileCatalog", std::move(state)), _usid(usid) {
+    Method(u"NewVtFileIdentifiers", Id::FileCatalog::NewVtFileIdentifiers, 0, 0, [this](const KORDispatchArgs&) {
+      return KORPdmAutoObjectAnswer(KORPdmAutoMake<FileIdentifiers>(State()));
+    });
+    Method(u"NewVtRetrieveFilter", Id::FileCatalog::NewVtRetrieveFilter, 0, 0, [this](const KORDispatchArgs&) {
+      return KORPdmAutoObjectAnswer(KORPdmAutoMake<RetrieveFilter>(State()));
+    });
+    // (identifiers, filter): one result per identifier, in order.
+    Method(u"GetFileItems", Id::FileCatalog::FileItems, 1, 2, [this](const KORDispatchArgs& args) {
+      FileIdentifiers* identifiers = KORPdmAutoNativeOf<FileIdentifiers>(args.Dispatch(0).Get());
+      if (!identifiers) throw KORDispatchArgumentError{0, DISP_E_TYPEMISMATCH};
+      std::vector<CatalogueFile> files;
+      for (const auto& path : identifiers->paths) files.push_back(Look(path));
+      return KORPdmAutoObjectAnswer(KORPdmAutoMake<ResultItems>(State(), std::move(files)));
+    });
+    // (folder): whether the folder lies in the session's work folder, which its users share.
+    Method(u"IsPartOfSharedWorkspace", Id::FileCatalog::IsPartOfSharedWorkspace, 1, 1, [this](const KORDispatchArgs& args) {
+      const fs::path work = fs::weakly_canonical(State()->Session(_usid).DefaultWorkFolder());
+      const fs::path folder = fs::weakly_canonical(fs::path(KORPdmAutoArgText(args, 0)));
+      const auto relative = folder.lexically_relative(work);
+      return KORVariant(!relative.empty() && *relative.begin() != "..");
+    });
+  }
+
+ private:
+  CatalogueFile Look(const std::string& path) const {
+    KORPdmSession& session = State()->Session(_usid);
+    CatalogueFile file;
+    file.path = path;
+    std::error_code error;
+    file.onDisk = fs::is_regular_file(path, error);
+    KORPdmObjectStore store = session.ObjectStore();
+    KORPdmObjectRef ref;
+    if (!store.LocalFile(path, ref, file.version)) return file;
+    KORPdmRecord names;
+    if (!store.GetAttributes(ref, {"FILE_NAME", "RQX_COMPONENT_NAME"}, names)) return file;
+    file.inCatalogue = true;
+    file.fileId = names.GetValue("FILE_NAME").AsString();
+    file.component = names.GetValue("RQX_COMPONENT_NAME").AsString();
+    return file;
+  }
+  int32_t _usid;
+};
+
+class ClientContext final : public KORPdmAutoObject {
+ public:
+  ClientContext(KORPdmAutoStateHandle state, int32_t usid) : KORPdmAutoObject(u"VtClientContext", std::move(state)), _usid(usid) {
+    Getter(u"FileCatalog", Id::ClientContext::FileCatalog, [this](const KORDispatchArgs&) {
+      (void)State()->Session(_usid).User();
+      return KORPdmAutoObjectAnswer(KORPdmAutoMake<FileCatalog>(State(), _usid));
+    });
+  }
+
+ private:
+  int32_t _usid;
+};
+
+class ClientContextService final : public KORPdmAutoObject {
+ public:
+  ClientContextService(KORPdmAutoStateHandle state, int32_t usid)
+      : KORPdmAutoObject(u"VtClientContextService", std::move(state)), _usid(usid) {
+    Method(u"GetClientContext", Id::ClientContextService::ClientContext, 0, 0, [this](const KORDispatchArgs&) {
+      (void)State()->Session(_usid);
+      return KORPdmAutoObjectAnswer(KORPdmAutoMake<ClientContext>(State(), _usid));
+    });
+  }
+
+ private:
+  int32_t _usid;
+};
+
+}  // namespace
+
+KORComPtr<IDispatch> KORPdmMakeClientContextService(const KORPdmAutoStateHandle& state, int32_t usid) {
+  return KORPdmAutoMake<ClientContextService>(state, usid);
+}
