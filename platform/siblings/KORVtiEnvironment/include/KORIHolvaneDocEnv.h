@@ -1,0 +1,28 @@
+// KORIHolvaneDocEnv: the tables of the "Holvane" document environment, which knows where the file of each
+// PDM object's storage name lies and which object each file holds.
+#pragma once
+
+#include <KORUnicodeString.h>
+
+#include <WinHResult.h>
+
+#include <cstdint>
+
+class KORIHolvaneDocEnv {
+ public:
+  virtual ~KORIHolvaneDocEnv() = default;
+  virtual const char* GetEnvironmentName() const = 0;
+  // Records that the object of that storage name lies in that file (replacing what was known of both).
+  virtual HRESULT RegisterStorageName(const KORUnicodeString& storageName, const KORUnicodeString& path) = 0;
+  virtual HRESULT GetPathOfStorageName(const KORUnicodeString& storageName, KORUnicodeString& path) const = 0;
+  virtual HRESULT GetStorageNameOfPath(const KORUnicodeString& path, KORUnicodeString& storageName) const = 0;
+  virtual HRESULT SetObjectIds(const KORUnicodeString& path, int16_t classId, int32_t objectId) = 0;
+  virtual HRESULT GetObjectIds(const KORUnicodeString& path, int16_t& classId, int32_t& objectId) const = 0;
+  virtual HRESULT RemovePath(const KORUnicodeString& path) = 0;
+  virtual int GetCount() const = 0;
+  // Forgets everything the tables hold.
+  virtual HRESULT ClearTables() = 0;
+};
+
+// The registered "Holvane" environment's tables; null when the environment is not registered.
+KORIHolvaneDocEnv* KORGetHolvaneDocEnv();
