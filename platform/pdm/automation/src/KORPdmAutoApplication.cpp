@@ -244,7 +244,12 @@ class Session final : public KORPdmAutoObject {
       return KORPdmAutoObjectAnswer(KORPdmAutoMake<VariantList>(State(), _usid));
     });
     Getter(u"Usid", Id::Session::Usid, [this](const KORDispatchArgs&) { return KORVariant(LONG(Core().Usid())); });
+    // A session that joined another leaves it open: closing undoes the join and this session's own connection.
     Method(u"Close", Id::Session::Close, 0, 0, [this](const KORDispatchArgs&) {
+      if (State()->joined.erase(_usid)) {
+        State()->Session(_usid).Close();
+        return KORVariant();
+      }
       Core().Close();
       return KORVariant();
     });

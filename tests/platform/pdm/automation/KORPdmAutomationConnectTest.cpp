@@ -155,6 +155,10 @@ TEST_F(KORPdmAutomationTest, AnEmptyLoginJoinsTheSessionTheUserOpenedWithoutAnyD
   // Global data is the joined session's.
   first.session.GetGlobalData().SetValue("SessionID", KORVariant(u"VtiConnection"));
   EXPECT_EQ(script.session.GetGlobalData().GetValue("SessionID").ToString(), u"VtiConnection");
+  // The script closing its session leaves the user's open.
+  script.session.Close();
+  EXPECT_EQ(Utf8(first.session.GetUserMetaInfo().GetUserLogin()), "admin");
+  EXPECT_THROW(script.session.GetUserMetaInfo(), KORAutomationError);
 }
 
 TEST_F(KORPdmAutomationTest, TheRunningApplicationIsFoundBeforeANewOneIsMade) {
