@@ -4,7 +4,10 @@
 
 #include <KORDocument.h>
 #include <KORIDBItemInt.h>
+#include <KORRawColl.h>
 #include <KORUnicodeString.h>
+
+#include <vector>
 
 // 0 for a document the PDM can hold (a part, product, drawing or cgr in session); negative otherwise
 // (-1 no document, -2 a type the PDM does not hold).
@@ -22,3 +25,21 @@ void KORVtiUnsetMappingDirty(const KORDocumentRef& document);
 HRESULT KORVtjGetPhysicalPath(const KORDocumentRef& document, KORUnicodeString& path);
 // Same file, letter case and "/" against "\" apart; empty paths are never the same.
 bool KORVtiAreSamePaths(const std::string& path1, const std::string& path2);
+
+// Empties the session's undo log (after operations the host could not undo consistently).
+void KORVtiEmptyUndo();
+// Inserts each file as a component under each product document (the file opened when not in session);
+// `added` gets the component documents in order. E_FAIL when a file cannot be opened or inserted (the
+// components inserted before stay).
+HRESULT KORVtiAddSelectedComponents(const KORListValKORUnicodeString& paths, const std::vector<KORDocumentRef>& products,
+                                    std::vector<KORDocumentRef>* added);
+// 1 when the file cannot be written by its owner; -1 when it does not exist.
+int KORVtiIsReadOnlyFile(const KORUnicodeString& path);
+// Sets or clears the owner's write permission; E_FAIL when the file does not exist or cannot be changed.
+HRESULT KORVtiSetReadOnlyAttribute(const KORUnicodeString& path, int readOnly);
+// Sets the file's modification time to now; E_FAIL when it does not exist.
+HRESULT KORVtiTouch(const KORUnicodeString& path);
+// The two lists of (object id, class id) pairs hold the same pairs, however often each occurs: 0; else 1.
+// Lists of unequal length within a pair are different (1).
+int KORVtiCompareTwoCouplesOfListModuloQuantity(const KORRawCollint& objectIds1, const KORRawCollint& classIds1,
+                                                const KORRawCollint& objectIds2, const KORRawCollint& classIds2);

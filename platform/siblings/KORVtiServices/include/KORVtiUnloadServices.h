@@ -41,3 +41,8 @@ class KORVtiUnloadReloadManager {
  private:
   std::vector<std::string> _paths;
 };
+
+// Whether the document can be unloaded alone: `forbidden` 0 yes, else the reason code of
+// KORVtiUnloadDocuments::IsBunchUnloadable; `modified` 1 when unloading would lose changes. E_FAIL for no
+// document.
+HRESULT KORVtiIsDocUnloadable(const KORDocumentRef& document, int& forbidden, int& modified);

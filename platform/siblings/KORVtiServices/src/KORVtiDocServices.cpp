@@ -4,11 +4,14 @@
 #include "KOREDBItemIntAdapter.h"
 
 #include <KORDocumentObject.h>
+#include <KORDocumentServices.h>
+#include <KORProduct.h>
 #include <KORSession.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <set>
 
 namespace {
 KOREDBItemIntDocument* DocumentItem(const KORDocumentRef& document) {
@@ -73,4 +76,65 @@ bool KORVtiAreSamePaths(const std::string& path1, const std::string& path2) {
   auto fold = [](unsigned char c) { return c == '\\' ? '/' : std::tolower(c); };
   return std::equal(path1.begin(), path1.end(), path2.begin(),
                     [&](char a, char b) { return fold(static_cast<unsigned char>(a)) == fold(static_cast<unsigned char>(b)); });
+}
+
+void KORVtiEmptyUndo() {
+  if (KORSession* session = KORSession::GetPtrSession()) session->Undo().Empty();
+}
+
+HRESULT KORVtiAddSelectedComponents(const KORListValKORUnicodeString& paths, const std::vector<KORDocumentRef>& products,
+                                    std::vector<KORDocumentRef>* added) {
+  if (added) added->clear();
+  HRESULT all = S_OK;
+  for (const KORDocumentRef& product : products) {
+    if (!product || !product->GetRootProduct() || product->GetType() != "KORProduct") {
+      all = E_FAIL;
+      continue;
+    }
+    for (const KORUnicodeString& path : paths) {
+      KORDocumentRef component;
+      KORProductInstanceRef instance;
+      if (FAILED(KORDocumentServices::Open(path.ToUTF8(), component)) ||
+          FAILED(product->GetRootProduct()->AddProduct(component, instance))) {
+        all = E_FAIL;
+        continue;
+      }
+      if (added) added->push_back(component);
+    }
+  }
+  return all;
+}
+
+int KORVtiIsReadOnlyFile(const KORUnicodeString& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(path.ToUTF8(), ec);
+  if (ec || !std::filesystem::exists(status)) return -1;
+  return (status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none ? 1 : 0;
+}
+
+HRESULT KORVtiSetReadOnlyAttribute(const KORUnicodeString& path, int readOnly) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path.ToUTF8(), ec)) return E_FAIL;
+  constexpr auto write = std::filesystem::perms::owner_write;
+  std::filesystem::permissions(path.ToUTF8(), write,
+                               readOnly ? std::filesystem::perm_options::remove : std::filesystem::perm_options::add, ec);
+  return ec ? E_FAIL : S_OK;
+}
+
+HRESULT KORVtiTouch(const KORUnicodeString& path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path.ToUTF8(), ec)) return E_FAIL;
+  std::filesystem::last_write_time(path.ToUTF8(), std::filesystem::file_time_type::clock::now(), ec);
+  return ec ? E_FAIL : S_OK;
+}
+
+int KORVtiCompareTwoCouplesOfListModuloQuantity(const KORRawCollint& objectIds1, const KORRawCollint& classIds1,
+                                                const KORRawCollint& objectIds2, const KORRawCollint& classIds2) {
+  if (objectIds1.Size() != classIds1.Size() || objectIds2.Size() != classIds2.Size()) return 1;
+  auto pairs = [](const KORRawCollint& objects, const KORRawCollint& classes) {
+    std::set<std::pair<int, int>> set;
+    for (int i = 1; i <= objects.Size(); ++i) set.emplace(objects[i], classes[i]);
+    return set;
+  };
+  return pairs(objectIds1, classIds1) == pairs(objectIds2, classIds2) ? 0 : 1;
 }

@@ -127,3 +127,12 @@ HRESULT KORVtiUnloadReloadManager::Access(std::vector<KORDocumentRef>& reopened)
   }
   return all;
 }
+
+HRESULT KORVtiIsDocUnloadable(const KORDocumentRef& document, int& forbidden, int& modified) {
+  forbidden = 0;
+  modified = 0;
+  if (!document) return E_FAIL;
+  forbidden = Reason(document, {});
+  modified = document->IsDirty() ? 1 : 0;
+  return S_OK;
+}

@@ -1,0 +1,17 @@
+// Previews of documents: a file "<document file>.<format>" beside the document describing what it shows,
+// and the test whether it is as recent as the document's file.
+#pragma once
+
+#include <KORDocument.h>
+#include <KORUnicodeString.h>
+
+class KORVtiPreviewServices {
+ public:
+  // The preview file of the document in that format ("cgm", "jpg"); E_FAIL for a document never saved
+  // or an empty format.
+  static HRESULT GetPreviewPath(const KORDocument* document, const KORUnicodeString& format, KORUnicodeString& path);
+  // Writes the preview; E_FAIL when it cannot be written (an older preview stays as it was).
+  static HRESULT CreateDocumentPreview(const KORDocument* document, const KORUnicodeString& format);
+  // 1 when the preview exists and is not older than the document's file; 0 otherwise.
+  static int IsPreviewUpToDate(const KORDocument* document, const KORUnicodeString& format);
+};
