@@ -1,5 +1,6 @@
 // Switches read from their variable at each call; PDM client versions parsed and compared as integers,
-// read from the installation information in the registry.
+// read from the installation information in the registry; the cached life-cycle operations by index and code.
+#include "KORVtiAuthorizationManager.h"
 #include "KORVtiEnvVariableServices.h"
 #include "KORVtiVantorelVersion.h"
 
@@ -119,5 +120,29 @@ INSTANTIATE_TEST_SUITE_P(Gates, VersionGates,
                                            GateCase{u"5.21", 1, 521, 2, false},
                                            GateCase{u"5.21", 2, 521, 2, true},
                                            GateCase{u"6", 0, 599, 9, true}));
+
+}  // namespace
+
+namespace {
+
+struct OperationCase {
+  const char* name;
+  int index;
+  int code;
+};
+
+class Operations : public ::testing::TestWithParam<OperationCase> {};
+
+TEST_P(Operations, IndexAndPdmCode) {
+  EXPECT_EQ(KORVtiAuthorizationManager::GetOperationIndex(GetParam().name), GetParam().index) << GetParam().name;
+  EXPECT_EQ(KORVtiAuthorizationManager::GetOperationCode(GetParam().name), GetParam().code) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, Operations,
+                         ::testing::Values(OperationCase{"SAVE", 0, 1}, OperationCase{"CHECKOUT", 1, 2},
+                                           OperationCase{"CHECKIN", 2, 3}, OperationCase{"APPROVE", 3, 4},
+                                           OperationCase{"NEWRELEASE", 4, 5}, OperationCase{"FREEZE", 5, 6},
+                                           OperationCase{"UNDOCHECKOUT", 6, 0}, OperationCase{"REGISTRATION", -1, 0},
+                                           OperationCase{"checkin", -1, 0}, OperationCase{"", -1, 0}));
 
 }  // namespace
