@@ -364,9 +364,35 @@ class IVtVaults : public IVtDispatch {
   bool HasRemoteVaults() const { return Bool(Call(KORVtDispId::Vaults::HasRemoteVaults)); }
 };
 
+class IVtObjects;
+
+// The GUI store's multiple operations show the PDM's life-cycle dialog when asked and raise the life-cycle
+// events; they answer the first failure's status (6 when the dialog was cancelled).
+class IVtGUIStore : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  short MultipleCheckOut(const IVtObjects& objects, const IVtRecordList& parameters, const IVtRecordList& results,
+                         bool showDialog) const;
+  short MultipleNewRelease(const IVtObjects& objects, const IVtRecordList& parameters, const IVtRecordList& results,
+                           bool showDialog) const;
+};
+
+// A life-cycle view: set its objects and operation (and DIRECTORY in its parameters), then Run it.
+class IVtLifeCycleView : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  IVtRecordList GetParameters() const { return Bind<IVtRecordList>(Get(KORVtDispId::LifeCycleView::Parameters)); }
+  void SetObjects(const IVtObjects& objects) const;
+  void SetMode(long mode) const { Put(KORVtDispId::LifeCycleView::Mode, KORVariant(LONG(mode))); }
+  void SetOperation(const IVtOperation& operation) const { Put(KORVtDispId::LifeCycleView::Operation, operation.AsArgument()); }
+  short Run() const { return Status(Call(KORVtDispId::LifeCycleView::Run)); }
+};
+
 class IVtGUIServices : public IVtDispatch {
  public:
   using IVtDispatch::IVtDispatch;
+  IVtGUIStore GetGUIStore() const { return Bind<IVtGUIStore>(Get(KORVtDispId::GUIServices::GUIStore)); }
+  IVtLifeCycleView NewLifeCycleView() const { return Bind<IVtLifeCycleView>(Call(KORVtDispId::GUIServices::NewLifeCycleView)); }
 };
 
 class IVtCadFileType : public IVtDispatch {

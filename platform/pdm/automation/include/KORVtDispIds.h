@@ -399,4 +399,23 @@ inline constexpr DISPID Name = 2;
 inline constexpr DISPID Folder = 3;
 }  // namespace Vault
 
+namespace GUIServices {
+inline constexpr DISPID GUIStore = 1;
+inline constexpr DISPID NewLifeCycleView = 2;
+}  // namespace GUIServices
+
+namespace GUIStore {
+inline constexpr DISPID MultipleCheckOut = 1;
+inline constexpr DISPID MultipleNewRelease = 2;
+}  // namespace GUIStore
+
+// The life-cycle view's properties and its run method, as callers number them.
+namespace LifeCycleView {
+inline constexpr DISPID Parameters = 1;
+inline constexpr DISPID Objects = 2;
+inline constexpr DISPID Mode = 3;
+inline constexpr DISPID Run = 5;
+inline constexpr DISPID Operation = 8;
+}  // namespace LifeCycleView
+
 }  // namespace KORVtDispId

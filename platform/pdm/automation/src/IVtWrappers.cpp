@@ -81,3 +81,17 @@ IVtObject IVtSessionUtil::GetObjectByFileIdentityAndComponent(const KORUnicodeSt
                                                               const KORUnicodeString& component) const {
   return Bind<IVtObject>(Call(KORVtDispId::SessionUtil::ObjectByFileIdentityAndComponent, Arg(fileId), Arg(component)));
 }
+
+short IVtGUIStore::MultipleCheckOut(const IVtObjects& objects, const IVtRecordList& parameters, const IVtRecordList& results,
+                                    bool showDialog) const {
+  return Status(Call(KORVtDispId::GUIStore::MultipleCheckOut, objects.AsArgument(), parameters.AsArgument(),
+                     results.AsArgument(), showDialog));
+}
+
+short IVtGUIStore::MultipleNewRelease(const IVtObjects& objects, const IVtRecordList& parameters,
+                                      const IVtRecordList& results, bool showDialog) const {
+  return Status(Call(KORVtDispId::GUIStore::MultipleNewRelease, objects.AsArgument(), parameters.AsArgument(),
+                     results.AsArgument(), showDialog));
+}
+
+void IVtLifeCycleView::SetObjects(const IVtObjects& objects) const { Put(KORVtDispId::LifeCycleView::Objects, objects.AsArgument()); }

@@ -15,7 +15,10 @@ class Application final : public KORPdmAutoMembers<KORConnectableObject> {
   explicit Application(KORPdmAutoStateHandle state)
       : KORPdmAutoMembers(u"Vantorel.Application", std::move(state)) {
     AddConnectionPoint(DIID_IVtCADEvents);
-    State()->fireCadEvent = [this](DISPID id, std::span<const KORVariant> args) { Fire(DIID_IVtCADEvents, id, args); };
+    State()->fireCadEvent = [this](DISPID id, std::span<const KORVariant> args, std::vector<KORFireResult>* heard) {
+      auto results = Fire(DIID_IVtCADEvents, id, args);
+      if (heard) *heard = std::move(results);
+    };
     Getter(u"Engine", Id::Application::Engine, [this](const KORDispatchArgs&) {
       return KORPdmAutoObjectAnswer(KORPdmMakeEngine(State()));
     });

@@ -4,7 +4,7 @@
 
 #include "KORPdmAutoObject.h"
 #include "KORPdmAutomation.h"
-#include "KORUIJournal.h"
+#include "KORPdmAutoDialog.h"
 #include "KORVtDispIds.h"
 
 namespace {
@@ -16,40 +16,19 @@ constexpr const char* LoginDialog = "VantorelLogin";
 // The PDM's login dialog, through the headless UI: a queued answer types "Login" and "Password" and presses
 // OK; with no answer the dialog's default is Cancel. The journal never holds the password.
 bool AskLogin(std::string& login, std::string& password) {
-  KORUIJournal& journal = KORUIJournal::Instance();
-  KORUIEntry show;
-  show.kind = KORUIKind::Dialog;
-  show.event = "show";
-  show.name = LoginDialog;
-  show.title = "Vantorel Login";
-  show.text = "Enter your user name and password.";
-  show.choices = {"OK", "Cancel"};
-  show.content = "Login: \"\", Password: \"\"";
-  journal.Record(show);
-
-  bool scripted = false;
-  std::optional<KORUIAnswer> answer = journal.TakeAnswer(LoginDialog, &scripted);
-  KORUIButton button = answer ? answer->FinalButton() : KORUIButtonCancel;
+  KORPdmAutoDialogAnswer reply = KORPdmAutoShowDialog(LoginDialog, "Vantorel Login", "Enter your user name and password.",
+                                                      "Login: \"\", Password: \"\"", KORUIButtonCancel);
   std::string typedLogin, typedPassword;
-  if (answer) {
-    for (const KORUIStep& step : answer->Steps()) {
+  if (reply.answer) {
+    for (const KORUIStep& step : reply.answer->Steps()) {
       if (step.kind != KORUIStep::Kind::Type) continue;
       if (step.control == "Login") typedLogin = step.text;
       else if (step.control == "Password") typedPassword = step.text;
     }
   }
-  if (button == KORUIButtonNone) button = KORUIButtonCancel;  // a login dialog cannot stay open headless
-
-  KORUIEntry reply;
-  reply.kind = KORUIKind::Dialog;
-  reply.event = "answer";
-  reply.name = LoginDialog;
-  reply.scripted = scripted;
-  reply.result = button;
-  reply.answer = "type Login " + KORUIQuote(typedLogin) + ", type Password \"********\", " + KORUIButtonName(button);
-  journal.Record(reply);
-
-  if (button != KORUIButtonOK) return false;
+  KORPdmAutoRecordAnswer(LoginDialog, reply,
+                         "type Login " + KORUIQuote(typedLogin) + ", type Password \"********\", " + KORUIButtonName(reply.button));
+  if (reply.button != KORUIButtonOK) return false;
   login = typedLogin;
   password = typedPassword;
   return true;

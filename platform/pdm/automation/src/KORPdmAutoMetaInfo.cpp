@@ -393,6 +393,9 @@ class IntegrationStore final : public SessionBound {
 KORComPtr<IDispatch> KORPdmMakeIntegrationStore(const KORPdmAutoStateHandle& state, int32_t usid) {
   return KORPdmAutoMake<IntegrationStore>(state, usid);
 }
+KORComPtr<IDispatch> KORPdmMakeOperation(const KORPdmAutoStateHandle& state, const KORPdmOperationDef& operation) {
+  return KORPdmAutoMake<Operation>(state, operation);
+}
 KORComPtr<IDispatch> KORPdmMakeClass(const KORPdmAutoStateHandle& state, int32_t usid, int16_t classId) {
   return KORPdmAutoMake<Class>(state, usid, classId);
 }

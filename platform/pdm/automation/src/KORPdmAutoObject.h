@@ -34,8 +34,9 @@ struct KORPdmAutoState {
   std::map<int32_t, KORPdmAutoSessionState> sessions;
   // A session whose empty login joined another logged-in session of this client stands for that one.
   std::map<int32_t, int32_t> joined;
-  // Fires on the application's CAD-events connection point; empty once the application object has gone.
-  std::function<void(DISPID, std::span<const KORVariant>)> fireCadEvent;
+  // Fires on the application's CAD-events connection point, keeping the sinks' answers when asked; empty once
+  // the application object has gone.
+  std::function<void(DISPID, std::span<const KORVariant>, std::vector<KORFireResult>*)> fireCadEvent;
 
   KORPdmClient& Client() const;
   // The session a session identifier stands for (itself unless it joined another).
@@ -182,5 +183,13 @@ KORComPtr<IDispatch> KORPdmMakeClientContextService(const KORPdmAutoStateHandle&
 KORComPtr<IDispatch> KORPdmMakeVaults(const KORPdmAutoStateHandle& state, int32_t usid);
 KORComPtr<IDispatch> KORPdmMakeGUIServices(const KORPdmAutoStateHandle& state, int32_t usid);
 
+// Operations and object collections handed between families.
+KORComPtr<IDispatch> KORPdmMakeOperation(const KORPdmAutoStateHandle& state, const KORPdmOperationDef& operation);
+KORComPtr<IDispatch> KORPdmMakeObjects(const KORPdmAutoStateHandle& state, int32_t usid, const std::vector<KORPdmObjectRef>& refs);
+// The objects of an object-collection argument; DISP_E_TYPEMISMATCH for anything else.
+std::vector<KORPdmObjectRef> KORPdmAutoObjectsArg(const KORDispatchArgs& args, std::size_t i);
+
+// The core record list of a record-list object of this client, null for any other object.
+KORPdmRecordList* KORPdmAutoRecordListOf(IDispatch* object);
 // The core record list behind a record-list argument; throws DISP_E_TYPEMISMATCH for anything else.
 KORPdmRecordList& KORPdmAutoRecordListArg(const KORDispatchArgs& args, std::size_t i);

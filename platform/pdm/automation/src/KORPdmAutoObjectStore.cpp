@@ -126,11 +126,13 @@ class Object final : public KORPdmAutoObject {
     Method(u"Clone", Id::Object::Clone, 0, 0, [this](const KORDispatchArgs&) {
       return KORPdmAutoObjectAnswer(KORPdmAutoMake<Object>(State(), _usid, _data));
     });
-    // (mode): the latest revision of the object's family.
+    // (mode): the latest revision of the object's family, with all its attributes read.
     Method(u"RetrieveLastRevisionObject", Id::Object::RetrieveLastRevisionObject, 0, 1, [this](const KORDispatchArgs&) {
       KORPdmObjectRef last;
       if (!Core().ObjectStore().LastRevision(_data.ref, last)) return KORVariant();
-      return KORPdmAutoObjectAnswer(KORPdmAutoMake<Object>(State(), _usid, ObjectData{last, {}, false, {}, {}}));
+      ObjectData data{last, {}, true, {}, {}};
+      if (auto status = Core().ObjectStore().GetAttributes(last, {}, data.data); !status) throw KORPdmError(status.Message());
+      return KORPdmAutoObjectAnswer(KORPdmAutoMake<Object>(State(), _usid, std::move(data)));
     });
     // (attributes, optional): every revision, oldest first, with those attributes read.
     Method(u"RetrieveAllRevisions", Id::Object::RetrieveAllRevisions, 0, 1, [this](const KORDispatchArgs&) {
@@ -568,4 +570,23 @@ KORComPtr<IDispatch> KORPdmMakeObject(const KORPdmAutoStateHandle& state, int32_
   ObjectData data{ref, {}, true, {}, {}};
   (void)state->Session(usid).ObjectStore().GetAttributes(ref, {}, data.data);
   return KORPdmAutoMake<Object>(state, usid, std::move(data));
+}
+
+KORComPtr<IDispatch> KORPdmMakeObjects(const KORPdmAutoStateHandle& state, int32_t usid, const std::vector<KORPdmObjectRef>& refs) {
+  std::vector<ObjectData> items;
+  KORPdmObjectStore store = state->Session(usid).ObjectStore();
+  for (const auto& ref : refs) {
+    ObjectData item{ref, {}, true, {}, {}};
+    (void)store.GetAttributes(ref, {}, item.data);
+    items.push_back(std::move(item));
+  }
+  return KORPdmAutoMake<Objects>(state, usid, std::move(items));
+}
+
+std::vector<KORPdmObjectRef> KORPdmAutoObjectsArg(const KORDispatchArgs& args, std::size_t i) {
+  Objects* objects = KORPdmAutoNativeOf<Objects>(args.Dispatch(i).Get());
+  if (!objects) throw KORDispatchArgumentError{i, DISP_E_TYPEMISMATCH};
+  std::vector<KORPdmObjectRef> refs;
+  for (const auto& item : objects->items) refs.push_back(item.ref);
+  return refs;
 }

@@ -197,8 +197,13 @@ KORComPtr<IDispatch> KORPdmMakeRecord(const KORPdmAutoStateHandle& state, KORPdm
   return KORPdmAutoMake<Record>(state, std::move(record));
 }
 
+KORPdmRecordList* KORPdmAutoRecordListOf(IDispatch* object) {
+  RecordList* list = KORPdmAutoNativeOf<RecordList>(object);
+  return list ? &list->Core() : nullptr;
+}
+
 KORPdmRecordList& KORPdmAutoRecordListArg(const KORDispatchArgs& args, std::size_t i) {
-  RecordList* list = KORPdmAutoNativeOf<RecordList>(args.Dispatch(i).Get());
+  KORPdmRecordList* list = KORPdmAutoRecordListOf(args.Dispatch(i).Get());
   if (!list) throw KORDispatchArgumentError{i, DISP_E_TYPEMISMATCH};
-  return list->Core();
+  return *list;
 }

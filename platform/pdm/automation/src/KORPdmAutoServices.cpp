@@ -223,7 +223,7 @@ class SessionUtil final : public KORPdmAutoObject {
     const KORVariant args[] = {KORPdmAutoObjectAnswer(KORPdmMakeSession(State(), _usid)),
                                KORPdmAutoObjectAnswer(KORPdmMakeRecordList(State(), objects)),
                                KORPdmAutoObjectAnswer(KORPdmMakeRecordList(State(), tasks))};
-    State()->fireCadEvent(KORVtDispId::CADEvents::BeforeRun, args);
+    State()->fireCadEvent(KORVtDispId::CADEvents::BeforeRun, args, nullptr);
   }
   int32_t _usid;
 };
@@ -269,14 +269,6 @@ class Vaults final : public KORPdmAutoObject {
   int32_t _usid;
 };
 
-// The GUI services of a session. The PDM's views and GUI stores come with the life-cycle dialogs.
-class GUIServices final : public KORPdmAutoObject {
- public:
-  GUIServices(KORPdmAutoStateHandle state, int32_t usid) : KORPdmAutoObject(u"VtGUIServices", std::move(state)) {
-    (void)usid;
-  }
-};
-
 }  // namespace
 
 KORComPtr<IDispatch> KORPdmMakeConfig(const KORPdmAutoStateHandle& state, int32_t usid, std::string installationFolder) {
@@ -287,7 +279,4 @@ KORComPtr<IDispatch> KORPdmMakeSessionUtil(const KORPdmAutoStateHandle& state, i
 }
 KORComPtr<IDispatch> KORPdmMakeVaults(const KORPdmAutoStateHandle& state, int32_t usid) {
   return KORPdmAutoMake<Vaults>(state, usid);
-}
-KORComPtr<IDispatch> KORPdmMakeGUIServices(const KORPdmAutoStateHandle& state, int32_t usid) {
-  return KORPdmAutoMake<GUIServices>(state, usid);
 }

@@ -1,0 +1,139 @@
+// The GUI store's multiple check out and new release and the life-cycle view: the PDM's dialog, the
+// life-cycle events an advised sink hears (and may refuse), and the states left in the PDM.
+#include <filesystem>
+
+#include "KORPdmAutomationFixture.h"
+#include "WinConnectionPoint.h"
+
+namespace {
+
+namespace C = KORPdmDefaultClass;
+
+// Hears the life-cycle events; answers 1 to the start when told to refuse it.
+class LifeCycleSink final : public KORDispatchObject {
+ public:
+  LifeCycleSink() : KORDispatchObject(u"LifeCycleSink") {
+    AddMethod(u"OnStartLifeCycleOperation", KORVtDispId::CADEvents::OnStartLifeCycleOperation, 3, 3,
+              [this](const KORDispatchArgs& args) {
+                heard.push_back("start");
+                objects = IVtObjects(args.Dispatch(1)).GetCount();
+                operation = IVtOperation(args.Dispatch(2)).GetName().ConvertToChar();
+                return refuse ? KORVariant(LONG(1)) : KORVariant();
+              });
+    AddMethod(u"OnFinishLifeCycleOperation", KORVtDispId::CADEvents::OnFinishLifeCycleOperation, 2, 2,
+              [this](const KORDispatchArgs& args) {
+                heard.push_back("finish");
+                finishedInSession = IVtSession(args.Dispatch(0)).GetUsid();
+                return KORVariant();
+              });
+  }
+  std::vector<std::string> heard;
+  long objects = 0;
+  std::string operation;
+  long finishedInSession = 0;
+  bool refuse = false;
+};
+
+class LifeCycleFixture : public KORPdmAutomationTest {
+ protected:
+  void SetUp() override {
+    KORPdmAutomationTest::SetUp();
+    c = LoggedIn();
+    KORPdmRecord record;
+    ASSERT_TRUE(record.SetValue("FILE_NAME", KORPdmValue(WorkFile("crank.KORPart", "crank"))).IsOk());
+    KORPdmSession& session = KORPdmRunningClient()->Session(0);
+    ASSERT_TRUE(session.ObjectStore().CreateObject(C::Part, record, part).IsOk());
+    ASSERT_TRUE(session.LifeCycle().CheckIn(part).IsOk());
+    KORComPtr<IConnectionPointContainer> container =
+        KORComPtr<IConnectionPointContainer>::Query(c.application.Get(), IID_IConnectionPointContainer);
+    ASSERT_EQ(container->FindConnectionPoint(DIID_IVtCADEvents, point.Out()), S_OK);
+    sink = KORMakeComObject<LifeCycleSink>();
+    ASSERT_EQ(point->Advise(static_cast<IDispatch*>(sink.Get()), &cookie), S_OK);
+    target = (std::filesystem::path(Folder()) / "checkout").string();
+    std::filesystem::create_directories(target);
+  }
+  void TearDown() override {
+    if (point) point->Unadvise(cookie);
+    point.Reset();
+    sink.Reset();
+    c = Connection();
+    KORPdmAutomationTest::TearDown();
+  }
+
+  short State() const {
+    KORPdmObjectInfo info;
+    EXPECT_TRUE(KORPdmRunningClient()->Session(0).ObjectStore().RetrieveObject(part, info).IsOk());
+    return info.state;
+  }
+  IVtObjects Objects() const {
+    IVtObjectStore store = c.session.GetObjectStore();
+    IVtObjects objects = store.NewObjects();
+    objects.Add(store.RetrieveObject(part.classId, part.objectId));
+    return objects;
+  }
+  IVtRecordList Parameters() const {
+    IVtRecordList parameters = c.application.NewRecordList();
+    EXPECT_EQ(parameters.AddHeader("DIRECTORY", 257, 1), 0);
+    EXPECT_EQ(parameters.SetValueAsString("DIRECTORY", 0, (target + "\\").c_str()), 0);
+    return parameters;
+  }
+
+  Connection c;
+  KORPdmObjectRef part;
+  KORComPtr<IConnectionPoint> point;
+  KORComPtr<LifeCycleSink> sink;
+  DWORD cookie = 0;
+  std::string target;
+};
+
+}  // namespace
+
+TEST_F(LifeCycleFixture, AMultipleCheckOutConfirmedInTheDialogChecksOutAndIsHeard) {
+  KORUIJournal::Instance().QueueAnswer("VantorelLifeCycle", KORUIAnswer::Button(KORUIButtonOK));
+  IVtGUIStore store = c.application.GetGUIService(c.session).GetGUIStore();
+  IVtRecordList results = c.application.NewRecordList();
+  ASSERT_EQ(store.MultipleCheckOut(Objects(), Parameters(), results, true), 0);
+  EXPECT_EQ(State(), 2);
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(target) / "crank.KORPart"));
+  EXPECT_EQ(sink->heard, (std::vector<std::string>{"start", "finish"}));
+  EXPECT_EQ(sink->objects, 1);
+  EXPECT_EQ(sink->operation, "CHECKOUT");
+  EXPECT_EQ(sink->finishedInSession, c.session.GetUsid());
+  long status = -1;
+  EXPECT_EQ(results.GetValueAsInteger("STATUS", 0, status), 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(KORUIJournal::Instance().EntriesFor("VantorelLifeCycle").size(), 2u);
+}
+
+TEST_F(LifeCycleFixture, ACancelledDialogOrARefusingSinkChangesNothing) {
+  IVtGUIStore store = c.application.GetGUIService(c.session).GetGUIStore();
+  KORUIJournal::Instance().QueueAnswer("VantorelLifeCycle", KORUIAnswer::Button(KORUIButtonCancel));
+  EXPECT_EQ(store.MultipleCheckOut(Objects(), Parameters(), IVtRecordList(), true), 6);
+  EXPECT_EQ(State(), 1);
+  EXPECT_TRUE(sink->heard.empty());
+
+  sink->refuse = true;
+  EXPECT_NE(store.MultipleCheckOut(Objects(), Parameters(), IVtRecordList(), false), 0);
+  EXPECT_EQ(State(), 1);
+  EXPECT_EQ(sink->heard, std::vector<std::string>{"start"});
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(target) / "crank.KORPart"));
+}
+
+TEST_F(LifeCycleFixture, ALifeCycleViewRunsItsOperationWithoutADialog) {
+  IVtGUIServices services = c.application.GetGUIService(c.session);
+  // Released first, so that a new release can follow.
+  ASSERT_TRUE(KORPdmRunningClient()->Session(0).LifeCycle().Approve(part).IsOk());
+  IVtLifeCycleView view = services.NewLifeCycleView();
+  IVtRecordList parameters = view.GetParameters();
+  ASSERT_EQ(parameters.AddHeader("DIRECTORY", 257, 1), 0);
+  ASSERT_EQ(parameters.SetValueAsString("DIRECTORY", 0, target.c_str()), 0);
+  view.SetObjects(Objects());
+  view.SetMode(0);
+  view.SetOperation(c.session.GetMetaInfo().GetVtOperationByName("NEWRELEASE"));
+  ASSERT_EQ(view.Run(), 0);
+  EXPECT_TRUE(KORUIJournal::Instance().EntriesFor("VantorelLifeCycle").empty());
+  IVtObject latest = c.session.GetObjectStore().RetrieveObject(part.classId, part.objectId).RetrieveLastRevisionObject(1);
+  EXPECT_NE(latest.GetObjectId(), part.objectId);
+  EXPECT_EQ(latest.GetData().GetValueAsInteger("STATE"), 2);
+  EXPECT_EQ(sink->operation, "NEWRELEASE");
+}
