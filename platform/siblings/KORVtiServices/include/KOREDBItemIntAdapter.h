@@ -1,12 +1,16 @@
 // KOREDBItemIntAdapter: the item adapter base that gives host objects the integration layer's item view
 // (KORIDBItemInt), with the process-wide expose modes and children load mode; and its kinds: the item of a
-// document in session, the file-descriptor item of a file not loaded, the unreachable item of a missing one.
+// document in session, of a drawing sheet, the file-descriptor item of a file not loaded, the unreachable
+// item of a missing one.
 #pragma once
 
 #include <KORIDBChildrenInt.h>
 #include <KORIDBItemInt.h>
 
+#include <memory>
 #include <string>
+
+class KORDrawingSheet;
 
 class KOREDBItemIntAdapter : public KORIDBItemInt {
   KORDeclareClass
@@ -68,6 +72,26 @@ class KOREDBItemIntDocument : public KOREDBItemIntAdapter {
 
  private:
   int _mappingDirty = 0;
+};
+
+// The item of a drawing sheet, when sheets are items of their own: a data extension of the host's sheet
+// object. It stands for a part of its drawing (whose file is the drawing's) and its children are the
+// documents its views show.
+class KOREDBItemIntSheet : public KOREDBItemIntAdapter {
+  KORDeclareClass
+ public:
+  HRESULT GetChildren(KORIDBChildrenInt_var& children) override;
+  int IsWholeDocument() override { return 0; }
+  HRESULT GetItemType(KORString& type) override;
+  HRESULT GetComponentName(KORUnicodeString& name) override;
+
+ protected:
+  KORDocumentRef Document() const override;
+  std::string Path() const override;
+
+ private:
+  // The sheet behind the extended object, found among the drawings in session; null once it is gone.
+  std::shared_ptr<KORDrawingSheet> Sheet() const;
 };
 
 // The item of a file that is not in session, by its path; it answers for the document once that is opened.

@@ -6,6 +6,7 @@
 
 #include <KORDocumentObject.h>
 #include <KORDocumentServices.h>
+#include <KORDrawing.h>
 #include <KORLinkType.h>
 #include <KORPath.h>
 #include <KORProduct.h>
@@ -18,6 +19,7 @@
 KORImplementClass(KOREDBItemIntAdapter, KORImplementation, KORBaseUnknown, "KORnull", "KORVtiServices")
 KORImplementClass(KOREDBItemIntDocument, KORDataExtension, KOREDBItemIntAdapter, "KORPart", "KORVtiServices",
                   "KORProduct", "KORDrawing", "cgr")
+KORImplementClass(KOREDBItemIntSheet, KORDataExtension, KOREDBItemIntAdapter, "KORSheetObject", "KORVtiServices")
 KORImplementClass(KOREDBItemInt_FileDescriptor, KORImplementation, KOREDBItemIntAdapter, "KORxPDMInternalDescriptor",
                   "KORVtiServices")
 KORImplementClass(KOREDBItemInt_Unreachable, KORImplementation, KOREDBItemIntAdapter, "KORnull", "KORVtiServices")
@@ -49,6 +51,7 @@ struct ChildLink {
   std::string instanceName;
   KORPrdPosition position = KORPrdIdentity;
   bool active = true;
+  KORIDBItemInt_var item = nullptr;  // an item known when the links are taken (a sheet), else found when asked
 };
 
 // The links below an item, taken when the children are asked; a child's item is found when it is asked.
@@ -64,6 +67,10 @@ class KORVtiDBChildren : public KORIDBChildrenInt {
     child = nullptr;
     const ChildLink* link = At(index);
     if (!link) return E_INVALIDARG;
+    if (link->item) {
+      child = link->item;
+      return S_OK;
+    }
     KORDocumentRef document = link->document.lock();
     if (!document && KORSession::GetPtrSession())
       document = KORSession::GetPtrSession()->FindDocumentByPath(link->path);
@@ -113,10 +120,39 @@ class KORVtiDBChildren : public KORIDBChildrenInt {
   std::vector<ChildLink> _links;
 };
 
+// The documents the views of a sheet show, as reference links.
+std::vector<ChildLink> ViewLinksOf(const KORDrawingSheet& sheet) {
+  std::vector<ChildLink> links;
+  for (const KORDrawingViewRef& view : sheet.GetViews()) {
+    KORDocumentRef viewed = view->GetViewedDocument();
+    if (!viewed && view->GetViewedPath().empty()) continue;
+    links.push_back({viewed ? viewed->GetPhysicalPath() : view->GetViewedPath(), viewed,
+                     KORLinkTypeServices::GetReference(), {}});
+  }
+  return links;
+}
+
 std::vector<ChildLink> LinksOf(const KORDocumentRef& document) {
   std::vector<ChildLink> links;
   const KORProduct* product = document->GetRootProduct();
+  const KORDrawing* drawing = document->GetDrawing();
+  const bool sheetItems = drawing && KOREDBItemIntAdapter::GetExposeModeSheet();
+  // The host lists a drawing's links as its views' first, then its other links.
+  std::size_t viewLinks = 0;
+  if (sheetItems) {
+    // The sheets stand between the drawing and what their views show.
+    for (const KORDrawingSheetRef& sheet : drawing->GetSheets()) {
+      ChildLink link{document->GetPhysicalPath(), document, KORLinkTypeServices::GetIsComposedOf(), sheet->GetName()};
+      link.item = KORIDBItemInt_var(sheet->GetObject());
+      if (link.item) links.push_back(std::move(link));
+      viewLinks += ViewLinksOf(*sheet).size();
+    }
+  }
   for (const KORDocumentLink& link : KORLinkTypeServices::GetLinks(document)) {
+    if (viewLinks > 0) {
+      --viewLinks;  // shown below its sheet instead
+      continue;
+    }
     ChildLink child{link.path, link.document, link.type, link.instanceName};
     if (product && !link.instanceName.empty()) {
       if (KORProductInstanceRef instance = product->FindInstance(link.instanceName)) {
@@ -232,4 +268,49 @@ KORDocumentRef KOREDBItemInt_FileDescriptor::Document() const {
 HRESULT KOREDBItemInt_Unreachable::GetChildren(KORIDBChildrenInt_var& children) {
   children = nullptr;
   return S_FALSE;
+}
+
+std::shared_ptr<KORDrawingSheet> KOREDBItemIntSheet::Sheet() const {
+  KORSession* session = KORSession::GetPtrSession();
+  const KORBaseUnknown* object = GetExtendedObject();
+  if (!session || !object) return nullptr;
+  for (const KORDocumentRef& document : session->GetDocuments()) {
+    KORDrawing* drawing = document->GetDrawing();
+    if (!drawing) continue;
+    for (const KORDrawingSheetRef& sheet : drawing->GetSheets())
+      if (sheet->GetObject() == object) return sheet;
+  }
+  return nullptr;
+}
+
+KORDocumentRef KOREDBItemIntSheet::Document() const {
+  std::shared_ptr<KORDrawingSheet> sheet = Sheet();
+  return sheet ? sheet->GetDocument() : nullptr;
+}
+
+std::string KOREDBItemIntSheet::Path() const {
+  KORDocumentRef document = Document();
+  if (!document) return {};
+  return document->GetPhysicalPath().empty() ? document->GetDisplayName() : document->GetPhysicalPath();
+}
+
+HRESULT KOREDBItemIntSheet::GetChildren(KORIDBChildrenInt_var& children) {
+  children = nullptr;
+  std::shared_ptr<KORDrawingSheet> sheet = Sheet();
+  if (!sheet) return S_FALSE;
+  KORIDBChildrenInt_var made;
+  made.Attach(new KORVtiDBChildren(ViewLinksOf(*sheet)));
+  children = made;
+  return S_OK;
+}
+
+HRESULT KOREDBItemIntSheet::GetItemType(KORString& type) {
+  type = KORString("KORDrawing_Sheet");
+  return S_OK;
+}
+
+HRESULT KOREDBItemIntSheet::GetComponentName(KORUnicodeString& name) {
+  std::shared_ptr<KORDrawingSheet> sheet = Sheet();
+  name = sheet ? KORUnicodeString::FromUTF8(sheet->GetName()) : KORUnicodeString();
+  return sheet ? S_OK : E_FAIL;
 }

@@ -1,10 +1,11 @@
-// The services library's one registration: the item views of documents and of files.
+// The services library's one registration: the item views of documents, sheets and files.
 #include "KOREDBItemIntAdapter.h"
 
 #include <KORDictionary.h>
 
 KORImplementBOA(KORIDBItemInt, KOREDBItemIntAdapter)
 KORImplementBOA(KORIDBItemInt, KOREDBItemIntDocument)
+KORImplementBOA(KORIDBItemInt, KOREDBItemIntSheet)
 
 namespace {
 
@@ -12,6 +13,8 @@ void RegisterServices() {
   KORDictionaryOwnerScope owner("KORVtiServices", "KORVtiServices");
   KORFillDictionary(KOREDBItemIntDocument::MetaObject(), KORIDBItemInt::MetaObject(),
                     &CreateBOAKORIDBItemIntKOREDBItemIntDocument);
+  KORFillDictionary(KOREDBItemIntSheet::MetaObject(), KORIDBItemInt::MetaObject(),
+                    &CreateBOAKORIDBItemIntKOREDBItemIntSheet);
   KORFillDictionary(KOREDBItemIntAdapter::MetaObject(), KORIDBItemInt::MetaObject(),
                     &CreateBOAKORIDBItemIntKOREDBItemIntAdapter);
 }

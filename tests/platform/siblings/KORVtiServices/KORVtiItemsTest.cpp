@@ -1,5 +1,5 @@
-// Items over a real product on disk: children with link type, instance and activity, a missing child as
-// an unreachable item, the children load mode, the item manager's one item per file, document tests.
+// Items over a real product and drawing on disk: children with link type, instance and activity, a missing
+// child as an unreachable item, sheets as items, the children load mode, one item per file, document tests.
 #include "KORDocumentsFixture.h"
 
 #include "KORVtiDocServices.h"
@@ -7,6 +7,7 @@
 #include "KORVtiItemManager.h"
 #include "KORVtiItemServices.h"
 
+#include <KORDrawing.h>
 #include <KORProduct.h>
 
 namespace {
@@ -158,6 +159,64 @@ TEST_F(KORVtiItemsTest, ItemFromPathNameAndUUIDAndDocumentTests) {
   EXPECT_EQ(KORVtiIsMappingDirty(assembly), 1);
   KORVtiUnsetMappingDirty(assembly);
   EXPECT_EQ(KORVtiIsMappingDirty(assembly), 0);
+}
+
+TEST_F(KORVtiItemsTest, DrawingSheetsAreItemsBetweenTheDrawingAndTheViewedDocuments) {
+  KORDocumentRef a = SavedPart("A.KORPart", "A");
+  KORDocumentRef b = SavedPart("B.KORPart", "B");
+  KORDocumentRef drawing = New("KORDrawing");
+  KORDrawingSheetRef first, second;
+  ASSERT_EQ(drawing->GetDrawing()->AddSheet("Sheet.1", first), S_OK);
+  ASSERT_EQ(drawing->GetDrawing()->AddSheet("Sheet.2", second), S_OK);
+  KORDrawingViewRef view;
+  ASSERT_EQ(first->AddView("Front", view), S_OK);
+  view->SetViewedDocument(a);
+  ASSERT_EQ(second->AddView("Top", view), S_OK);
+  view->SetViewedDocument(b);
+  ASSERT_EQ(KORDocumentServices::SaveAs(drawing, Path("D.KORDrawing")), S_OK) << KORDocumentServices::GetLastError();
+  std::filesystem::remove(Path("B.KORPart"));
+  FreshSession();
+  drawing = Open(Path("D.KORDrawing"));
+
+  KORIDBChildrenInt_var sheets;
+  ASSERT_EQ(ItemOf(drawing)->GetChildren(sheets), S_OK);
+  int count = 0;
+  sheets->GetCount(count);
+  ASSERT_EQ(count, 2) << "the sheets, not the viewed documents";
+  KORIDBItemInt_var sheet;
+  ASSERT_EQ(sheets->GetChild(2, sheet), S_OK);
+  EXPECT_EQ(sheet->IsWholeDocument(), 0);
+  EXPECT_EQ(FilePath(sheet), Path("D.KORDrawing")) << "a sheet's file is its drawing's";
+  KORUnicodeString name;
+  sheet->GetComponentName(name);
+  EXPECT_EQ(name.ToUTF8(), "Sheet.2");
+  KORString type;
+  sheet->GetItemType(type);
+  EXPECT_EQ(type.Std(), "KORDrawing_Sheet");
+  KORLinkTypeRef link;
+  sheets->GetLinkType(2, link);
+  EXPECT_EQ(link, KORLinkTypeServices::GetIsComposedOf());
+
+  KORIDBChildrenInt_var viewed;
+  ASSERT_EQ(sheet->GetChildren(viewed), S_OK);
+  viewed->GetCount(count);
+  ASSERT_EQ(count, 1);
+  KORIDBItemInt_var missing;
+  ASSERT_EQ(viewed->GetChild(1, missing), S_OK);
+  EXPECT_TRUE(missing->IsA("KOREDBItemInt_Unreachable"));
+
+  KORListValKORBaseUnknown_var all;
+  ASSERT_EQ(ItemOf(drawing)->GetItems(1, all), S_OK);
+  EXPECT_EQ(all.Size(), 4) << "two sheets, A, and the unreachable B";
+
+  KOREDBItemIntAdapter::SetExposeModeSheet(0);
+  ASSERT_EQ(ItemOf(drawing)->GetChildren(sheets), S_OK);
+  sheets->GetCount(count);
+  KOREDBItemIntAdapter::SetExposeModeSheet(1);
+  EXPECT_EQ(count, 2) << "without sheet items the drawing shows the viewed documents";
+  KORIDBItemInt_var first_child;
+  sheets->GetChild(1, first_child);
+  EXPECT_EQ(FilePath(first_child), Path("A.KORPart"));
 }
 
 struct SamePathCase {
