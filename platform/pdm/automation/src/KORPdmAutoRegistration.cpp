@@ -1,15 +1,20 @@
 // Registration of the automation classes by ProgID, the running-application rule and the published
 // installation information.
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "KORPdmAutoObject.h"
 #include "KORPdmAutomation.h"
 #include "KORPdmStatus.h"
+#include "KORPdmTrace.h"
 #include "WinCom.h"
 #include "WinRegistry.h"
 
 #include <sodium.h>
+
+// The usual answer of a server that could not start.
+constexpr HRESULT CO_E_SERVER_EXEC_FAILURE = static_cast<HRESULT>(0x80080005u);
 
 const IID DIID_IVtCADEvents = *GuidFromString("{6B1C2E40-93A7-4F0B-8C1D-5A2E7F3B9D10}");
 
@@ -94,15 +99,50 @@ class EntryObject final : public KORPdmAutoObject {
   EntryObject(std::u16string source, KORPdmAutoStateHandle state) : KORPdmAutoObject(std::move(source), std::move(state)) {}
 };
 
-template <class Make>
-HRESULT Register(REFCLSID clsid, std::u16string_view progId, Make make) {
-  auto factory = KORMakeClassFactory([make]() -> KORComPtr<IDispatch> {
+// Makes the objects of one class; a client that cannot start, or an entry object with no session to serve,
+// is the server's failure to the caller (with its reason traced), never a shortage of memory.
+class Factory final : public IClassFactory {
+ public:
+  using Make = std::function<KORComPtr<IDispatch>()>;
+  explicit Factory(Make make) : _make(std::move(make)) {}
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IClassFactory)) return E_NOINTERFACE;
+    *out = static_cast<IClassFactory*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++_refs; }
+  ULONG Release() override {
+    const ULONG left = --_refs;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
     try {
-      return make();
-    } catch (const std::exception&) {
-      return {};
+      KORComPtr<IDispatch> object = _make();
+      return object ? object->QueryInterface(iid, out) : CO_E_SERVER_EXEC_FAILURE;
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    } catch (const std::exception& error) {
+      KORPdmTraceLine(std::string("the PDM client cannot make the object: ") + error.what());
+      return CO_E_SERVER_EXEC_FAILURE;
     }
-  });
+  }
+  HRESULT LockServer(BOOL) override { return S_OK; }
+
+ private:
+  ~Factory() = default;
+  ULONG _refs = 0;
+  Make _make;
+};
+
+HRESULT Register(REFCLSID clsid, std::u16string_view progId, Factory::Make make) {
+  KORComPtr<IClassFactory> factory(new Factory(std::move(make)));
   DWORD cookie = 0;
   HRESULT hr = KORRegisterClass(clsid, progId, factory.Get(), &cookie);
   if (SUCCEEDED(hr)) Current().factoryCookies.push_back(cookie);

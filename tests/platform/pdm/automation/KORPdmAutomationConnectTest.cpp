@@ -222,3 +222,21 @@ TEST_F(KORPdmAutomationTest, RegistrationFromTheEnvironmentNeedsTheInstallationF
   Connection c = LoggedIn();
   EXPECT_EQ(Utf8(c.session.GetUserMetaInfo().GetUserLogin()), "admin");
 }
+
+TEST_F(KORPdmAutomationTest, AClientThatCannotStartIsTheServersFailureWithItsReasonTraced) {
+  KORPdmUnregisterAutomation();
+  KORPdmAutomationOptions options;
+  options.installationFolder = Folder() + "/no-such-installation";
+  ASSERT_EQ(KORPdmRegisterAutomation(options), S_OK);
+  std::string trace;
+  KORPdmTraceCapture capture([&trace](std::string_view line) { trace += std::string(line) + "\n"; });
+  KORDispatchDriver driver;
+  const HRESULT hr = driver.CreateDispatch(KORPdmProgId::Application);
+  EXPECT_TRUE(FAILED(hr));
+  EXPECT_NE(hr, E_OUTOFMEMORY);
+  EXPECT_FALSE(driver);
+  EXPECT_NE(trace.find("cannot make"), std::string::npos) << trace;
+  // Entry objects that serve a session need one.
+  KORDispatchDriver util;
+  EXPECT_TRUE(FAILED(util.CreateDispatch(KORPdmProgId::SessionUtil)));
+}
