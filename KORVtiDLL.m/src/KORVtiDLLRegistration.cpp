@@ -3,8 +3,10 @@
 #include "KORIGenericProcessInfoNew.h"
 #include "KORIVtiScriptsSettingsFactory.h"
 #include "KORIVtiVantorelPropertyPageEdtFactory.h"
+#include "KORVtiFeatureSwitches.h"
 #include "KORVtiModuleStatics.h"
 #include "KORVtiRegistrationPass.h"
+#include "VTCOMUtil.h"
 
 namespace {
 
@@ -45,14 +47,16 @@ void RegisterKORVtiDLL(KORVtiRegistrationPass& pass) {
               1024);
   pass.Static(KORVtiRecordTrace, 39, "KORVtiRecordTrace", "KORVti_Record", "ZEL/DUV. Record State Manager", 1,
               "STDERR", 1024);
-  // Static 40: cached value of the setting Refresh_Screen.
+  pass.Static(KORVtiRefreshScreenCache, 40, "KORVtiRefreshScreenCache");
   // Statics 41-44: the item being saved with its pointing documents, and the running life-cycle operation.
   pass.Static(KORVtiSaveProgressCatalog, 45, "KORVtiSaveProgressCatalog", "KORVtiSaveProgressInfo");
   // Static 46: the PDM object on which the events sink is advised.
   // Static 47: the event list of the automation object.
   pass.Static(KORVtiRevisionIdAttribute, 48, "KORVtiRevisionIdAttribute", "RQX_ID");
   // Static 49: path of the document the automation object opens later.
-  // Statics 50-52: VtCADInterface, KORVtiGlobalSpecificIntegrationStore, KORVtiGlobalApplication.
+  pass.Static(VtCADInterface, 50, "VtCADInterface");
+  pass.Static(KORVtiGlobalSpecificIntegrationStore, 51, "KORVtiGlobalSpecificIntegrationStore");
+  pass.Static(KORVtiGlobalApplication, 52, "KORVtiGlobalApplication");
 
   pass.InterfaceId(KORIVtiVantorelPropertyPageEdtFactory::MetaObject());
   // Pairs 40, 41: KORVtiVantorelPropertyPageEdt, KORVtiVantorelPropertyPageEdtFactory.
