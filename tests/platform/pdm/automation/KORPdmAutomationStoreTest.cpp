@@ -51,6 +51,8 @@ TEST_F(KORPdmAutomationTest, AnObjectReadsTheAttributesAskedForAndWritesThroughA
   EXPECT_TRUE(defaults.GetInvokeScripts());
   EXPECT_FALSE(quiet.GetInvokeScripts());
   ASSERT_EQ(object.SetValue("RQX_DESCRIPTION", KORVariant(u"front wheel")), 0);
+  ASSERT_EQ(object.SetValue("RQX_MASS", KORVariant(2.5)), 0);
+  EXPECT_NE(object.SetValue("RQX_MASS", KORVariant(u"heavy")), 0);  // no number
   std::string trace;
   {
     KORPdmTraceCapture capture([&trace](std::string_view line) { trace += std::string(line) + "\n"; });
@@ -62,6 +64,7 @@ TEST_F(KORPdmAutomationTest, AnObjectReadsTheAttributesAskedForAndWritesThroughA
   IVtObject again = store.RetrieveObject(C::Part, ref.objectId);
   ASSERT_TRUE(again);
   EXPECT_EQ(Utf8(again.GetData().GetValueAsString("RQX_DESCRIPTION")), "front wheel");
+  EXPECT_DOUBLE_EQ(again.GetData().GetValueAsDouble("RQX_MASS"), 2.5);
   EXPECT_EQ(Utf8(object.Clone().GetData().GetValueAsString("RQX_DESCRIPTION")), "front wheel");
   EXPECT_FALSE(store.RetrieveObject(C::Part, 999999));
   EXPECT_FALSE(store.NewObject(9999));
