@@ -4,6 +4,7 @@
 
 #include <KORIDBItemInt.h>
 #include <KORIVtiEngineInt.h>
+#include <KORLinkType.h>
 
 // The item of the document of that path in session, else the file-descriptor item of an existing file;
 // E_FAIL (null) when neither.
@@ -46,3 +47,9 @@ class KORVtiEngineAdapterInt : public KORBaseUnknown {
   HRESULT GetCurrentDocAsItem(KORIDBItemInt_var& item);
   HRESULT GetCurrentDocsAsItems(KORListValKORBaseUnknown_var& items);
 };
+
+// The PDM link behaviour a host link type is stored under: product links "RQX_KORVA_COMPOSEDOF",
+// contextual links "RQX_KOR_CONTXT_LNK", results and downstream links "RQX_KOR_EXCHANGE_LNK", the other
+// design-time links (reference, design, design table, rule base, composition) "RQX_KOR_DESIGN_LNK".
+// E_FAIL (empty) for no type or a type of no such kind.
+HRESULT KORVtiGetLinkBehaviorNameFromType(const KORLinkTypeRef& type, KORUnicodeString& behavior);

@@ -142,3 +142,30 @@ HRESULT KORVtiEngineAdapterInt::GetCurrentDocAsItem(KORIDBItemInt_var& item) { r
 HRESULT KORVtiEngineAdapterInt::GetCurrentDocsAsItems(KORListValKORBaseUnknown_var& items) {
   return KORVtiGetCurrentDocsAsItems(items);
 }
+
+HRESULT KORVtiGetLinkBehaviorNameFromType(const KORLinkTypeRef& type, KORUnicodeString& behavior) {
+  behavior = KORUnicodeString();
+  if (!type) return E_FAIL;
+  const struct {
+    KORLinkTypeRef type;
+    const char* behavior;
+  } table[] = {
+      {KORLinkTypeServices::GetProduct(), "RQX_KORVA_COMPOSEDOF"},
+      {KORLinkTypeServices::GetContextual(), "RQX_KOR_CONTXT_LNK"},
+      {KORLinkTypeServices::GetResult(), "RQX_KOR_EXCHANGE_LNK"},
+      {KORLinkTypeServices::GetDownstream(), "RQX_KOR_EXCHANGE_LNK"},
+      {KORLinkTypeServices::GetReference(), "RQX_KOR_DESIGN_LNK"},
+      {KORLinkTypeServices::GetDesign(), "RQX_KOR_DESIGN_LNK"},
+      {KORLinkTypeServices::GetDesignTable(), "RQX_KOR_DESIGN_LNK"},
+      {KORLinkTypeServices::GetRuleBase(), "RQX_KOR_DESIGN_LNK"},
+      {KORLinkTypeServices::GetIsComposedOf(), "RQX_KOR_DESIGN_LNK"},
+  };
+  for (const auto& row : table) {
+    // Types are one object each for the process; a type made elsewhere with the same name counts too.
+    if (row.type == type || row.type->GetName() == type->GetName()) {
+      behavior = row.behavior;
+      return S_OK;
+    }
+  }
+  return E_FAIL;
+}

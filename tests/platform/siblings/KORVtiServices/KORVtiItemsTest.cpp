@@ -1,5 +1,6 @@
 // Items over a real product and drawing on disk: children with link type, instance and activity, a missing
-// child as an unreachable item, sheets as items, the children load mode, one item per file, document tests.
+// child as an unreachable item, sheets as items, the children load mode, one item per file, link behaviours,
+// document tests.
 #include "KORDocumentsFixture.h"
 
 #include "KORVtiDocServices.h"
@@ -217,6 +218,35 @@ TEST_F(KORVtiItemsTest, DrawingSheetsAreItemsBetweenTheDrawingAndTheViewedDocume
   KORIDBItemInt_var first_child;
   sheets->GetChild(1, first_child);
   EXPECT_EQ(FilePath(first_child), Path("A.KORPart"));
+}
+
+struct BehaviorCase {
+  const char* linkType;
+  const char* behavior;
+};
+
+class LinkBehaviors : public ::testing::TestWithParam<BehaviorCase> {};
+
+TEST_P(LinkBehaviors, NameOfTheLinkType) {
+  KORUnicodeString behavior;
+  const HRESULT hr =
+      KORVtiGetLinkBehaviorNameFromType(std::make_shared<KORLinkType>(GetParam().linkType), behavior);
+  EXPECT_EQ(SUCCEEDED(hr), *GetParam().behavior != 0) << GetParam().linkType;
+  EXPECT_EQ(behavior.ToUTF8(), GetParam().behavior) << GetParam().linkType;
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, LinkBehaviors,
+                         ::testing::Values(BehaviorCase{"Product Link", "RQX_KORVA_COMPOSEDOF"},
+                                           BehaviorCase{"Contextual Link", "RQX_KOR_CONTXT_LNK"},
+                                           BehaviorCase{"Design Link", "RQX_KOR_DESIGN_LNK"},
+                                           BehaviorCase{"Reference Link", "RQX_KOR_DESIGN_LNK"},
+                                           BehaviorCase{"Result Link", "RQX_KOR_EXCHANGE_LNK"},
+                                           BehaviorCase{"Unknown Link", ""}));
+
+TEST(KORVtiLinkBehaviorTest, NoTypeHasNoBehavior) {
+  KORUnicodeString behavior = "x";
+  EXPECT_EQ(KORVtiGetLinkBehaviorNameFromType(nullptr, behavior), E_FAIL);
+  EXPECT_TRUE(behavior.IsEmpty());
 }
 
 struct SamePathCase {
