@@ -105,7 +105,7 @@ class GUIStore final : public KORPdmAutoObject {
   KORPdmStatus Run(const std::string& operation, const KORDispatchArgs& args) const {
     KORPdmRecordList* results = args.size() > 2 && !args.IsMissing(2) && args.Dispatch(2) ? &KORPdmAutoRecordListArg(args, 2) : nullptr;
     const bool dialog = args.size() > 3 && !args.IsMissing(3) ? args.Bool(3) : true;
-    return RunMultiple(State(), _usid, operation, KORPdmAutoObjectsArg(args, 0), OptionalList(args, 1), results, dialog);
+    return RunMultiple(State(), _usid, operation, KORPdmAutoObjectsArg(State(), args, 0), OptionalList(args, 1), results, dialog);
   }
   int32_t _usid;
 };
@@ -119,7 +119,7 @@ class LifeCycleView final : public KORPdmAutoObject {
       return KORPdmAutoObjectAnswer(_parameters);
     });
     Setter(u"Objects", Id::LifeCycleView::Objects, [this](const KORDispatchArgs& args) {
-      _objects = KORPdmAutoObjectsArg(args, 0);
+      _objects = KORPdmAutoObjectsArg(State(), args, 0);
       return KORVariant();
     });
     Setter(u"Mode", Id::LifeCycleView::Mode, [this](const KORDispatchArgs& args) {

@@ -186,8 +186,9 @@ KORComPtr<IDispatch> KORPdmMakeGUIServices(const KORPdmAutoStateHandle& state, i
 // Operations and object collections handed between families.
 KORComPtr<IDispatch> KORPdmMakeOperation(const KORPdmAutoStateHandle& state, const KORPdmOperationDef& operation);
 KORComPtr<IDispatch> KORPdmMakeObjects(const KORPdmAutoStateHandle& state, int32_t usid, const std::vector<KORPdmObjectRef>& refs);
-// The objects of an object-collection argument; DISP_E_TYPEMISMATCH for anything else.
-std::vector<KORPdmObjectRef> KORPdmAutoObjectsArg(const KORDispatchArgs& args, std::size_t i);
+// The objects of an object-collection argument of this client; DISP_E_TYPEMISMATCH for anything else (a
+// collection of another client names objects of another database).
+std::vector<KORPdmObjectRef> KORPdmAutoObjectsArg(const KORPdmAutoStateHandle& state, const KORDispatchArgs& args, std::size_t i);
 
 // The core record list of a record-list object of this client, null for any other object.
 KORPdmRecordList* KORPdmAutoRecordListOf(IDispatch* object);

@@ -583,9 +583,9 @@ KORComPtr<IDispatch> KORPdmMakeObjects(const KORPdmAutoStateHandle& state, int32
   return KORPdmAutoMake<Objects>(state, usid, std::move(items));
 }
 
-std::vector<KORPdmObjectRef> KORPdmAutoObjectsArg(const KORDispatchArgs& args, std::size_t i) {
+std::vector<KORPdmObjectRef> KORPdmAutoObjectsArg(const KORPdmAutoStateHandle& state, const KORDispatchArgs& args, std::size_t i) {
   Objects* objects = KORPdmAutoNativeOf<Objects>(args.Dispatch(i).Get());
-  if (!objects) throw KORDispatchArgumentError{i, DISP_E_TYPEMISMATCH};
+  if (!objects || objects->State() != state) throw KORDispatchArgumentError{i, DISP_E_TYPEMISMATCH};
   std::vector<KORPdmObjectRef> refs;
   for (const auto& item : objects->items) refs.push_back(item.ref);
   return refs;
