@@ -1,5 +1,5 @@
 // KORVtiItemManager: the process-wide store of the items that stand for files rather than documents in
-// session (file descriptors and unreachable items), one per path, so a file keeps one item between calls.
+// session (file descriptors, document descriptors and unreachable items), one per name, so a file keeps one item between calls.
 #pragma once
 
 #include <KORIDBItemInt.h>
@@ -17,6 +17,12 @@ class KORVtiItemManager {
   // The unreachable item of that path, made on first request.
   static KORIDBItemInt_var MakeUnreachable(const std::string& path);
   static HRESULT GetUnreachable(const KORUnicodeString& path, KORIDBItemInt_var& item);
+  // The item of a document known by its environment's name (a storage name) but not loaded, whose file
+  // lies at `path`; made on first request. The flag of GetDocDescriptor is GetFileDescriptor's.
+  static KORIDBItemInt_var MakeDocDescriptor(const std::string& storageName, const std::string& path);
+  static HRESULT GetDocDescriptor(const KORUnicodeString& storageName, KORIDBItemInt_var& item, int flag);
+  // Forgets that item wherever the manager holds it; E_FAIL when it held it nowhere.
+  static HRESULT DeleteItem(const KORIDBItemInt_var& item);
   // Forgets the items of that path; E_FAIL when there were none.
   static HRESULT Delete(const KORUnicodeString& path);
   static void DeleteAll();
@@ -25,4 +31,5 @@ class KORVtiItemManager {
  private:
   static std::map<std::string, KORIDBItemInt_var>& FileDescriptors();
   static std::map<std::string, KORIDBItemInt_var>& Unreachables();
+  static std::map<std::string, KORIDBItemInt_var>& DocDescriptors();
 };

@@ -1,4 +1,4 @@
-// One item per file path for files not in session; the store lives until DeleteAll (disconnection).
+// One item per file path (or storage name) for files not in session, kept until DeleteAll (disconnection).
 #include "KORVtiItemManager.h"
 
 #include "KORVtiDocServices.h"
@@ -46,6 +46,40 @@ std::map<std::string, KORIDBItemInt_var>& KORVtiItemManager::Unreachables() {
   return store;
 }
 
+std::map<std::string, KORIDBItemInt_var>& KORVtiItemManager::DocDescriptors() {
+  static std::map<std::string, KORIDBItemInt_var> store;
+  return store;
+}
+
+KORIDBItemInt_var KORVtiItemManager::MakeDocDescriptor(const std::string& storageName, const std::string& path) {
+  if (storageName.empty() || path.empty()) return nullptr;
+  if (auto found = DocDescriptors().find(storageName); found != DocDescriptors().end()) return found->second;
+  KORIDBItemInt_var made;
+  made.Attach(new KOREDBItemInt_FileDescriptor(path));
+  DocDescriptors().emplace(storageName, made);
+  return made;
+}
+
+HRESULT KORVtiItemManager::GetDocDescriptor(const KORUnicodeString& storageName, KORIDBItemInt_var& item, int flag) {
+  return Find(DocDescriptors(), storageName.ToUTF8(), flag, item);
+}
+
+HRESULT KORVtiItemManager::DeleteItem(const KORIDBItemInt_var& item) {
+  if (!item) return E_FAIL;
+  bool any = false;
+  for (auto* store : {&FileDescriptors(), &Unreachables(), &DocDescriptors()}) {
+    for (auto held = store->begin(); held != store->end();) {
+      if (held->second == item) {
+        held = store->erase(held);
+        any = true;
+      } else {
+        ++held;
+      }
+    }
+  }
+  return any ? S_OK : E_FAIL;
+}
+
 HRESULT KORVtiItemManager::GetFileDescriptor(const KORUnicodeString& path, KORIDBItemInt_var& item, int flag) {
   return Find(FileDescriptors(), path.ToUTF8(), flag, item);
 }
@@ -64,13 +98,16 @@ HRESULT KORVtiItemManager::GetUnreachable(const KORUnicodeString& path, KORIDBIt
 
 HRESULT KORVtiItemManager::Delete(const KORUnicodeString& path) {
   const std::string key = path.ToUTF8();
-  const bool any = FileDescriptors().erase(key) + Unreachables().erase(key) > 0;
+  const bool any = FileDescriptors().erase(key) + Unreachables().erase(key) + DocDescriptors().erase(key) > 0;
   return any ? S_OK : E_FAIL;
 }
 
 void KORVtiItemManager::DeleteAll() {
   FileDescriptors().clear();
   Unreachables().clear();
+  DocDescriptors().clear();
 }
 
-int KORVtiItemManager::Count() { return static_cast<int>(FileDescriptors().size() + Unreachables().size()); }
+int KORVtiItemManager::Count() {
+  return static_cast<int>(FileDescriptors().size() + Unreachables().size() + DocDescriptors().size());
+}

@@ -92,7 +92,18 @@ TEST_F(KORVtiItemsTest, ProductChildrenWithAMissingOneAsUnreachable) {
   ASSERT_EQ(KORVtiGetDBItemsOfSubtree(item, subtree), S_OK);
   EXPECT_EQ(subtree.Size(), 3);
 
+  const char* storageName = "Holvane://DBExtractor?CLASSID.EQ.12.AND.OBJECTID.EQ.345.AND.Vers.EQ.1";
+  KORIDBItemInt_var descriptor = KORVtiItemManager::MakeDocDescriptor(storageName, Path("B.KORPart"));
+  KORIDBItemInt_var same;
+  ASSERT_EQ(KORVtiItemManager::GetDocDescriptor(storageName, same, 0), S_OK);
+  EXPECT_TRUE(same == descriptor);
+  EXPECT_EQ(FilePath(descriptor), Path("B.KORPart"));
+  EXPECT_EQ(KORVtiItemManager::DeleteItem(descriptor), S_OK);
+  EXPECT_EQ(KORVtiItemManager::GetDocDescriptor(storageName, same, 0), E_FAIL);
+  EXPECT_EQ(KORVtiItemManager::DeleteItem(descriptor), E_FAIL) << "held nowhere any more";
+
   KORVtiItemManager::DeleteAll();
+  EXPECT_EQ(KORVtiItemManager::Count(), 0);
   KORIDBItemInt_var gone;
   EXPECT_EQ(KORVtiItemManager::GetUnreachable(KORUnicodeString::FromUTF8(Path("B.KORPart")), gone), E_FAIL);
 }
