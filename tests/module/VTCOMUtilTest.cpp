@@ -123,6 +123,19 @@ TEST_F(VTCOMUtilTest, WithoutAnInstalledClientNothingBinds) {
   EXPECT_NO_THROW(VR_WritePrivateProfileString("$User", "KORVA", "BATCH_MODE", "TRUE"));
 }
 
+// The client's creation reports the failure (it raises nothing): status 1, nothing bound, no message.
+TEST_F(VTCOMUtilTest, AClientThatCannotStartBindsNothing) {
+  KORPdmAutomationOptions broken;
+  broken.installationFolder = Folder() + "/no-such-installation";
+  ASSERT_EQ(KORPdmRegisterAutomation(broken), S_OK);
+  KORUIJournal::Instance().Reset();
+  EXPECT_EQ(AttachVantorel(), 1);
+  IVtRecordList list;
+  EXPECT_EQ(AttachVtRecordList(list), 1);
+  EXPECT_FALSE(list || *KORVtiGlobalApplication);
+  EXPECT_TRUE(KORUIJournal::Instance().Entries().empty());
+}
+
 TEST_F(VTCOMUtilTest, ConnectedChainsBindTheSessionsObjects) {
   Connect();
   IVtClass part;
@@ -450,6 +463,23 @@ TEST_F(VTCOMUtilTest, TheTemplateProjectAndItsAbsence) {
   EXPECT_EQ(classId, -1);
   // A class that is not there fails without a query of the user's making.
   EXPECT_EQ(GetObjectIdClassIdFromProject("No Such Class", "CN_TEMPLATE_PROJECT", objectId, classId), 1);
+}
+
+TEST_F(VTCOMUtilTest, ProjectDocumentsForNewFromRefuseWhatTheyCannotFind) {
+  IVtObjects objects;
+  EXPECT_EQ(GetVtObjectsFromASelectedProject(1, C::Project, objects), 1);  // not connected
+  Connect();
+  long projectId = 0;
+  short projectClass = 0;
+  ASSERT_EQ(GetObjectIdClassIdFromProject("Project", "CN_TEMPLATE_PROJECT", projectId, projectClass), 0);
+  EXPECT_EQ(GetVtObjectsFromASelectedProject(projectId + 1000, projectClass, objects), 1);
+  // Settings naming tables that no class of the kind has: nothing found.
+  VR_WritePrivateProfileString(KORVtiSettings::ProjectTableNameForNewFrom, "NO_SUCH_TABLE");
+  EXPECT_EQ(GetVtObjectsFromASelectedProject(projectId, projectClass, objects), 10);
+  VR_WritePrivateProfileString(KORVtiSettings::ProjectTableNameForNewFrom, "");
+  VR_WritePrivateProfileString(KORVtiSettings::DocumentTableNameForNewFrom, "NO_SUCH_TABLE");
+  EXPECT_EQ(GetVtObjectsFromASelectedProject(projectId, projectClass, objects), 10);
+  EXPECT_FALSE(objects);
 }
 
 TEST_F(VTCOMUtilTest, ChosenAttributesOfAnObject) {
