@@ -21,7 +21,15 @@ class KORVtiReportError {
   const KORUnicodeString& GetDocument() const { return _document; }
   // Parameters of the catalogue message (/P1...), in order.
   void AddParameter(const KORUnicodeString& parameter) { _parameters.Append(parameter); }
+  // Replaces the parameters: the first `count` of `parameters` (all when it holds fewer).
+  void SetNLSParameters(int count, const KORListValKORUnicodeString& parameters) {
+    _parameters.RemoveAll();
+    for (int i = 1; i <= parameters.Size() && i <= count; ++i) _parameters.Append(parameters[i]);
+  }
   const KORListValKORUnicodeString& GetParameters() const { return _parameters; }
+  // The host error type of the entry (1 information, 2 warning, 3 error); 3 unless set.
+  void SetInformationOnErrorType(int type) { _type = type; }
+  int GetErrorType() const { return _type; }
   // The line the report shows: the catalogue's message (the key when it has none), the text, the file name.
   KORUnicodeString GetMessage() const;
 
@@ -31,6 +39,7 @@ class KORVtiReportError {
   KORUnicodeString _text;
   KORUnicodeString _document;
   KORListValKORUnicodeString _parameters;
+  int _type = 3;
 };
 
 class KORVtiReportWindowManager {

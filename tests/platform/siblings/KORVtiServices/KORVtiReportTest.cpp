@@ -24,6 +24,15 @@ TEST_F(KORVtiReportTest, EntriesAreKeptInOrderWithTheirDocumentAndParameters) {
   EXPECT_EQ(errors[1].GetDocument().ToUTF8(), part->GetPhysicalPath());
   ASSERT_EQ(errors[1].GetParameters().Size(), 1);
   EXPECT_EQ(&errors[1], second) << "the entry handed back is the one the report holds";
+  KORListValKORUnicodeString names;
+  names.Append("A.KORPart\n");
+  names.Append("B.KORPart\n");
+  second->SetNLSParameters(1, names);
+  ASSERT_EQ(errors[1].GetParameters().Size(), 1) << "the count given, replacing what was there";
+  EXPECT_EQ(errors[1].GetParameters()[1], KORUnicodeString("A.KORPart\n"));
+  EXPECT_EQ(errors[1].GetErrorType(), 3);
+  second->SetInformationOnErrorType(2);
+  EXPECT_EQ(errors[1].GetErrorType(), 2);
   KORSession::End();
 }
 
