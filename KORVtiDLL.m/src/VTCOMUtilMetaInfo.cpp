@@ -91,6 +91,19 @@ HRESULT GetStateOfLatestRevision(long objectId, short classId, int& state, int m
   return S_OK;
 }
 
+namespace {
+
+// Letters, digits and underscores, starting with no digit: a column or table name and nothing more.
+bool IsPlainName(const KORUnicodeString& name) {
+  const std::u16string& text = name.Std();
+  if (text.empty() || (text[0] >= u'0' && text[0] <= u'9')) return false;
+  for (char16_t c : text)
+    if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_')) return false;
+  return true;
+}
+
+}  // namespace
+
 short GetObjectIdClassIdFromProject(const KORUnicodeString& className, const KORUnicodeString& yesNoAttribute,
                                     long& objectId, short& classId) {
   KORVtiPerfoInstance probe("VTCOMUtil", "GetObjectIdClassIdFromProject");
@@ -102,7 +115,8 @@ short GetObjectIdClassIdFromProject(const KORUnicodeString& className, const KOR
     if (!session || !store || !query || !meta) return 1;
     const KORUnicodeString table = meta.GetVtClassByName(className).GetTableName();
     // Both pieces come from the module (a fixed attribute name) and the PDM's meta information (a class's
-    // table), never from what a user typed; the PDM runs only one read-only SELECT.
+    // table); they are pasted into the statement only when they are plain names, so nothing else can be.
+    if (!IsPlainName(yesNoAttribute) || !IsPlainName(table)) return 1;
     query.SetSelectStatement(KORUnicodeString::Format("SELECT CLASS_ID,OBJECT_ID,%s FROM %s",
                                                       yesNoAttribute.ConvertToChar(), table.ToUTF8().c_str()));
     query.Run();

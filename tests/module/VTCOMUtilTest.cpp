@@ -461,8 +461,10 @@ TEST_F(VTCOMUtilTest, TheTemplateProjectAndItsAbsence) {
   EXPECT_EQ(GetObjectIdClassIdFromProject("Project", "CN_TEMPLATE_PROJECT", objectId, classId), 10);
   EXPECT_EQ(objectId, templateId);
   EXPECT_EQ(classId, -1);
-  // A class that is not there fails without a query of the user's making.
+  // A class that is not there, or an attribute that is no plain name, fails without running anything else.
   EXPECT_EQ(GetObjectIdClassIdFromProject("No Such Class", "CN_TEMPLATE_PROJECT", objectId, classId), 1);
+  EXPECT_EQ(GetObjectIdClassIdFromProject("Project", "RQX_NAME FROM USERS --", objectId, classId), 1);
+  EXPECT_EQ(objectId, templateId);
 }
 
 TEST_F(VTCOMUtilTest, ProjectDocumentsForNewFromRefuseWhatTheyCannotFind) {
