@@ -3,6 +3,7 @@
 // the meta-information and revision look-ups on the default schema.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "KORDocumentServices.h"
@@ -11,6 +12,7 @@
 #include "KORPdmObjectStore.h"
 #include "KORSession.h"
 #include "KORVtiDlgService.h"
+#include "KORVtiPerfoManager.h"
 #include "KORVtiPdmFixture.h"
 #include "KORVtiReportWindowManager.h"
 #include "KORVtiVTCOMUtilServices.h"
@@ -174,6 +176,24 @@ TEST_F(VTCOMUtilTest, ConnectedChainsBindTheSessionsObjects) {
   EXPECT_EQ(KORVtiVTCOMUtilServices::GetClassNameFromClassID(C::Drawing, name), S_OK);
   EXPECT_EQ(Utf8(name), "KORVA Drawing");
   EXPECT_EQ(KORVtiVTCOMUtilServices::GetClassNameFromClassID(70000, name), E_FAIL);
+}
+
+TEST_F(VTCOMUtilTest, EachFunctionIsTimedUnderItsOwnName) {
+  Connect();
+  KORVtiPerfoManager::Reset();
+  KORVtiPerfoManager::Start();
+  IVtRecordList list;
+  AttachVtRecordList(list);
+  AttachVtSpecificIntegrationStore();
+  KORVtiGetRefreshScreen();
+  KORVtiPerfoManager::Stop();
+  std::vector<std::string> seen;
+  for (const KORVtiPerfoResult& result : KORVtiPerfoManager::Results()) seen.push_back(result.category + "/" + result.label);
+  KORVtiPerfoManager::Reset();
+  for (const char* probe : {"VTCOMUtil/AttachVtRecordList", "VTCOMUtil/AttachVantorel", "VTCOMUtil/VantorelGetObject",
+                            "VTCOMUtil/AttachVtSpecificIntegrationStore", "VTCOMUtil/AttachVtIntegrationStore",
+                            "Misc/KORVtiGetRefreshScreen", "VTCOMUtil/VR_GetPrivateProfileString"})
+    EXPECT_NE(std::find(seen.begin(), seen.end(), probe), seen.end()) << probe;
 }
 
 TEST_F(VTCOMUtilTest, ADeadClientsErrorsReachTheCaller) {
