@@ -19,6 +19,11 @@ function(kor_library name)
   endif()
   add_library(${name} ${kind} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${KOR_WARNINGS})
+  # A unique symbol marks its library, and every library bound to it, as never unloadable: the host must be
+  # able to unload and reload the module's libraries together with the platform libraries they bring.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -fno-gnu-unique)
+  endif()
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include)
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
   endif()

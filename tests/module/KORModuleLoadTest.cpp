@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -92,8 +94,18 @@ TEST_F(ModuleLoadTest, DeclaredInterfacesEnteredInOrderUnderTheModuleFramework) 
   }
 }
 
+// The statics KORVtiDLL builds today, in table order; each class written later adds its numbers here.
+const std::vector<int> kDllStatics{1, 19, 38, 39, 40, 45, 48, 50, 51, 52, 57};
+
+// The number of a static object among those a library holds now.
+const KORStaticObjectRecord& LiveStatic(const std::vector<KORStaticObjectRecord>& live, int number) {
+  auto found = std::find_if(live.begin(), live.end(), [number](const auto& r) { return r.number == number; });
+  if (found == live.end()) throw std::runtime_error("no static #" + std::to_string(number));
+  return *found;
+}
+
 TEST_F(ModuleLoadTest, StaticObjectsBuiltInTableOrder) {
-  EXPECT_EQ(LiveNumbers("KORVtiDLL"), (std::vector<int>{1, 19, 38, 39, 45, 48, 57}));
+  EXPECT_EQ(LiveNumbers("KORVtiDLL"), kDllStatics);
   EXPECT_EQ(LiveNumbers("KORVtiLargeAssembly"), (std::vector<int>{53, 54, 55, 56}));
   EXPECT_TRUE(LiveNumbers("KORVtiCommands").empty());
 
@@ -117,8 +129,8 @@ TEST_F(ModuleLoadTest, StaticObjectsBuiltInTableOrder) {
     }
   }
   const std::vector<KORStaticObjectRecord> live = KORLibraryStatics::Live("KORVtiDLL");
-  EXPECT_NE(live[1].description.find("-12345"), std::string::npos);
-  EXPECT_NE(live[4].description.find("\"KORVtiSaveProgressInfo\""), std::string::npos);
+  EXPECT_NE(LiveStatic(live, 19).description.find("-12345"), std::string::npos);
+  EXPECT_NE(LiveStatic(live, 45).description.find("\"KORVtiSaveProgressInfo\""), std::string::npos);
 }
 
 TEST_F(ModuleLoadTest, UnloadDestroysStaticsInReverseOrderAndRemovesEntries) {
@@ -129,10 +141,12 @@ TEST_F(ModuleLoadTest, UnloadDestroysStaticsInReverseOrderAndRemovesEntries) {
     EXPECT_FALSE(event.constructed);
     destroyed.emplace_back(event.object.library, event.object.number);
   }
-  const std::vector<std::pair<std::string, int>> expected{
+  // The libraries unload in reverse load order, each destroying its statics in reverse construction order.
+  std::vector<std::pair<std::string, int>> expected{
       {"KORVtiLargeAssembly", 56}, {"KORVtiLargeAssembly", 55}, {"KORVtiLargeAssembly", 54},
-      {"KORVtiLargeAssembly", 53}, {"KORVtiDLL", 57}, {"KORVtiDLL", 48}, {"KORVtiDLL", 45},
-      {"KORVtiDLL", 39}, {"KORVtiDLL", 38}, {"KORVtiDLL", 19}, {"KORVtiDLL", 1}};
+      {"KORVtiLargeAssembly", 53}};
+  for (auto number = kDllStatics.rbegin(); number != kDllStatics.rend(); ++number)
+    expected.emplace_back("KORVtiDLL", *number);
   EXPECT_EQ(destroyed, expected);
   EXPECT_TRUE(ModuleEntries().empty());
   EXPECT_EQ(KORTraceChannel::Find("KORVti_Record"), nullptr);
@@ -143,7 +157,7 @@ TEST_F(ModuleLoadTest, LibraryNeededByAnotherStaysUntilThatOneGoes) {
   EXPECT_EQ(loader_.Unload("KORVtiDLL"), S_FALSE);
   EXPECT_NE(loader_.LastError().find("stays loaded"), std::string::npos) << loader_.LastError();
   EXPECT_FALSE(loader_.IsLoaded("KORVtiDLL"));
-  EXPECT_EQ(LiveNumbers("KORVtiDLL").size(), 7u);
+  EXPECT_EQ(LiveNumbers("KORVtiDLL"), kDllStatics);
   loader_.UnloadAll();
   EXPECT_TRUE(LiveNumbers("KORVtiDLL").empty());
   EXPECT_EQ(KORTraceChannel::Find("KORVti_Dia"), nullptr);
@@ -164,7 +178,7 @@ TEST_F(ModuleLoadTest, ReloadAfterUnloadRegistersAgainWithTheSameMetaObjects) {
       EXPECT_EQ(entry.interfaceMeta, before);
     }
   }
-  EXPECT_EQ(LiveNumbers("KORVtiDLL"), (std::vector<int>{1, 19, 38, 39, 45, 48, 57}));
+  EXPECT_EQ(LiveNumbers("KORVtiDLL"), kDllStatics);
   EXPECT_NE(KORTraceChannel::Find("KORVti_Record"), nullptr);
 }
 
@@ -214,7 +228,7 @@ TEST(KorvaTest, ListsTheModuleRegistrations) {
        {"Dictionary entries of the module (3):",
         "1 | interface-id | KORIVtiScriptsSettingsFactory | interface | - | - | KORIVtiScriptsSettingsFactory "
         "{DB5D3120-9B9E-11D4-9F06-00508B6AE0E6} | KORVantorelIntegration | KORVtiDLL",
-        "Static objects of the module, in construction order (11):",
+        "Static objects of the module, in construction order (15):",
         "KORVtiDLL #39 KORVtiRecordTrace = trace channel \"KORVti_Record\", description \"ZEL/DUV. Record State "
         "Manager\"",
         "KORVtiLargeAssembly #56 KORVtiWIPInstanceAdd = string \"Instance_Add\""}) {
