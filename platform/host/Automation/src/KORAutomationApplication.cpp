@@ -4,7 +4,6 @@
 
 #include "KORAutomationDocument.h"
 #include "KORAutomationDocuments.h"
-#include "KORDictionary.h"
 #include "KORFrame.h"
 #include "KORICreateInstance.h"
 #include "KORIVBExtension.h"
@@ -124,22 +123,8 @@ HRESULT KORGetAutomationApplication(const KORApplicationFrame* frame, KORVABase*
 HRESULT KORCreateAutomationObject(const KORUnicodeString& name, KORComPtr<IDispatch>& out) {
   out.Reset();
   const std::string className = name.ToUTF8();
-  KORBaseUnknown_var made = KORCreateObjectByName(className);
-  if (!made) {
-    // The code extension of that late type makes the instance, as the module registers its automation
-    // objects: ask an object of that type for its KORICreateInstance.
-    KORBaseUnknown_var carrier;
-    carrier.Attach(KORObjectAllocator::New<KORBaseUnknown>());
-    if (!carrier) return E_OUTOFMEMORY;
-    carrier->SetLateType(className);
-    KORICreateInstance_var creator(carrier.get());
-    if (!creator) return E_INVALIDARG;
-    void* instance = nullptr;
-    const HRESULT hr = creator->CreateInstance(&instance);
-    if (FAILED(hr)) return hr;
-    made.Attach(static_cast<KORBaseUnknown*>(instance));
-    if (!made) return E_FAIL;
-  }
+  KORBaseUnknown_var made;
+  if (const HRESULT hr = KORCreateInstanceOfType(className, made); FAILED(hr)) return hr;
   if (KORIVBExtension_var extension(made.get()); extension) {
     KORVABase* face = nullptr;
     KORBstr itemName = name.ToKORBstr();

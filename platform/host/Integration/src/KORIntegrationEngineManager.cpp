@@ -3,33 +3,11 @@
 
 #include "KORIVtiEngineInt.h"
 
-#include <KORDictionary.h>
 #include <KORICreateInstance.h>
 #include <KORSession.h>
 
 KORImplementClass(KORIntegrationEngineManager, KORDataExtension, KORBaseUnknown, "KORSession", "KORIntegration")
 KORImplementBOA(KORIVtiEngineManager, KORIntegrationEngineManager)
-
-namespace {
-
-// A new instance of the type `name`: its create-by-name entry, else the code extension of that type that
-// answers KORICreateInstance (as engines are registered).
-KORBaseUnknown_var MakeByTypeName(const std::string& name) {
-  if (KORBaseUnknown_var made = KORCreateObjectByName(name)) return made;
-  KORBaseUnknown_var carrier;
-  carrier.Attach(KORObjectAllocator::New<KORBaseUnknown>());
-  if (!carrier) return nullptr;
-  carrier->SetLateType(name);
-  KORICreateInstance_var creator(carrier.get());
-  if (!creator) return nullptr;
-  void* instance = nullptr;
-  if (FAILED(creator->CreateInstance(&instance)) || !instance) return nullptr;
-  KORBaseUnknown_var made;
-  made.Attach(static_cast<KORBaseUnknown*>(instance));
-  return made;
-}
-
-}  // namespace
 
 HRESULT KORIntegrationEngineManager::GetEngine(const KORString& name, KORBaseUnknown_var& engine) {
   engine = nullptr;
@@ -38,8 +16,8 @@ HRESULT KORIntegrationEngineManager::GetEngine(const KORString& name, KORBaseUnk
     engine = kept->second;
     return S_OK;
   }
-  KORBaseUnknown_var made = MakeByTypeName(name.Std());
-  if (!made || !KORIVtiEngineInt_var(made.get())) return E_FAIL;
+  KORBaseUnknown_var made;
+  if (FAILED(KORCreateInstanceOfType(name.Std(), made)) || !KORIVtiEngineInt_var(made.get())) return E_FAIL;
   _engines.emplace(name.Std(), made);
   engine = made;
   return S_OK;

@@ -11,6 +11,11 @@ class KORICreateInstance : public KORBaseUnknown {
 };
 KORDeclareHandle(KORICreateInstance);
 
+// A new instance of the type `typeName`: its create-by-name entry, else the KORICreateInstance of the code
+// extension registered for that late type (as engines and automation objects are registered). S_OK with
+// `out` set; E_OUTOFMEMORY, E_INVALIDARG (no way to make one), or the creator's failure, with `out` null.
+HRESULT KORCreateInstanceOfType(std::string_view typeName, KORBaseUnknown_var& out);
+
 template <class Impl>
 class TIEKORICreateInstance : public KORTieBase<KORICreateInstance, Impl> {
  public:
