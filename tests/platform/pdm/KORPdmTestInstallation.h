@@ -17,43 +17,29 @@
 
 #include "KORPdmClient.h"
 #include "KORPdmSetup.h"
+#include "KORTestPdmInstallation.h"
 
 class KORPdmTestInstallation {
  public:
   KORPdmTestInstallation() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "korpdm-XXXXXX").string();
-    _root = ::mkdtemp(pattern.data());
-    _folder = (_root / "pdm").string();
-    KORPdmInitOptions options;
-    options.folder = _folder;
-    options.password = "secret";
-    options.connectionPassword = "dbsecret";
-    options.strength = KORPdmHashStrength::Minimum;
-    auto status = KORPdmInitInstallation(options);
-    EXPECT_TRUE(status.IsOk()) << status.Message();
     StartClient();
-    auto& admin = Login("admin", "secret");
+    auto& admin = Login("admin", KORTestPdmInstallation::kAdminPassword);
     auto added = admin.Database().AddUser("designer", "pw2", false, KORPdmHashStrength::Minimum);
     EXPECT_TRUE(added.IsOk()) << added.Message();
     added = admin.Database().AddUser("other", "pw3", false, KORPdmHashStrength::Minimum);
     EXPECT_TRUE(added.IsOk()) << added.Message();
   }
-  ~KORPdmTestInstallation() {
-    _client.reset();
-    std::error_code ignored;
-    // Read-only files inside are removed with their folder.
-    std::filesystem::remove_all(_root, ignored);
-  }
+  ~KORPdmTestInstallation() { _client.reset(); }
 
-  const std::string& Folder() const { return _folder; }
-  std::string WorkFolder() const { return (std::filesystem::path(_folder) / "work").string(); }
-  std::string Path(const std::string& relative) const { return (_root / relative).string(); }
+  const std::string& Folder() const { return _installation.Folder(); }
+  std::string WorkFolder() const { return (std::filesystem::path(Folder()) / "work").string(); }
+  std::string Path(const std::string& relative) const { return (_installation.Root() / relative).string(); }
   KORPdmClient& Client() { return *_client; }
 
   // A new client process, as a fresh instance of the PDM client would be.
   void StartClient() {
     _client.reset();
-    auto status = KORPdmClient::Start(_folder, _client);
+    auto status = KORPdmClient::Start(Folder(), _client);
     ASSERT_TRUE(status.IsOk()) << status.Message();
   }
 
@@ -81,7 +67,7 @@ class KORPdmTestInstallation {
   std::string Snapshot() const {
     std::ostringstream out;
     sqlite3* db = nullptr;
-    std::string file = (std::filesystem::path(_folder) / "databases" / "VANTOREL.db").string();
+    std::string file = (std::filesystem::path(Folder()) / "databases" / "VANTOREL.db").string();
     sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     std::vector<std::string> tables;
     sqlite3_exec(
@@ -105,7 +91,7 @@ class KORPdmTestInstallation {
     }
     sqlite3_close(db);
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(_folder))
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Folder()))
       if (entry.is_regular_file() && entry.path().extension() != ".db" && entry.path().filename() != "VANTOREL.db-journal")
         files.push_back(entry.path());
     std::sort(files.begin(), files.end());
@@ -117,8 +103,7 @@ class KORPdmTestInstallation {
   }
 
  private:
-  std::filesystem::path _root;
-  std::string _folder;
+  KORTestPdmInstallation _installation{"korpdm"};
   std::unique_ptr<KORPdmClient> _client;
 };
 

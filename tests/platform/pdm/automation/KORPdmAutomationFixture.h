@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "KORPdmAutomation.h"
 #include "KORPdmClient.h"
 #include "KORPdmSetup.h"
+#include "KORTestPdmInstallation.h"
 #include "KORUIJournal.h"
 #include "WinCom.h"
 #include "WinRegistry.h"
@@ -24,20 +26,12 @@ class KORPdmAutomationTest : public ::testing::Test {
     KORResetComForTests();
     KORResetRegistryForTests();
     KORUIJournal::Instance().Reset();
-    std::string pattern = (std::filesystem::temp_directory_path() / "korpdmauto-XXXXXX").string();
-    _root = ::mkdtemp(pattern.data());
-    _folder = (_root / "pdm").string();
-    KORPdmInitOptions init;
-    init.folder = _folder;
-    init.password = "secret";
-    init.connectionPassword = "dbsecret";
-    init.strength = KORPdmHashStrength::Minimum;
-    auto status = KORPdmInitInstallation(init);
-    ASSERT_TRUE(status.IsOk()) << status.Message();
+    _installation = std::make_unique<KORTestPdmInstallation>("korpdmauto");
+    _folder = _installation->Folder();
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
     KORPdmAutomationOptions options;
     options.installationFolder = _folder;
-    options.connectionPassword = "dbsecret";
+    options.connectionPassword = KORTestPdmInstallation::kConnectionPassword;
     ASSERT_EQ(KORPdmRegisterAutomation(options), S_OK);
   }
   void TearDown() override {
@@ -45,8 +39,7 @@ class KORPdmAutomationTest : public ::testing::Test {
     CoUninitialize();
     KORResetComForTests();
     KORUIJournal::Instance().Reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(_root, ignored);
+    _installation.reset();
   }
 
   const std::string& Folder() const { return _folder; }
@@ -88,6 +81,6 @@ class KORPdmAutomationTest : public ::testing::Test {
   static std::string Utf8(const KORUnicodeString& text) { return text.ConvertToChar(); }
 
  private:
-  std::filesystem::path _root;
+  std::unique_ptr<KORTestPdmInstallation> _installation;
   std::string _folder;
 };
