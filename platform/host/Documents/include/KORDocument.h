@@ -119,6 +119,18 @@ class KORDocument : public std::enable_shared_from_this<KORDocument> {
   // Asks for the document to be drawn again; recorded by the session.
   void Redraw();
 
+  // What the file looked like when the document last read or wrote it, so that services can tell whether
+  // the file changed behind the session: unknown until then.
+  struct FileStamp {
+    bool known = false;
+    long long modifiedNs = 0;
+    long long size = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+  };
+  const FileStamp& GetFileStamp() const { return _fileStamp; }
+  // The stamp of the file at `path` now; unknown when there is no such file.
+  static FileStamp StampOfFile(const std::string& path);
+
   // Called by the document services when the document is read, saved or renamed.
   void MarkModified();
   void MarkSaved();
@@ -158,6 +170,7 @@ class KORDocument : public std::enable_shared_from_this<KORDocument> {
   int _dbPropertySignals = 0;
   PropertySetMap _sets;
   std::vector<std::pair<std::string, std::string>> _docProperties;
+  FileStamp _fileStamp;
   KORParameterList _parameters;
   std::unique_ptr<KORProduct> _product;
   std::unique_ptr<KORDrawing> _drawing;

@@ -109,9 +109,18 @@ void KORDocument::SetDirty(int dirty) {
     _modified = false;
 }
 
+// Every caller has just read or written the file at the document's path.
 void KORDocument::MarkSaved() {
   _saved = true;
   _modified = false;
+  _fileStamp = StampOfFile(_path);
+}
+
+KORDocument::FileStamp KORDocument::StampOfFile(const std::string& path) {
+  struct stat status {};
+  if (path.empty() || ::stat(path.c_str(), &status) != 0) return {};
+  return {true, static_cast<long long>(status.st_mtim.tv_sec) * 1000000000LL + status.st_mtim.tv_nsec,
+          static_cast<long long>(status.st_size)};
 }
 
 // The file's read-only mark is its owner write bit (as the Windows attribute is), so that it holds for every

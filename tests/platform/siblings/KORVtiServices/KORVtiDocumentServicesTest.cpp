@@ -4,6 +4,7 @@
 
 #include "KORVtiDocServices.h"
 #include "KORVtiPreviewServices.h"
+#include "KORVtiSessionServices.h"
 #include "KORVtiUnloadServices.h"
 
 #include <KORProduct.h>
@@ -38,6 +39,34 @@ TEST_F(KORVtiDocumentServicesTest, PreviewIsARealFileBesideTheDocumentAndGoesSta
   EXPECT_EQ(KORVtiPreviewServices::CreateDocumentPreview(assembly.get(), "../x"), E_INVALIDARG)
       << "a format is an extension, never a path";
   EXPECT_EQ(KORVtiPreviewServices::CreateDocumentPreview(nullptr, "cgm"), E_FAIL);
+}
+
+TEST_F(KORVtiDocumentServicesTest, SynchroWithDiskFollowsTheFileAsTheDocumentLastReadOrWroteIt) {
+  auto severity = [](const KORDocumentRef& document) {
+    int value = -1;
+    EXPECT_EQ(KORVtiSessionServices::CheckDocSynchroWithDisk(document, value), S_OK);
+    return value;
+  };
+  EXPECT_EQ(severity(New("KORPart")), KORVtiSynchroNotRelevant) << "never read nor written";
+
+  SaveAssemblyOfTwoParts();
+  KORDocumentRef assembly = Open(Path("Asm.KORProduct"));
+  KORDocumentRef part = Open(Path("A.KORPart"));
+  EXPECT_EQ(severity(assembly), KORVtiSynchroSynchronized);
+  EXPECT_EQ(severity(part), KORVtiSynchroSynchronized);
+
+  // Another user writes the file behind the session; saving it again puts the document back in step.
+  AgeForward(Path("A.KORPart"), 5);
+  EXPECT_EQ(severity(part), KORVtiSynchroNotSynchronized);
+  ASSERT_EQ(KORDocumentServices::Save(part), S_OK) << KORDocumentServices::GetLastError();
+  EXPECT_EQ(severity(part), KORVtiSynchroSynchronized);
+
+  std::filesystem::remove(Path("Asm.KORProduct"));
+  EXPECT_EQ(severity(assembly), KORVtiSynchroMissing);
+
+  int none = -1;
+  EXPECT_EQ(KORVtiSessionServices::CheckDocSynchroWithDisk(nullptr, none), E_FAIL);
+  EXPECT_EQ(none, KORVtiSynchroNotRelevant);
 }
 
 TEST_F(KORVtiDocumentServicesTest, ReadOnlyAttributeAndTouch) {
