@@ -1,6 +1,7 @@
 // KORVtiCommands' load-time pass: the create-by-name entries of the command classes and the pairs of the
 // command-side classes, in the order of the module's table, run by the library's one static registrar.
 // Each class written later adds its rows at its numbered place.
+#include "KORVtiProgressTask.h"
 #include "KORVtiRegistrationPass.h"
 
 namespace {
@@ -21,9 +22,10 @@ void RegisterKORVtiCommands(KORVtiRegistrationPass& pass) {
 
   // Pairs 1, 2: KORVtiBlockedDocChooser, KORVtiBlockedDocChooserFind (object adapters).
   // Pairs 3-6: KORVtiDocumentSelector, KORVtiDocumentSelectorFind.
-  // Pair 7: KORVtiProgressTask.
+  // Pair 7.
+  pass.Pair(KORVtiProgressTask::MetaObject(), KORIProgressTask::MetaObject(),
+            &CreateTIEKORIProgressTaskKORVtiProgressTask);
   // Pairs 8, 9: KORVtiScriptsSettings, KORVtiScriptsSettingsFactory.
-  (void)pass;
 }
 
 const KORVtiRegistrar registrar("KORVtiCommands", &RegisterKORVtiCommands);

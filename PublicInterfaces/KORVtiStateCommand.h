@@ -1,0 +1,32 @@
+// KORVtiStateCommand: the base of the module's dialog-driven state commands, which run their operation as
+// the task body of a progress task so that the host shows its progress window meanwhile.
+#pragma once
+
+#include <KORStateCommand.h>
+#include <KORTaskController.h>
+#include <KORVar.h>
+
+#include <string>
+
+class KORVtiStateCommand : public KORStateCommand {
+  KORDeclareClass
+ public:
+  explicit KORVtiStateCommand(std::string className);
+  ~KORVtiStateCommand() override;
+
+  // The operation the progress task runs, with the host's progress window; commands without one fail.
+  virtual HRESULT RunTask(KORIProgressTaskUI* progress);
+
+  KORDialogAgent* GetLaunchAgent() const { return _launchAgent.Get(); }
+
+ protected:
+  void SetLaunchAgent(KORDialogAgent* agent) { _launchAgent = agent; }
+
+  // The task launch action: runs this command's task body in a progress task of the main catalogue, then
+  // asks for the task's and this command's delayed destruction. The transition is done either way.
+  bool LaunchProgressTask();
+
+ private:
+  // Null until the graph makes it; gone with the command or by Cancel's delayed destruction.
+  KORCommandRef<KORDialogAgent> _launchAgent;
+};
