@@ -1,24 +1,28 @@
 // KORVtiCommands' load-time pass: the create-by-name entries of the command classes and the pairs of the
 // command-side classes, in the order of the module's table, run by the library's one static registrar.
 // Each class written later adds its rows at its numbered place.
+#include "KORVtiConnect.h"
+#include "KORVtiDisconnect.h"
 #include "KORVtiProgressTask.h"
 #include "KORVtiRegistrationPass.h"
 
 namespace {
 
 void RegisterKORVtiCommands(KORVtiRegistrationPass& pass) {
-  // Create-by-name entries, each `pass.CreateByName("KORVtiSave", &fctCreateKORVtiSave)`, in this order:
-  // KORVtiAttachRepCmd, KORVtiBatchModeCheck, KORVtiBatchModeUncheck, KORVtiBulkLoading, KORVtiClassManagement,
-  // KORVtiConnect, KORVtiCurrentTemplatesProject, KORVtiDeactivateParentsRepCmd, KORVtiDefaultLinkSettings,
-  // KORVtiDepViewCmd, KORVtiDisconnect, KORVtiDisplayMeasureCmd, KORVtiFileNewFrom, KORVtiFindDocByAttributes,
-  // KORVtiFindDocByExample, KORVtiFindDocByQuery, KORVtiGlobalRefresh, KORVtiInsertComponentInWIP,
-  // KORVtiLifeCycleCheckOut, KORVtiLifeCycleNewRelease, KORVtiLifeCycleRegister, KORVtiLifeCycleApprove,
-  // KORVtiLifeCycleUndoCheckOut, KORVtiLoadProperties, KORVtiLocalFilesExplorer, KORVtiLocate,
-  // KORVtiMapTextValue, KORVtiPropertiesManagement, KORVtiRefreshIcons, KORVtiRefreshRepresentation,
-  // KORVtiRepActivationCmd, KORVtiReplaceSelectedRevision, KORVtiResetMeasureCmd, KORVtiRunScript01 to 10,
-  // KORVtiSave, KORVtiSaveAs, KORVtiSaveAsType, KORVtiSaveProperties, KORVtiSwitchToDesignRepresentation,
-  // KORVtiSwitchToLightRepresentation, KORVtiSwitchToVantorel, KORVtiSynchronizeWIP, KORVtiUIModeCheck,
-  // KORVtiUIModeUnCheck, KORVtiWhereUsed, KORVtiXMLReportCmd.
+  // Create-by-name entries in the table's order; each class not built yet is named at its place.
+  // KORVtiAttachRepCmd, KORVtiBatchModeCheck, KORVtiBatchModeUncheck, KORVtiBulkLoading, KORVtiClassManagement.
+  pass.CreateByName("KORVtiConnect", &fctCreateKORVtiConnect);
+  // KORVtiCurrentTemplatesProject, KORVtiDeactivateParentsRepCmd, KORVtiDefaultLinkSettings, KORVtiDepViewCmd.
+  pass.CreateByName("KORVtiDisconnect", &fctCreateKORVtiDisconnect);
+  // KORVtiDisplayMeasureCmd, KORVtiFileNewFrom, KORVtiFindDocByAttributes, KORVtiFindDocByExample,
+  // KORVtiFindDocByQuery, KORVtiGlobalRefresh, KORVtiInsertComponentInWIP, KORVtiLifeCycleCheckOut,
+  // KORVtiLifeCycleNewRelease, KORVtiLifeCycleRegister, KORVtiLifeCycleApprove, KORVtiLifeCycleUndoCheckOut,
+  // KORVtiLoadProperties, KORVtiLocalFilesExplorer, KORVtiLocate, KORVtiMapTextValue, KORVtiPropertiesManagement,
+  // KORVtiRefreshIcons, KORVtiRefreshRepresentation, KORVtiRepActivationCmd, KORVtiReplaceSelectedRevision,
+  // KORVtiResetMeasureCmd, KORVtiRunScript01 to 10, KORVtiSave, KORVtiSaveAs, KORVtiSaveAsType,
+  // KORVtiSaveProperties, KORVtiSwitchToDesignRepresentation, KORVtiSwitchToLightRepresentation,
+  // KORVtiSwitchToVantorel, KORVtiSynchronizeWIP, KORVtiUIModeCheck, KORVtiUIModeUnCheck, KORVtiWhereUsed,
+  // KORVtiXMLReportCmd.
 
   // Pairs 1, 2: KORVtiBlockedDocChooser, KORVtiBlockedDocChooserFind (object adapters).
   // Pairs 3-6: KORVtiDocumentSelector, KORVtiDocumentSelectorFind.
