@@ -23,6 +23,7 @@ struct KORParameter {
 class KORParameterList {
  public:
   explicit KORParameterList(std::function<void()> onChange = {}) : _onChange(std::move(onChange)) {}
+  void SetOnChange(std::function<void()> onChange) { _onChange = std::move(onChange); }
 
   const std::vector<KORParameter>& All() const { return _parameters; }
   std::size_t Size() const { return _parameters.size(); }

@@ -67,6 +67,9 @@ class KORIAProducts : public KORBaseUnknown {
   // An instance given another reference: a product in session, or the document of a file (opened).
   virtual HRESULT ReplaceComponent(KORIProduct* instance, KORBaseUnknown* component, KORIProduct_var& out) = 0;
   virtual HRESULT ReplaceComponentByFile(KORIProduct* instance, const std::string& path, KORIProduct_var& out) = 0;
+  // A new component: a product with its part number inside this product's document, as the last child.
+  virtual HRESULT AddNewProduct(const std::string& partNumber, KORIProduct_var& out) = 0;
+  // Removes the child of that name, an instance or a component.
   virtual HRESULT Remove(const std::string& instanceName) = 0;
 };
 KORDeclareHandle(KORIAProducts);
@@ -124,6 +127,9 @@ class TIEKORIAProducts : public KORTieBase<KORIAProducts, Impl> {
   }
   HRESULT ReplaceComponentByFile(KORIProduct* i, const std::string& p, KORIProduct_var& out) override {
     return this->Target()->ReplaceComponentByFile(i, p, out);
+  }
+  HRESULT AddNewProduct(const std::string& p, KORIProduct_var& out) override {
+    return this->Target()->AddNewProduct(p, out);
   }
   HRESULT Remove(const std::string& name) override { return this->Target()->Remove(name); }
 };

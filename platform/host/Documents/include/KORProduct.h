@@ -116,6 +116,11 @@ class KORProductInstance {
 
 using KORProductInstanceRef = std::shared_ptr<KORProductInstance>;
 
+class KORProduct;
+using KORProductRef = std::shared_ptr<KORProduct>;
+
+// A reference product: a document's root product, or a component, a product defined inside a product
+// document without a file of its own (its part number, texts and children are written in that file).
 class KORProduct {
  public:
   explicit KORProduct(std::function<void()> onChange = {});
@@ -153,6 +158,18 @@ class KORProduct {
   HRESULT ReplaceProduct(const KORProductInstanceRef& instance, const KORDocumentRef& reference);
   HRESULT RemoveProduct(const KORProductInstanceRef& instance);
 
+  // Components in order, after the instances among the children. A component's name is unique among the
+  // product's children; a new one is named "<part number>.<n>" when no name is given.
+  const std::vector<KORProductRef>& GetComponents() const { return _components; }
+  KORProductRef FindComponent(std::string_view name) const;
+  bool IsComponent() const { return _isComponent; }
+  const std::string& GetComponentName() const { return _componentName; }
+  // E_INVALIDARG for a bad part number or a name in use.
+  HRESULT AddNewComponent(std::string partNumber, KORProductRef& out, std::string name = {});
+  HRESULT RemoveComponent(const KORProductRef& component);
+  // The instances of this product and of its components at any depth: what the document points at.
+  std::vector<KORProductInstanceRef> GetInstancesWithComponents() const;
+
   // Instance whose reference is only known by path (reading a file whose pointed document is not loaded).
   KORProductInstanceRef AddUnresolved(std::string name, std::string referencePath);
   // Binds each unresolved instance to the document the look-up gives for its path, if any.
@@ -160,7 +177,7 @@ class KORProduct {
   void RelinkPath(const std::string& oldPath, const std::string& newPath);
   // Instances of that document go back to being known by path only.
   void Unbind(const KORDocument* document);
-  void SetOwner(const std::weak_ptr<KORDocument>& owner) { _owner = owner; }
+  void SetOwner(const std::weak_ptr<KORDocument>& owner);
   // The reference product in the component model (KORIProduct, KORIAProducts, ...), made on first call.
   KORBaseUnknown* GetObject();
 
@@ -168,6 +185,9 @@ class KORProduct {
   void SetText(std::string KORVAProductTexts::*field, std::string value);
   KORProductInstanceRef MakeInstance(std::string name);
   std::string NextInstanceName(const std::string& base) const;
+  // Cuts a removed component off its document's change signal and name checks.
+  void Detach();
+  bool NameInUse(std::string_view name) const { return FindInstance(name) || FindComponent(name); }
   void Changed() const {
     if (_onChange) _onChange();
   }
@@ -179,6 +199,10 @@ class KORProduct {
   KORShapeRepresentations _shapes;
   int _contextMode = 0;
   std::vector<KORProductInstanceRef> _instances;
+  std::vector<KORProductRef> _components;
+  bool _isComponent = false;
+  std::string _componentName;
+  std::weak_ptr<KORProduct> _self;  // a component: itself, for the objects and instances that outlive it
   std::weak_ptr<KORDocument> _owner;
   std::function<void()> _onChange;
   KORVar<KORBaseUnknown> _object;

@@ -1,5 +1,6 @@
-// A product in the component model: the reference product of a document, or an instance of one inside a
-// product. It forwards to the product structure of the documents and keeps no state of its own.
+// A product in the component model: the reference product of a document, a component (a product defined
+// inside a product document, late type "ASMPRODUCT"), or an instance of a document inside a product. It
+// forwards to the product structure of the documents and keeps no state of its own.
 #pragma once
 
 #include "KORDocument.h"
@@ -34,6 +35,7 @@ class KORProductObject : public KORBaseUnknown {
   HRESULT AddComponent(KORBaseUnknown* component, KORIProduct_var& out);
   HRESULT ReplaceComponent(KORIProduct* instance, KORBaseUnknown* component, KORIProduct_var& out);
   HRESULT ReplaceComponentByFile(KORIProduct* instance, const std::string& path, KORIProduct_var& out);
+  HRESULT AddNewProduct(const std::string& partNumber, KORIProduct_var& out);
   HRESULT Remove(const std::string& instanceName);
   // KORIPrdProperties: the reference product's user properties as a publisher.
   HRESULT GetUserPropertyPublisher(KORBaseUnknown_var& publisher);
@@ -47,20 +49,36 @@ class KORProductObject : public KORBaseUnknown {
   // loaded); the instance of an instance product.
   KORDocumentRef GetReferenceDocument() const;
   KORProductInstanceRef GetInstance() const { return _instance.lock(); }
+  // A component: its product structure while it is in its document; null for other products.
+  KORProductRef GetComponent() const { return _component.lock(); }
+  bool IsComponent() const { return _isComponent; }
   // The product object behind any handle on one (an adapter included); null for other objects.
   static KORProductObject* From(KORBaseUnknown* object);
+
+ protected:
+  KORProductObject() = default;
 
  private:
   friend class KORProduct;
   friend class KORProductInstance;
-  KORProductObject() = default;
   // The reference product's structure this object works on; null when its document is gone or not loaded.
   KORProduct* Reference() const;
   KORShapeRepresentations* Shapes() const;
 
   std::weak_ptr<KORDocument> _document;  // a reference product: its document; an instance: the one it is in
   std::weak_ptr<KORProductInstance> _instance;
+  std::weak_ptr<KORProduct> _component;
   bool _isInstance = false;
+  bool _isComponent = false;
+};
+
+// A component in the component model: its class is the host's type name for components, so that kind tests
+// and the data extensions declared on "ASMPRODUCT" find it.
+class ASMPRODUCT : public KORProductObject {
+  KORDeclareClass
+ private:
+  friend class KORProduct;
+  ASMPRODUCT() = default;
 };
 
 // The root product of a document object as the component model gives it; null when it has none.

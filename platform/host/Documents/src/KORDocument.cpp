@@ -156,7 +156,7 @@ void KORDocument::ForgetFile() {
 std::vector<KORDocumentRef> KORDocument::IsPointingAt() const {
   OrderedDocuments pointed;
   if (_product)
-    for (const auto& instance : _product->GetChildren()) pointed.Add(instance->GetReferenceDocument());
+    for (const auto& instance : _product->GetInstancesWithComponents()) pointed.Add(instance->GetReferenceDocument());
   if (_drawing)
     for (const auto& sheet : _drawing->GetSheets())
       for (const auto& view : sheet->GetViews()) pointed.Add(view->GetViewedDocument());
@@ -172,7 +172,7 @@ std::vector<std::string> KORDocument::GetPointedPaths() const {
     if (!path.empty() && seen.insert(path).second) paths.push_back(path);
   };
   if (_product)
-    for (const auto& instance : _product->GetChildren()) {
+    for (const auto& instance : _product->GetInstancesWithComponents()) {
       auto reference = instance->GetReferenceDocument();
       add(reference ? reference->GetPhysicalPath() : instance->GetReferencePath());
     }
@@ -354,7 +354,7 @@ void KORDocument::UnbindLinksTo(const KORDocument* document) {
 std::vector<std::string> KORDocument::GetUnresolvedPaths() const {
   std::vector<std::string> paths;
   if (_product)
-    for (const auto& instance : _product->GetChildren())
+    for (const auto& instance : _product->GetInstancesWithComponents())
       if (!instance->GetReferenceDocument() && !instance->GetReferencePath().empty())
         paths.push_back(instance->GetReferencePath());
   if (_drawing)

@@ -111,8 +111,10 @@ std::string LinkPath(const KORDocumentRef& document, const std::string& knownPat
   return path.empty() ? std::string() : KORDocPath::RelativeTo(path, writtenTo);
 }
 
+// A root product is a "Product" element; its components are "Component" elements inside it, at any depth.
 void WriteProduct(KORXMLNode& root, const KORProduct& product, const std::string& path) {
-  KORXMLNode& element = root.AppendElement("Product");
+  KORXMLNode& element = root.AppendElement(product.IsComponent() ? "Component" : "Product");
+  if (product.IsComponent()) element.SetAttribute("name", product.GetComponentName());
   const KORVAProductTexts& texts = product.Texts();
   element.SetAttribute("partNumber", texts.partNumber);
   element.SetAttribute("revision", texts.revision);
@@ -143,6 +145,7 @@ void WriteProduct(KORXMLNode& root, const KORProduct& product, const std::string
     item.SetAttribute("position", position);
     WriteShapes(item, instance->ShapeRepresentations());
   }
+  for (const auto& component : product.GetComponents()) WriteProduct(element, *component, path);
 }
 
 KORPrdPosition ReadPosition(const KORXMLNode& element) {
@@ -202,6 +205,17 @@ class KORDocumentFileReader {
       instance->SetPosition(ReadPosition(*item));
       instance->SetActive(ReadFlag(*item, "active", true));
       ReadShapes(item->FirstChildElement("ShapeRepresentations"), instance->ShapeRepresentations());
+    }
+    // Components came later to the format: a file without them reads as before.
+    for (const KORXMLNode* item : element.ChildElements("Component")) {
+      const std::string& name = Required(*item, "name");
+      if (KORPrdHasForbiddenSymbolsOrInitialSpaces(name) || !names.insert(name).second)
+        Fault(*item, "bad or repeated component name \"" + name + "\"");
+      const std::string& partNumber = item->GetAttribute("partNumber");
+      KORProductRef component;
+      if (product.AddNewComponent(partNumber, component, name) != S_OK)
+        Fault(*item, "bad part number \"" + partNumber + "\"");
+      ReadProduct(*item, *component, path);
     }
   }
 };

@@ -36,7 +36,7 @@ std::vector<KORDocumentLink> KORLinkTypeServices::GetLinks(const KORDocumentRef&
   std::vector<KORDocumentLink> links;
   if (!document) return links;
   if (const KORProduct* product = document->GetRootProduct())
-    for (const auto& instance : product->GetChildren()) {
+    for (const auto& instance : product->GetInstancesWithComponents()) {
       KORDocumentRef reference = instance->GetReferenceDocument();
       links.push_back({reference ? reference->GetPhysicalPath() : instance->GetReferencePath(), reference,
                        GetProduct(), instance->GetInstanceName()});

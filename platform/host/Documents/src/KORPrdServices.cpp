@@ -12,6 +12,7 @@ void Walk(const KORProduct& product, std::unordered_set<const KORProduct*>& path
     if (KORDocumentRef reference = instance->GetReferenceDocument())
       if (const KORProduct* sub = reference->GetRootProduct()) Walk(*sub, path, visit);
   }
+  for (const auto& component : product.GetComponents()) Walk(*component, path, visit);
   path.erase(&product);
 }
 }  // namespace

@@ -130,7 +130,7 @@ KORProductInstanceRef KORProduct::FindInstance(std::string_view name) const {
 std::string KORProduct::NextInstanceName(const std::string& base) const {
   for (int n = 1;; ++n) {
     std::string name = base + "." + std::to_string(n);
-    if (!FindInstance(name)) return name;
+    if (!NameInUse(name)) return name;
   }
 }
 
@@ -147,11 +147,70 @@ KORBaseUnknown* KORProductInstance::GetObject() {
 
 KORBaseUnknown* KORProduct::GetObject() {
   if (!_object) {
-    auto* object = new KORProductObject();
+    KORProductObject* object = _isComponent ? new ASMPRODUCT() : new KORProductObject();
     object->_document = _owner;
+    object->_component = _self;
+    object->_isComponent = _isComponent;
     _object.Attach(object);
   }
   return _object.get();
+}
+
+void KORProduct::SetOwner(const std::weak_ptr<KORDocument>& owner) {
+  _owner = owner;
+  for (const auto& component : _components) component->SetOwner(owner);
+}
+
+KORProductRef KORProduct::FindComponent(std::string_view name) const {
+  for (const auto& component : _components)
+    if (component->_componentName == name) return component;
+  return nullptr;
+}
+
+HRESULT KORProduct::AddNewComponent(std::string partNumber, KORProductRef& out, std::string name) {
+  out.reset();
+  if (KORPrdHasForbiddenSymbolsOrInitialSpaces(partNumber)) return E_INVALIDARG;
+  if (name.empty()) name = NextInstanceName(partNumber);
+  else if (KORPrdHasForbiddenSymbolsOrInitialSpaces(name) || NameInUse(name)) return E_INVALIDARG;
+  auto component = std::make_shared<KORProduct>(_onChange);
+  component->_isComponent = true;
+  component->_componentName = std::move(name);
+  component->_self = component;
+  component->_owner = _owner;
+  component->_texts.partNumber = std::move(partNumber);
+  _components.push_back(component);
+  Changed();
+  out = std::move(component);
+  return S_OK;
+}
+
+HRESULT KORProduct::RemoveComponent(const KORProductRef& component) {
+  auto it = std::find(_components.begin(), _components.end(), component);
+  if (!component || it == _components.end()) return E_FAIL;
+  // A removed component still held changes its document no more.
+  component->Detach();
+  _components.erase(it);
+  Changed();
+  return S_OK;
+}
+
+void KORProduct::Detach() {
+  _onChange = nullptr;
+  _userProperties.SetOnChange(nullptr);
+  for (const auto& instance : _instances) {
+    instance->_onChange = nullptr;
+    instance->_nameFree = nullptr;
+  }
+  for (const auto& component : _components) component->Detach();
+}
+
+std::vector<KORProductInstanceRef> KORProduct::GetInstancesWithComponents() const {
+  std::vector<KORProductInstanceRef> all(_instances);
+  for (const auto& component : _components) {
+    auto further = component->GetInstancesWithComponents();
+    all.insert(all.end(), further.begin(), further.end());
+  }
+  return all;
 }
 
 KORProductInstanceRef KORProduct::MakeInstance(std::string name) {
@@ -160,11 +219,15 @@ KORProductInstanceRef KORProduct::MakeInstance(std::string name) {
   instance->_self = instance;
   instance->_name = std::move(name);
   instance->_onChange = _onChange;
-  // Through the owner, not `this`: a held instance may outlive its product.
-  instance->_nameFree = [owner = _owner](const KORProductInstance& self, const std::string& candidate) {
+  // Through the owner or the component's own handle, not `this`: a held instance may outlive its product.
+  instance->_nameFree = [owner = _owner, component = _self, isComponent = _isComponent](
+                            const KORProductInstance& self, const std::string& candidate) {
+    KORProductRef held = component.lock();
     auto document = owner.lock();
-    if (!document || !document->GetRootProduct()) return true;
-    auto other = document->GetRootProduct()->FindInstance(candidate);
+    const KORProduct* product = isComponent ? held.get() : document ? document->GetRootProduct() : nullptr;
+    if (!product) return true;
+    if (product->FindComponent(candidate)) return false;
+    auto other = product->FindInstance(candidate);
     return !other || other.get() == &self;
   };
   return instance;
@@ -191,7 +254,7 @@ HRESULT KORProduct::AddProduct(const KORDocumentRef& reference, KORProductInstan
   if (name.empty()) {
     const std::string& base = reference->GetRootProduct()->Texts().partNumber;
     name = NextInstanceName(base.empty() ? reference->GetDisplayName() : base);
-  } else if (KORPrdHasForbiddenSymbolsOrInitialSpaces(name) || FindInstance(name)) {
+  } else if (KORPrdHasForbiddenSymbolsOrInitialSpaces(name) || NameInUse(name)) {
     return E_INVALIDARG;
   }
   auto instance = MakeInstance(std::move(name));
@@ -239,6 +302,7 @@ void KORProduct::Resolve(const std::function<KORDocumentRef(const std::string&)>
     KORDocumentRef document = lookup(instance->_referencePath);
     if (document && document->GetRootProduct()) instance->_reference = document;
   }
+  for (const auto& component : _components) component->Resolve(lookup);
 }
 
 void KORProduct::Unbind(const KORDocument* document) {
@@ -247,9 +311,11 @@ void KORProduct::Unbind(const KORDocument* document) {
       instance->_referencePath = document->GetPhysicalPath();
       instance->_reference.reset();
     }
+  for (const auto& component : _components) component->Unbind(document);
 }
 
 void KORProduct::RelinkPath(const std::string& oldPath, const std::string& newPath) {
   for (const auto& instance : _instances)
     if (instance->_reference.expired() && instance->_referencePath == oldPath) instance->_referencePath = newPath;
+  for (const auto& component : _components) component->RelinkPath(oldPath, newPath);
 }

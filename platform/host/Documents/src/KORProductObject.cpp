@@ -8,6 +8,7 @@
 #include <KORDictionary.h>
 
 KORImplementClass(KORProductObject, KORImplementation, KORBaseUnknown, "KORNull", "KORDocuments")
+KORImplementClass(ASMPRODUCT, KORImplementation, KORProductObject, "KORNull", "KORDocuments")
 
 namespace {
 
@@ -20,7 +21,9 @@ const std::pair<const char*, std::string KORVAProductTexts::*> kTexts[] = {
 // The document a component given to a collection stands for: a document, or a product (its reference's).
 KORDocumentRef ComponentDocument(KORBaseUnknown* component) {
   if (KORDocumentRef document = KORDocumentObject::DocumentOf(component)) return document;
-  if (KORProductObject* product = KORProductObject::From(component)) return product->GetReferenceDocument();
+  // A component has no file of its own to make an instance of.
+  if (KORProductObject* product = KORProductObject::From(component); product && !product->IsComponent())
+    return product->GetReferenceDocument();
   return nullptr;
 }
 
@@ -42,6 +45,12 @@ KORDocumentRef KORProductObject::GetReferenceDocument() const {
 }
 
 KORProduct* KORProductObject::Reference() const {
+  // The caller holds the document, which holds its components, for the time of the call. A component
+  // removed or gone with its document is no product any more: never its document's root.
+  if (_isComponent) {
+    KORProductRef component = _component.lock();
+    return component && !_document.expired() ? component.get() : nullptr;
+  }
   KORDocumentRef document = GetReferenceDocument();
   return document ? document->GetRootProduct() : nullptr;
 }
@@ -66,6 +75,10 @@ std::string KORProductObject::GetPartNumber() {
 }
 
 std::string KORProductObject::GetPrdInstanceName() {
+  if (_isComponent) {
+    KORProductRef component = _component.lock();
+    return component ? component->GetComponentName() : std::string();
+  }
   if (!_isInstance) return GetPartNumber();
   KORProductInstanceRef instance = _instance.lock();
   return instance ? instance->GetInstanceName() : std::string();
@@ -73,7 +86,7 @@ std::string KORProductObject::GetPrdInstanceName() {
 
 int KORProductObject::GetChildrenCount() {
   KORProduct* product = Reference();
-  return product ? static_cast<int>(product->GetChildren().size()) : 0;
+  return product ? static_cast<int>(product->GetChildren().size() + product->GetComponents().size()) : 0;
 }
 
 KORListValKORBaseUnknown_var KORProductObject::GetChildren(const std::string& interfaceName) {
@@ -81,14 +94,16 @@ KORListValKORBaseUnknown_var KORProductObject::GetChildren(const std::string& in
   KORProduct* product = Reference();
   const KORMetaClass* meta = fct_FindMetaObject(interfaceName.empty() ? "KORIProduct" : interfaceName);
   if (!product || !meta || !meta->IsInterface()) return children;
-  for (const auto& instance : product->GetChildren()) {
+  auto add = [&](KORBaseUnknown* object) {
     void* answered = nullptr;
-    if (SUCCEEDED(instance->GetObject()->QueryInterface(meta->GetIID(), &answered)) && answered) {
+    if (SUCCEEDED(object->QueryInterface(meta->GetIID(), &answered)) && answered) {
       KORBaseUnknown_var child;
       child.Attach(static_cast<KORBaseUnknown*>(answered));
       children.Append(child);
     }
-  }
+  };
+  for (const auto& instance : product->GetChildren()) add(instance->GetObject());
+  for (const auto& component : product->GetComponents()) add(component->GetObject());
   return children;
 }
 
@@ -198,14 +213,26 @@ HRESULT KORProductObject::ReplaceComponentByFile(KORIProduct* instance, const st
   return ReplaceComponent(instance, document->GetObject(), out);
 }
 
+HRESULT KORProductObject::AddNewProduct(const std::string& partNumber, KORIProduct_var& out) {
+  out = nullptr;
+  KORProduct* product = Reference();
+  if (!product) return E_FAIL;
+  KORProductRef component;
+  if (HRESULT hr = product->AddNewComponent(partNumber, component); FAILED(hr)) return hr;
+  out = AsProduct(component->GetObject());
+  return S_OK;
+}
+
 HRESULT KORProductObject::Remove(const std::string& instanceName) {
   KORProduct* product = Reference();
   if (!product) return E_FAIL;
+  if (KORProductRef component = product->FindComponent(instanceName)) return product->RemoveComponent(component);
   return product->RemoveProduct(product->FindInstance(instanceName));
 }
 
 HRESULT KORProductObject::GetUserPropertyPublisher(KORBaseUnknown_var& publisher) {
   publisher = nullptr;
+  if (_isComponent) return E_FAIL;  // the user properties are the document's, read through its root product
   KORDocumentRef document = GetReferenceDocument();
   if (!document || !document->GetRootProduct()) return E_FAIL;
   publisher = KORParmPublisherObject::Make(document, KORParameterSource::UserProperties);

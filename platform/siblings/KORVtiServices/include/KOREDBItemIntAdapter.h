@@ -1,6 +1,6 @@
 // KOREDBItemIntAdapter: the item adapter base that gives host objects the integration layer's item view
 // (KORIDBItemInt), with the process-wide expose modes and children load mode; and its kinds: the item of a
-// document in session, of a drawing sheet, the file-descriptor item of a file not loaded, the unreachable
+// document in session, of a drawing sheet, of a component, the file-descriptor item of a file not loaded, the unreachable
 // item of a missing one.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include <string>
 
 class KORDrawingSheet;
+class KORProduct;
 
 class KOREDBItemIntAdapter : public KORIDBItemInt {
   KORDeclareClass
@@ -92,6 +93,27 @@ class KOREDBItemIntSheet : public KOREDBItemIntAdapter {
  private:
   // The sheet behind the extended object, found among the drawings in session; null once it is gone.
   std::shared_ptr<KORDrawingSheet> Sheet() const;
+};
+
+// The item of a component (a product defined inside a product document, late type "ASMPRODUCT"), when
+// components are items of their own: a data extension of the component. It stands for a part of its
+// document (whose file is the document's); its children are its instances and its own components. With the
+// component expose mode at 0 it is no item of its own and answers for its document.
+class KOREDBItemIntComponent : public KOREDBItemIntAdapter {
+  KORDeclareClass
+ public:
+  HRESULT GetChildren(KORIDBChildrenInt_var& children) override;
+  int IsWholeDocument() override;
+  HRESULT GetItemType(KORString& type) override;
+  HRESULT GetComponentName(KORUnicodeString& name) override;
+
+ protected:
+  KORDocumentRef Document() const override;
+  std::string Path() const override;
+
+ private:
+  // The component's product structure while it is in its document; null once removed.
+  std::shared_ptr<KORProduct> Component() const;
 };
 
 // The item of a file that is not in session, by its path; it answers for the document once that is opened.

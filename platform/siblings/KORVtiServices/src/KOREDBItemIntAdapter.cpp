@@ -10,6 +10,7 @@
 #include <KORLinkType.h>
 #include <KORPath.h>
 #include <KORProduct.h>
+#include <KORProductObject.h>
 #include <KORSession.h>
 
 #include <filesystem>
@@ -20,6 +21,7 @@ KORImplementClass(KOREDBItemIntAdapter, KORImplementation, KORBaseUnknown, "KORn
 KORImplementClass(KOREDBItemIntDocument, KORDataExtension, KOREDBItemIntAdapter, "KORPart", "KORVtiServices",
                   "KORProduct", "KORDrawing", "cgr")
 KORImplementClass(KOREDBItemIntSheet, KORDataExtension, KOREDBItemIntAdapter, "KORSheetObject", "KORVtiServices")
+KORImplementClass(KOREDBItemIntComponent, KORDataExtension, KOREDBItemIntAdapter, "ASMPRODUCT", "KORVtiServices")
 KORImplementClass(KOREDBItemInt_FileDescriptor, KORImplementation, KOREDBItemIntAdapter, "KORxPDMInternalDescriptor",
                   "KORVtiServices")
 KORImplementClass(KOREDBItemInt_Unreachable, KORImplementation, KOREDBItemIntAdapter, "KORnull", "KORVtiServices")
@@ -132,9 +134,35 @@ std::vector<ChildLink> ViewLinksOf(const KORDrawingSheet& sheet) {
   return links;
 }
 
-std::vector<ChildLink> LinksOf(const KORDocumentRef& document) {
+// The children of a product: its instances, then its components as items of their own when they are
+// exposed; else the instances inside its components are its own, at any depth.
+std::vector<ChildLink> ProductLinksOf(const KORProduct& product, const KORDocumentRef& document) {
   std::vector<ChildLink> links;
+  const bool componentItems = KOREDBItemIntAdapter::GetExposeModeComponent();
+  for (const KORProductInstanceRef& instance :
+       componentItems ? product.GetChildren() : product.GetInstancesWithComponents()) {
+    KORDocumentRef reference = instance->GetReferenceDocument();
+    ChildLink link{reference ? reference->GetPhysicalPath() : instance->GetReferencePath(), reference,
+                   KORLinkTypeServices::GetProduct(), instance->GetInstanceName()};
+    link.position = instance->GetPosition();
+    link.active = instance->IsActive();
+    links.push_back(std::move(link));
+  }
+  if (!componentItems) return links;
+  for (const KORProductRef& component : product.GetComponents()) {
+    ChildLink link{document->GetPhysicalPath(), document, KORLinkTypeServices::GetIsComposedOf(),
+                   component->GetComponentName()};
+    link.item = KORIDBItemInt_var(component->GetObject());
+    if (link.item) links.push_back(std::move(link));
+  }
+  return links;
+}
+
+std::vector<ChildLink> LinksOf(const KORDocumentRef& document) {
   const KORProduct* product = document->GetRootProduct();
+  std::vector<ChildLink> links = product ? ProductLinksOf(*product, document) : std::vector<ChildLink>();
+  // The host lists a product's instances first among its links, those inside components included.
+  std::size_t productLinks = product ? product->GetInstancesWithComponents().size() : 0;
   const KORDrawing* drawing = document->GetDrawing();
   const bool sheetItems = drawing && KOREDBItemIntAdapter::GetExposeModeSheet();
   // The host lists a drawing's links as its views' first, then its other links.
@@ -149,18 +177,15 @@ std::vector<ChildLink> LinksOf(const KORDocumentRef& document) {
     }
   }
   for (const KORDocumentLink& link : KORLinkTypeServices::GetLinks(document)) {
+    if (productLinks > 0) {
+      --productLinks;  // listed above, with position and activity
+      continue;
+    }
     if (viewLinks > 0) {
       --viewLinks;  // shown below its sheet instead
       continue;
     }
-    ChildLink child{link.path, link.document, link.type, link.instanceName};
-    if (product && !link.instanceName.empty()) {
-      if (KORProductInstanceRef instance = product->FindInstance(link.instanceName)) {
-        child.position = instance->GetPosition();
-        child.active = instance->IsActive();
-      }
-    }
-    links.push_back(std::move(child));
+    links.push_back({link.path, link.document, link.type, link.instanceName});
   }
   return links;
 }
@@ -252,13 +277,17 @@ HRESULT KOREDBItemIntAdapter::GetItems(int recursive, KORListValKORBaseUnknown_v
   return S_OK;
 }
 
-KORDocumentRef KOREDBItemIntDocument::Document() const { return KORDocumentObject::DocumentOf(GetExtendedObject()); }
-
-std::string KOREDBItemIntDocument::Path() const {
-  KORDocumentRef document = Document();
+namespace {
+// The file an item of a document, or of a part of one, stands for: a never-saved document's display name.
+std::string PathOf(const KORDocumentRef& document) {
   if (!document) return {};
   return document->GetPhysicalPath().empty() ? document->GetDisplayName() : document->GetPhysicalPath();
 }
+}  // namespace
+
+KORDocumentRef KOREDBItemIntDocument::Document() const { return KORDocumentObject::DocumentOf(GetExtendedObject()); }
+
+std::string KOREDBItemIntDocument::Path() const { return PathOf(Document()); }
 
 KORDocumentRef KOREDBItemInt_FileDescriptor::Document() const {
   KORSession* session = KORSession::GetPtrSession();
@@ -288,11 +317,7 @@ KORDocumentRef KOREDBItemIntSheet::Document() const {
   return sheet ? sheet->GetDocument() : nullptr;
 }
 
-std::string KOREDBItemIntSheet::Path() const {
-  KORDocumentRef document = Document();
-  if (!document) return {};
-  return document->GetPhysicalPath().empty() ? document->GetDisplayName() : document->GetPhysicalPath();
-}
+std::string KOREDBItemIntSheet::Path() const { return PathOf(Document()); }
 
 HRESULT KOREDBItemIntSheet::GetChildren(KORIDBChildrenInt_var& children) {
   children = nullptr;
@@ -313,4 +338,43 @@ HRESULT KOREDBItemIntSheet::GetComponentName(KORUnicodeString& name) {
   std::shared_ptr<KORDrawingSheet> sheet = Sheet();
   name = sheet ? KORUnicodeString::FromUTF8(sheet->GetName()) : KORUnicodeString();
   return sheet ? S_OK : E_FAIL;
+}
+
+std::shared_ptr<KORProduct> KOREDBItemIntComponent::Component() const {
+  KORProductObject* object = KORProductObject::From(GetExtendedObject());
+  return object ? object->GetComponent() : nullptr;
+}
+
+KORDocumentRef KOREDBItemIntComponent::Document() const {
+  KORProductObject* object = KORProductObject::From(GetExtendedObject());
+  return object && object->GetComponent() ? object->GetReferenceDocument() : nullptr;
+}
+
+std::string KOREDBItemIntComponent::Path() const { return PathOf(Document()); }
+
+HRESULT KOREDBItemIntComponent::GetChildren(KORIDBChildrenInt_var& children) {
+  if (!GetExposeModeComponent()) return KOREDBItemIntAdapter::GetChildren(children);
+  children = nullptr;
+  std::shared_ptr<KORProduct> component = Component();
+  KORDocumentRef document = Document();
+  if (!component || !document) return S_FALSE;
+  KORIDBChildrenInt_var made;
+  made.Attach(new KORVtiDBChildren(ProductLinksOf(*component, document)));
+  children = made;
+  return S_OK;
+}
+
+int KOREDBItemIntComponent::IsWholeDocument() { return GetExposeModeComponent() ? 0 : 1; }
+
+HRESULT KOREDBItemIntComponent::GetItemType(KORString& type) {
+  if (!GetExposeModeComponent()) return KOREDBItemIntAdapter::GetItemType(type);
+  type = KORString("KORProduct_ASMPRODUCT");
+  return S_OK;
+}
+
+HRESULT KOREDBItemIntComponent::GetComponentName(KORUnicodeString& name) {
+  if (!GetExposeModeComponent()) return KOREDBItemIntAdapter::GetComponentName(name);
+  std::shared_ptr<KORProduct> component = Component();
+  name = component ? KORUnicodeString::FromUTF8(component->GetComponentName()) : KORUnicodeString();
+  return component ? S_OK : E_FAIL;
 }

@@ -1,4 +1,4 @@
-// The services library's one registration: the item views of documents, sheets and files.
+// The services library's one registration: the item views of documents, sheets, components and files.
 #include "KOREDBItemIntAdapter.h"
 
 #include <KORDictionary.h>
@@ -6,6 +6,7 @@
 KORImplementBOA(KORIDBItemInt, KOREDBItemIntAdapter)
 KORImplementBOA(KORIDBItemInt, KOREDBItemIntDocument)
 KORImplementBOA(KORIDBItemInt, KOREDBItemIntSheet)
+KORImplementBOA(KORIDBItemInt, KOREDBItemIntComponent)
 
 namespace {
 
@@ -15,6 +16,8 @@ void RegisterServices() {
                     &CreateBOAKORIDBItemIntKOREDBItemIntDocument);
   KORFillDictionary(KOREDBItemIntSheet::MetaObject(), KORIDBItemInt::MetaObject(),
                     &CreateBOAKORIDBItemIntKOREDBItemIntSheet);
+  KORFillDictionary(KOREDBItemIntComponent::MetaObject(), KORIDBItemInt::MetaObject(),
+                    &CreateBOAKORIDBItemIntKOREDBItemIntComponent);
   KORFillDictionary(KOREDBItemIntAdapter::MetaObject(), KORIDBItemInt::MetaObject(),
                     &CreateBOAKORIDBItemIntKOREDBItemIntAdapter);
 }

@@ -3,6 +3,7 @@
 #include "KORDocumentsFixture.h"
 
 #include "KORDocumentObject.h"
+#include "KORProductObject.h"
 
 #include <KORDictionary.h>
 #include <KORTie.h>
@@ -29,7 +30,7 @@ class TIEKORITestDocData : public KORTieBase<KORITestDocData, Impl> {
   int Touch() override { return this->Target()->Touch(); }
 };
 
-// Extends parts only, as the module's document items extend the host's types.
+// Extends parts and components only, as the module's document items extend the host's types.
 class KORETestDocData : public KORBaseUnknown {
   KORDeclareClass
  public:
@@ -42,7 +43,7 @@ class KORETestDocData : public KORBaseUnknown {
 };
 
 KORImplementInterface(KORITestDocData, "{3B0F5F5E-7C61-4E5B-9B0E-2D1F6C8A9E41}", KORBaseUnknown, "KORDocumentsTests")
-KORImplementClass(KORETestDocData, KORDataExtension, KORBaseUnknown, "KORPart", "KORDocumentsTests")
+KORImplementClass(KORETestDocData, KORDataExtension, KORBaseUnknown, "KORPart", "KORDocumentsTests", "ASMPRODUCT")
 KORImplementTIE(KORITestDocData, KORETestDocData)
 
 }  // namespace kordocs_test
@@ -91,6 +92,34 @@ TEST_F(KORDocumentExtensionTest, ExtensionOfADocumentGoesWhenTheSessionEnds) {
   KORSession::End();
   EXPECT_EQ(ExtensionsAlive(), 0);
   KORSession::Create();
+}
+
+TEST_F(KORDocumentExtensionTest, DataExtensionOfAComponentGoesWithIt) {
+  KORDocumentRef assembly = New("KORProduct");
+  KORIProduct_var root = PrdGiveDocRootProduct(assembly->GetObject());
+  KORIProduct_var component;
+  ASSERT_EQ(KORIAProducts_var(root.get())->AddNewProduct("Rahmen", component), S_OK);
+  {
+    KORITestDocData_var data(component.get());
+    ASSERT_TRUE(data) << "extensions declared on \"ASMPRODUCT\" attach to components";
+    EXPECT_EQ(data->Touch(), 1);
+    EXPECT_EQ(KORITestDocData_var(component.get())->Touch(), 2) << "one extension, its state kept";
+    EXPECT_FALSE(KORITestDocData_var(root.get())) << "a root product is no component";
+  }
+  EXPECT_EQ(ExtensionsAlive(), 1);
+  component = nullptr;
+  EXPECT_EQ(ExtensionsAlive(), 1) << "the document holds its component";
+  ASSERT_EQ(KORIAProducts_var(root.get())->Remove("Rahmen.1"), S_OK);
+  EXPECT_EQ(ExtensionsAlive(), 0) << "removed with its component";
+
+  ASSERT_EQ(KORIAProducts_var(root.get())->AddNewProduct("Zweiter", component), S_OK);
+  KORITestDocData_var(component.get())->Touch();
+  component = nullptr;
+  EXPECT_EQ(ExtensionsAlive(), 1);
+  ASSERT_EQ(KORDocumentServices::Remove(assembly), S_OK);
+  root = nullptr;
+  assembly.reset();
+  EXPECT_EQ(ExtensionsAlive(), 0) << "destroyed with the document";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <KORDrawing.h>
 #include <KORProduct.h>
+#include <KORProductObject.h>
 
 namespace {
 
@@ -229,6 +230,128 @@ TEST_F(KORVtiItemsTest, DrawingSheetsAreItemsBetweenTheDrawingAndTheViewedDocume
   KORIDBItemInt_var first_child;
   sheets->GetChild(1, first_child);
   EXPECT_EQ(FilePath(first_child), Path("A.KORPart"));
+}
+
+// "Gehäuse" holds an instance of A and the component "Träger.1", which holds an instance of B and the
+// component "Stift.1": the items below the product with components exposed and not.
+class KORVtiComponentItemsTest : public KORVtiItemsTest {
+ protected:
+  void SetUp() override {
+    KORVtiItemsTest::SetUp();
+    KORDocumentRef a = SavedPart("A.KORPart", "A");
+    KORDocumentRef b = SavedPart("B.KORPart", "B");
+    KORDocumentRef assembly = New("KORProduct");
+    KORProduct& root = *assembly->GetRootProduct();
+    KORProductInstanceRef instance;
+    ASSERT_EQ(root.AddProduct(a, instance), S_OK);
+    KORProductRef carrier, pin;
+    ASSERT_EQ(root.AddNewComponent("Träger", carrier), S_OK);
+    ASSERT_EQ(carrier->AddProduct(b, instance), S_OK);
+    instance->SetActive(false);
+    ASSERT_EQ(carrier->AddNewComponent("Stift", pin), S_OK);
+    ASSERT_EQ(KORDocumentServices::SaveAs(assembly, Path("Gehäuse.KORProduct")), S_OK);
+    FreshSession();
+    _assembly = Open(Path("Gehäuse.KORProduct"));
+  }
+  void TearDown() override {
+    KOREDBItemIntAdapter::SetExposeModeComponent(1);
+    KORVtiItemsTest::TearDown();
+  }
+  KORIDBChildrenInt_var ChildrenOf(const KORIDBItemInt_var& item, int& count) {
+    KORIDBChildrenInt_var children;
+    EXPECT_EQ(item->GetChildren(children), S_OK);
+    count = 0;
+    if (children) children->GetCount(count);
+    return children;
+  }
+  KORIDBItemInt_var CarrierItem() {
+    KORProductRef carrier = _assembly->GetRootProduct()->FindComponent("Träger.1");
+    return carrier ? KORIDBItemInt_var(carrier->GetObject()) : KORIDBItemInt_var();
+  }
+  KORDocumentRef _assembly;
+};
+
+TEST_F(KORVtiComponentItemsTest, ExposedComponentsAreItemsOfTheirOwn) {
+  int count = 0;
+  KORIDBChildrenInt_var children = ChildrenOf(ItemOf(_assembly), count);
+  ASSERT_EQ(count, 2) << "the instance of A, then the component";
+  KORIDBItemInt_var carrier;
+  ASSERT_EQ(children->GetChild(2, carrier), S_OK);
+  KORLinkTypeRef link;
+  children->GetLinkType(2, link);
+  EXPECT_EQ(link, KORLinkTypeServices::GetIsComposedOf());
+  KORUnicodeString name;
+  children->GetInstanceName(2, name);
+  EXPECT_EQ(name.ToUTF8(), "Träger.1");
+
+  EXPECT_EQ(carrier->IsWholeDocument(), 0);
+  KORString type;
+  ASSERT_EQ(carrier->GetItemType(type), S_OK);
+  EXPECT_EQ(type.Std(), "KORProduct_ASMPRODUCT");
+  ASSERT_EQ(carrier->GetComponentName(name), S_OK);
+  EXPECT_EQ(name.ToUTF8(), "Träger.1");
+  KORDocumentRef document;
+  ASSERT_EQ(carrier->GetDocument(document), S_OK);
+  EXPECT_EQ(document, _assembly) << "a component's document is the one holding it";
+  EXPECT_EQ(FilePath(carrier), Path("Gehäuse.KORProduct"));
+
+  KORIDBChildrenInt_var below = ChildrenOf(carrier, count);
+  ASSERT_EQ(count, 2) << "its instance of B, then its own component";
+  int active = 1;
+  below->IsActive(1, active);
+  EXPECT_EQ(active, 0);
+  KORIDBItemInt_var b, pin;
+  ASSERT_EQ(below->GetChild(1, b), S_OK);
+  EXPECT_EQ(FilePath(b), Path("B.KORPart"));
+  ASSERT_EQ(below->GetChild(2, pin), S_OK);
+  pin->GetItemType(type);
+  EXPECT_EQ(type.Std(), "KORProduct_ASMPRODUCT");
+
+  KORListValKORBaseUnknown_var all;
+  ASSERT_EQ(ItemOf(_assembly)->GetItems(1, all), S_OK);
+  EXPECT_EQ(all.Size(), 4) << "A, the component, B and the inner component";
+  ASSERT_EQ(ItemOf(_assembly)->GetItems(0, all), S_OK);
+  EXPECT_EQ(all.Size(), 2);
+}
+
+TEST_F(KORVtiComponentItemsTest, WithTheExposeModeOffComponentsAnswerForTheirDocument) {
+  KOREDBItemIntAdapter::SetExposeModeComponent(0);
+  int count = 0;
+  KORIDBChildrenInt_var children = ChildrenOf(ItemOf(_assembly), count);
+  ASSERT_EQ(count, 2) << "the instances of A and of B (held by the component), no component";
+  KORIDBItemInt_var b;
+  ASSERT_EQ(children->GetChild(2, b), S_OK);
+  EXPECT_EQ(FilePath(b), Path("B.KORPart"));
+  int active = 1;
+  children->IsActive(2, active);
+  EXPECT_EQ(active, 0) << "the activity of an instance inside a component";
+  KORListValKORBaseUnknown_var all;
+  ASSERT_EQ(ItemOf(_assembly)->GetItems(1, all), S_OK);
+  EXPECT_EQ(all.Size(), 2);
+
+  KORIDBItemInt_var carrier = CarrierItem();
+  ASSERT_TRUE(carrier);
+  EXPECT_EQ(carrier->IsWholeDocument(), 1);
+  KORString type;
+  carrier->GetItemType(type);
+  EXPECT_EQ(type.Std(), "KORProduct") << "the document's item type";
+  KORUnicodeString name;
+  carrier->GetComponentName(name);
+  EXPECT_TRUE(name.IsEmpty());
+  ChildrenOf(carrier, count);
+  EXPECT_EQ(count, 2) << "the document's children";
+}
+
+TEST_F(KORVtiComponentItemsTest, RemovedComponentHasNoDocument) {
+  KORIDBItemInt_var carrier = CarrierItem();
+  ASSERT_EQ(KORIAProducts_var(PrdGiveDocRootProduct(_assembly->GetObject()).get())->Remove("Träger.1"), S_OK);
+  KORDocumentRef document;
+  EXPECT_EQ(carrier->GetDocument(document), S_FALSE);
+  EXPECT_FALSE(document);
+  KORUnicodeString name;
+  EXPECT_EQ(carrier->GetComponentName(name), E_FAIL);
+  KORIDBChildrenInt_var children;
+  EXPECT_EQ(carrier->GetChildren(children), S_FALSE);
 }
 
 struct BehaviorCase {
