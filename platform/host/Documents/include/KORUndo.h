@@ -23,6 +23,8 @@ class KORUndoLog {
   HRESULT Unlock();
   bool IsLocked() const { return _locks > 0; }
   void Empty() { _transactions.clear(); }
+  // Drops the steps of that document's editors only; the other documents keep their undo.
+  void EmptyOf(const KORDocument* document);
   const std::vector<KORUndoTransaction>& Transactions() const { return _transactions; }
 
  private:
@@ -35,6 +37,8 @@ HRESULT KORAfrNewTransaction(const KORDocumentRef& document, const std::string& 
 HRESULT KORAfrLockUndoRedoTransactions();
 HRESULT KORAfrUnlockUndoRedoTransactions();
 HRESULT KORAfrEmptyUndo();
+// E_INVALIDARG for no document.
+HRESULT KORAfrEmptyUndoOfDocument(const KORDocumentRef& document);
 
 // Holds the undo and redo lock for a scope, so that every way out unlocks.
 class KORUndoRedoLock {

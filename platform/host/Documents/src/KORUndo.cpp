@@ -3,10 +3,16 @@
 
 #include "KORSession.h"
 
+#include <algorithm>
+
 HRESULT KORUndoLog::NewTransaction(const KORDocumentRef& document, std::string name) {
   if (IsLocked()) return S_FALSE;
   _transactions.push_back({std::move(name), document});
   return S_OK;
+}
+
+void KORUndoLog::EmptyOf(const KORDocument* document) {
+  std::erase_if(_transactions, [document](const KORUndoTransaction& step) { return step.document.lock().get() == document; });
 }
 
 HRESULT KORUndoLog::Unlock() {
@@ -36,5 +42,13 @@ HRESULT KORAfrEmptyUndo() {
   KORSession* session = KORSession::GetPtrSession();
   if (!session) return E_UNEXPECTED;
   session->Undo().Empty();
+  return S_OK;
+}
+
+HRESULT KORAfrEmptyUndoOfDocument(const KORDocumentRef& document) {
+  KORSession* session = KORSession::GetPtrSession();
+  if (!session) return E_UNEXPECTED;
+  if (!document) return E_INVALIDARG;
+  session->Undo().EmptyOf(document.get());
   return S_OK;
 }

@@ -28,6 +28,8 @@ bool KORVtiAreSamePaths(const std::string& path1, const std::string& path2);
 
 // Empties the session's undo log (after operations the host could not undo consistently).
 void KORVtiEmptyUndo();
+// Empties the undo of the editors of these documents only (null entries are skipped).
+void KORVtiEmptyUndoEditorsOfDocuments(const std::vector<KORDocumentRef>& documents);
 // Inserts each file as a component under each product document (the file opened when not in session);
 // `added` gets the component documents in order. E_FAIL when a file cannot be opened or inserted (the
 // components inserted before stay).

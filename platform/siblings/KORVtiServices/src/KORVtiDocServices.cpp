@@ -7,6 +7,7 @@
 #include <KORDocumentServices.h>
 #include <KORProduct.h>
 #include <KORSession.h>
+#include <KORUndo.h>
 
 #include <algorithm>
 #include <cctype>
@@ -78,8 +79,11 @@ bool KORVtiAreSamePaths(const std::string& path1, const std::string& path2) {
                     [&](char a, char b) { return fold(static_cast<unsigned char>(a)) == fold(static_cast<unsigned char>(b)); });
 }
 
-void KORVtiEmptyUndo() {
-  if (KORSession* session = KORSession::GetPtrSession()) session->Undo().Empty();
+void KORVtiEmptyUndo() { KORAfrEmptyUndo(); }
+
+void KORVtiEmptyUndoEditorsOfDocuments(const std::vector<KORDocumentRef>& documents) {
+  for (const KORDocumentRef& document : documents)
+    if (document) KORAfrEmptyUndoOfDocument(document);
 }
 
 HRESULT KORVtiAddSelectedComponents(const KORListValKORUnicodeString& paths, const std::vector<KORDocumentRef>& products,

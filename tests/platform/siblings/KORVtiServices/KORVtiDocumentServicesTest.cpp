@@ -8,6 +8,7 @@
 #include "KORVtiUnloadServices.h"
 
 #include <KORProduct.h>
+#include <KORUndo.h>
 
 #include <thread>
 
@@ -129,6 +130,21 @@ TEST_F(KORVtiDocumentServicesTest, UnloadTestGivesTheReasonAndTheModifiedFlag) {
   ASSERT_EQ(Session().Undo().NewTransaction(assembly, "Edit"), S_OK);
   KORVtiEmptyUndo();
   EXPECT_TRUE(Session().Undo().Transactions().empty());
+}
+
+TEST_F(KORVtiDocumentServicesTest, EmptyingTheUndoOfSomeDocumentsLeavesTheOthersUndo) {
+  KORDocumentRef a = New("KORPart");
+  KORDocumentRef b = New("KORPart");
+  KORDocumentRef c = New("KORProduct");
+  for (const auto& [document, name] : {std::pair{a, "A1"}, {b, "B1"}, {a, "A2"}, {c, "C1"}, {b, "B2"}})
+    ASSERT_EQ(Session().Undo().NewTransaction(document, name), S_OK);
+  KORVtiEmptyUndoEditorsOfDocuments({b, nullptr, c});
+  std::vector<std::string> left;
+  for (const auto& step : Session().Undo().Transactions()) left.push_back(step.name);
+  EXPECT_EQ(left, (std::vector<std::string>{"A1", "A2"})) << "a's steps stay, in order";
+  KORVtiEmptyUndoEditorsOfDocuments({});
+  EXPECT_EQ(Session().Undo().Transactions().size(), 2u);
+  EXPECT_EQ(KORAfrEmptyUndoOfDocument(nullptr), E_INVALIDARG);
 }
 
 struct CoupleCase {
