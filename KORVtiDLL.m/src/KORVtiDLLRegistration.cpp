@@ -1,12 +1,15 @@
 // KORVtiDLL's load-time pass: its dictionary entries and static objects in the order of the module's table,
 // run by the library's one static registrar. Each class written later adds its rows at its numbered place.
+#include "CCADDllApp.h"
 #include "KORIGenericProcessInfoNew.h"
 #include "KORIVtiScriptsSettingsFactory.h"
 #include "KORIVtiVantorelPropertyPageEdtFactory.h"
+#include "KORVtiDBConnection.h"
 #include "KORVtiFeatureSwitches.h"
 #include "KORVtiModuleStatics.h"
 #include "KORVtiRegistrationPass.h"
 #include "VTCOMUtil.h"
+#include "ZELEngine.h"
 
 namespace {
 
@@ -15,7 +18,7 @@ void RegisterKORVtiDLL(KORVtiRegistrationPass& pass) {
   pass.InterfaceId(KORIVtiScriptsSettingsFactory::MetaObject());
 
   pass.Static(KORVtiDiaTrace, 1, "KORVtiDiaTrace", "KORVti_Dia", "Vantorel (dialog traces)", 0, "STDERR", 1024);
-  // Static 2: the host-event subscriber CCADDllApp.
+  pass.Static(KORVtiCADDllApp, 2, "CCADDllApp");
   // Statics 3-5: KORVtiBulkLoadingProcess::_listAlreadyProcessedPaths, _listSelectedPaths, _listAlreadySaved.
   // Static 6: documents waiting for check out on the fly.
   // Statics 7, 8: cache of the per-class bulk-loading settings.
@@ -24,9 +27,11 @@ void RegisterKORVtiDLL(KORVtiRegistrationPass& pass) {
 
   // Pairs 10-15: document items (KOREASMPRODUCTDBItem, KOREZELVtiDBItem, KOREFileDescriptorDBItem,
   // KORESheetDBItem, KOREVtiProxyDBItem, KOREVtiUnreachableItem).
-  // Pairs 16, 17: ZELEngine, ZELEngineCreate.
+  pass.Pair(ZELEngine::MetaObject(), KORIVtiEngineInt::MetaObject(), &CreateTIEKORIVtiEngineIntZELEngine);
+  pass.Pair(ZELEngineCreate::MetaObject(), KORICreateInstance::MetaObject(),
+            &CreateTIEKORICreateInstanceZELEngineCreate);
   // Pairs 18, 19: KOREDBItemInPDM, KOREDBItemInPDM_DocDescriptor.
-  // Pair 20: KORVtiZELProvider.
+  pass.Pair(KORVtiZELProvider::MetaObject(), KORIVtiProvider::MetaObject(), &CreateTIEKORIVtiProviderKORVtiZELProvider);
   // Pairs 21-24: KORVtiZELHolvaneDocDesc.
 
   // Global refresh sets its rows to this status before it knows better: the negation of 12345.
@@ -36,7 +41,10 @@ void RegisterKORVtiDLL(KORVtiRegistrationPass& pass) {
   // Statics 31-35: mask texts, PDM file types, state tooltips.
   // Statics 36, 37: migration lists.
 
-  // Pairs 25, 26: KORVtiConnectionKiller, KORVtiDBConnection.
+  // Pair 25: the connection killer is a life-cycle object of the host session, which holds such objects
+  // directly rather than through the dictionary.
+  pass.Pair(KORVtiDBConnection::MetaObject(), KORIDBConnection::MetaObject(),
+            &CreateTIEKORIDBConnectionKORVtiDBConnection);
   // Pair 27: KORVtiDeskItemMngr.
   pass.InterfaceId(KORIGenericProcessInfoNew::MetaObject());
   // Pair 28: KORVtiGlobalRefreshInfoNew.

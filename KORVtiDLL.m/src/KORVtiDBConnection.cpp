@@ -1,0 +1,361 @@
+// KORVtiDBConnection: the connection object of the host session, its notifications, the connection killer,
+// the host side of both connects, and the disconnects with the release of the process-wide PDM objects.
+#include "KORVtiDBConnection.h"
+
+#include "CCADDllApp.h"
+#include "KORDocNotifications.h"
+#include "KOREnvironment.h"
+#include "KORFmuServices.h"
+#include "KORFrame.h"
+#include "KORIDBItemInPDM.h"
+#include "KORIVtiEngineInt.h"
+#include "KORIVtiEngineManager.h"
+#include "KORUIMessageBox.h"
+#include "KORVtiDlgService.h"
+#include "KORVtiDocServices.h"
+#include "KORVtiEventsSink.h"
+#include "KORVtiFramework.h"
+#include "KORVtiItemManager.h"
+#include "KORVtiPerfoManager.h"
+#include "KORVtiTraces.h"
+#include "VTCOMUtil.h"
+#include "WinAutomationError.h"
+
+#include <optional>
+
+KORVtiImplementClass(KORVtiDBConnection, KORDataExtension, KORBaseUnknown, "KORApplicationFrame", "KORSession")
+KORImplementTIE(KORIDBConnection, KORVtiDBConnection)
+
+#define KORVtiImplementConnectionNotification(Name) \
+  KORVtiImplementClass(Name, KORImplementation, KORNotification, "KORNull")
+KORVtiImplementConnectionNotification(KORVtiDBConnectionVantorel_ConnectionStatusChangedEvt)
+KORVtiImplementConnectionNotification(KORVtiDBConnectionVantorel_BatchModeSaveStatusChangedEvt)
+KORVtiImplementConnectionNotification(KORVtiDBConnectionVantorel_BeforeDisconnectEvt)
+KORVtiImplementConnectionNotification(KORVtiDBConnectionVantorel_RemoveDbBufferisationEvt)
+KORVtiImplementConnectionNotification(KORVtiDBConnectionVantorel_UpdateCmdHeaderEvt)
+#undef KORVtiImplementConnectionNotification
+
+namespace {
+
+// The killer the host session holds while connected.
+std::shared_ptr<KORVtiConnectionKiller>& Killer() {
+  static std::shared_ptr<KORVtiConnectionKiller> killer;
+  return killer;
+}
+
+std::shared_ptr<KORVtiDisconnectHooks>& Hooks() {
+  static std::shared_ptr<KORVtiDisconnectHooks> hooks = std::make_shared<KORVtiDisconnectHooks>();
+  return hooks;
+}
+
+template <class N>
+void Send(KORBaseUnknown* publisher) {
+  KORSendNotification<N>(publisher, [](N&) {});
+}
+
+KORVtiDBConnection* ImplOf(const KORIDBConnection_var& connection) {
+  return connection ? static_cast<KORVtiDBConnection*>(connection->GetImpl()) : nullptr;
+}
+
+// Puts an environment variable back as it was around a connect, whatever the way out.
+class EnvRestore {
+ public:
+  EnvRestore(const char* name, const char* value) : _name(name) {
+    if (const char* before = KORGetEnv(name)) _before = before;
+    KORPutEnv((_name + "=" + value).c_str());
+  }
+  ~EnvRestore() { KORPutEnv((_name + "=" + _before).c_str()); }
+  EnvRestore(const EnvRestore&) = delete;
+  EnvRestore& operator=(const EnvRestore&) = delete;
+
+ private:
+  std::string _name;
+  std::string _before;
+};
+
+}  // namespace
+
+void KORVtiSetDisconnectHooks(std::shared_ptr<KORVtiDisconnectHooks> hooks) {
+  Hooks() = hooks ? std::move(hooks) : std::make_shared<KORVtiDisconnectHooks>();
+}
+
+KORIDBConnection_var KORVtiGetDBConnection(int create) {
+  // The application frame of this host is no object of the dictionary: the connection lives on the session.
+  KORSession* session = KORSession::GetPtrSession();
+  if (!session && create) session = &KORSession::Create("test session");
+  if (!session) return KORIDBConnection_var();
+  return KORIDBConnection_var(session);
+}
+
+int KORVtiIsConnected() {
+  KORIDBConnection_var connection = KORVtiGetDBConnection(1);
+  return connection ? connection->IsConnected() : 0;
+}
+
+void KORVtiResetCmdHeaders() {
+  if (KORVtiDBConnection* impl = ImplOf(KORVtiGetDBConnection(1)))
+    impl->Dispatch(KORVtiDBConnectionVantorel_UpdateCmdHeaderEvt::ClassName());
+}
+
+void KORVtiDBConnection::Dispatch(const char* notificationClass) {
+  const std::string name(notificationClass);
+  if (name == KORVtiDBConnectionVantorel_ConnectionStatusChangedEvt::ClassName())
+    Send<KORVtiDBConnectionVantorel_ConnectionStatusChangedEvt>(this);
+  else if (name == KORVtiDBConnectionVantorel_BatchModeSaveStatusChangedEvt::ClassName())
+    Send<KORVtiDBConnectionVantorel_BatchModeSaveStatusChangedEvt>(this);
+  else if (name == KORVtiDBConnectionVantorel_BeforeDisconnectEvt::ClassName())
+    Send<KORVtiDBConnectionVantorel_BeforeDisconnectEvt>(this);
+  else if (name == KORVtiDBConnectionVantorel_RemoveDbBufferisationEvt::ClassName())
+    Send<KORVtiDBConnectionVantorel_RemoveDbBufferisationEvt>(this);
+  else if (name == KORVtiDBConnectionVantorel_UpdateCmdHeaderEvt::ClassName())
+    Send<KORVtiDBConnectionVantorel_UpdateCmdHeaderEvt>(this);
+}
+
+KORVtiDBConnection::~KORVtiDBConnection() {
+  if (!KORVtiCADDllApp.IsBuilt() || !KORVtiCADDllApp->IsConnected()) return;
+  try {
+    BeforeDisconnect(0);
+    if (FAILED(KORVtiUnadviseVtEvents())) KORVtiResetVtEventsSink();
+    KORVtiDisconnectVantorel();
+    AfterDisconnect(0);
+  } catch (const std::exception&) {
+    // A destructor must not throw: what the PDM still holds goes with its client.
+    KORVtiReleaseVantorelObjects();
+  }
+}
+
+HRESULT KORVtiDBConnection::ConnectWithUI(const KORUnicodeString& user, const KORUnicodeString& password,
+                                          const KORUnicodeString& database) {
+  if (KORVtiCADDllApp->IsConnected()) return S_OK;
+  int result = 0;
+  {
+    EnvRestore timestamp("KORSTART_TMSTMP", "1"), install("KORInstallPath", ""), dll("KORDLLPath", "");
+    result = KORVtiConnectWithUI(user, password, database, KORVtiUseUI() ? 0 : 1, 1);
+  }
+  if (result == 0) {
+    // A batch run must never stop on a modal box: without user interface the failure goes to the trace.
+    if (KORVtiUseUI())
+      MessageBox(nullptr, KORVtiConnectFailedText, "Vantorel", MB_OK);
+    else
+      GetTraceVti().Write(1, KORString(std::string("Vantorel:") + KORVtiConnectFailedText));
+    return E_FAIL;
+  }
+  if (result == 2) return S_FALSE;  // the user cancelled the login: no connection, nothing to report
+  return SetUpHostSide(true);
+}
+
+HRESULT KORVtiDBConnection::ConnectAfterUI(const KORUnicodeString& sessionId, const KORUnicodeString& replicaId) {
+  if (KORVtiCADDllApp->IsConnected()) return S_OK;
+  if (KORVtiConnectAfterUI(sessionId, replicaId) == 0) return E_FAIL;
+  return SetUpHostSide(false);
+}
+
+HRESULT KORVtiDBConnection::SetUpHostSide(bool withStateProviders) {
+  KORSession* session = KORSession::GetPtrSession();
+  if (session) {
+    KORIVtiEngineManager_var manager(session);
+    if (manager && FAILED(manager->SetCurrentEngine("ZELEngine"))) {
+      // Half a connection is worse than none: the PDM side opened above is closed again.
+      KORVtiDisconnectVantorel();
+      return E_FAIL;
+    }
+    KORVtiAdviseVtEvents();  // its answer is not looked at: a client without events still serves the module
+    if (!Killer()) {
+      Killer() = std::make_shared<KORVtiConnectionKiller>();
+      session->AddLifeCycleObject(Killer());
+    }
+    for (const KORDocumentRef& document : session->GetDocuments()) {
+      if (KORVtiIsDocValidForVantorel(document) <= 0) continue;
+      // The document initialisation after open, its state providers and masks come with the document
+      // subsystems; the PDM state the connect reads here is what they will start from.
+      (void)withStateProviders;
+    }
+  }
+  Dispatch(KORVtiDBConnectionVantorel_ConnectionStatusChangedEvt::ClassName());
+  return S_OK;
+}
+
+HRESULT KORVtiDBConnection::Disconnect() {
+  if (!KORVtiCADDllApp->IsConnected()) return S_OK;
+  RunBeforeDisconnect(1);
+  if (FAILED(KORVtiUnadviseVtEvents())) KORVtiResetVtEventsSink();
+  KORVtiDisconnectVantorel();
+  RunAfterDisconnect(1);
+  return S_OK;
+}
+
+int KORVtiDBConnection::IsConnected() { return KORVtiCADDllApp->IsConnected(); }
+
+int KORVtiDBConnection::IsUserAdmin() {
+  if (!IsConnected()) return 0;
+  IVtSession session = VtCADInterface->GetSession();
+  IVtUserMetaInfo user = session ? session.GetUserMetaInfo() : IVtUserMetaInfo();
+  return user && user.IsAdministrator() ? 1 : 0;
+}
+
+int KORVtiDBConnection::GetBatchMode() {
+  if (!IsConnected()) return -1;
+  return KORVtiCADDllApp->GetBatchMode() ? 1 : 0;
+}
+
+void KORVtiDBConnection::SetBatchMode(int mode) {
+  if (!IsConnected()) return;
+  const unsigned char on = KORVtiCADDllApp->GetBatchMode();
+  if (mode == 1 && !on) {
+    VR_WritePrivateProfileString(KORVtiSettings::BatchMode, "TRUE");
+    KORVtiCADDllApp->SetBatchModeFlag(1);
+  } else if (mode == 0 && on) {
+    VR_WritePrivateProfileString(KORVtiSettings::BatchMode, "FALSE");
+    KORVtiCADDllApp->SetBatchModeFlag(0);
+  }
+  Dispatch(KORVtiDBConnectionVantorel_BatchModeSaveStatusChangedEvt::ClassName());
+}
+
+namespace {
+
+int IsOperationAllowedAndAuthorized(const KORIDBItemInt_var& item, const KORUnicodeString& operation) {
+  KORVtiPerfoInstance probe("Command Headers", "IsOperationAllowedandAuthorized");
+  if (!KORVtiIsConnected() || !item) return 0;
+  try {
+    IVtRecordList list;
+    if (AttachVtRecordList(list) != 0) return 0;
+    int16_t classId = 0;
+    int32_t objectId = 0;
+    if (KORVar<KORIDBItemInPDM> inPdm(item.get()); inPdm) {
+      if (FAILED(inPdm->GetObjectID(objectId)) || FAILED(inPdm->GetClassID(classId))) return 0;
+    }
+    IVtObject object;
+    if (AttachVtObject(object, classId) != 0) return 0;
+    object.SetObjectId(objectId);
+    object.Retrieve();
+    IVtSession session = VtCADInterface->GetSession();
+    IVtMetaInfo meta = session ? session.GetMetaInfo() : IVtMetaInfo();
+    if (!meta || !meta.GetVtOperationByName(operation)) return 0;
+    IVtSessionUtil util;
+    if (AttachVtSessionUtil(util) != 0) return 0;
+    return util.OperationAllowedOnObjectAndAuthorized(classId, objectId, operation) ? 1 : 0;
+  } catch (const KORAutomationError&) {
+    return 0;
+  }
+}
+
+}  // namespace
+
+bool KORVtiDBConnection::IsOperationAllowed(KORIDBItemInt_var item, const KORUnicodeString& operation) {
+  if (operation == KORUnicodeString("UNDOCHECKOUT")) return IsOperationAllowedAndAuthorized(item, "CHECKIN") == 1;
+  if (IsOperationAllowedAndAuthorized(item, operation) == 1) return true;
+  if (operation == KORUnicodeString("CHECKIN")) return IsOperationAllowedAndAuthorized(item, "REGISTRATION") == 1;
+  return false;
+}
+
+HRESULT KORVtiDBConnection::RefreshStateDisplay() {
+  KORVtiResetCmdHeaders();
+  // The state masks of the documents come with the mask services.
+  if (KORFrmEditorRef editor = KORFrmEditor::GetCurrentEditor())
+    if (KORDocumentRef document = editor->GetDocument()) KORFmuServices::UpdateWindowName(document, editor);
+  return S_OK;
+}
+
+HRESULT KORVtiDBConnection::GetVtSession(IVtCADInterface& cadInterface, IVtSession& session) {
+  cadInterface = *VtCADInterface;
+  session = cadInterface.IsBound() ? cadInterface.GetSession() : IVtSession();
+  return S_OK;
+}
+
+KORString KORVtiDBConnection::GetConnectionStatusChangedEvt() {
+  return KORVtiDBConnectionVantorel_ConnectionStatusChangedEvt::ClassName();
+}
+KORString KORVtiDBConnection::GetBatchModeSaveStatusChangedEvt() {
+  return KORVtiDBConnectionVantorel_BatchModeSaveStatusChangedEvt::ClassName();
+}
+KORString KORVtiDBConnection::GetBeforeDisconnectEvt() {
+  return KORVtiDBConnectionVantorel_BeforeDisconnectEvt::ClassName();
+}
+KORString KORVtiDBConnection::GetRemoveDbBufferisationEvt() {
+  return KORVtiDBConnectionVantorel_RemoveDbBufferisationEvt::ClassName();
+}
+KORString KORVtiDBConnection::GetUpdateCmdHeaderEvt() {
+  return KORVtiDBConnectionVantorel_UpdateCmdHeaderEvt::ClassName();
+}
+
+int KORVtiDBConnection::IsOperationAuthorized(const KORUnicodeString&, int) {
+  // The authorisation answers per operation come with the sibling authorisation manager; until then no
+  // operation is taken for authorised.
+  return 0;
+}
+
+int KORVtiDBConnection::BeforeDisconnect(int notify) {
+  Hooks()->Before();
+  if (notify) Dispatch(KORVtiDBConnectionVantorel_BeforeDisconnectEvt::ClassName());
+  KORVtiItemManager::DeleteAll();
+  // The migration, display-attribute, mapping and mask caches are emptied here by the subsystems that own them.
+  return 0;
+}
+
+int KORVtiDBConnection::AfterDisconnect(int notify) {
+  if (KORSession* session = KORSession::GetPtrSession()) {
+    for (const KORDocumentRef& document : session->GetDocuments())
+      if (KORVtiIsDocValidForVantorel(document) > 0) KORVtiCADDllApp->RemoveDocumentCallbacks(document);
+  }
+  // Released with or without a session, so that no later session holds a killer of a connection gone.
+  if (std::shared_ptr<KORVtiConnectionKiller> killer = std::exchange(Killer(), nullptr)) {
+    if (KORSession* session = KORSession::GetPtrSession()) session->RemoveLifeCycleObject(killer);
+  }
+  if (notify) Dispatch(KORVtiDBConnectionVantorel_ConnectionStatusChangedEvt::ClassName());
+  Hooks()->After();
+  return 0;
+}
+
+int KORVtiDBConnection::RunBeforeDisconnect(int notify) {
+  if (KORVtiDBConnection* impl = ImplOf(KORVtiGetDBConnection(1))) impl->BeforeDisconnect(notify);
+  return 0;
+}
+
+int KORVtiDBConnection::RunAfterDisconnect(int notify) {
+  if (KORVtiDBConnection* impl = ImplOf(KORVtiGetDBConnection(1))) impl->AfterDisconnect(notify);
+  return 0;
+}
+
+void KORVtiConnectionKiller::remove(int) {
+  if (!KORVtiIsConnected()) return;
+  KORSession* session = KORSession::GetPtrSession();
+  if (!session) return;
+  KORIVtiEngineManager_var manager(session);
+  if (!manager) return;
+  KORBaseUnknown_var engine;
+  if (FAILED(manager->GetCurrentEngine(engine)) || !engine) return;
+  if (KORIVtiEngineInt_var asEngine(engine.get()); asEngine) asEngine->Disconnect();
+}
+
+void KORVtiDisconnectVantorel() {
+  KORVtiCADDllApp->ResetOnDisconnect();
+  KORVtiGlobalSpecificIntegrationStore->Release();
+  // The PDM's view windows are closed by the client with its session.
+  try {
+    if (VtCADInterface->IsBound()) {
+      IVtSession session = VtCADInterface->GetSession();
+      if (session) session.Close();
+    }
+  } catch (const KORAutomationError&) {
+  }
+  try {
+    if (VtCADInterface->IsBound()) VtCADInterface->Terminate();
+  } catch (const KORAutomationError&) {
+  }
+  VtCADInterface->Release();
+  KORVtiGlobalApplication->Release();
+}
+
+void KORVtiReleaseVantorelObjects() {
+  KORVtiCADDllApp->ResetOnDisconnect();
+  VtCADInterface->Release();
+  KORVtiGlobalSpecificIntegrationStore->Release();
+  KORVtiGlobalApplication->Release();
+}
+
+void KORVtiForceDisconnectedState() {
+  KORVtiDBConnection::RunBeforeDisconnect(1);
+  KORVtiResetVtEventsSink();
+  KORVtiReleaseVantorelObjects();
+  KORVtiDBConnection::RunAfterDisconnect(1);
+}

@@ -1,0 +1,85 @@
+// CCADDllApp: the module's one host-event subscriber; it holds the connected state the whole module asks
+// (connected flag, batch flag, default work folder, application name, the PDM's CAD file types) and turns
+// the host's disconnection notification into a PDM disconnect.
+#pragma once
+
+#include "KORDocument.h"
+#include "KOREventSubscriber.h"
+#include "KORListVal.h"
+#include "KORUnicodeString.h"
+#include "KORVtiStatic.h"
+#include "WinHResult.h"
+
+#include <memory>
+#include <vector>
+
+class IVtCadFileType;
+
+// One CAD file type of the PDM: its component-type name, the classes it manages and its integration behaviour.
+class KORVtiSupportedComponentType {
+ public:
+  explicit KORVtiSupportedComponentType(KORUnicodeString name) : _name(std::move(name)) {}
+  virtual ~KORVtiSupportedComponentType() = default;
+  // 0, or E_FAIL when the PDM failed while reading the collection.
+  HRESULT ReadManagedClasses(const IVtCadFileType& fileType);
+  int GetManagedClasses(KORListValKORUnicodeString& classes) const {
+    classes = _managedClasses;
+    return 0;
+  }
+  int GetClassName(KORUnicodeString& name) const {
+    name = _name;
+    return 0;
+  }
+  const KORUnicodeString& GetBehavior() const { return _behavior; }
+  void SetBehavior(KORUnicodeString behavior) { _behavior = std::move(behavior); }
+
+ private:
+  KORListValKORUnicodeString _managedClasses;
+  KORUnicodeString _name;
+  KORUnicodeString _behavior;
+};
+
+class CCADDllApp : public KOREventSubscriber {
+  KORDeclareClass
+ public:
+  // Subscribes to the host's disconnection notification for the life of the object.
+  CCADDllApp();
+  ~CCADDllApp() override;
+
+  int IsConnected() const { return _connected; }
+  unsigned char GetBatchMode() const { return _batchMode; }
+  void SetBatchModeFlag(unsigned char on) { _batchMode = on; }
+  const KORUnicodeString& GetDefaultWorkFolder() const { return _defaultWorkFolder; }
+  void SetDefaultWorkFolder(KORUnicodeString folder) { _defaultWorkFolder = std::move(folder); }
+  const KORUnicodeString& GetApplicationName() const { return _applicationName; }
+
+  // After a successful connect: connected flag on, the PDM profile settings, the CAD file types, the
+  // session subscriptions.
+  void InitAtConnection();
+  // Connected flag off, session subscriptions removed, CAD file types forgotten.
+  void ResetOnDisconnect();
+
+  HRESULT AddSupportedComponentTypes();
+  // Appends the component-type names of every file type managing the class.
+  void GetComponentTypesOfClass(const KORUnicodeString& className, KORListValKORUnicodeString& types) const;
+  void GetClassesOfBehavior(const KORUnicodeString& behavior, KORListValKORUnicodeString& classes) const;
+  HRESULT GetClassesOfComponentType(const KORUnicodeString& typeName, KORListValKORUnicodeString& classes) const;
+  HRESULT IsSupportedBehavior(const KORUnicodeString& behavior) const;
+
+  // Every subscription of the subscriber to the document's events (made by the document initialisation).
+  void RemoveDocumentCallbacks(const KORDocumentRef& document);
+
+  // The host asks to disconnect: the current engine's disconnect, else the PDM side closed directly.
+  void KORVADisconnectionCB(KORBaseUnknown* publisher, KORNotification* notification, void* data);
+
+ private:
+  unsigned char _batchMode = 0;
+  KORUnicodeString _defaultWorkFolder;
+  KORUnicodeString _applicationName;
+  std::vector<std::unique_ptr<KORVtiSupportedComponentType>> _componentTypes;
+  int _connected = 0;
+  KORListValKORUnicodeString _behaviors;
+};
+
+// Static 2: the subscriber, built when KORVtiDLL loads.
+extern KORVtiStatic<CCADDllApp> KORVtiCADDllApp;

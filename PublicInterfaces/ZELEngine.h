@@ -1,0 +1,89 @@
+// ZELEngine: the module's integration engine, found by the host's engine manager under "ZELEngine", with its
+// creator and its provider KORVtiZELProvider (a code extension of the same type): connect, disconnect, the
+// user-interface mode, the refresh of PDM information and the handling of fatal PDM exceptions.
+#pragma once
+
+#include "KORICreateInstance.h"
+#include "KORIVtiEngineInt.h"
+#include "KORIVtiProvider.h"
+#include "KORVtiItemServices.h"
+
+#include <cstdint>
+
+class ZELEngine : public KORVtiEngineAdapterInt {
+  KORDeclareClass
+ public:
+  HRESULT Connect(const KORUnicodeString& user, const KORUnicodeString& password);
+  HRESULT Disconnect();
+  int32_t IsConnected();
+  // The save, life-cycle and copy slots come with the save and life-cycle subsystems: until then they
+  // refuse with E_NOTIMPL.
+  HRESULT Save(KORIDBItemInt_var item, KORIProgressTaskUI* progress);
+  HRESULT LifeCycleCheckIn(KORIDBItemInt_var item, KORIProgressTaskUI* progress);
+  HRESULT LifeCycleRelease(KORIDBItemInt_var item, KORIProgressTaskUI* progress);
+  HRESULT LifeCycleCheckOut(KORIDBItemInt_var item);
+  HRESULT LifeCycleCheckOutEx(KORIDBItemInt_var item);
+  HRESULT LifeCycleNewRelease(KORIDBItemInt_var item);
+  HRESULT LifeCycleNewReleaseEx(KORIDBItemInt_var item);
+  HRESULT LifeCycleUndoCheckOut(KORIDBItemInt_var item);
+  HRESULT ReplaceSelectedRevision(KORIDBItemInt_var item, const KORUnicodeString& revision);
+  HRESULT GetItemObjectID(KORIDBItemInt_var item, int32_t& objectId);
+  HRESULT GetItemClassID(KORIDBItemInt_var item, int16_t& classId);
+  HRESULT CopyAndOpenObject(int32_t objectId, int16_t classId, KORIDBItemInt_var& item);
+  HRESULT CopyObjectFile(int32_t objectId, int16_t classId, KORIDBItemInt_var& item);
+  int32_t GetUIMode();
+  HRESULT SetUIMode(int32_t mode);
+  HRESULT RefreshInfo();
+  HRESULT GetStorageName(KORIDBItemInt_var item, KORUnicodeString& storageName);
+
+  // Hands a caught automation exception to the current engine's provider, titled by the operation.
+  static void ReportFatalException(const KORUnicodeString& title);
+};
+
+class ZELEngineCreate : public KORBaseUnknown {
+  KORDeclareClass
+ public:
+  HRESULT CreateInstance(void** out);
+};
+
+class KORVtiZELProvider : public KORBaseUnknown {
+  KORDeclareClass
+ public:
+  HRESULT IsObjectFound(int16_t classId, int32_t objectId, int32_t& found);
+  HRESULT RetrieveDocDescriptor(const KORIDocId& pointed, KORBaseUnknown_var& descriptor,
+                                const KORUnicodeString& pointingName, int16_t classId, int32_t objectId);
+  HRESULT RetrieveDisplayableName(KORBaseUnknown* object, KORUnicodeString& name);
+  // Records the error, probes the PDM session, then refreshes once or forces the disconnected state.
+  void CatchFatalException(KORUnicodeString title);
+  HRESULT GetCgrFile(int32_t objectId, int16_t classId, KORUnicodeString& folder, KORUnicodeString& fileName);
+  HRESULT ExtractFastCopiedFile(int32_t objectId, int16_t classId, const KORUnicodeString& folder,
+                                const KORUnicodeString& fileName);
+  HRESULT GetWorkDirectory(KORUnicodeString& path);
+  HRESULT GetLinkedObjects(int32_t objectId, int16_t classId, KORRawCollint& classIds, KORRawCollint& objectIds,
+                           KORListValKORUnicodeString& names);
+  HRESULT GetInfoFromFileCatalog(const KORUnicodeString& fileId, int32_t& classId, int32_t& objectId);
+  HRESULT GetTimeStampFromFileCatalog(const KORUnicodeString& fileId, KORTime*& time);
+  HRESULT GetUUID(const KORUnicodeString& fileId, int16_t classId, int32_t objectId, KORUnicodeString& uuid);
+  // S_OK for a PDM client above 5.15.
+  HRESULT GetVantorelCodeVersion();
+  HRESULT SelecAVntGeneric(int32_t& objectId, int16_t& classId, KORUnicodeString& name, KORRawCollint& objectIds,
+                           KORRawCollint& classIds);
+  HRESULT GetGenericVariants(int32_t objectId, int16_t classId, KORUnicodeString& name, KORRawCollint& objectIds,
+                             KORRawCollint& classIds);
+  KORDocumentRef GetVntDocument(int32_t objectId, int16_t classId);
+  HRESULT GetAllSolvedFromGeneric(int32_t objectId, int16_t classId, KORRawCollint& objectIds,
+                                  KORRawCollint& classIds);
+  HRESULT GetSolvedInfo(int32_t objectId, int16_t classId, KORRawCollint& objectIds, KORRawCollint& classIds);
+  HRESULT GetGenericFromSolved(const KORUnicodeString& text, KORRawCollint& objectIds, KORRawCollint& classIds);
+};
+
+// 1 no PDM object bound, 2 every bound object answers, 3 one does not, 4 the PDM raised.
+int KORVtiProbeVtSession();
+
+// The current engine of the session's engine manager; null when there is none.
+KORIVtiEngineInt_var KORVtiGetCurrentEngine();
+
+// The adapter creators the registration pass names (pairs 16, 17, 20).
+KORDeclareTIECreator(KORIVtiEngineInt, ZELEngine);
+KORDeclareTIECreator(KORICreateInstance, ZELEngineCreate);
+KORDeclareTIECreator(KORIVtiProvider, KORVtiZELProvider);
