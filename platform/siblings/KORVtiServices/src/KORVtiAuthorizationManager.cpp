@@ -1,6 +1,12 @@
-// One table of the cached life-cycle operations, their columns and PDM codes.
+// One table of the cached life-cycle operations, their columns and PDM codes; the user's operation rights.
 #include "KORVtiAuthorizationManager.h"
 
+#include <IVt.h>
+#include <KORPdmAutomation.h>
+#include <KORPdmClient.h>
+#include <WinCom.h>
+
+#include <exception>
 #include <string_view>
 
 namespace {
@@ -22,4 +28,52 @@ int KORVtiAuthorizationManager::GetOperationIndex(const KORUnicodeString& operat
 int KORVtiAuthorizationManager::GetOperationCode(const KORUnicodeString& operation) {
   const int index = GetOperationIndex(operation);
   return index < 0 ? 0 : Operations[index].code;
+}
+
+namespace {
+// The running client's latest session with a logged-in user, through its automation objects; unbound
+// when no client runs or nobody is logged in. Never starts a client.
+IVtSession LoggedInSession() {
+  CLSID clsid{};
+  if (FAILED(CLSIDFromProgID(KORPdmProgId::Application, &clsid))) return {};
+  KORComPtr<IUnknown> running;
+  if (FAILED(GetActiveObject(clsid, nullptr, running.Out())) || !running) return {};
+  KORComPtr<IDispatch> dispatch = KORComPtr<IDispatch>::Query(running, IID_IDispatch);
+  if (!dispatch) return {};
+  IVtEngine engine = IVtApplication(std::move(dispatch)).GetEngine();
+  for (long i = engine.GetSessionsCount() - 1; i >= 0; --i) {
+    IVtSession session = engine.GetSessions(i);
+    try {
+      if (session.GetUserMetaInfo().IsBound()) return session;
+    } catch (const std::exception&) {
+      // A session not logged in has no user: the one before may have.
+    }
+  }
+  return {};
+}
+
+// The right itself: the automation gives the user and the administrator flag but no right outside an
+// object, so the right is read from the same client's storage core, for the same session.
+bool HoldsRight(long usid, const std::string& operation) {
+  KORPdmClient* client = KORPdmRunningClient();
+  if (!client) return false;
+  for (int i = 0; i < client->SessionCount(); ++i) {
+    KORPdmSession& session = client->Session(i);
+    if (session.Usid() == usid && session.IsLoggedIn()) return session.Database().HasRight(session.User(), operation);
+  }
+  return false;
+}
+}  // namespace
+
+int KORVtiAuthorizationManager::IsOperationAuthorized(const KORUnicodeString& operation, int /*mode*/) {
+  const std::string name = operation.ToUTF8();
+  if (name.empty()) return 0;
+  try {
+    IVtSession session = LoggedInSession();
+    if (!session.IsBound()) return 0;
+    if (session.GetUserMetaInfo().IsAdministrator()) return 1;
+    return HoldsRight(session.GetUsid(), name) ? 1 : 0;
+  } catch (const std::exception&) {
+    return 0;  // a client that fails to answer grants nothing
+  }
 }
