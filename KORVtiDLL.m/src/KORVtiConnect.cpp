@@ -20,11 +20,12 @@ namespace {
 
 constexpr const char* kIniFile = "VNTREL32.INI";
 
-void Panel(const char* panel, unsigned long style, const char* key, const char* titleDefault, const char* textDefault,
+void Panel(const char* panel, unsigned long style, const char* key, const char* titleDefault,
+           const std::string& textDefault,
            const KORUnicodeString& parameter = {}) {
   const std::string k(key);
   KORVtiDisplayPanel(panel, style, KORVtiMainCatalog, KORString(k + ".Title"), titleDefault, KORString(k + ".Text"),
-                     textDefault, nullptr, parameter);
+                     KORUnicodeString::FromUTF8(textDefault), nullptr, parameter);
 }
 
 // What one attempt made on the PDM side; unless kept, all of it is closed and released when it ends.
@@ -166,7 +167,15 @@ int KORVtiConnectWithUI(const KORUnicodeString& user, const KORUnicodeString& pa
       return 0;
     }
     IVtDatabase chosen;
-    if (engine.GetSessionsCount() < 1) {
+    // The client's first session decides the database; one that was closed has none and does not count.
+    IVtDatabase existingDatabase;
+    if (engine.GetSessionsCount() >= 1) {
+      try {
+        existingDatabase = engine.GetSessions(0).GetDatabase();
+      } catch (const KORAutomationError&) {
+      }
+    }
+    if (!existingDatabase) {
       if (database.IsEmpty()) {
         chosen = engine.GetDatabases(0);
       } else {
@@ -176,17 +185,17 @@ int KORVtiConnectWithUI(const KORUnicodeString& user, const KORUnicodeString& pa
         }
         if (!chosen) {
           Panel("GetVantorelCodeVersion", 0x100000, "ConnectionError_DBNotFound", "Error: VANTOREL Connection",
-                "No VANTOREL Database was found with the name /P1", database);
+                KORUnicodeString("No VANTOREL Database was found with the name ").ToUTF8() + database.ToUTF8(),
+                database);
           return 0;
         }
       }
     } else {
-      chosen = engine.GetSessions(0).GetDatabase();
-      if (!chosen) return 0;
+      chosen = std::move(existingDatabase);
       const KORUnicodeString existing = chosen.GetName();
       if (!database.IsEmpty() && database != existing) {
         Panel("GetVantorelCodeVersion", 0x100000, "ConnectionError_WrongDB", "Error: VANTOREL Connection",
-              "VANTOREL is already connected to wrong DB /P1", existing);
+              std::string("VANTOREL is already connected to wrong DB ") + existing.ToUTF8(), existing);
         return 0;
       }
     }

@@ -95,7 +95,7 @@ TEST_F(ModuleLoadTest, DeclaredInterfacesEnteredInOrderUnderTheModuleFramework) 
 }
 
 // The statics KORVtiDLL builds today, in table order; each class written later adds its numbers here.
-const std::vector<int> kDllStatics{1, 19, 38, 39, 40, 45, 48, 50, 51, 52, 57};
+const std::vector<int> kDllStatics{1, 2, 19, 38, 39, 40, 45, 48, 50, 51, 52, 57};
 
 // The number of a static object among those a library holds now.
 const KORStaticObjectRecord& LiveStatic(const std::vector<KORStaticObjectRecord>& live, int number) {
@@ -228,7 +228,7 @@ TEST(KorvaTest, ListsTheModuleRegistrations) {
        {"Dictionary entries of the module (",
         "1 | interface-id | KORIVtiScriptsSettingsFactory | interface | - | - | KORIVtiScriptsSettingsFactory "
         "{DB5D3120-9B9E-11D4-9F06-00508B6AE0E6} | KORVantorelIntegration | KORVtiDLL",
-        "Static objects of the module, in construction order (15):",
+        "Static objects of the module, in construction order (16):",
         "KORVtiDLL #39 KORVtiRecordTrace = trace channel \"KORVti_Record\", description \"ZEL/DUV. Record State "
         "Manager\"",
         "KORVtiLargeAssembly #56 KORVtiWIPInstanceAdd = string \"Instance_Add\""}) {

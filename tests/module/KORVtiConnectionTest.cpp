@@ -1,0 +1,319 @@
+// Connect and disconnect through the engine the host finds by name, against a fresh PDM installation: the
+// refusals of the connect, the silent connect of scripts, the three ways a connection ends and a PDM client
+// that dies while connected.
+#include <sqlite3.h>
+
+#include "CCADDllApp.h"
+#include "KORDisconnectionManager.h"
+#include "KORIVtiEngineManager.h"
+#include "KORPdmInstallation.h"
+#include "KORSession.h"
+#include "KORVtiDBConnection.h"
+#include "KORVtiDlgService.h"
+#include "KORVtiEventsSink.h"
+#include "KORVtiPdmFixture.h"
+#include "ZELEngine.h"
+
+namespace {
+
+// Counts each of the connection's notifications sent while it lives.
+class NotificationCounter {
+ public:
+  explicit NotificationCounter(KORBaseUnknown* connection) : _manager(connection->GetCallbackManager()) {
+    for (const char* name : {KORVtiDBConnectionVantorel_ConnectionStatusChangedEvt::ClassName(),
+                             KORVtiDBConnectionVantorel_BeforeDisconnectEvt::ClassName(),
+                             KORVtiDBConnectionVantorel_BatchModeSaveStatusChangedEvt::ClassName()}) {
+      std::string key(name);
+      _ids.push_back(_manager->AddCallback(key, [this, key](KORBaseUnknown*, KORNotification*) { ++_counts[key]; }));
+    }
+  }
+  ~NotificationCounter() {
+    for (KORCallbackId id : _ids) _manager->RemoveCallback(id);
+  }
+  int StatusChanged() { return _counts[KORVtiDBConnectionVantorel_ConnectionStatusChangedEvt::ClassName()]; }
+  int BeforeDisconnect() { return _counts[KORVtiDBConnectionVantorel_BeforeDisconnectEvt::ClassName()]; }
+  int BatchMode() { return _counts[KORVtiDBConnectionVantorel_BatchModeSaveStatusChangedEvt::ClassName()]; }
+
+ private:
+  KORCallbackManager* _manager;
+  std::vector<KORCallbackId> _ids;
+  std::map<std::string, int> _counts;
+};
+
+class KORVtiConnectionTest : public KORVtiPdmTest {
+ protected:
+  void SetUp() override {
+    KORVtiPdmTest::SetUp();
+    KORSession::Create("connect test");
+    UseHolvaneDocEnvMode(0);
+    KORVtiSetUI(1);
+  }
+  void TearDown() override {
+    KORSession::End();
+    KORVtiResetVtEventsSink();
+    KORVtiSetUI(1);
+    KORVtiPdmTest::TearDown();
+  }
+
+  static KORIVtiEngineInt_var Engine() {
+    KORIVtiEngineManager_var manager(KORSession::GetPtrSession());
+    EXPECT_TRUE(manager);
+    KORBaseUnknown_var engine;
+    EXPECT_EQ(manager->GetEngine("ZELEngine", engine), S_OK);
+    return KORIVtiEngineInt_var(engine.get());
+  }
+  static KORBaseUnknown* ConnectionObject() { return KORVtiGetDBConnection(0)->GetImpl(); }
+  static void AnswerLogin(const char* password = KORTestPdmInstallation::kAdminPassword) {
+    KORUIJournal::Instance().QueueAnswer(
+        "VantorelLogin", KORUIAnswer::Button(KORUIButtonOK).Type("Login", "admin").Type("Password", password));
+  }
+  static int Shown(const std::string& window) {
+    int shown = 0;
+    for (const KORUIEntry& entry : KORUIJournal::Instance().EntriesFor(window))
+      shown += entry.event == "show" || entry.event == "modal";
+    return shown;
+  }
+  // Sessions the running client holds open; none when no client runs.
+  static int OpenSessions() {
+    KORPdmClient* client = KORPdmRunningClient();
+    int open = 0;
+    for (int i = 0; client && i < client->SessionCount(); ++i) open += client->Session(i).IsLoggedIn();
+    return open;
+  }
+  static void ExpectDisconnected() {
+    EXPECT_EQ(KORVtiIsConnected(), 0);
+    EXPECT_FALSE(VtCADInterface->IsBound());
+    EXPECT_FALSE(KORVtiGlobalApplication->IsBound());
+    EXPECT_FALSE(KORVtiGlobalSpecificIntegrationStore->IsBound());
+    EXPECT_FALSE(KORVtiIsVtEventsSinkAdvised());
+  }
+ public:
+  std::string InstallationFolder() const { return Folder(); }
+  void SetIntegrationRegistered(int registered) {
+    KORPdmInstallation installation;
+    ASSERT_TRUE(KORPdmInstallation::Open(Folder(), installation).IsOk());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(installation.FilePath(installation.Databases().front()).c_str(), &db), SQLITE_OK);
+    const std::string sql = "UPDATE PDM_INTEGRATIONS SET REGISTERED=" + std::to_string(registered);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+};
+
+TEST_F(KORVtiConnectionTest, TheEngineConnectsWithTheLoginAnsweredAndDisconnects) {
+  KORIVtiEngineInt_var engine = Engine();
+  ASSERT_TRUE(engine);
+  EXPECT_EQ(KORVtiIsConnected(), 0);
+  NotificationCounter counter(ConnectionObject());
+  AnswerLogin();
+  ASSERT_EQ(engine->Connect("", ""), S_OK);
+  EXPECT_EQ(engine->IsConnected(), 1);
+  EXPECT_EQ(KORVtiIsConnected(), 1);
+  EXPECT_TRUE(VtCADInterface->IsBound());
+  EXPECT_FALSE(KORVtiCADDllApp->GetDefaultWorkFolder().IsEmpty());
+  EXPECT_EQ(counter.StatusChanged(), 1);
+  KORString current;
+  KORIVtiEngineManager_var(KORSession::GetPtrSession())->GetCurrentEngineName(current);
+  EXPECT_EQ(current.Std(), "ZELEngine");
+  EXPECT_EQ(KORSession::GetPtrSession()->LifeCycleObjectCount(), 1u);  // the connection killer
+  // The session carries the entry that tells the client whose session it is.
+  IVtSession session = VtCADInterface->GetSession();
+  KORUnicodeString sessionId;
+  KORUnicodeString::BuildFromVariant(session.GetGlobalData().GetValue("SessionID"), sessionId);
+  EXPECT_EQ(sessionId.ToUTF8(), "VtiConnection");
+  EXPECT_EQ(OpenSessions(), 1);
+
+  // A second connect touches nothing.
+  EXPECT_EQ(engine->Connect("", ""), S_OK);
+  EXPECT_EQ(counter.StatusChanged(), 1);
+
+  EXPECT_EQ(engine->Disconnect(), S_OK);
+  ExpectDisconnected();
+  EXPECT_EQ(counter.BeforeDisconnect(), 1);
+  EXPECT_EQ(counter.StatusChanged(), 2);
+  EXPECT_EQ(KORSession::GetPtrSession()->LifeCycleObjectCount(), 0u);
+  // Disconnecting again sends nothing.
+  EXPECT_EQ(engine->Disconnect(), S_OK);
+  EXPECT_EQ(counter.StatusChanged(), 2);
+}
+
+TEST_F(KORVtiConnectionTest, EveryRefusedConnectIsShownOnceFailsAndLeavesNothingOpen) {
+  struct Case {
+    const char* name;
+    std::function<void(KORVtiConnectionTest&)> arrange;
+    const char* window;  // what the user sees; null for a refusal that shows nothing of its own
+    bool login = true;
+  };
+  const Case cases[] = {
+      {"obsolete variable \"no\"", [](auto&) { KORPutEnv("KORVA_HOLVANE_UUID=no"); }, "Warning"},
+      {"no PDM client installed",
+       [](auto&) {
+         KORPdmUnregisterAutomation();
+         KORResetRegistryForTests();
+       },
+       "GetVantorelCodeVersion"},
+      {"a client that cannot start",
+       [](auto& t) {
+         KORPdmAutomationOptions broken;
+         broken.installationFolder = t.InstallationFolder() + "/no-such-installation";
+         KORPdmRegisterAutomation(broken);
+       },
+       "AttachVantorelNotifyDlg"},
+      {"integration not registered", [](auto& t) { t.SetIntegrationRegistered(0); }, "NoKORVAIntegration"},
+      {"Holvane locator missing with user interface", [](auto&) { UseHolvaneDocEnvMode(1); },
+       "Incorrect Document Localization"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    c.arrange(*this);
+    if (c.login) AnswerLogin();
+    NotificationCounter counter(ConnectionObject());
+    EXPECT_EQ(Engine()->Connect("", ""), E_FAIL);
+    EXPECT_EQ(Shown(c.window), 1) << KORUIJournal::Instance().Print();
+    EXPECT_EQ(Shown("Vantorel"), 1);  // the failure box, with user interface
+    ExpectDisconnected();
+    EXPECT_EQ(OpenSessions(), 0);
+    EXPECT_EQ(counter.StatusChanged(), 0);
+    EXPECT_EQ(KORSession::GetPtrSession()->LifeCycleObjectCount(), 0u);
+    KORUnsetEnv("KORVA_HOLVANE_UUID");
+  }
+}
+
+TEST_F(KORVtiConnectionTest, AnObsoleteVariableWithAnotherValueIsIgnored) {
+  KORVtiEnvGuard variable("KORVA_HOLVANE_UUID", "yes");
+  AnswerLogin();
+  EXPECT_EQ(Engine()->Connect("", ""), S_OK);
+  EXPECT_EQ(KORVtiIsConnected(), 1);
+}
+
+TEST_F(KORVtiConnectionTest, DatabaseChoiceByName) {
+  KORIDBConnection_var connection = KORVtiGetDBConnection(1);
+  // No database of that name: refused with the name in the text.
+  EXPECT_EQ(connection->ConnectWithUI("", "", "NOSUCH"), E_FAIL);
+  auto notFound = KORUIJournal::Instance().EntriesFor("GetVantorelCodeVersion");
+  ASSERT_FALSE(notFound.empty());
+  EXPECT_NE(notFound.front().text.find("NOSUCH"), std::string::npos) << KORUIJournal::Instance().Print();
+  ExpectDisconnected();
+
+  // The client already has a session of another user on VANTOREL: another name is refused with VANTOREL's,
+  // and that session stays open.
+  KORUIJournal::Instance().Reset();
+  Connection other = LoggedIn();
+  EXPECT_EQ(connection->ConnectWithUI("", "", "OTHER"), E_FAIL);
+  auto wrong = KORUIJournal::Instance().EntriesFor("GetVantorelCodeVersion");
+  ASSERT_FALSE(wrong.empty());
+  EXPECT_NE(wrong.front().text.find("VANTOREL"), std::string::npos);
+  EXPECT_EQ(OpenSessions(), 1);
+  EXPECT_NO_THROW(other.session.GetUserMetaInfo());
+
+  // With the right name, the connect opens a session of its own beside it.
+  EXPECT_EQ(connection->ConnectWithUI("admin", KORTestPdmInstallation::kAdminPassword, "VANTOREL"), S_OK);
+  EXPECT_EQ(OpenSessions(), 2);
+}
+
+TEST_F(KORVtiConnectionTest, ACancelledLoginShowsNothingAndClosesTheSessionItOpened) {
+  KORUIJournal::Instance().QueueAnswer("VantorelLogin", KORUIAnswer::Button(KORUIButtonCancel));
+  EXPECT_EQ(KORVtiGetDBConnection(1)->ConnectWithUI("", "", ""), S_FALSE);
+  EXPECT_EQ(Shown("Vantorel"), 0);
+  ExpectDisconnected();
+  EXPECT_EQ(OpenSessions(), 0);
+}
+
+TEST_F(KORVtiConnectionTest, WithoutUserInterfaceAFailureOpensNoModalBoxAndAMissingLocatorDoesNotStop) {
+  KORVtiSetUI(0);
+  UseHolvaneDocEnvMode(1);
+  EXPECT_EQ(KORVtiGetDBConnection(1)->ConnectWithUI("admin", "wrong-password", ""), E_FAIL);
+  EXPECT_EQ(Shown("Vantorel"), 0);
+  EXPECT_EQ(Shown("Incorrect Document Localization"), 0);
+  EXPECT_EQ(KORVtiGetDBConnection(1)->ConnectWithUI("admin", KORTestPdmInstallation::kAdminPassword, ""), S_OK);
+  EXPECT_EQ(KORVtiIsConnected(), 1) << KORUIJournal::Instance().Print();
+}
+
+TEST_F(KORVtiConnectionTest, ConnectAfterUIJoinsOnlyTheSessionItIsGiven) {
+  Connection user = LoggedIn();
+  const KORUnicodeString usid = KORUnicodeString::BuildFromNum(static_cast<long long>(user.session.GetUsid()));
+  KORIDBConnection_var connection = KORVtiGetDBConnection(1);
+  NotificationCounter counter(ConnectionObject());
+  // A session id of nobody's: refused silently, the attempt's session closed again.
+  EXPECT_EQ(connection->ConnectAfterUI("999999", ""), E_FAIL);
+  EXPECT_TRUE(KORUIJournal::Instance().Entries().empty());
+  ExpectDisconnected();
+  EXPECT_EQ(OpenSessions(), 1);
+  EXPECT_EQ(counter.StatusChanged(), 0);
+
+  EXPECT_EQ(connection->ConnectAfterUI(usid, ""), S_OK);
+  EXPECT_EQ(KORVtiIsConnected(), 1);
+  EXPECT_EQ(counter.StatusChanged(), 1);
+  EXPECT_EQ(KORSession::GetPtrSession()->LifeCycleObjectCount(), 1u);
+}
+
+TEST_F(KORVtiConnectionTest, TheEndOfTheHostSessionDisconnects) {
+  AnswerLogin();
+  ASSERT_EQ(Engine()->Connect("", ""), S_OK);
+  ASSERT_EQ(OpenSessions(), 1);
+  KORSession::End();
+  ExpectDisconnected();
+  EXPECT_EQ(OpenSessions(), 0);
+  KORSession::Create("after");
+  EXPECT_EQ(KORVtiIsConnected(), 0);
+}
+
+TEST_F(KORVtiConnectionTest, TheHostsDisconnectionNotificationDisconnects) {
+  AnswerLogin();
+  ASSERT_EQ(Engine()->Connect("", ""), S_OK);
+  NotificationCounter counter(ConnectionObject());
+  EXPECT_GE(KORDisconnectionManager::GetManager()->Disconnect(), 1);
+  ExpectDisconnected();
+  EXPECT_EQ(counter.StatusChanged(), 1);
+  EXPECT_EQ(OpenSessions(), 0);
+  // Told again while disconnected, it does nothing.
+  KORDisconnectionManager::GetManager()->Disconnect();
+  EXPECT_EQ(counter.StatusChanged(), 1);
+}
+
+TEST_F(KORVtiConnectionTest, AClientThatDiesWhileConnectedEndsInTheDisconnectedState) {
+  AnswerLogin();
+  ASSERT_EQ(Engine()->Connect("", ""), S_OK);
+  NotificationCounter counter(ConnectionObject());
+  KORPdmRunningClient()->Faults().Die();
+  // Any PDM call now throws; the provider finds the session lost and forces the disconnected state.
+  EXPECT_NO_THROW(ZELEngine::ReportFatalException("test"));
+  ExpectDisconnected();
+  EXPECT_EQ(counter.BeforeDisconnect(), 1);
+  EXPECT_EQ(counter.StatusChanged(), 1);
+  EXPECT_EQ(Shown("CriticalErrorVantorelFatalException"), 1);
+  EXPECT_EQ(KORSession::GetPtrSession()->LifeCycleObjectCount(), 0u);
+  // The engine's disconnect afterwards has nothing left to do.
+  EXPECT_EQ(Engine()->Disconnect(), S_OK);
+  EXPECT_EQ(counter.StatusChanged(), 1);
+}
+
+TEST_F(KORVtiConnectionTest, AClientThatDiesBeforeTheDisconnectStillReleasesEverything) {
+  AnswerLogin();
+  ASSERT_EQ(Engine()->Connect("", ""), S_OK);
+  NotificationCounter counter(ConnectionObject());
+  KORPdmRunningClient()->Faults().Die();
+  EXPECT_EQ(Engine()->Disconnect(), S_OK);
+  ExpectDisconnected();
+  EXPECT_EQ(counter.StatusChanged(), 1);
+}
+
+TEST_F(KORVtiConnectionTest, BatchModeWritesOnlyChangesAndAlwaysNotifiesWhileConnected) {
+  KORIDBConnection_var connection = KORVtiGetDBConnection(1);
+  NotificationCounter counter(ConnectionObject());
+  connection->SetBatchMode(1);
+  EXPECT_EQ(connection->GetBatchMode(), -1);
+  EXPECT_EQ(counter.BatchMode(), 0);
+  AnswerLogin();
+  ASSERT_EQ(connection->ConnectWithUI("", "", ""), S_OK);
+  const int before = connection->GetBatchMode();
+  connection->SetBatchMode(before ? 0 : 1);
+  EXPECT_EQ(connection->GetBatchMode(), before ? 0 : 1);
+  connection->SetBatchMode(2);
+  EXPECT_EQ(connection->GetBatchMode(), before ? 0 : 1);
+  EXPECT_EQ(counter.BatchMode(), 2);
+}
+
+}  // namespace
