@@ -26,6 +26,15 @@ class KORVtiStateCommand : public KORStateCommand {
   // asks for the task's and this command's delayed destruction. The transition is done either way.
   bool LaunchProgressTask();
 
+  // What the commands without a dialog of their own (save, save as, check in, release) share.
+  // The graph: behaviour 0x40; only while connected, the launch agent `agentName` in the initial state
+  // "Begin" with a transition to the final state that runs the task launch action once it is valuated.
+  void BuildLaunchGraph(const char* agentName);
+  // Selects the engine "ZELEngine", then, while connected, valuates the launch agent. Answers 0.
+  int ActivateLaunch();
+  // Asks for the launch agent's delayed destruction. Answers 0.
+  int CancelLaunch();
+
  private:
   // Null until the graph makes it; gone with the command or by Cancel's delayed destruction.
   KORCommandRef<KORDialogAgent> _launchAgent;

@@ -7,7 +7,7 @@
 bool KORVtiSelectZELEngine();
 
 // Asks the PDM connection for batch-mode save on (1) or off (0); when the mode read back is not that one,
-// the header "KORVtiBatchModeGlobal" is set back to the other state, so that it shows the mode in force.
+// the header "KORVtiBatchModeGlobal" is set to the mode in force (unchecked while disconnected).
 void KORVtiSwitchBatchMode(int mode);
 
 // While connected, the current engine's user-interface mode; nothing changes otherwise.

@@ -1,16 +1,23 @@
 // KORVtiCommands' load-time pass: the create-by-name entries of the command classes and the pairs of the
 // command-side classes, in the order of the module's table, run by the library's one static registrar.
 // Each class written later adds its rows at its numbered place.
+#include "KORVtiBatchModeCheck.h"
+#include "KORVtiBatchModeUncheck.h"
 #include "KORVtiConnect.h"
 #include "KORVtiDisconnect.h"
 #include "KORVtiProgressTask.h"
 #include "KORVtiRegistrationPass.h"
+#include "KORVtiUIModeCheck.h"
+#include "KORVtiUIModeUnCheck.h"
 
 namespace {
 
 void RegisterKORVtiCommands(KORVtiRegistrationPass& pass) {
   // Create-by-name entries in the table's order; each class not built yet is named at its place.
-  // KORVtiAttachRepCmd, KORVtiBatchModeCheck, KORVtiBatchModeUncheck, KORVtiBulkLoading, KORVtiClassManagement.
+  // KORVtiAttachRepCmd.
+  pass.CreateByName("KORVtiBatchModeCheck", &fctCreateKORVtiBatchModeCheck);
+  pass.CreateByName("KORVtiBatchModeUncheck", &fctCreateKORVtiBatchModeUncheck);
+  // KORVtiBulkLoading, KORVtiClassManagement.
   pass.CreateByName("KORVtiConnect", &fctCreateKORVtiConnect);
   // KORVtiCurrentTemplatesProject, KORVtiDeactivateParentsRepCmd, KORVtiDefaultLinkSettings, KORVtiDepViewCmd.
   pass.CreateByName("KORVtiDisconnect", &fctCreateKORVtiDisconnect);
@@ -21,8 +28,10 @@ void RegisterKORVtiCommands(KORVtiRegistrationPass& pass) {
   // KORVtiRefreshIcons, KORVtiRefreshRepresentation, KORVtiRepActivationCmd, KORVtiReplaceSelectedRevision,
   // KORVtiResetMeasureCmd, KORVtiRunScript01 to 10, KORVtiSave, KORVtiSaveAs, KORVtiSaveAsType,
   // KORVtiSaveProperties, KORVtiSwitchToDesignRepresentation, KORVtiSwitchToLightRepresentation,
-  // KORVtiSwitchToVantorel, KORVtiSynchronizeWIP, KORVtiUIModeCheck, KORVtiUIModeUnCheck, KORVtiWhereUsed,
-  // KORVtiXMLReportCmd.
+  // KORVtiSwitchToVantorel, KORVtiSynchronizeWIP.
+  pass.CreateByName("KORVtiUIModeCheck", &fctCreateKORVtiUIModeCheck);
+  pass.CreateByName("KORVtiUIModeUnCheck", &fctCreateKORVtiUIModeUnCheck);
+  // KORVtiWhereUsed, KORVtiXMLReportCmd.
 
   // Pairs 1, 2: KORVtiBlockedDocChooser, KORVtiBlockedDocChooserFind (object adapters).
   // Pairs 3-6: KORVtiDocumentSelector, KORVtiDocumentSelectorFind.

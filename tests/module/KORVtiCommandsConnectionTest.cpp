@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -20,9 +22,15 @@ struct CommandCase {
   int mode;
 };
 
+void PrintTo(const CommandCase& command, std::ostream* out) { *out << command.className; }
+
 const std::vector<CommandCase> kCommands{
     {"KORVtiConnect", KORCommand::Exclusive},
     {"KORVtiDisconnect", KORCommand::Exclusive},
+    {"KORVtiBatchModeCheck", KORCommand::Undefined},
+    {"KORVtiBatchModeUncheck", KORCommand::Undefined},
+    {"KORVtiUIModeCheck", KORCommand::Undefined},
+    {"KORVtiUIModeUnCheck", KORCommand::Undefined},
 };
 
 class KORVtiCommandsTest : public ::testing::TestWithParam<CommandCase> {
