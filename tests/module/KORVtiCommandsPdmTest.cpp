@@ -108,6 +108,13 @@ TEST_F(KORVtiCommandsPdmTest, ConnectLogsInThroughThePdmsOwnLoginAndDisconnectEn
   EXPECT_EQ(KORVtiIsConnected(), 0);
 }
 
+TEST_F(KORVtiCommandsPdmTest, ConnectWhileConnectedAsksNoSecondLogin) {
+  Connect();
+  Run("KORVtiConnect");
+  EXPECT_EQ(KORVtiIsConnected(), 1);
+  EXPECT_EQ(LoginsShown(), 2u);  // the one showing and its answer
+}
+
 TEST_F(KORVtiCommandsPdmTest, CancelledLoginLeavesTheSessionDisconnected) {
   Run("KORVtiConnect");  // no answer queued: the login dialog's default is Cancel
   EXPECT_EQ(LoginsShown() > 0, true);
@@ -181,10 +188,14 @@ TEST_F(KORVtiCommandsPdmTest, BatchModeHeaderFollowsTheModeThePdmKeeps) {
   EXPECT_EQ(BatchModeValue(), "TRUE");
 }
 
-TEST_F(KORVtiCommandsPdmTest, BatchModeCheckWhileDisconnectedLeavesTheHeaderUnchecked) {
-  Click(kBatchHeader);
-  EXPECT_EQ(HeaderState(), 0);
-  EXPECT_EQ(KORVtiGetDBConnection(0)->GetBatchMode(), -1);
+// Disconnected there is no batch mode in force: neither a check nor an uncheck leaves the header checked.
+TEST_F(KORVtiCommandsPdmTest, BatchModeHeaderStaysUncheckedWhileDisconnected) {
+  for (int before : {0, 1}) {
+    KORCmdHeaderList::Find(kBatchHeader)->SetState(before);
+    Click(kBatchHeader);
+    EXPECT_EQ(HeaderState(), 0) << "header " << before << " before the click";
+    EXPECT_EQ(KORVtiGetDBConnection(0)->GetBatchMode(), -1);
+  }
 }
 
 // Whatever the PDM client does, the header ends showing the mode the connection reports.
