@@ -34,12 +34,12 @@ class KORDocumentObject : public KORBaseUnknown, public KORParmPublisherBase {
   // KORIParmPublisher (from KORParmPublisherBase): the document's knowledge parameters.
 
  protected:
-  KORDocumentRef PublisherDocument() const override { return GetDocument(); }
-  KORParameterSource PublisherSource() const override { return KORParameterSource::Document; }
+  const KORParameterPlace& PublisherPlace() const override { return _parameters; }
 
  private:
   friend class KORDocument;
   KORDocumentObject() = default;
   std::weak_ptr<KORDocument> _document;
+  KORParameterPlace _parameters;  // the document's knowledge parameters
 };
 KORDeclareHandle(KORDocumentObject);

@@ -1,5 +1,6 @@
 // Parameters in the component model: the publishers of a document's parameters and of a product's user
-// properties, and one object per parameter asked for, all found again through the document each time.
+// properties (the root product's, or a component's), and one object per parameter asked for, all found
+// again through the document each time.
 #pragma once
 
 #include "KORDocument.h"
@@ -9,6 +10,17 @@
 
 // Which list of a document a publisher or parameter works on.
 enum class KORParameterSource { Document, UserProperties };
+
+// Where the list is: the document, and for a component's user properties the component, whose list is
+// gone once the component is removed (never the root product's in its place).
+struct KORParameterPlace {
+  std::weak_ptr<KORDocument> document;
+  KORParameterSource source = KORParameterSource::Document;
+  std::weak_ptr<KORProduct> component;
+  bool ofComponent = false;
+
+  KORParameterList* List() const;
+};
 
 // What the document's object and the user-property publisher share: the KORIParmPublisher operations.
 class KORParmPublisherBase {
@@ -20,23 +32,21 @@ class KORParmPublisherBase {
 
  protected:
   ~KORParmPublisherBase() = default;
-  virtual KORDocumentRef PublisherDocument() const = 0;
-  virtual KORParameterSource PublisherSource() const = 0;
+  virtual const KORParameterPlace& PublisherPlace() const = 0;
 };
 
 class KORParmPublisherObject : public KORBaseUnknown, public KORParmPublisherBase {
   KORDeclareClass
  public:
   static KORBaseUnknown_var Make(const std::weak_ptr<KORDocument>& document, KORParameterSource source);
+  static KORBaseUnknown_var Make(KORParameterPlace place);
 
  protected:
-  KORDocumentRef PublisherDocument() const override { return _document.lock(); }
-  KORParameterSource PublisherSource() const override { return _source; }
+  const KORParameterPlace& PublisherPlace() const override { return _place; }
 
  private:
   KORParmPublisherObject() = default;
-  std::weak_ptr<KORDocument> _document;
-  KORParameterSource _source = KORParameterSource::Document;
+  KORParameterPlace _place;
 };
 
 class KORParameterObject : public KORBaseUnknown {
@@ -44,6 +54,7 @@ class KORParameterObject : public KORBaseUnknown {
  public:
   static KORBaseUnknown_var Make(const std::weak_ptr<KORDocument>& document, KORParameterSource source,
                                  std::string name);
+  static KORBaseUnknown_var Make(KORParameterPlace place, std::string name);
   // KORICkeParm.
   std::string GetName() { return _name; }
   std::string GetType();
@@ -62,7 +73,6 @@ class KORParameterObject : public KORBaseUnknown {
   KORParameterObject() = default;
   const KORParameter* Find() const;
 
-  std::weak_ptr<KORDocument> _document;
-  KORParameterSource _source = KORParameterSource::Document;
+  KORParameterPlace _place;
   std::string _name;
 };

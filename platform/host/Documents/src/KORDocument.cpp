@@ -59,6 +59,7 @@ KORDocumentRef KORDocument::Create(const std::string& type) {
   std::weak_ptr<KORDocument> weak = document;
   auto* object = new KORDocumentObject();
   object->_document = weak;
+  object->_parameters.document = weak;
   object->SetLateType(info->type);
   document->_object.Attach(object);
   auto changed = [weak] {

@@ -4,6 +4,14 @@
 KORImplementClass(KORParmPublisherObject, KORImplementation, KORBaseUnknown, "KORNull", "KORDocuments")
 KORImplementClass(KORParameterObject, KORImplementation, KORBaseUnknown, "KORNull", "KORDocuments")
 
+KORParameterList* KORParameterPlace::List() const {
+  KORDocumentRef held = document.lock();
+  if (!ofComponent) return KORParameterObject::ListOf(held, source);
+  // The caller holds the document, which holds its components, for the time of the call.
+  KORProductRef product = component.lock();
+  return held && product && source == KORParameterSource::UserProperties ? &product->UserProperties() : nullptr;
+}
+
 KORParameterList* KORParameterObject::ListOf(const KORDocumentRef& document, KORParameterSource source) {
   if (!document) return nullptr;
   if (source == KORParameterSource::Document) return &document->Parameters();
@@ -13,29 +21,29 @@ KORParameterList* KORParameterObject::ListOf(const KORDocumentRef& document, KOR
 
 KORListValKORBaseUnknown_var KORParmPublisherBase::GetParameters(bool visibleOnly) {
   KORListValKORBaseUnknown_var parameters;
-  KORDocumentRef document = PublisherDocument();
-  KORParameterList* list = KORParameterObject::ListOf(document, PublisherSource());
+  KORDocumentRef document = PublisherPlace().document.lock();
+  KORParameterList* list = PublisherPlace().List();
   if (!list) return parameters;
   for (const KORParameter& parameter : visibleOnly ? list->Visible() : list->All())
-    parameters.Append(KORParameterObject::Make(document, PublisherSource(), parameter.name));
+    parameters.Append(KORParameterObject::Make(PublisherPlace(), parameter.name));
   return parameters;
 }
 
 HRESULT KORParmPublisherBase::FindParameter(const std::string& name, KORBaseUnknown_var& parameter) {
   parameter = nullptr;
-  KORDocumentRef document = PublisherDocument();
-  KORParameterList* list = KORParameterObject::ListOf(document, PublisherSource());
+  KORDocumentRef document = PublisherPlace().document.lock();
+  KORParameterList* list = PublisherPlace().List();
   const KORParameter* found = list ? list->Find(name) : nullptr;
   if (!found) return E_FAIL;
-  parameter = KORParameterObject::Make(document, PublisherSource(), found->name);
+  parameter = KORParameterObject::Make(PublisherPlace(), found->name);
   return S_OK;
 }
 
 HRESULT KORParmPublisherBase::AddParameter(const std::string& type, const std::string& name, const std::string& value,
                                            KORBaseUnknown_var& parameter) {
   parameter = nullptr;
-  KORDocumentRef document = PublisherDocument();
-  KORParameterList* list = KORParameterObject::ListOf(document, PublisherSource());
+  KORDocumentRef document = PublisherPlace().document.lock();
+  KORParameterList* list = PublisherPlace().List();
   if (!list) return E_FAIL;
   KORParameter added;
   added.name = name;
@@ -43,14 +51,17 @@ HRESULT KORParmPublisherBase::AddParameter(const std::string& type, const std::s
   added.value = value;
   if (HRESULT hr = list->Add(added); FAILED(hr)) return hr;
   // An empty name was given one: the parameter added last is the new one.
-  parameter = KORParameterObject::Make(document, PublisherSource(), list->All().back().name);
+  parameter = KORParameterObject::Make(PublisherPlace(), list->All().back().name);
   return S_OK;
 }
 
 KORBaseUnknown_var KORParmPublisherObject::Make(const std::weak_ptr<KORDocument>& document, KORParameterSource source) {
+  return Make(KORParameterPlace{document, source, {}, false});
+}
+
+KORBaseUnknown_var KORParmPublisherObject::Make(KORParameterPlace place) {
   auto* object = new KORParmPublisherObject();
-  object->_document = document;
-  object->_source = source;
+  object->_place = std::move(place);
   KORBaseUnknown_var held;
   held.Attach(object);
   return held;
@@ -58,9 +69,12 @@ KORBaseUnknown_var KORParmPublisherObject::Make(const std::weak_ptr<KORDocument>
 
 KORBaseUnknown_var KORParameterObject::Make(const std::weak_ptr<KORDocument>& document, KORParameterSource source,
                                             std::string name) {
+  return Make(KORParameterPlace{document, source, {}, false}, std::move(name));
+}
+
+KORBaseUnknown_var KORParameterObject::Make(KORParameterPlace place, std::string name) {
   auto* object = new KORParameterObject();
-  object->_document = document;
-  object->_source = source;
+  object->_place = std::move(place);
   object->_name = std::move(name);
   KORBaseUnknown_var held;
   held.Attach(object);
@@ -68,7 +82,7 @@ KORBaseUnknown_var KORParameterObject::Make(const std::weak_ptr<KORDocument>& do
 }
 
 const KORParameter* KORParameterObject::Find() const {
-  KORParameterList* list = ListOf(_document.lock(), _source);
+  KORParameterList* list = _place.List();
   return list ? list->Find(_name) : nullptr;
 }
 
@@ -85,7 +99,7 @@ HRESULT KORParameterObject::GetValueAsText(std::string& value) {
 }
 
 HRESULT KORParameterObject::SetValueFromText(const std::string& value) {
-  KORParameterList* list = ListOf(_document.lock(), _source);
+  KORParameterList* list = _place.List();
   if (!list) return E_FAIL;
   const HRESULT hr = list->SetValue(_name, value);
   return hr == S_FALSE ? S_OK : hr;
@@ -109,6 +123,6 @@ HRESULT KORParameterObject::GetAlias(std::string& alias) {
 }
 
 HRESULT KORParameterObject::SetAlias(const std::string& alias) {
-  KORParameterList* list = ListOf(_document.lock(), _source);
+  KORParameterList* list = _place.List();
   return list ? list->SetAlias(_name, alias) : E_FAIL;
 }

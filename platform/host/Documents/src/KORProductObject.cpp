@@ -232,8 +232,13 @@ HRESULT KORProductObject::Remove(const std::string& instanceName) {
 
 HRESULT KORProductObject::GetUserPropertyPublisher(KORBaseUnknown_var& publisher) {
   publisher = nullptr;
-  if (_isComponent) return E_FAIL;  // the user properties are the document's, read through its root product
   KORDocumentRef document = GetReferenceDocument();
+  if (_isComponent) {
+    // A component's own properties, written in its document's file; gone with the component.
+    if (!Reference()) return E_FAIL;
+    publisher = KORParmPublisherObject::Make({document, KORParameterSource::UserProperties, _component, true});
+    return S_OK;
+  }
   if (!document || !document->GetRootProduct()) return E_FAIL;
   publisher = KORParmPublisherObject::Make(document, KORParameterSource::UserProperties);
   return S_OK;

@@ -2,6 +2,7 @@
 // interfaces as objects of the late type "ASMPRODUCT".
 #include "KORDocumentsFixture.h"
 
+#include "KORParmInterfaces.h"
 #include "KORProductObject.h"
 
 
@@ -100,6 +101,44 @@ TEST_F(KORProductComponentTest, AddingAndRemovingComponentsKeepsNamesUniqueAndMa
   EXPECT_EQ(first->GetPartNumber(), "");
   EXPECT_EQ(assembly->GetRootProduct()->Texts().revision, "") << "never its document's root product instead";
   EXPECT_FALSE(assembly->IsDirty());
+}
+
+// A component's own properties: published by the component, written in its document's file, gone with it.
+TEST_F(KORProductComponentTest, ComponentPropertiesAreItsOwnAndSurviveAReopen) {
+  KORDocumentRef assembly = New("KORProduct");
+  KORIProduct_var root = PrdGiveDocRootProduct(assembly->GetObject());
+  KORIProduct_var component = AddNew(root, "Träger");
+  auto publisherOf = [](const KORIProduct_var& product) {
+    KORBaseUnknown_var publisher;
+    EXPECT_EQ(KORIPrdProperties_var(product.get())->GetUserPropertyPublisher(publisher), S_OK);
+    return KORIParmPublisher_var(publisher.get());
+  };
+  KORBaseUnknown_var added;
+  ASSERT_EQ(publisherOf(component)->AddParameter("String", "Werkstoff", "Stahl ÄÖÜ", added), S_OK);
+  KORBaseUnknown_var found;
+  EXPECT_EQ(publisherOf(root)->FindParameter("Werkstoff", found), E_FAIL) << "not the root product's property";
+  EXPECT_TRUE(assembly->IsDirty());
+  ASSERT_EQ(KORDocumentServices::SaveAs(assembly, Path("Träger.KORProduct")), S_OK)
+      << KORDocumentServices::GetLastError();
+
+  FreshSession();
+  KORDocumentRef reopened = Open(Path("Träger.KORProduct"));
+  KORIProduct_var readRoot = PrdGiveDocRootProduct(reopened->GetObject());
+  KORIProduct_var readComponent = Child(readRoot, "Träger.1");
+  ASSERT_TRUE(readComponent);
+  KORIParmPublisher_var publisher = publisherOf(readComponent);
+  ASSERT_EQ(publisher->FindParameter("Werkstoff", found), S_OK);
+  KORICkeParm_var parameter(found.get());
+  std::string value;
+  ASSERT_EQ(parameter->GetValueAsText(value), S_OK);
+  EXPECT_EQ(value, "Stahl ÄÖÜ");
+
+  ASSERT_EQ(KORIAProducts_var(readRoot.get())->Remove("Träger.1"), S_OK);
+  EXPECT_EQ(parameter->GetValueAsText(value), E_FAIL) << "gone with its component";
+  EXPECT_EQ(parameter->SetValueFromText("x"), E_FAIL);
+  EXPECT_EQ(publisher->GetParameters(false).Size(), 0);
+  EXPECT_EQ(publisher->AddParameter("String", "Neu", "1", added), E_FAIL) << "never the root product's list instead";
+  EXPECT_EQ(reopened->GetRootProduct()->UserProperties().All().size(), 0u);
 }
 
 TEST_F(KORProductComponentTest, OlderFileWithoutComponentsOpensAndBadComponentsFail) {
