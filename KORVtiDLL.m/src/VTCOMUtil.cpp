@@ -2,6 +2,8 @@
 // needs, and the start or reuse of the PDM client application.
 #include "VTCOMUtil.h"
 
+#include "CCADDllApp.h"
+
 #include "KORPdmAutomation.h"
 #include "KORUIMessageBox.h"
 #include "KORVtiPerfoManager.h"
@@ -143,7 +145,7 @@ short AttachVtSpecificIntegrationStore() {
   KORVtiPerfoInstance probe("VTCOMUtil", "AttachVtSpecificIntegrationStore");
   IVtIntegrationStore store;
   if (AttachVtIntegrationStore(store) != 0) return 1;
-  IVtSpecificIntegrationStore found = store.GetSpecificIntegrationStore(KORVtiIntegrationApplicationName);
+  IVtSpecificIntegrationStore found = store.GetSpecificIntegrationStore(KORVtiCADDllApp->GetApplicationName());
   if (!found) return 1;
   *KORVtiGlobalSpecificIntegrationStore = std::move(found);
   return 0;

@@ -4,6 +4,8 @@
 #include "KOREnvironment.h"
 #include "KORVtiPerfoManager.h"
 #include "VTCOMUtil.h"
+
+#include "CCADDllApp.h"
 #include "VTCOMUtilDetail.h"
 
 #include <optional>
@@ -88,7 +90,7 @@ HRESULT FullFillClassListForBulkLoading(const KORUnicodeString& className, KORLi
   if (className.IsEmpty()) return E_FAIL;
   const KORVtiSetting& prefix = KORVtiSettings::BulkLoadingPrefix;
   KORUnicodeString value;
-  VR_GetPrivateProfileString(prefix.scope, KORVtiIntegrationApplicationName,
+  VR_GetPrivateProfileString(prefix.scope, KORVtiCADDllApp->GetApplicationName(),
                              KORUnicodeString(prefix.key) + className, KORUnicodeString(), value);
   classNames.Append(className);
   values.Append(value);

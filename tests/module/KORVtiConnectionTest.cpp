@@ -8,6 +8,7 @@
 #include "KORIVtiEngineManager.h"
 #include "KORPdmInstallation.h"
 #include "KORSession.h"
+#include "KORVantorelServices.h"
 #include "KORVtiDBConnection.h"
 #include "KORVtiDlgService.h"
 #include "KORVtiEventsSink.h"
@@ -314,6 +315,34 @@ TEST_F(KORVtiConnectionTest, BatchModeWritesOnlyChangesAndAlwaysNotifiesWhileCon
   connection->SetBatchMode(2);
   EXPECT_EQ(connection->GetBatchMode(), before ? 0 : 1);
   EXPECT_EQ(counter.BatchMode(), 2);
+}
+
+// ---- Module services on the default schema.
+
+TEST_F(KORVtiConnectionTest, ClassLookUpsNeedAConnectionAndAnswerTheNoClassValueWhenNothingFits) {
+  int16_t classId = 0;
+  EXPECT_EQ(KORVantorelServices::Read_SCE_DocumentTableNameForNewFrom(classId), E_FAIL);
+  EXPECT_EQ(classId, KORVtiNoClassId);
+  EXPECT_EQ(KORVantorelServices::RetrieveCommonDocumentsSuperClassID(classId), E_FAIL);
+  AnswerLogin();
+  ASSERT_EQ(Engine()->Connect("", ""), S_OK);
+  // No table configured for New From: the classes are not walked.
+  classId = 0;
+  EXPECT_EQ(KORVantorelServices::Read_SCE_DocumentTableNameForNewFrom(classId), S_OK);
+  EXPECT_EQ(classId, KORVtiNoClassId);
+  // The default schema's document classes share one super-class.
+  EXPECT_EQ(KORVantorelServices::RetrieveCommonDocumentsSuperClassID(classId), S_OK);
+  EXPECT_NE(classId, KORVtiNoClassId);
+}
+
+TEST_F(KORVtiConnectionTest, MultisiteIsMinusOneWithoutASession) {
+  int multisite = 0;
+  EXPECT_EQ(KORVtiCheckMultisiteEnv(IVtSession(), multisite), E_FAIL);
+  EXPECT_EQ(multisite, -1);
+  AnswerLogin();
+  ASSERT_EQ(Engine()->Connect("", ""), S_OK);
+  EXPECT_EQ(KORVtiCheckMultisiteEnv(VtCADInterface->GetSession(), multisite), S_OK);
+  EXPECT_EQ(multisite, 0);
 }
 
 }  // namespace

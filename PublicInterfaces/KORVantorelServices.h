@@ -1,0 +1,25 @@
+// Module services the session layer shares: the PDM class look-ups of New From and of the common document
+// super-class, and the multisite test of the provider.
+#pragma once
+
+#include "IVt.h"
+#include "WinHResult.h"
+
+#include <cstdint>
+
+// The 16-bit class identifier that stands for no class.
+inline constexpr int16_t KORVtiNoClassId = -32767;
+
+class KORVantorelServices {
+ public:
+  // The class whose table the "DocumentTableNameForNewFrom" setting names; S_OK with the no-class value
+  // when the setting is empty or names no class; E_FAIL when no PDM session is connected.
+  static HRESULT Read_SCE_DocumentTableNameForNewFrom(int16_t& classId);
+  // The one super-class of every class the integration's document behaviours manage; S_OK with the no-class
+  // value when there is none or there are several; E_FAIL when a PDM object it needs is missing.
+  static HRESULT RetrieveCommonDocumentsSuperClassID(int16_t& classId);
+};
+
+// Multisite is 1 when the session reaches remote vaults and "CopyFileFromRemoteVault" is exactly "YES";
+// -1 on E_FAIL.
+HRESULT KORVtiCheckMultisiteEnv(const IVtSession& session, int& multisite);
