@@ -7,6 +7,7 @@
 #include "KORDisconnectionManager.h"
 #include "KORIVtiEngineManager.h"
 #include "KORPdmInstallation.h"
+#include "KORPdmTrace.h"
 #include "KORSession.h"
 #include "KORVantorelServices.h"
 #include "KORVtiDBConnection.h"
@@ -343,6 +344,44 @@ TEST_F(KORVtiConnectionTest, MultisiteIsMinusOneWithoutASession) {
   ASSERT_EQ(Engine()->Connect("", ""), S_OK);
   EXPECT_EQ(KORVtiCheckMultisiteEnv(VtCADInterface->GetSession(), multisite), S_OK);
   EXPECT_EQ(multisite, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KORVtiConnectionTest, TheStartVariablesArePutBackAndTheHooksRunAroundTheDisconnect) {
+  KORVtiEnvGuard install("KORInstallPath", "/opt/host");
+  KORUnsetEnv("KORSTART_TMSTMP");
+  struct Hooks : KORVtiDisconnectHooks {
+    std::vector<std::string> calls;
+    void Before() override { calls.push_back("before"); }
+    void After() override { calls.push_back("after"); }
+  };
+  auto hooks = std::make_shared<Hooks>();
+  KORVtiSetDisconnectHooks(hooks);
+  AnswerLogin();
+  ASSERT_EQ(Engine()->Connect("", ""), S_OK);
+  EXPECT_STREQ(KORGetEnv("KORInstallPath"), "/opt/host");
+  // A variable that was not set comes back set and empty.
+  ASSERT_NE(KORGetEnv("KORSTART_TMSTMP"), nullptr);
+  EXPECT_STREQ(KORGetEnv("KORSTART_TMSTMP"), "");
+  EXPECT_TRUE(hooks->calls.empty());
+  EXPECT_EQ(Engine()->Disconnect(), S_OK);
+  EXPECT_EQ(hooks->calls, (std::vector<std::string>{"before", "after"}));
+  KORVtiSetDisconnectHooks(nullptr);
+}
+
+TEST_F(KORVtiConnectionTest, ARefusedPasswordIsNeitherShownNorTraced) {
+  KORVtiSetUI(0);
+  std::string trace;
+  {
+    KORPdmTraceCapture capture([&trace](std::string_view line) { trace += std::string(line) + "\n"; });
+    EXPECT_EQ(KORVtiGetDBConnection(1)->ConnectWithUI("admin", "Guessed-Pa55", ""), E_FAIL);
+  }
+  EXPECT_EQ(trace.find("Guessed-Pa55"), std::string::npos) << trace;
+  EXPECT_EQ(KORUIJournal::Instance().Print().find("Guessed-Pa55"), std::string::npos);
+  ExpectDisconnected();
 }
 
 }  // namespace
