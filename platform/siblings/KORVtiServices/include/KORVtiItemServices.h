@@ -12,7 +12,8 @@ HRESULT KORVtiDBItemFromFullPath(const KORUnicodeString& path, KORIDBItemInt_var
 // The item of the session document whose file name (any folder, case apart) and UUID are those given;
 // null when none.
 KORIDBItemInt_var KORVtiGetDBItemFromNameAndUUID(const KORUnicodeString& path, const KORUnicodeString& uuid);
-// The items that stand for the document: the document's own first.
+// The items that stand for the document: the document's own first, then its components at any depth (in
+// tree order) and its sheets, as far as the expose modes make them items of their own.
 HRESULT KORVtiGetAllDBItemOfDocument(const KORDocumentRef& document, KORListValKORBaseUnknown_var& items);
 // The item, then every item below it once.
 HRESULT KORVtiGetDBItemsOfSubtree(const KORIDBItemInt_var& item, KORListValKORBaseUnknown_var& items);

@@ -2,11 +2,14 @@
 #include "KORVtiItemServices.h"
 
 #include "KORVtiDocServices.h"
+#include "KOREDBItemIntAdapter.h"
 #include "KORVtiItemManager.h"
 
+#include <KORDrawing.h>
 #include <KORFrame.h>
 #include <KORIntegrationEngineManager.h>
 #include <KORPath.h>
+#include <KORProduct.h>
 #include <KORSession.h>
 
 #include <filesystem>
@@ -42,6 +45,20 @@ HRESULT KORVtiGetAllDBItemOfDocument(const KORDocumentRef& document, KORListValK
   KORIDBItemInt_var item(document->GetObject());
   if (!item) return E_FAIL;
   items.Append(KORBaseUnknown_var(item.get()));
+  // The parts of the document that are items of their own: its components at any depth, its sheets.
+  auto add = [&](KORBaseUnknown* object) {
+    if (KORIDBItemInt_var part(object); part) items.Append(KORBaseUnknown_var(part.get()));
+  };
+  if (KOREDBItemIntAdapter::GetExposeModeComponent() && document->GetRootProduct()) {
+    std::vector<KORProductRef> wave = document->GetRootProduct()->GetComponents();
+    for (std::size_t i = 0; i < wave.size(); ++i) {
+      add(wave[i]->GetObject());
+      const auto& below = wave[i]->GetComponents();
+      wave.insert(wave.begin() + static_cast<std::ptrdiff_t>(i) + 1, below.begin(), below.end());
+    }
+  }
+  if (KOREDBItemIntAdapter::GetExposeModeSheet() && document->GetDrawing())
+    for (const KORDrawingSheetRef& sheet : document->GetDrawing()->GetSheets()) add(sheet->GetObject());
   return S_OK;
 }
 

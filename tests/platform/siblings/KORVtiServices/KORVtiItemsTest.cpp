@@ -221,6 +221,9 @@ TEST_F(KORVtiItemsTest, DrawingSheetsAreItemsBetweenTheDrawingAndTheViewedDocume
   KORListValKORBaseUnknown_var all;
   ASSERT_EQ(ItemOf(drawing)->GetItems(1, all), S_OK);
   EXPECT_EQ(all.Size(), 4) << "two sheets, A, and the unreachable B";
+  KORListValKORBaseUnknown_var ofDocument;
+  ASSERT_EQ(KORVtiGetAllDBItemOfDocument(drawing, ofDocument), S_OK);
+  EXPECT_EQ(ofDocument.Size(), 3) << "the drawing's own item, then its two sheets";
 
   KOREDBItemIntAdapter::SetExposeModeSheet(0);
   ASSERT_EQ(ItemOf(drawing)->GetChildren(sheets), S_OK);
@@ -340,6 +343,27 @@ TEST_F(KORVtiComponentItemsTest, WithTheExposeModeOffComponentsAnswerForTheirDoc
   EXPECT_TRUE(name.IsEmpty());
   ChildrenOf(carrier, count);
   EXPECT_EQ(count, 2) << "the document's children";
+}
+
+TEST_F(KORVtiComponentItemsTest, ItemsOfTheDocumentAreItsOwnThenItsComponentsInTreeOrder) {
+  KORProductRef first = _assembly->GetRootProduct()->FindComponent("Träger.1");
+  KORProductRef second;
+  ASSERT_EQ(_assembly->GetRootProduct()->AddNewComponent("Deckel", second), S_OK);
+  auto names = [&] {
+    KORListValKORBaseUnknown_var items;
+    EXPECT_EQ(KORVtiGetAllDBItemOfDocument(_assembly, items), S_OK);
+    std::vector<std::string> out;
+    for (int i = 1; i <= items.Size(); ++i) {
+      KORIDBItemInt_var item(items[i].get());
+      KORUnicodeString name;
+      item->GetComponentName(name);
+      out.push_back(item->IsWholeDocument() ? std::string("document") : name.ToUTF8());
+    }
+    return out;
+  };
+  EXPECT_EQ(names(), (std::vector<std::string>{"document", "Träger.1", "Stift.1", "Deckel.1"}));
+  KOREDBItemIntAdapter::SetExposeModeComponent(0);
+  EXPECT_EQ(names(), (std::vector<std::string>{"document"})) << "components are no items of their own";
 }
 
 TEST_F(KORVtiComponentItemsTest, RemovedComponentHasNoDocument) {
