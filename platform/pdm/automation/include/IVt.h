@@ -225,6 +225,10 @@ class IVtUserMetaInfo : public IVtDispatch {
   using IVtDispatch::IVtDispatch;
   KORUnicodeString GetUserLogin() const { return Text(Get(KORVtDispId::UserMetaInfo::UserLogin)); }
   bool IsAdministrator() const { return Bool(Get(KORVtDispId::UserMetaInfo::IsAdministrator)); }
+  // The user's right to run the operation (by name), whatever object it would run on.
+  bool HasRight(const KORUnicodeString& operation) const {
+    return Bool(Call(KORVtDispId::UserMetaInfo::HasRight, Arg(operation)));
+  }
 };
 
 class IVtConfig : public IVtDispatch {

@@ -76,6 +76,7 @@ inline constexpr DISPID Clear = 3;
 namespace UserMetaInfo {
 inline constexpr DISPID UserLogin = 1;
 inline constexpr DISPID IsAdministrator = 2;
+inline constexpr DISPID HasRight = 3;
 }  // namespace UserMetaInfo
 
 namespace CADInterface {

@@ -218,6 +218,10 @@ class UserMetaInfo final : public KORPdmAutoObject {
     Getter(u"IsAdministrator", Id::UserMetaInfo::IsAdministrator, [this](const KORDispatchArgs&) {
       return KORVariant(State()->Session(_usid).User().administrator);
     });
+    Method(u"HasRight", Id::UserMetaInfo::HasRight, 1, 1, [this](const KORDispatchArgs& args) {
+      KORPdmSession& session = State()->Session(_usid);
+      return KORVariant(session.Database().HasRight(session.User(), KORPdmAutoArgText(args, 0)));
+    });
   }
 
  private:

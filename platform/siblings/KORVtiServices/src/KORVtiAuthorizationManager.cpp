@@ -3,7 +3,6 @@
 
 #include <IVt.h>
 #include <KORPdmAutomation.h>
-#include <KORPdmClient.h>
 #include <WinCom.h>
 
 #include <exception>
@@ -51,18 +50,6 @@ IVtSession LoggedInSession() {
   }
   return {};
 }
-
-// The right itself: the automation gives the user and the administrator flag but no right outside an
-// object, so the right is read from the same client's storage core, for the same session.
-bool HoldsRight(long usid, const std::string& operation) {
-  KORPdmClient* client = KORPdmRunningClient();
-  if (!client) return false;
-  for (int i = 0; i < client->SessionCount(); ++i) {
-    KORPdmSession& session = client->Session(i);
-    if (session.Usid() == usid && session.IsLoggedIn()) return session.Database().HasRight(session.User(), operation);
-  }
-  return false;
-}
 }  // namespace
 
 int KORVtiAuthorizationManager::IsOperationAuthorized(const KORUnicodeString& operation, int /*mode*/) {
@@ -71,8 +58,8 @@ int KORVtiAuthorizationManager::IsOperationAuthorized(const KORUnicodeString& op
   try {
     IVtSession session = LoggedInSession();
     if (!session.IsBound()) return 0;
-    if (session.GetUserMetaInfo().IsAdministrator()) return 1;
-    return HoldsRight(session.GetUsid(), name) ? 1 : 0;
+    // The PDM answers for administrators too: they hold every right.
+    return session.GetUserMetaInfo().HasRight(operation) ? 1 : 0;
   } catch (const std::exception&) {
     return 0;  // a client that fails to answer grants nothing
   }
