@@ -11,6 +11,7 @@
 #include "KORIVtiEngineInt.h"
 #include "KORIVtiEngineManager.h"
 #include "KORUIMessageBox.h"
+#include "KORVtiAuthorizationManager.h"
 #include "KORVtiDlgService.h"
 #include "KORVtiDocServices.h"
 #include "KORVtiEventsSink.h"
@@ -278,10 +279,8 @@ KORString KORVtiDBConnection::GetUpdateCmdHeaderEvt() {
   return KORVtiDBConnectionVantorel_UpdateCmdHeaderEvt::ClassName();
 }
 
-int KORVtiDBConnection::IsOperationAuthorized(const KORUnicodeString&, int) {
-  // The authorisation answers per operation come with the sibling authorisation manager; until then no
-  // operation is taken for authorised.
-  return 0;
+int KORVtiDBConnection::IsOperationAuthorized(const KORUnicodeString& operation, int mode) {
+  return KORVtiAuthorizationManager::IsOperationAuthorized(operation, mode);
 }
 
 int KORVtiDBConnection::BeforeDisconnect(int notify) {

@@ -318,6 +318,18 @@ TEST_F(KORVtiConnectionTest, BatchModeWritesOnlyChangesAndAlwaysNotifiesWhileCon
   EXPECT_EQ(counter.BatchMode(), 2);
 }
 
+TEST_F(KORVtiConnectionTest, RightsAreTheLoggedInUsers) {
+  KORIDBConnection_var connection = KORVtiGetDBConnection(1);
+  EXPECT_EQ(connection->IsUserAdmin(), 0);
+  EXPECT_EQ(connection->IsOperationAuthorized("CHECKIN", 0), 0);
+  AnswerLogin();
+  ASSERT_EQ(connection->ConnectWithUI("", "", ""), S_OK);
+  // The installation's user is an administrator, who holds every right.
+  EXPECT_EQ(connection->IsUserAdmin(), 1);
+  EXPECT_EQ(connection->IsOperationAuthorized("CHECKIN", 0), 1);
+  EXPECT_EQ(connection->IsOperationAuthorized("", 0), 0);
+}
+
 // ---- Module services on the default schema.
 
 TEST_F(KORVtiConnectionTest, ClassLookUpsNeedAConnectionAndAnswerTheNoClassValueWhenNothingFits) {
