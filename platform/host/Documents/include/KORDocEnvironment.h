@@ -6,6 +6,7 @@
 
 #include <WinHResult.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,12 @@ class KORDocLocatorManager {
   // The resolution locators by name, with a parallel list of on (1) / off (0) flags.
   void GetResolutionLocators(std::vector<std::string>& names, std::vector<int>& active) const;
   HRESULT SetLocatorActive(const std::string& name, int active);
+  // A locator of an environment library, kept at `position` (1-based, clamped to the list) through resets:
+  // `locate` answers the path where it finds the file, or "". E_INVALIDARG for no name, no function or a
+  // name in use.
+  using LocateFunction = std::function<std::string(const std::string& path, const std::string& pointingPath)>;
+  HRESULT RegisterLocator(const std::string& name, int position, LocateFunction locate);
+  HRESULT UnregisterLocator(const std::string& name);
   // Folders the "SearchFolders" locator looks in, in order.
   void SetSearchFolders(std::vector<std::string> folders) { _searchFolders = std::move(folders); }
   // The path where the file was found, or "" when no active locator finds it.
@@ -54,7 +61,14 @@ class KORDocLocatorManager {
 
  private:
   KORDocLocatorManager() { ResetDefault(); }
+  struct Registered {
+    std::string name;
+    int position;
+    LocateFunction locate;
+  };
+  void InsertRegistered(const Registered& locator);
   std::vector<std::string> _names;
   std::vector<int> _active;
   std::vector<std::string> _searchFolders;
+  std::vector<Registered> _registered;
 };

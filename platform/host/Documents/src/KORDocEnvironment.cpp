@@ -71,6 +71,32 @@ void KORDocLocatorManager::ResetDefault() {
   _names = {"AbsolutePath", "PointingDocumentFolder", "SearchFolders"};
   _active = {1, 1, 1};
   _searchFolders.clear();
+  // The libraries' locators stay while their library is loaded, at the place they asked for.
+  for (const Registered& locator : _registered) InsertRegistered(locator);
+}
+
+void KORDocLocatorManager::InsertRegistered(const Registered& locator) {
+  const auto at = static_cast<std::size_t>(std::clamp(locator.position, 1, static_cast<int>(_names.size()) + 1) - 1);
+  _names.insert(_names.begin() + static_cast<std::ptrdiff_t>(at), locator.name);
+  _active.insert(_active.begin() + static_cast<std::ptrdiff_t>(at), 1);
+}
+
+HRESULT KORDocLocatorManager::RegisterLocator(const std::string& name, int position, LocateFunction locate) {
+  if (name.empty() || !locate || std::find(_names.begin(), _names.end(), name) != _names.end()) return E_INVALIDARG;
+  _registered.push_back({name, position, std::move(locate)});
+  InsertRegistered(_registered.back());
+  return S_OK;
+}
+
+HRESULT KORDocLocatorManager::UnregisterLocator(const std::string& name) {
+  auto registered = std::find_if(_registered.begin(), _registered.end(), [&](const auto& r) { return r.name == name; });
+  if (registered == _registered.end()) return E_FAIL;
+  _registered.erase(registered);
+  if (auto it = std::find(_names.begin(), _names.end(), name); it != _names.end()) {
+    _active.erase(_active.begin() + (it - _names.begin()));
+    _names.erase(it);
+  }
+  return S_OK;
 }
 
 void KORDocLocatorManager::GetResolutionLocators(std::vector<std::string>& names, std::vector<int>& active) const {
@@ -99,6 +125,11 @@ std::string KORDocLocatorManager::Locate(const std::string& path, const std::str
         const auto candidate = (std::filesystem::path(folder) / fileName).string();
         if (Exists(candidate)) return KORDocPath::Normalize(candidate);
       }
+    } else {
+      for (const Registered& locator : _registered)
+        if (locator.name == _names[i])
+          if (std::string found = locator.locate(path, pointingPath); !found.empty() && Exists(found))
+            return KORDocPath::Normalize(found);
     }
   }
   return {};

@@ -1,10 +1,12 @@
 // The "Holvane" document environment: storage names of PDM objects mapped to their local files, registered
-// with the host's environment manager while the library is loaded.
+// with the host's environment manager while the library is loaded, with its document locator.
 #include "KORHolvaneDocId.h"
 #include "KORIHolvaneDocEnv.h"
 
 #include <KORDocEnvironment.h>
 #include <KORDocumentTypes.h>
+#include <KORMsgCatalog.h>
+#include <KORPath.h>
 
 #include <map>
 #include <memory>
@@ -84,6 +86,14 @@ class KORHolvaneDocEnvironment : public KORDocEnvironment, public KORIHolvaneDoc
     return any ? S_OK : E_FAIL;
   }
   int GetCount() const override { return static_cast<int>(_pathOfStorageName.size()); }
+
+  // The locator's search: a file of the PDM objects known here with the same name as the one looked for.
+  std::string FindFileNamed(const std::string& path) const {
+    const KORUnicodeString wanted = KORUnicodeString::FromUTF8(path);
+    for (const auto& [file, storageName] : _storageNameOfPath)
+      if (KORIsSameFileName(KORUnicodeString::FromUTF8(file), wanted)) return file;
+    return {};
+  }
   HRESULT ClearTables() override {
     _pathOfStorageName.clear();
     _storageNameOfPath.clear();
@@ -97,9 +107,26 @@ class KORHolvaneDocEnvironment : public KORDocEnvironment, public KORIHolvaneDoc
   std::map<std::string, std::pair<int16_t, int32_t>> _objectOfPath;
 };
 
+// The locator's name as the integration reads it from the same catalogue.
+std::string HolvaneLocatorName() {
+  return KORMsgCatalog::BuildMessage("KORHolvaneDocLoc", "LocatorName", KORUnicodeString::FromUTF8("Vantorel")).ToUTF8();
+}
+
 struct KORHolvaneEnvironmentRegistrar {
-  KORHolvaneEnvironmentRegistrar() { KORDocEnvManager::Register(std::make_shared<KORHolvaneDocEnvironment>()); }
-  ~KORHolvaneEnvironmentRegistrar() { KORDocEnvManager::Unregister(KORHolvaneEnvironmentName); }
+  KORHolvaneEnvironmentRegistrar() : locatorName(HolvaneLocatorName()) {
+    KORDocEnvManager::Register(std::make_shared<KORHolvaneDocEnvironment>());
+    // Second in the resolution order, behind the absolute path, as an installation of the integration sets it.
+    KORDocLocatorManager::Get().RegisterLocator(locatorName, 2, [](const std::string& path, const std::string&) {
+      auto* environment =
+          dynamic_cast<KORHolvaneDocEnvironment*>(KORDocEnvManager::GetEnvironment(KORHolvaneEnvironmentName).get());
+      return environment ? environment->FindFileNamed(path) : std::string();
+    });
+  }
+  ~KORHolvaneEnvironmentRegistrar() {
+    KORDocLocatorManager::Get().UnregisterLocator(locatorName);
+    KORDocEnvManager::Unregister(KORHolvaneEnvironmentName);
+  }
+  const std::string locatorName;
 };
 const KORHolvaneEnvironmentRegistrar registrar;
 

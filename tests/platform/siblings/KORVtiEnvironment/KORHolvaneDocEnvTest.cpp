@@ -2,6 +2,8 @@
 // a document attached under its storage name found and reopened by it, the tables cleared, descriptors.
 #include "KORDocumentsFixture.h"
 
+#include <KORDocEnvironment.h>
+
 #include "KORHolvaneDocDesc.h"
 #include "KORHolvaneDocId.h"
 #include "KORIHolvaneDocEnv.h"
@@ -110,6 +112,26 @@ TEST_F(KORHolvaneDocEnvTest, AttachingRefusesWhatCouldNotBeFoundAgain) {
   EXPECT_EQ(PutHolvaneEnv(SavedPart("B.KORPart", "B"), KORIDocId("File", "KORPart", Path("B.KORPart"))), E_FAIL);
   KORIDocId none;
   EXPECT_EQ(KORHolvaneDocId::ComputeIdentifier("", none), E_FAIL);
+}
+
+TEST_F(KORHolvaneDocEnvTest, ItsLocatorIsSecondAndFindsTheFilesOfKnownObjects) {
+  KORDocLocatorManager& locators = KORDocLocatorManager::Get();
+  locators.ResetDefault();  // the library's locator keeps its place through a reset
+  std::vector<std::string> names;
+  std::vector<int> active;
+  locators.GetResolutionLocators(names, active);
+  ASSERT_GE(names.size(), 2u);
+  EXPECT_EQ(names[1], "Vantorel");
+  EXPECT_EQ(active[1], 1);
+
+  SavedPart("A.KORPart", "A");
+  const std::string elsewhere = Path("moved/A.KORPart");
+  EXPECT_EQ(locators.Locate(elsewhere, ""), "") << "an object the environment does not know";
+  ASSERT_EQ(KORGetHolvaneDocEnv()->RegisterStorageName(Name(12, 7), KORUnicodeString::FromUTF8(Path("A.KORPart"))), S_OK);
+  EXPECT_EQ(locators.Locate(elsewhere, ""), Path("A.KORPart"));
+  ASSERT_EQ(locators.SetLocatorActive("Vantorel", 0), S_OK);
+  EXPECT_EQ(locators.Locate(elsewhere, ""), "");
+  locators.ResetDefault();
 }
 
 TEST_F(KORHolvaneDocEnvTest, OneFilePerObjectAndOneObjectPerFile) {
