@@ -80,9 +80,6 @@ class KORVtiZELProvider : public KORBaseUnknown {
 // 1 no PDM object bound, 2 every bound object answers, 3 one does not, 4 the PDM raised.
 int KORVtiProbeVtSession();
 
-// The current engine of the session's engine manager; null when there is none.
-KORIVtiEngineInt_var KORVtiGetCurrentEngine();
-
 // The adapter creators the registration pass names (pairs 16, 17, 20).
 KORDeclareTIECreator(KORIVtiEngineInt, ZELEngine);
 KORDeclareTIECreator(KORICreateInstance, ZELEngineCreate);

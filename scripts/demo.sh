@@ -12,4 +12,4 @@ trap 'rm -rf "$pdm"' EXIT
 password=secret
 "$build/bin/vantorel-admin" init "$pdm/installation" --password "$password"
 mkdir -p "$pdm/work"
-VANTOREL_INSTALL="$pdm/installation" "$build/bin/korva" run "$here/examples/connect.lua" "$pdm/work" "$password"
+VANTOREL_INSTALL="$pdm/installation" VANTOREL_DB_PASSWORD="$password" "$build/bin/korva" run "$here/examples/connect.lua" "$pdm/work" "$password"

@@ -9,6 +9,7 @@
 #include "KORVtiDBConnection.h"
 #include "KORVtiDocServices.h"
 #include "KORVtiFramework.h"
+#include "KORVtiItemServices.h"
 #include "VTCOMUtil.h"
 #include "WinCom.h"
 #include "ZELEngine.h"
@@ -146,8 +147,8 @@ void CCADDllApp::KORVADisconnectionCB(KORBaseUnknown*, KORNotification*, void*) 
   if (!_connected) return;
   const bool comOpened = SUCCEEDED(CoInitialize(nullptr));
   try {
-    KORIVtiEngineInt_var engine = KORVtiGetCurrentEngine();
-    if (engine)
+    KORIVtiEngineInt_var engine;
+    if (SUCCEEDED(KORVtiGetCurrentEngine(engine)))
       engine->Disconnect();
     else
       KORVtiDisconnectVantorel();

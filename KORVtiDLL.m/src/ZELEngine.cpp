@@ -13,6 +13,7 @@
 #include "KORVtiEventsSink.h"
 #include "KORVtiFeatureSwitches.h"
 #include "KORVtiFramework.h"
+#include "KORVtiItemServices.h"
 #include "KORVtiPerfoManager.h"
 #include "KORVtiReportWindowManager.h"
 #include "KORVtiTraces.h"
@@ -43,19 +44,9 @@ int& FatalReentry() {
 
 }  // namespace
 
-KORIVtiEngineInt_var KORVtiGetCurrentEngine() {
-  KORSession* session = KORSession::GetPtrSession();
-  if (!session) return KORIVtiEngineInt_var();
-  KORIVtiEngineManager_var manager(session);
-  if (!manager) return KORIVtiEngineInt_var();
-  KORBaseUnknown_var engine;
-  if (FAILED(manager->GetCurrentEngine(engine)) || !engine) return KORIVtiEngineInt_var();
-  return KORIVtiEngineInt_var(engine.get());
-}
-
 void ZELEngine::ReportFatalException(const KORUnicodeString& title) {
-  KORIVtiEngineInt_var engine = KORVtiGetCurrentEngine();
-  if (!engine) return;
+  KORIVtiEngineInt_var engine;
+  if (FAILED(KORVtiGetCurrentEngine(engine))) return;
   KORIVtiProvider_var provider(engine.get());
   if (provider) provider->CatchFatalException(title);
 }
@@ -193,7 +184,7 @@ void KORVtiZELProvider::CatchFatalException(KORUnicodeString title) {
   const int probe = KORVtiProbeVtSession();
   if (probe == 1 || probe == 2) {
     if (++FatalReentry() < 2) {
-      if (KORIVtiEngineInt_var engine = KORVtiGetCurrentEngine()) engine->RefreshInfo();
+      if (KORIVtiEngineInt_var engine; SUCCEEDED(KORVtiGetCurrentEngine(engine))) engine->RefreshInfo();
     }
     FatalReentry() = 0;
   } else {

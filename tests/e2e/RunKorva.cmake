@@ -1,7 +1,26 @@
 # Runs korva with ARGS and checks both its exit status and what it printed (CTest checks only one of them).
+# With ADMIN and WORK, it first makes a fresh PDM installation in WORK with vantorel-admin, runs korva with
+# that installation as the installed PDM client, and passes the documents folder and the password after ARGS.
+set(environment)
+set(tail)
+if(DEFINED ADMIN)
+  set(password secret)
+  file(REMOVE_RECURSE "${WORK}")
+  file(MAKE_DIRECTORY "${WORK}/documents")
+  execute_process(COMMAND ${ADMIN} init "${WORK}/installation" --password ${password} --quick-hash
+                  RESULT_VARIABLE made OUTPUT_VARIABLE made_out ERROR_VARIABLE made_err)
+  if(NOT made EQUAL 0)
+    message(FATAL_ERROR "vantorel-admin init: exit status ${made}\n${made_out}${made_err}")
+  endif()
+  set(environment ${CMAKE_COMMAND} -E env "VANTOREL_INSTALL=${WORK}/installation" "VANTOREL_DB_PASSWORD=${password}")
+  set(tail "${WORK}/documents" ${password})
+endif()
 string(REPLACE ";" " " shown "${ARGS}")
-execute_process(COMMAND ${KORVA} ${ARGS} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+execute_process(COMMAND ${environment} ${KORVA} ${ARGS} ${tail} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}${err}")
+if(DEFINED ADMIN)
+  file(REMOVE_RECURSE "${WORK}")
+endif()
 if(NOT rc STREQUAL EXPECTED_RC)
   message(FATAL_ERROR "korva ${shown}: exit status ${rc}, expected ${EXPECTED_RC}")
 endif()

@@ -5,6 +5,7 @@
 
 #include "CCADDllApp.h"
 #include "KORDisconnectionManager.h"
+#include "KORDocEnvironment.h"
 #include "KORIVtiEngineManager.h"
 #include "KORPdmInstallation.h"
 #include "KORPdmTrace.h"
@@ -54,7 +55,13 @@ class KORVtiConnectionTest : public KORVtiPdmTest {
     KORSession::End();
     KORVtiResetVtEventsSink();
     KORVtiSetUI(1);
+    KORDocLocatorManager::Get().ResetDefault();
     KORVtiPdmTest::TearDown();
+  }
+  // The Holvane environment's locator switched off, as a host set up without the integration has it.
+  static void WithoutHolvaneLocator() {
+    UseHolvaneDocEnvMode(1);
+    ASSERT_EQ(KORDocLocatorManager::Get().SetLocatorActive("Vantorel", 0), S_OK);
   }
 
   static KORIVtiEngineInt_var Engine() {
@@ -162,7 +169,7 @@ TEST_F(KORVtiConnectionTest, EveryRefusedConnectIsShownOnceFailsAndLeavesNothing
        },
        "AttachVantorelNotifyDlg"},
       {"integration not registered", [](auto& t) { t.SetIntegrationRegistered(0); }, "NoKORVAIntegration"},
-      {"Holvane locator missing with user interface", [](auto&) { UseHolvaneDocEnvMode(1); },
+      {"Holvane locator missing with user interface", [](auto&) { WithoutHolvaneLocator(); },
        "Incorrect Document Localization"},
   };
   for (const Case& c : cases) {
@@ -223,9 +230,19 @@ TEST_F(KORVtiConnectionTest, ACancelledLoginShowsNothingAndClosesTheSessionItOpe
   EXPECT_EQ(OpenSessions(), 0);
 }
 
+TEST_F(KORVtiConnectionTest, WithTheHolvaneLocatorInPlaceTheLocatorCheckLetsTheConnectGoOn) {
+  UseHolvaneDocEnvMode(1);
+  AnswerLogin();
+  ASSERT_EQ(Engine()->Connect("", ""), S_OK) << KORUIJournal::Instance().Print();
+  EXPECT_EQ(KORVtiIsConnected(), 1);
+  EXPECT_EQ(Shown("Incorrect Document Localization"), 0);
+  EXPECT_EQ(Shown("WARNING: Incorrect Document Localization Setting"), 0) << "it is second, where it belongs";
+  EXPECT_EQ(Engine()->Disconnect(), S_OK);
+}
+
 TEST_F(KORVtiConnectionTest, WithoutUserInterfaceAFailureOpensNoModalBoxAndAMissingLocatorDoesNotStop) {
   KORVtiSetUI(0);
-  UseHolvaneDocEnvMode(1);
+  WithoutHolvaneLocator();
   EXPECT_EQ(KORVtiGetDBConnection(1)->ConnectWithUI("admin", "wrong-password", ""), E_FAIL);
   EXPECT_EQ(Shown("Vantorel"), 0);
   EXPECT_EQ(Shown("Incorrect Document Localization"), 0);
