@@ -119,6 +119,10 @@ TEST_F(KORVtiCommandsPdmTest, CancelledLoginLeavesTheSessionDisconnected) {
   Run("KORVtiConnect");  // no answer queued: the login dialog's default is Cancel
   EXPECT_EQ(LoginsShown() > 0, true);
   EXPECT_EQ(KORVtiIsConnected(), 0);
+  // The user tries again and logs in this time.
+  QueueLogin();
+  Run("KORVtiConnect");
+  EXPECT_EQ(KORVtiIsConnected(), 1) << KORUIJournal::Instance().Print();
 }
 
 TEST_F(KORVtiCommandsPdmTest, ARefusedEngineSelectionConnectsNothing) {

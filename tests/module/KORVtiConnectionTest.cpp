@@ -228,6 +228,12 @@ TEST_F(KORVtiConnectionTest, ACancelledLoginShowsNothingAndClosesTheSessionItOpe
   EXPECT_EQ(Shown("Vantorel"), 0);
   ExpectDisconnected();
   EXPECT_EQ(OpenSessions(), 0);
+
+  // The user tries again and logs in this time.
+  AnswerLogin();
+  EXPECT_EQ(KORVtiGetDBConnection(1)->ConnectWithUI("", "", ""), S_OK) << KORUIJournal::Instance().Print();
+  EXPECT_EQ(KORVtiIsConnected(), 1);
+  EXPECT_EQ(Shown("Vantorel"), 0);
 }
 
 TEST_F(KORVtiConnectionTest, WithTheHolvaneLocatorInPlaceTheLocatorCheckLetsTheConnectGoOn) {
