@@ -4,6 +4,7 @@
 #include "KORDocEnvironment.h"
 #include "KOREnvironment.h"
 #include "KORFrame.h"
+#include "KORIHolvaneDocEnv.h"
 #include "KORVtiDBConnection.h"
 #include "KORVtiDlgService.h"
 #include "KORVtiFeatureSwitches.h"
@@ -111,8 +112,7 @@ bool CheckLocators(bool ui, bool silent) {
   std::vector<std::string> names;
   std::vector<int> active;
   KORDocLocatorManager::Get().GetResolutionLocators(names, active);
-  const std::string holvane =
-      GetMessageInCatalog("KORHolvaneDocLoc", "LocatorName", "Vantorel").ToUTF8();
+  const std::string holvane = KORHolvaneDocLocatorName();
   bool found = false;
   for (std::size_t i = 0; i < names.size() && i < active.size(); ++i)
     if (names[i] == holvane && active[i] != 0) found = true;

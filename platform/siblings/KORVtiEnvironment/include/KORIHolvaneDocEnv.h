@@ -7,6 +7,7 @@
 #include <WinHResult.h>
 
 #include <cstdint>
+#include <string>
 
 class KORIHolvaneDocEnv {
  public:
@@ -26,3 +27,7 @@ class KORIHolvaneDocEnv {
 
 // The registered "Holvane" environment's tables; null when the environment is not registered.
 KORIHolvaneDocEnv* KORGetHolvaneDocEnv();
+
+// The name of the environment's document locator among the host's resolution locators: the text of key
+// "LocatorName" in catalogue "KORHolvaneDocLoc", "Vantorel" by default.
+std::string KORHolvaneDocLocatorName();

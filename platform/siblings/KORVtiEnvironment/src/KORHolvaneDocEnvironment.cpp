@@ -107,13 +107,8 @@ class KORHolvaneDocEnvironment : public KORDocEnvironment, public KORIHolvaneDoc
   std::map<std::string, std::pair<int16_t, int32_t>> _objectOfPath;
 };
 
-// The locator's name as the integration reads it from the same catalogue.
-std::string HolvaneLocatorName() {
-  return KORMsgCatalog::BuildMessage("KORHolvaneDocLoc", "LocatorName", KORUnicodeString::FromUTF8("Vantorel")).ToUTF8();
-}
-
 struct KORHolvaneEnvironmentRegistrar {
-  KORHolvaneEnvironmentRegistrar() : locatorName(HolvaneLocatorName()) {
+  KORHolvaneEnvironmentRegistrar() : locatorName(KORHolvaneDocLocatorName()) {
     KORDocEnvManager::Register(std::make_shared<KORHolvaneDocEnvironment>());
     // Second in the resolution order, behind the absolute path, as an installation of the integration sets it.
     KORDocLocatorManager::Get().RegisterLocator(locatorName, 2, [](const std::string& path, const std::string&) {
@@ -131,6 +126,10 @@ struct KORHolvaneEnvironmentRegistrar {
 const KORHolvaneEnvironmentRegistrar registrar;
 
 }  // namespace
+
+std::string KORHolvaneDocLocatorName() {
+  return KORMsgCatalog::BuildMessage("KORHolvaneDocLoc", "LocatorName", KORUnicodeString::FromUTF8("Vantorel")).ToUTF8();
+}
 
 KORIHolvaneDocEnv* KORGetHolvaneDocEnv() {
   return dynamic_cast<KORHolvaneDocEnvironment*>(KORDocEnvManager::GetEnvironment(KORHolvaneEnvironmentName).get());
