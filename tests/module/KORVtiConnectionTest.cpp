@@ -341,6 +341,26 @@ TEST_F(KORVtiConnectionTest, BatchModeWritesOnlyChangesAndAlwaysNotifiesWhileCon
   EXPECT_EQ(counter.BatchMode(), 2);
 }
 
+TEST_F(KORVtiConnectionTest, BatchModeTheDeadClientCouldNotStoreIsNotClaimed) {
+  KORIDBConnection_var connection = KORVtiGetDBConnection(1);
+  AnswerLogin();
+  ASSERT_EQ(connection->ConnectWithUI("", "", ""), S_OK);
+  // Both ways: from the mode the installation gives, to the other and back, then the client dies.
+  const int given = connection->GetBatchMode();
+  connection->SetBatchMode(given ? 0 : 1);
+  const int before = connection->GetBatchMode();
+  ASSERT_EQ(before, given ? 0 : 1);
+  KORPdmRunningClient()->Faults().Die();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      connection->SetBatchMode(before ? 0 : 1);
+    } catch (const KORAutomationError&) {
+      // A dead client may raise on the way: what matters is the flag afterwards.
+    }
+    EXPECT_EQ(connection->GetBatchMode(), before) << "nothing was stored";
+  }
+}
+
 TEST_F(KORVtiConnectionTest, RightsAreTheLoggedInUsers) {
   KORIDBConnection_var connection = KORVtiGetDBConnection(1);
   EXPECT_EQ(connection->IsUserAdmin(), 0);
