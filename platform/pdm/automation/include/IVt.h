@@ -405,7 +405,7 @@ class IVtViewWindow : public IVtDispatch {
   KORUnicodeString GetTitle() const { return Text(Get(KORVtDispId::ViewWindow::Title)); }
   void SetTitle(const KORUnicodeString& title) const { Put(KORVtDispId::ViewWindow::Title, Arg(title)); }
 };
-// The view windows open when it was taken, in opening order from 0.
+// The view windows open now, in opening order from 0; closing one moves the later ones down.
 using IVtViewWindows = IVtCollection<IVtViewWindow>;
 
 class IVtGUIServices : public IVtDispatch {

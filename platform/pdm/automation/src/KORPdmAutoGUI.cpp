@@ -175,6 +175,32 @@ KORVariant ViewWindowAnswer(const KORPdmAutoStateHandle& state, int32_t usid, KO
   return KORPdmAutoObjectAnswer(KORPdmAutoMake<ViewWindow>(state, usid, std::move(window)));
 }
 
+// The session's open view windows, in opening order from 0. The collection follows the windows as they open
+// and close, as the client's own list does: closing one moves the later ones down by one index.
+class ViewWindows final : public KORPdmAutoObject {
+ public:
+  ViewWindows(KORPdmAutoStateHandle state, int32_t usid) : KORPdmAutoObject(u"VtViewWindows", std::move(state)), _usid(usid) {
+    Getter(u"Count", Id::Collection::Count, [this](const KORDispatchArgs&) { return KORVariant(LONG(Open().size())); });
+    Getter(
+        u"Item", Id::Collection::Item,
+        [this](const KORDispatchArgs& args) {
+          const auto& open = Open();
+          const LONG index = args.Long(0);
+          if (index < 0 || index >= LONG(open.size()))
+            throw KORAutomationError(DISP_E_BADINDEX, u"no view window at index " + KORPdmAutoWide(std::to_string(index)));
+          return ViewWindowAnswer(State(), _usid, open[static_cast<std::size_t>(index)]);
+        },
+        1);
+  }
+
+ private:
+  const std::vector<KORPdmViewWindowHandle>& Open() const {
+    (void)State()->Session(_usid);
+    return State()->SessionState(_usid).viewWindows;
+  }
+  int32_t _usid;
+};
+
 // A life-cycle view without a dialog of its own: objects, parameters and operation are set, then it runs,
 // shown in a view window of the client's workspace (style 0) that stays open after the run.
 class LifeCycleView final : public KORPdmAutoObject {
@@ -233,16 +259,9 @@ class GUIServices final : public KORPdmAutoObject {
       (void)State()->Session(_usid).User();
       return ViewWindowAnswer(State(), _usid, KORPdmOpenViewWindow(State(), _usid, u"", 1));
     });
-    // The windows open now, in opening order; an item stays usable after its window is closed.
     Getter(u"ViewWindows", Id::GUIServices::ViewWindows, [this](const KORDispatchArgs&) {
       (void)State()->Session(_usid);
-      std::vector<KORPdmViewWindowHandle> open = State()->SessionState(_usid).viewWindows;
-      const int count = static_cast<int>(open.size());
-      return KORPdmAutoObjectAnswer(KORPdmAutoMake<KORPdmAutoCollection>(
-          u"VtViewWindows", State(), count,
-          [state = State(), usid = _usid, open = std::move(open)](int index) {
-            return ViewWindowAnswer(state, usid, open[static_cast<std::size_t>(index)]);
-          }));
+      return KORPdmAutoObjectAnswer(KORPdmAutoMake<ViewWindows>(State(), _usid));
     });
   }
 

@@ -150,14 +150,23 @@ TEST_F(KORPdmViewWindowsTest, ClosingFromTheLastDownEmptiesTheCollectionAndTheDe
   for (int i = 0; i < 3; ++i) services.NewViewWindow().SetTitle(KORUnicodeString(std::to_string(i).c_str()));
   IVtViewWindows windows = services.GetViewWindows();
   ASSERT_EQ(windows.GetCount(), 3);
+  IVtViewWindow first = windows.GetItem(0);
+  // The collection follows the closing: the later windows move down, so a walk from the first up runs past
+  // the end, and one from the last down closes them all.
+  windows.GetItem(0).Close();
+  EXPECT_EQ(windows.GetCount(), 2);
+  EXPECT_EQ(Utf8(windows.GetItem(0).GetTitle()), "1");
+  windows.GetItem(1).Close();
+  EXPECT_THROW(windows.GetItem(2), KORAutomationError);
+  for (int i = 0; i < 2; ++i) services.NewViewWindow();
   for (long i = windows.GetCount() - 1; i >= 0; --i) {
     windows.GetItem(i).Close();
-    EXPECT_EQ(services.GetViewWindows().GetCount(), i);
+    EXPECT_EQ(windows.GetCount(), i);
   }
   EXPECT_EQ(FindWindowA("TVantorelViewWindow", nullptr), nullptr);
 
   // An item taken before its window closed still answers its Close, and nothing else.
-  IVtViewWindow closed = windows.GetItem(0);
+  IVtViewWindow closed = first;
   EXPECT_NO_THROW(closed.Close());
   EXPECT_THROW(closed.GetStyle(), KORAutomationError);
   EXPECT_THROW(closed.SetWindowState(1), KORAutomationError);
