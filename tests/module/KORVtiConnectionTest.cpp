@@ -7,6 +7,7 @@
 #include "KORDisconnectionManager.h"
 #include "KORDocEnvironment.h"
 #include "KORIVtiEngineManager.h"
+#include "KORPdmConfig.h"
 #include "KORPdmInstallation.h"
 #include "KORPdmTrace.h"
 #include "KORSession.h"
@@ -98,6 +99,7 @@ class KORVtiConnectionTest : public KORVtiPdmTest {
   }
  public:
   std::string InstallationFolder() const { return Folder(); }
+  std::string ConfigPath() const { return ConfigFile(); }
   void SetIntegrationRegistered(int registered) {
     KORPdmInstallation installation;
     ASSERT_TRUE(KORPdmInstallation::Open(Folder(), installation).IsOk());
@@ -168,7 +170,23 @@ TEST_F(KORVtiConnectionTest, EveryRefusedConnectIsShownOnceFailsAndLeavesNothing
          KORPdmRegisterAutomation(broken);
        },
        "AttachVantorelNotifyDlg"},
+      {"no database catalogued",
+       [](auto& t) {
+         KORPdmInstallation empty;
+         ASSERT_TRUE(KORPdmInstallation::Create(t.InstallationFolder() + "/empty", empty).IsOk());
+         KORPdmAutomationOptions options;
+         options.installationFolder = empty.Folder();
+         ASSERT_EQ(KORPdmRegisterAutomation(options), S_OK);
+       },
+       "NODatabaseConnectedDlg", false},
       {"integration not registered", [](auto& t) { t.SetIntegrationRegistered(0); }, "NoKORVAIntegration"},
+      {"no default work folder",
+       [](auto& t) {
+         KORPdmConfig config;
+         ASSERT_TRUE(KORPdmConfig::Load(t.ConfigPath(), config).IsOk());
+         ASSERT_TRUE(config.SetValue("$Local\\Directory Structure\\WorkDirectory", "").IsOk());
+       },
+       "GetDefaultWorkFolder"},
       {"Holvane locator missing with user interface", [](auto&) { WithoutHolvaneLocator(); },
        "Incorrect Document Localization"},
   };
