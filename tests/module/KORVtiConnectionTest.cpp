@@ -6,6 +6,7 @@
 #include "CCADDllApp.h"
 #include "KORDisconnectionManager.h"
 #include "KORDocEnvironment.h"
+#include "KORIHolvaneDocEnv.h"
 #include "KORIVtiEngineManager.h"
 #include "KORPdmConfig.h"
 #include "KORPdmInstallation.h"
@@ -458,3 +459,30 @@ TEST_F(KORVtiConnectionTest, ARefusedPasswordIsNeitherShownNorTraced) {
 }
 
 }  // namespace
+
+TEST_F(KORVtiConnectionTest, TheHolvaneTablesAreEmptiedAtConnectOnlyWhenTheSwitchAsks) {
+  KORIHolvaneDocEnv* tables = KORGetHolvaneDocEnv();
+  ASSERT_NE(tables, nullptr);
+  const KORUnicodeString storage("Holvane://DBExtractor?CLASSID.EQ.12.AND.OBJECTID.EQ.7.AND.Vers.EQ.1");
+  for (const char* value : {static_cast<const char*>(nullptr), "1"}) {
+    SCOPED_TRACE(value ? "switch on" : "switch off");
+    TearDown();
+    SetUp();
+    KORVtiEnvGuard clear("KORVTI_CLEAR_HASH_TABLES", value);
+    ASSERT_EQ(tables->RegisterStorageName(storage, "/work/A.KORPart"), S_OK);
+    AnswerLogin();
+    ASSERT_EQ(Engine()->Connect("", ""), S_OK);
+    EXPECT_EQ(tables->GetCount(), value ? 0 : 1);
+    EXPECT_EQ(Engine()->Disconnect(), S_OK);
+    tables->ClearTables();
+  }
+}
+
+TEST_F(KORVtiConnectionTest, ADisconnectForgetsTheScreenRefreshSetting) {
+  AnswerLogin();
+  ASSERT_EQ(Engine()->Connect("", ""), S_OK);
+  KORVtiRefreshScreen(1);
+  ASSERT_FALSE(KORVtiRefreshScreenCache->IsEmpty());
+  EXPECT_EQ(Engine()->Disconnect(), S_OK);
+  EXPECT_TRUE(KORVtiRefreshScreenCache->IsEmpty());
+}
