@@ -8,13 +8,16 @@
 #include "KORFmuServices.h"
 #include "KORFrame.h"
 #include "KORIDBItemInPDM.h"
+#include "KORIHolvaneDocEnv.h"
 #include "KORIVtiEngineInt.h"
 #include "KORIVtiEngineManager.h"
 #include "KORUIMessageBox.h"
 #include "KORVtiAuthorizationManager.h"
 #include "KORVtiDlgService.h"
 #include "KORVtiDocServices.h"
+#include "KORVtiEnvVariableServices.h"
 #include "KORVtiEventsSink.h"
+#include "KORVtiFeatureSwitches.h"
 #include "KORVtiFramework.h"
 #include "KORVtiItemManager.h"
 #include "KORVtiPerfoManager.h"
@@ -161,6 +164,8 @@ HRESULT KORVtiDBConnection::SetUpHostSide(bool withStateProviders) {
       KORVtiDisconnectVantorel();
       return E_FAIL;
     }
+    if (withStateProviders && KORVtiEnvVariableServices::ClearHashTables())
+      if (KORIHolvaneDocEnv* holvane = KORGetHolvaneDocEnv()) holvane->ClearTables();
     KORVtiAdviseVtEvents();  // its answer is not looked at: a client without events still serves the module
     if (!Killer()) {
       Killer() = std::make_shared<KORVtiConnectionKiller>();
@@ -288,7 +293,8 @@ int KORVtiDBConnection::BeforeDisconnect(int notify) {
   Hooks()->Before();
   if (notify) Dispatch(KORVtiDBConnectionVantorel_BeforeDisconnectEvt::ClassName());
   KORVtiItemManager::DeleteAll();
-  // The migration, display-attribute, mapping and mask caches are emptied here by the subsystems that own them.
+  // The migration, display-attribute and mapping caches join this list with the subsystems that own them.
+  KORVtiResetRefreshScreen();
   return 0;
 }
 
