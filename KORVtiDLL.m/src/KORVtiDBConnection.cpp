@@ -340,7 +340,7 @@ template <class Visit>
 bool ForEachPDMViewWindowFromLast(Visit visit) {
   IVtGUIServices services;
   if (AttachVtGUIServices(services) != 0) return false;
-  IVtViewWindows windows = services.GetViewWindows();
+  IVtViewWindows windows = services.GetSmViewWindows();
   for (long i = windows.GetCount() - 1; i >= 0; --i)
     if (IVtViewWindow window = windows.GetItem(i)) visit(window);
   return true;
