@@ -335,15 +335,14 @@ void KORVtiConnectionKiller::remove(int) {
 
 namespace {
 // Calls `visit` on each PDM view window that can be had, from the last down to the first, so that closing
-// one leaves the indexes still to come in place. False when the GUI services cannot be bound.
+// one leaves the indexes still to come in place. Nothing when the GUI services cannot be bound.
 template <class Visit>
-bool ForEachPDMViewWindowFromLast(Visit visit) {
+void ForEachPDMViewWindowFromLast(Visit visit) {
   IVtGUIServices services;
-  if (AttachVtGUIServices(services) != 0) return false;
+  if (AttachVtGUIServices(services) != 0) return;
   IVtViewWindows windows = services.GetSmViewWindows();
   for (long i = windows.GetCount() - 1; i >= 0; --i)
     if (IVtViewWindow window = windows.GetItem(i)) visit(window);
-  return true;
 }
 }  // namespace
 
