@@ -24,6 +24,7 @@
 #include "KORVtiTraces.h"
 #include "VTCOMUtil.h"
 #include "WinAutomationError.h"
+#include "WinText.h"
 
 #include <optional>
 
@@ -332,10 +333,39 @@ void KORVtiConnectionKiller::remove(int) {
   if (KORIVtiEngineInt_var asEngine(engine.get()); asEngine) asEngine->Disconnect();
 }
 
+namespace {
+// Calls `visit` on each PDM view window that can be had, from the last down to the first, so that closing
+// one leaves the indexes still to come in place. False when the GUI services cannot be bound.
+template <class Visit>
+bool ForEachPDMViewWindowFromLast(Visit visit) {
+  IVtGUIServices services;
+  if (AttachVtGUIServices(services) != 0) return false;
+  IVtViewWindows windows = services.GetViewWindows();
+  for (long i = windows.GetCount() - 1; i >= 0; --i)
+    if (IVtViewWindow window = windows.GetItem(i)) visit(window);
+  return true;
+}
+}  // namespace
+
+void KORVtiRestorePDMViewWindows() {
+  if (!KORVtiIsConnected()) return;
+  // Called when a document is created: a PDM failure here must not stop the host's creation.
+  try {
+    ForEachPDMViewWindowFromLast([](const IVtViewWindow& window) {
+      if (window.GetStyle() == 0) window.SetWindowState(1);
+    });
+  } catch (const KORAutomationError& error) {
+    GetTraceVti().Write(1, KORString("Vantorel: view windows not restored: " + KORWinUtf16ToUtf8(error.Description())));
+  }
+}
+
 void KORVtiDisconnectVantorel() {
   KORVtiCADDllApp->ResetOnDisconnect();
   KORVtiGlobalSpecificIntegrationStore->Release();
-  // The PDM's view windows are closed by the client with its session.
+  try {
+    ForEachPDMViewWindowFromLast([](const IVtViewWindow& window) { window.Close(); });
+  } catch (const KORAutomationError&) {
+  }
   try {
     if (VtCADInterface->IsBound()) {
       IVtSession session = VtCADInterface->GetSession();
