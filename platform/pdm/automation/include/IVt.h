@@ -193,6 +193,8 @@ class IVtMetaInfo : public IVtDispatch {
   IVtDatabase GetDatabase() const;
   KORUnicodeString GetVersion() const { return Text(Get(KORVtDispId::MetaInfo::Version)); }
   KORUnicodeString GetOriginalVersion() const { return Text(Get(KORVtDispId::MetaInfo::OriginalVersion)); }
+  // The database's main class, the project class of its root objects.
+  short GetMainClassId() const { return short(Long(Get(KORVtDispId::MetaInfo::MainClassId))); }
   IVtClass GetVtClass(short classId) const { return Bind<IVtClass>(Get(KORVtDispId::MetaInfo::VtClass, SHORT(classId))); }
   IVtClass GetVtClassByName(const KORUnicodeString& name) const {
     return Bind<IVtClass>(Get(KORVtDispId::MetaInfo::VtClassByName, Arg(name)));
