@@ -3,10 +3,15 @@
 // that dies while connected.
 #include <sqlite3.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "CCADDllApp.h"
 #include "KORDisconnectionManager.h"
 #include "KORDocEnvironment.h"
+#include "KORHolvaneDocId.h"
 #include "KORIHolvaneDocEnv.h"
+#include "KORDocumentServices.h"
 #include "KORIVtiEngineManager.h"
 #include "KORPdmConfig.h"
 #include "KORPdmInstallation.h"
@@ -485,4 +490,42 @@ TEST_F(KORVtiConnectionTest, ADisconnectForgetsTheScreenRefreshSetting) {
   ASSERT_FALSE(KORVtiRefreshScreenCache->IsEmpty());
   EXPECT_EQ(Engine()->Disconnect(), S_OK);
   EXPECT_TRUE(KORVtiRefreshScreenCache->IsEmpty());
+}
+
+// Documents already in session when the connect comes: a document of the Holvane environment whose file
+// changed behind the session is no longer trusted as the PDM's, and the user is told once; one in step and
+// one of another environment are left as they are.
+TEST_F(KORVtiConnectionTest, AtConnectADocumentOutOfStepWithItsFileLeavesTheHolvaneEnvironment) {
+  const std::filesystem::path folder = std::filesystem::path(InstallationFolder()) / "session";
+  std::filesystem::create_directories(folder);
+  KORIHolvaneDocEnv* tables = KORGetHolvaneDocEnv();
+  ASSERT_NE(tables, nullptr);
+  auto inHolvane = [&](const char* name, int objectId) {
+    KORDocumentRef document;
+    EXPECT_EQ(KORFileMenuMethods::New("KORPart", document), S_OK);
+    const std::string path = (folder / name).string();
+    EXPECT_EQ(KORDocumentServices::SaveAs(document, path), S_OK);
+    KORUnicodeString storage;
+    EXPECT_EQ(KORHolvaneDocId::ComputeStorageName(12, objectId, storage), S_OK);
+    EXPECT_EQ(tables->RegisterStorageName(storage, KORUnicodeString::FromUTF8(path)), S_OK);
+    KORIDocId id;
+    EXPECT_EQ(KORHolvaneDocId::ComputeIdentifier(storage, id), S_OK);
+    EXPECT_EQ(PutHolvaneEnv(document, id), S_OK);
+    EXPECT_EQ(document->GetDocEnvironment(), KORHolvaneEnvironmentName);
+    return document;
+  };
+  KORDocumentRef changed = inHolvane("Changed.KORPart", 7);
+  KORDocumentRef inStep = inHolvane("InStep.KORPart", 8);
+  { std::ofstream(changed->GetPhysicalPath(), std::ios::app) << "\n"; }
+  ASSERT_EQ(changed->GetSaveFlag(), 1);
+
+  AnswerLogin();
+  ASSERT_EQ(Engine()->Connect("", ""), S_OK) << KORUIJournal::Instance().Print();
+  EXPECT_EQ(Shown("CriticalErrorConnect"), 1) << KORUIJournal::Instance().Print();
+  EXPECT_EQ(changed->GetSaveFlag(), 0) << "the user must save it again";
+  EXPECT_NE(changed->GetDocEnvironment(), KORHolvaneEnvironmentName);
+  EXPECT_EQ(inStep->GetDocEnvironment(), KORHolvaneEnvironmentName);
+  EXPECT_EQ(inStep->GetSaveFlag(), 1);
+  EXPECT_EQ(Engine()->Disconnect(), S_OK);
+  tables->ClearTables();
 }
