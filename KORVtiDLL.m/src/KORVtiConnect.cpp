@@ -8,6 +8,7 @@
 #include "KORVtiDBConnection.h"
 #include "KORVtiDlgService.h"
 #include "KORVtiFeatureSwitches.h"
+#include "KORVtiNewFromServices.h"
 #include "KORVtiPerfoManager.h"
 #include "KORVtiVantorelVersion.h"
 #include "VTCOMUtil.h"
@@ -131,7 +132,7 @@ bool CheckLocators(bool ui, bool silent) {
 }  // namespace
 
 int KORVtiConnectWithUI(const KORUnicodeString& user, const KORUnicodeString& password,
-                        const KORUnicodeString& database, unsigned char withoutUI, unsigned char /*checkTemplates*/) {
+                        const KORUnicodeString& database, unsigned char withoutUI, unsigned char checkTemplates) {
   const bool ui = !withoutUI;
   CoInitialize(nullptr);
   if (const char* obsolete = KORGetEnv("KORVA_HOLVANE_UUID")) {
@@ -216,7 +217,7 @@ int KORVtiConnectWithUI(const KORUnicodeString& user, const KORUnicodeString& pa
     KORVtiPerfoInstance probe("Vantorel Connect", "Connect After User Interface");
     if (!CheckIntegration(ui)) return 0;
     if (!ReadWorkFolder(true)) return 0;
-    // The template-project check of New From comes with the open path.
+    if (checkTemplates == 1 && FAILED(KORVtiCheckNewFromConfiguration(withoutUI))) return 0;
     if (!CheckLocators(ui, false)) return 0;
   } catch (const KORAutomationError&) {
     return 0;

@@ -107,11 +107,14 @@ class KORVtiConnectionTest : public KORVtiPdmTest {
   std::string InstallationFolder() const { return Folder(); }
   std::string ConfigPath() const { return ConfigFile(); }
   void SetIntegrationRegistered(int registered) {
+    RunSql("UPDATE PDM_INTEGRATIONS SET REGISTERED=" + std::to_string(registered));
+  }
+  // Changes the database behind the client's back, as its administrator would.
+  void RunSql(const std::string& sql) {
     KORPdmInstallation installation;
     ASSERT_TRUE(KORPdmInstallation::Open(Folder(), installation).IsOk());
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(installation.FilePath(installation.Databases().front()).c_str(), &db), SQLITE_OK);
-    const std::string sql = "UPDATE PDM_INTEGRATIONS SET REGISTERED=" + std::to_string(registered);
     EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
   }
@@ -528,4 +531,29 @@ TEST_F(KORVtiConnectionTest, AtConnectADocumentOutOfStepWithItsFileLeavesTheHolv
   EXPECT_EQ(inStep->GetSaveFlag(), 1);
   EXPECT_EQ(Engine()->Disconnect(), S_OK);
   tables->ClearTables();
+}
+
+// A database not prepared for template projects: the user is warned; closing the warning instead of
+// confirming it gives the connect up. Without user interface the connect goes on unwarned.
+TEST_F(KORVtiConnectionTest, ADatabaseWithoutTemplateProjectsWarnsAndTheUserMayGiveUp) {
+  RunSql("DELETE FROM PDM_ATTRIBUTES WHERE NAME='CN_TEMPLATE_PROJECT'");
+  AnswerLogin();
+  KORUIJournal::Instance().QueueAnswer("NewFromWarning", KORUIAnswer::Button(KORUIButtonClose));
+  EXPECT_EQ(Engine()->Connect("", ""), E_FAIL);
+  EXPECT_EQ(Shown("NewFromWarning"), 1);
+  ExpectDisconnected();
+  EXPECT_EQ(OpenSessions(), 0);
+
+  KORUIJournal::Instance().Reset();
+  AnswerLogin();
+  EXPECT_EQ(Engine()->Connect("", ""), S_OK) << KORUIJournal::Instance().Print();
+  EXPECT_EQ(Shown("NewFromWarning"), 1) << "confirmed with OK, its default";
+  EXPECT_EQ(KORVtiIsConnected(), 1);
+  EXPECT_EQ(Engine()->Disconnect(), S_OK);
+
+  KORUIJournal::Instance().Reset();
+  KORVtiSetUI(0);
+  EXPECT_EQ(KORVtiGetDBConnection(1)->ConnectWithUI("admin", KORTestPdmInstallation::kAdminPassword, ""), S_OK);
+  EXPECT_EQ(Shown("NewFromWarning"), 0);
+  EXPECT_EQ(KORVtiIsConnected(), 1);
 }
