@@ -86,7 +86,8 @@ class TraceScope {
   TraceScope& operator=(const TraceScope&) = delete;
   template <class Status>
   Status Return(Status status, std::string detail = {}) {
-    _outcome = (SUCCEEDED(static_cast<HRESULT>(status)) ? " : OK" : " FAILED") + detail;
+    // Only a plain success is one: the query's status 1 is a failure of its own.
+    _outcome = (static_cast<HRESULT>(status) == S_OK ? " : OK" : " FAILED") + detail;
     return status;
   }
 

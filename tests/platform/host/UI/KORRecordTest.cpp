@@ -1,4 +1,4 @@
-// The host's record and replay engine: a capture keeps the windows answered, a replay is checked against it.
+// The host's record and replay engine: a capture keeps the journal's lines, a replay is checked against it.
 #include "KORRecord.h"
 
 #include <unistd.h>
@@ -65,17 +65,18 @@ TEST_F(KORRecordTest, AReplayAnsweredAsCapturedPassesAndTheFirstDifferenceIsName
     const char* difference;  // null when the replay must pass
   } cases[] = {
       {"as captured", {{"Login <main> & \"more\"", KORUIButtonOK}, {"Save", KORUIButtonCancel}}, nullptr},
-      {"another answer", {{"Login <main> & \"more\"", KORUIButtonOK}, {"Save", KORUIButtonOK}}, "step 2: captured"},
-      {"one window less", {{"Login <main> & \"more\"", KORUIButtonOK}}, "step 2: the replay ended before"},
+      {"another answer", {{"Login <main> & \"more\"", KORUIButtonOK}, {"Save", KORUIButtonOK}}, "line 4: captured"},
+      {"one window less", {{"Login <main> & \"more\"", KORUIButtonOK}}, "line 3: the replay ended before"},
       {"one window more",
        {{"Login <main> & \"more\"", KORUIButtonOK}, {"Save", KORUIButtonCancel}, {"Extra", KORUIButtonOK}},
-       "step 3: the capture ends"},
+       "line 5: the capture ends"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(KORRecord::Start(KORRecord::Mode::Replay, File("session.xml"), error)) << error;
-    ASSERT_EQ(KORRecord::GetMain()->Captured().size(), 2u);
-    EXPECT_EQ(KORRecord::GetMain()->Captured()[0].window, "Login <main> & \"more\"");
+    ASSERT_EQ(KORRecord::GetMain()->Captured().size(), 4u);
+    EXPECT_NE(KORRecord::GetMain()->Captured()[0].find("\"Login <main> & \\\"more\\\"\""), std::string::npos)
+        << KORRecord::GetMain()->Captured()[0];
     for (const auto& [window, button] : c.replayed) Answer(window, button);
     error.clear();
     const bool passed = KORRecord::Stop(error);
@@ -110,8 +111,21 @@ TEST_F(KORRecordTest, ARecordSessionLeftWithoutStopStillWritesItsCapture) {
   EXPECT_EQ(KORRecord::GetMain(), nullptr);
   std::string error;
   ASSERT_TRUE(KORRecord::Start(KORRecord::Mode::Replay, File("left.xml"), error)) << error;
-  ASSERT_EQ(KORRecord::GetMain()->Captured().size(), 1u);
-  EXPECT_EQ(KORRecord::GetMain()->Captured()[0].answer, "OK");
+  ASSERT_EQ(KORRecord::GetMain()->Captured().size(), 2u);
+  EXPECT_NE(KORRecord::GetMain()->Captured()[1].find("-> OK"), std::string::npos);
+}
+
+TEST_F(KORRecordTest, TheRecorderKeepsTheLinesOfAJournalResetAtTheEndOfTheSession) {
+  std::string error;
+  ASSERT_TRUE(KORRecord::Start(KORRecord::Mode::Capture, File("reset.xml"), error)) << error;
+  Answer("Login", KORUIButtonOK);
+  Journal().Reset();  // the session ends before the recorder does
+  EXPECT_EQ(KORRecord::GetMain()->Followed().size(), 2u);
+  ASSERT_TRUE(KORRecord::Stop(error)) << error;
+  // Stopped, it follows the journal no more.
+  Answer("After", KORUIButtonOK);
+  ASSERT_TRUE(KORRecord::Start(KORRecord::Mode::Replay, File("reset.xml"), error)) << error;
+  EXPECT_EQ(KORRecord::GetMain()->Captured().size(), 2u);
 }
 
 }  // namespace
