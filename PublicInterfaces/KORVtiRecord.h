@@ -55,7 +55,9 @@ class KORVtiRecordBlock {
   unsigned int _handle = 0;
 };
 
-// ---- The blocks in use.
+// ---- The blocks in use. Every capture call writes one block, also when nothing was chosen (a block
+// without objects), so that the replay's n-th block start still meets the n-th call's block; replaying
+// such a block leaves an object as it was and gives an empty collection.
 void BuildRecordDataFromCIDOID(const KORUnicodeString& type, short& classId, long& objectId);
 void BuildCIDOIDFromRecordData(const KORUnicodeString& type, short& classId, long& objectId);
 // The user logged in to the session (never the password).

@@ -525,70 +525,95 @@ HRESULT GetVtComponents(IVtCADInterface& cadInterface, IVtObjectStore& objectSto
   return S_OK;
 }
 
-long WriteVtObjectDataInXML(IVtObject& object, unsigned int handle) {
-  TraceScope scope("WriteVtObjectDataInXML");
+namespace {
+
+// The CAD file name and revision the PDM holds for the object, not those the caller's object may hold
+// unsaved; E_FAIL when it cannot be read or has no file name.
+HRESULT ReadFileAndRevision(const IVtObject& object, KORUnicodeString& fileName, KORUnicodeString& revision) {
   IVtCADInterface cad;
   IVtObjectStore store;
   IVtSession session;
-  if (HRESULT hr = GetVtComponents(cad, store, session); FAILED(hr)) return scope.Return(hr);
-  KORUnicodeString fileName, revision;
+  if (HRESULT hr = GetVtComponents(cad, store, session); FAILED(hr)) return hr;
   try {
-    // The PDM's own values, not those the caller's object may hold unsaved.
     IVtObject stored = store.RetrieveObject(object.GetClassId(), object.GetObjectId());
     IVtRecord record = stored ? stored.GetData() : IVtRecord();
-    if (!record) return scope.Return(E_FAIL);
+    if (!record) return E_FAIL;
     fileName = record.GetValueAsString("CAD_REF_FILE_NAME");
     revision = record.GetValueAsString("REVISION");
   } catch (const KORAutomationError&) {
-    return scope.Return(E_FAIL);
+    return E_FAIL;
   }
-  if (fileName.IsEmpty()) return scope.Return(E_FAIL);
-  if (FAILED(AddDataToVtiState(handle, "File Name", fileName))) return scope.Return(E_FAIL);
-  return scope.Return(AddDataToVtiState(handle, "Revision", revision));
+  return fileName.IsEmpty() ? E_FAIL : S_OK;
 }
 
+long WritePair(unsigned int handle, const KORUnicodeString& fileName, const KORUnicodeString& revision) {
+  if (FAILED(AddDataToVtiState(handle, "File Name", fileName))) return E_FAIL;
+  return AddDataToVtiState(handle, "Revision", revision);
+}
+
+// Whether the open replay block has no value left: a capture where nothing was chosen.
+bool NextIsBlockEnd(unsigned int handle) {
+  const ReplayBlock* block = FindReplay(handle);
+  return block && block->next < block->events.size() &&
+         block->events[block->next].kind == RecordEvent::Kind::BlockEnd &&
+         block->events[block->next].depth == block->depth;
+}
+
+}  // namespace
+
+long WriteVtObjectDataInXML(IVtObject& object, unsigned int handle) {
+  TraceScope scope("WriteVtObjectDataInXML");
+  KORUnicodeString fileName, revision;
+  if (HRESULT hr = ReadFileAndRevision(object, fileName, revision); FAILED(hr)) return scope.Return(hr);
+  return scope.Return(WritePair(handle, fileName, revision));
+}
+
+// Nothing chosen is captured too, as a block without values: the n-th block start of the replay reads the
+// n-th block, so leaving it out would hand every later block to the wrong caller.
 void BuildRecordDataFromVtObject(const KORUnicodeString& type, IVtObject& object) {
   TraceScope scope("BuildRecordDataFromVtObject");
-  if (!object) {
-    Trace("== KORVtiRecord::BuildRecordDataFromVtObject: the VtObject to write was NULL !!!");
-    return;
-  }
   KORVtiRecordBlock block(KORVtiRecordCapture, type.ToKORString());
   if (!block.IsStarted()) return;
-  if (FAILED(WriteVtObjectDataInXML(object, block.Handle())))
+  if (!object)
+    Trace("== KORVtiRecord::BuildRecordDataFromVtObject: the VtObject to write was NULL !!!");
+  else if (FAILED(WriteVtObjectDataInXML(object, block.Handle())))
     Trace("== KORVtiRecord::BuildRecordDataFromVtObject: Unable to write the VtObject in the XML !!!");
   scope.Return(block.End());
 }
 
+// "NbFile" counts the objects written, so that one that cannot be read leaves no gap the replay would
+// fail at; an empty choice is written as "NbFile" 0.
 void BuildRecordDataFromVtObjects(const KORUnicodeString& type, IVtObjects& objects) {
   TraceScope scope("BuildRecordDataFromVtObjects");
+  std::vector<std::pair<KORUnicodeString, KORUnicodeString>> pairs;
   long count = 0;
   try {
     count = objects ? objects.GetCount() : 0;
   } catch (const KORAutomationError&) {
     count = 0;
   }
-  if (count == 0) {
-    Trace("== KORVtiRecord::BuildRecordDataFromVtObjects: no VtObjects to write !!!");
-    return;
+  if (count == 0) Trace("== KORVtiRecord::BuildRecordDataFromVtObjects: no VtObjects to write !!!");
+  for (long i = 0; i < count; ++i) {
+    IVtObject item;
+    try {
+      item = objects.GetItem(i);
+    } catch (const KORAutomationError&) {
+    }
+    KORUnicodeString fileName, revision;
+    if (!item) {
+      Trace("== KORVtiRecord::BuildRecordDataFromVtObject:one item of VtObjects was NULL !!!");
+    } else if (FAILED(ReadFileAndRevision(item, fileName, revision))) {
+      Trace("== KORVtiRecord::BuildRecordDataFromVtObjects: one VtObject cannot be written in the XML !!!");
+    } else {
+      pairs.emplace_back(std::move(fileName), std::move(revision));
+    }
   }
   KORVtiRecordBlock block(KORVtiRecordCapture, type.ToKORString());
   if (!block.IsStarted()) return;
-  if (SUCCEEDED(AddDataToVtiState(block.Handle(), "NbFile", count))) {
-    for (long i = 0; i < count; ++i) {
-      IVtObject item;
-      try {
-        item = objects.GetItem(i);
-      } catch (const KORAutomationError&) {
-      }
-      if (!item) {
-        Trace("== KORVtiRecord::BuildRecordDataFromVtObject:one item of VtObjects was NULL !!!");
-        continue;
-      }
-      if (FAILED(WriteVtObjectDataInXML(item, block.Handle())))
+  if (SUCCEEDED(AddDataToVtiState(block.Handle(), "NbFile", static_cast<int>(pairs.size()))))
+    for (const auto& [fileName, revision] : pairs)
+      if (FAILED(WritePair(block.Handle(), fileName, revision)))
         Trace("== KORVtiRecord::BuildRecordDataFromVtObjects: Unable to write one VtObject in the XML !!!");
-    }
-  }
   scope.Return(block.End());
 }
 
@@ -598,6 +623,11 @@ void BuildVtObjectFromRecordData(const KORUnicodeString& type, IVtObject& object
   {
     KORVtiRecordBlock block(KORVtiRecordReplay, type.ToKORString());
     if (!block.IsStarted()) return;
+    if (NextIsBlockEnd(block.Handle())) {
+      Trace("== KORVtiRecord::BuildVtObjectFromRecordData: nothing was chosen");
+      scope.Return(block.End());
+      return;
+    }
     if (FAILED(GetDataFromVtiState(block.Handle(), "File Name", fileName)) ||
         FAILED(GetDataFromVtiState(block.Handle(), "Revision", revision)))
       return;
@@ -649,7 +679,12 @@ void BuildVtObjectsFromRecordData(const KORUnicodeString& type, IVtObjects& obje
   }
   KORRawCollint classIds, objectIds;
   IVtObjectStore store;
-  if (FAILED(RunQuery(names, revisions, classIds, objectIds, store)) || !store) {
+  if (names.IsEmpty()) {
+    // Nothing was chosen: an empty collection, as the capture had.
+    IVtCADInterface cad;
+    IVtSession session;
+    if (FAILED(GetVtComponents(cad, store, session))) return;
+  } else if (FAILED(RunQuery(names, revisions, classIds, objectIds, store)) || !store) {
     Trace("== KORVtiRecord::BuildVtObjectsFromRecordData: Unable to run the query");
     return;
   }

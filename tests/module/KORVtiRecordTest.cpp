@@ -444,12 +444,61 @@ TEST_F(KORVtiRecordPdmTest, ADocumentIsFoundAgainByFileNameAndRevision) {
   EXPECT_EQ(found.GetClassId(), plate.classId);
   EXPECT_EQ(found.GetObjectId(), plate.objectId);
 
-  // An unbound object writes nothing.
-  KORVtiResetRecordState();
-  fs::remove(_harness->File());
+}
+
+TEST_F(KORVtiRecordPdmTest, NothingChosenIsCapturedAsAnEmptyBlockSoTheBlocksAfterItStayInStep) {
+  Connected();
+  const KORPdmObjectRef plate = NewDocument("Plate.KORPart");
+  _harness->StartRecorder(KORRecord::Mode::Capture);
   IVtObject none;
   BuildRecordDataFromVtObject("Replace Revision", none);
-  EXPECT_FALSE(_harness->FileExists());
+  IVtObjects empty = VtCADInterface->GetSession().GetObjectStore().NewObjects();
+  BuildRecordDataFromVtObjects("open", empty);
+  IVtObject chosen = Object(plate);
+  BuildRecordDataFromVtObject("Replace Revision", chosen);
+  EXPECT_EQ(_harness->Content().rfind(std::string(kDeclaration) + Block("Replace Revision", {}) +
+                                          Block("open", {{"NbFile", "0"}}),
+                                      0),
+            0u)
+      << _harness->Content();
+
+  KORVtiResetRecordState();
+  KORTraceCapture abend("KORAbend");
+  IVtObject kept = Object(plate);
+  BuildVtObjectFromRecordData("Replace Revision", kept);
+  EXPECT_EQ(kept.GetObjectId(), plate.objectId);  // nothing chosen: the caller's object is left alone
+  IVtObjects found;
+  BuildVtObjectsFromRecordData("open", found);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found.GetCount(), 0);
+  IVtObject third;
+  BuildVtObjectFromRecordData("Replace Revision", third);
+  ASSERT_TRUE(third);
+  EXPECT_EQ(third.GetObjectId(), plate.objectId);
+  EXPECT_TRUE(abend.Lines().empty());
+}
+
+TEST_F(KORVtiRecordPdmTest, AChosenObjectWithoutAFileIsLeftOutAndCountedOut) {
+  Connected();
+  const KORPdmObjectRef first = NewDocument("First.KORPart");
+  const KORPdmObjectRef second = NewDocument("Second.KORPart");
+  KORPdmRecord values;
+  (void)values.SetValue("RQX_NAME", KORPdmValue("Project without file"));
+  KORPdmObjectRef project;
+  ASSERT_TRUE(CoreSession().ObjectStore().CreateObject(KORPdmDefaultClass::Project, values, project).IsOk());
+  IVtObjects chosen = VtCADInterface->GetSession().GetObjectStore().NewObjects();
+  for (const KORPdmObjectRef& ref : {first, project, second}) chosen.Add(Object(ref));
+  BuildRecordDataFromVtObjects("open", chosen);
+  EXPECT_NE(_harness->Content().find("<KORVtiRecordData name=\"NbFile\">2</KORVtiRecordData>"), std::string::npos)
+      << _harness->Content();
+
+  KORVtiResetRecordState();
+  IVtObjects found;
+  BuildVtObjectsFromRecordData("open", found);
+  ASSERT_TRUE(found);
+  ASSERT_EQ(found.GetCount(), 2);
+  EXPECT_EQ(found.GetItem(0).GetObjectId(), first.objectId);
+  EXPECT_EQ(found.GetItem(1).GetObjectId(), second.objectId);
 }
 
 TEST_F(KORVtiRecordPdmTest, SeveralChosenDocumentsComeBackInTheirOrder) {
