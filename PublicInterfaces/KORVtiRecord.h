@@ -22,7 +22,8 @@ KORUnicodeString KORVtiGetRecordFilePath();
 
 // ---- Capture. A block is started, given its values and ended; the handle names the open file between.
 // Values are escaped as XML text, so any text round-trips; a text XML cannot hold (control characters)
-// is refused. A value named "Password" is never traced.
+// is refused, and so is a value named "Password": a record file is kept in clear, a password never goes
+// into one. Replay still reads one from a file written by other means, and never traces it.
 long StartSaveVtiState(const KORString& type, unsigned int& handle);
 long AddDataToVtiState(const unsigned int& handle, const KORString& name, const int& value);
 long AddDataToVtiState(const unsigned int& handle, const KORString& name, const long& value);

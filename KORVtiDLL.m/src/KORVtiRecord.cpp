@@ -2,6 +2,8 @@
 // and read back as a sequence of blocks through the host's XML parser, so that any value round-trips.
 #include "KORVtiRecord.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <limits>
 #include <map>
@@ -252,6 +254,12 @@ HRESULT ReadNumber(const unsigned int& handle, const KORString& name, Number& va
   return scope.Return(S_OK, " '" + text + "'");
 }
 
+bool IsPasswordName(std::string_view name) {
+  return name.size() == 8 && std::equal(name.begin(), name.end(), "password", [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == b;
+         });
+}
+
 // Whether the next value of an open replay block bears that name (nothing is read).
 bool NextValueIs(unsigned int handle, const char* name) {
   const ReplayBlock* block = FindReplay(handle);
@@ -316,8 +324,12 @@ long AddDataToVtiState(const unsigned int& handle, const KORString& name, const 
   TraceScope scope("AddDataToVtiState");
   auto found = State().captures.find(handle);
   if (name.IsEmpty() || found == State().captures.end()) return scope.Return(E_FAIL);
+  // A record file is a test file, kept and passed around in clear: a password never goes into one.
+  if (IsPasswordName(name.Std())) {
+    Trace("== KORVtiRecord::AddDataToVtiState: a password is never written to the record file");
+    return scope.Return(E_FAIL);
+  }
   std::string escapedName, escapedValue;
-  const bool secret = name.Std() == kPassword;
   if (!Escape(name.Std(), escapedName) || !Escape(value.ToUTF8(), escapedValue)) {
     Trace("<-- KORVtiRecord::AddDataToVtiState: Writing to the XML failed !!!");
     return scope.Return(E_FAIL, ": a character the record file cannot hold");
@@ -328,7 +340,7 @@ long AddDataToVtiState(const unsigned int& handle, const KORString& name, const 
     Trace("<-- KORVtiRecord::AddDataToVtiState: Writing to the XML failed !!!");
     return scope.Return(E_FAIL);
   }
-  Trace(open + (secret ? std::string() : escapedValue) + close);
+  Trace(open + escapedValue + close);
   return scope.Return(S_OK);
 }
 
@@ -395,7 +407,7 @@ HRESULT GetDataFromVtiState(const unsigned int& handle, const KORString& name, K
   std::string text;
   if (HRESULT hr = ReadValue(handle, name, text); FAILED(hr)) return scope.Return(hr);
   value = KORUnicodeString::FromUTF8(text);
-  return scope.Return(S_OK, name.Std() == kPassword ? std::string() : " '" + text + "'");
+  return scope.Return(S_OK, IsPasswordName(name.Std()) ? std::string() : " '" + text + "'");
 }
 
 HRESULT EndRestoreVtiState(unsigned int handle) {
@@ -471,7 +483,6 @@ void BuildRecordDataFromConnectionData(IVtSession& session) {
     return;
   }
   KORVtiRecordBlock block(KORVtiRecordCapture, "Connect");
-  // The password is never written: a record file is a test file, kept and passed around in clear.
   if (!block.IsStarted() || FAILED(AddDataToVtiState(block.Handle(), "Username", user)) || FAILED(block.End())) {
     Trace(failed);
     return;

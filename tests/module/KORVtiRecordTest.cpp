@@ -358,13 +358,15 @@ TEST_F(KORVtiRecordTest, AConnectBlockGivesTheUserAndThePasswordOnlyWhenItHoldsO
   }
 }
 
-TEST_F(KORVtiRecordTest, APasswordValueIsNeverTracedWhenWritten) {
+TEST_F(KORVtiRecordTest, APasswordIsNeverWrittenNorTraced) {
   KORTraceCapture trace("KORVti_Record");
   unsigned int handle = 0;
   ASSERT_EQ(StartSaveVtiState("Connect", handle), S_OK);
   EXPECT_EQ(AddDataToVtiState(handle, "Username", KORUnicodeString("alice")), S_OK);
-  EXPECT_EQ(AddDataToVtiState(handle, "Password", KORUnicodeString("s3cret")), S_OK);
+  for (const char* name : {"Password", "PASSWORD", "password"})
+    EXPECT_EQ(AddDataToVtiState(handle, name, KORUnicodeString("s3cret")), E_FAIL) << name;
   EXPECT_EQ(EndSaveVtiState(handle), S_OK);
+  EXPECT_EQ(_harness.Content(), std::string(kDeclaration) + Block("Connect", {{"Username", "alice"}}));
   EXPECT_TRUE(trace.Contains("alice"));
   EXPECT_FALSE(trace.Contains("s3cret"));
 }
