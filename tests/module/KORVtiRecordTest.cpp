@@ -581,6 +581,17 @@ TEST_F(KORVtiRecordPdmTest, ACapturedConnectRecordsTheUserAndNeverThePassword) {
   EXPECT_FALSE(trace.Contains(KORTestPdmInstallation::kAdminPassword));
 }
 
+TEST_F(KORVtiRecordPdmTest, ACancelledOrRefusedLoginInCaptureRecordsNoUser) {
+  _harness->StartRecorder(KORRecord::Mode::Capture);
+  // No answer queued: the PDM's login dialog is cancelled; then a wrong password is refused.
+  for (const auto& [user, password] : {std::pair{"", ""}, std::pair{"admin", "wrong"}}) {
+    SCOPED_TRACE(user);
+    (void)ConnectAs(user, password);
+    EXPECT_EQ(KORVtiIsConnected(), 0);
+  }
+  EXPECT_FALSE(_harness->FileExists());
+}
+
 TEST_F(KORVtiRecordPdmTest, ConnectingWithTheModeOffTouchesNoRecordFile) {
   _harness->StartRecorder(KORRecord::Mode::Capture);
   KORVtiEnvGuard off("ZEL_RECORD_MODE", nullptr);
