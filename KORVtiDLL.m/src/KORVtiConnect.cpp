@@ -10,6 +10,7 @@
 #include "KORVtiFeatureSwitches.h"
 #include "KORVtiNewFromServices.h"
 #include "KORVtiPerfoManager.h"
+#include "KORVtiRecord.h"
 #include "KORVtiVantorelVersion.h"
 #include "VTCOMUtil.h"
 #include "WinAutomationError.h"
@@ -208,12 +209,19 @@ int KORVtiConnectWithUI(const KORUnicodeString& user, const KORUnicodeString& pa
   }
   if (!attempt.HasSession()) return 0;
 
-  // Replay of recorded choices is a test mode that comes with capture and replay; the login here is always
-  // the PDM's own, with the user and password the caller gave (never traced).
+  // The login: on replay with the user of the record file (and its password only when the file holds one),
+  // otherwise with those the caller gave; neither is traced. A capture records the user, never the password.
   try {
-    const short login = VtCADInterface->UserLogin(KORVtiCADDllApp->GetApplicationName(), user, password);
+    const KORVtiRecordMode recordMode = KORVtiGetRecordMode();
+    KORUnicodeString loginUser = user, loginPassword = password;
+    if (recordMode == KORVtiRecordReplay) BuildConnectionDataFromRecordData(loginUser, loginPassword);
+    const short login = VtCADInterface->UserLogin(KORVtiCADDllApp->GetApplicationName(), loginUser, loginPassword);
     if (login == 6) return 2;
     if (login != 0) return 0;
+    if (recordMode == KORVtiRecordCapture) {
+      IVtSession session = attempt.Session();
+      BuildRecordDataFromConnectionData(session);
+    }
     KORVtiPerfoInstance probe("Vantorel Connect", "Connect After User Interface");
     if (!CheckIntegration(ui)) return 0;
     if (!ReadWorkFolder(true)) return 0;
