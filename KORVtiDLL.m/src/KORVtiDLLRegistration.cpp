@@ -1,6 +1,7 @@
 // KORVtiDLL's load-time pass: its dictionary entries and static objects in the order of the module's table,
 // run by the library's one static registrar. Each class written later adds its rows at its numbered place.
 #include "CCADDllApp.h"
+#include "KOREDBItemInPDM.h"
 #include "KORIGenericProcessInfoNew.h"
 #include "KORIVtiScriptsSettingsFactory.h"
 #include "KORIVtiVantorelPropertyPageEdtFactory.h"
@@ -30,7 +31,8 @@ void RegisterKORVtiDLL(KORVtiRegistrationPass& pass) {
   pass.Pair(ZELEngine::MetaObject(), KORIVtiEngineInt::MetaObject(), &CreateTIEKORIVtiEngineIntZELEngine);
   pass.Pair(ZELEngineCreate::MetaObject(), KORICreateInstance::MetaObject(),
             &CreateTIEKORICreateInstanceZELEngineCreate);
-  // Pairs 18, 19: KOREDBItemInPDM, KOREDBItemInPDM_DocDescriptor.
+  pass.Pair(KOREDBItemInPDM::MetaObject(), KORIDBItemInPDM::MetaObject(), &CreateTIEKORIDBItemInPDMKOREDBItemInPDM);
+  // Pair 19: KOREDBItemInPDM_DocDescriptor.
   pass.Pair(KORVtiZELProvider::MetaObject(), KORIVtiProvider::MetaObject(), &CreateTIEKORIVtiProviderKORVtiZELProvider);
   // Pairs 21-24: KORVtiZELHolvaneDocDesc.
 
