@@ -25,8 +25,9 @@
 
 KORVtiImplementClass(KOREDBItemInPDM, KORDataExtension, KORBaseUnknown, "KORDocument", "KORxPDMInternalDescriptor",
                      "ASMPRODUCT", "Sheet", "KORProduct", "KORPart", "KORDrawing", "KOREDBItemInt_Proxy",
-                     // The host's drawing sheets are objects of this class.
-                     "KORSheetObject")
+                     // The host's drawing sheets and the item views of files not loaded are objects of these
+                     // classes, which carry no late type of their own.
+                     "KORSheetObject", "KOREDBItemInt_FileDescriptor")
 KORImplementTIE(KORIDBItemInPDM, KOREDBItemInPDM)
 
 namespace {
@@ -49,9 +50,14 @@ DisplayNameStatics& Statics() {
   return statics;
 }
 
-// A kind of the host type: by the object's late type or along its class chain.
+// A kind of the host type: by the object's late type, or along its class chain by class name or by the late
+// type an implementation class declares.
 bool IsKindOfType(const KORBaseUnknown* object, const char* type) {
-  return object && (object->GetLateType() == type || object->IsAKindOf(type));
+  if (!object) return false;
+  if (object->GetLateType() == type) return true;
+  for (const KORMetaClass* meta = object->GetMetaObject(); meta; meta = meta->GetBaseMetaObject())
+    if (meta->GetClassName() == type || (!meta->IsExtension() && meta->GetLateType() == type)) return true;
+  return false;
 }
 bool IsSheet(const KORBaseUnknown* object) { return IsKindOfType(object, "Sheet") || IsKindOfType(object, "KORSheetObject"); }
 
