@@ -613,6 +613,41 @@ TEST_F(KOREDBItemInPDMTest, WithSheetsNotExposedASheetAnswersForItsDrawing) {
   EXPECT_EQ(StateOf(PdmOf(drawing)), 1);
 }
 
+TEST_F(KOREDBItemInPDMTest, AComponentIsAnItemOfItsOwnOnlyWhenComponentsAreExposed) {
+  KORDocumentRef product;
+  ASSERT_EQ(KORFileMenuMethods::New("KORProduct", product), S_OK);
+  KORProductRef component;
+  ASSERT_EQ(product->GetRootProduct()->AddNewComponent("FRAME", component, "Frame"), S_OK);
+  product->SetDocProperty("INTEGRATION_BEHAVIOR", "RQX_KORVA_PRODUCT");
+  ASSERT_EQ(KORDocumentServices::SaveAs(product, WorkPath("frame.KORProduct")), S_OK);
+  const KORPdmObjectRef productRef = InPdm(product);
+  ToState(productRef, 1);
+  KORPdmObjectRef componentRef;
+  ASSERT_TRUE(CoreSession()
+                  .ObjectStore()
+                  .CreateObject(C::Product, KORPdmDocumentRecord(product->GetPhysicalPath(), "Frame", "RQX_KORVA_PRODUCT",
+                                                                 "KORProduct"),
+                                componentRef)
+                  .IsOk());
+
+  struct Case {
+    int expose;
+    KORPdmObjectRef expected;
+    int state;
+  };
+  for (const Case& c : {Case{1, componentRef, 0}, Case{0, productRef, 1}}) {
+    SCOPED_TRACE(c.expose);
+    KOREDBItemIntAdapter::SetExposeModeComponent(c.expose);
+    KORIDBItemInPDM_var item(component->GetObject());
+    ASSERT_TRUE(item);
+    item->ResetAll();
+    EXPECT_EQ(StateOf(item), c.state);
+    int32_t objectId = 0;
+    EXPECT_EQ(item->GetObjectID(objectId), S_OK);
+    EXPECT_EQ(objectId, c.expected.objectId);
+  }
+}
+
 TEST_F(KOREDBItemInPDMTest, APdmClientThatDiesGivesFailuresAndNoCrash) {
   KORDocumentRef part = Saved("KORPart", "dies.KORPart");
   InPdm(part);
@@ -769,6 +804,22 @@ TEST_F(KORVtiLinkBehaviorsTest, ABadLineFailsTheLoadAndTheLinesBeforeItStillAnsw
   KORVtiResetLinkBehaviors();
   EXPECT_EQ(KORVtiLoadLinkBehaviors(), E_FAIL);
   EXPECT_TRUE(Behaviors("RQX_KORVA_PART", E_FAIL).empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KOREDBItemInPDMRegistration, ADataExtensionOfEveryKindOfDocumentItem) {
+  const KORMetaClass* meta = KOREDBItemInPDM::MetaObject();
+  EXPECT_EQ(meta->GetKind(), KORDataExtension);
+  EXPECT_EQ(meta->GetBaseMetaObject(), KORBaseUnknown::MetaObject());
+  EXPECT_EQ(meta->GetLateType(), "KORDocument");
+  EXPECT_EQ(meta->GetFWname(), "KORVantorelIntegration");
+  for (const char* type : {"KORxPDMInternalDescriptor", "ASMPRODUCT", "Sheet", "KORProduct", "KORPart", "KORDrawing",
+                           "KOREDBItemInt_Proxy"})
+    EXPECT_TRUE(meta->Extends(type)) << type;
+  EXPECT_FALSE(meta->Extends("KOREDBItemInt_Unreachable")) << "unreachable items have no PDM identity";
 }
 
 }  // namespace
