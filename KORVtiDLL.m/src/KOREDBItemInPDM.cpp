@@ -206,10 +206,11 @@ KORIDBItemInPDM_var KOREDBItemInPDM::ForwardTarget(const char* operation, bool& 
 }
 
 // Answers for a component or sheet that is no item of its own through its document's item.
-#define KOR_FORWARD_TO_DOCUMENT(Name, Call, Failed)                       \
-  if (bool forwarded = false; true) {                                     \
-    KORIDBItemInPDM_var target = ForwardTarget(Name, forwarded);          \
-    if (forwarded) return target ? target->Call : Failed;                 \
+#define KOR_FORWARD_TO_DOCUMENT(Name, Call, Failed)              \
+  {                                                              \
+    bool forwarded = false;                                      \
+    KORIDBItemInPDM_var target = ForwardTarget(Name, forwarded); \
+    if (forwarded) return target ? target->Call : Failed;        \
   }
 
 int KOREDBItemInPDM::IsSavedOrOnFile() {
@@ -576,12 +577,12 @@ HRESULT KOREDBItemInPDM::GetDBLinks(KORRawCollint& objectIds, KORRawCollint& cla
 
 HRESULT KOREDBItemInPDM::SetDBLinks(const KORRawCollint& objectIds, const KORRawCollint& classIds,
                                     const KORRawCollint& contextual) {
-  if (bool forwarded = false; true) {
-    ForwardTarget("SetDBLinks", forwarded, false);
-    if (forwarded) {
-      GetTraceZELError().Write(4, "ERROR: KOREDBItemInPDM::SetDBLinks is called on PLQ Item when ExposeMode=No");
-      return E_FAIL;
-    }
+  bool forwarded = false;
+  ForwardTarget("SetDBLinks", forwarded, false);
+  if (forwarded) {
+    // Links are set on the document's own item only.
+    GetTraceZELError().Write(4, "ERROR: KOREDBItemInPDM::SetDBLinks is called on PLQ Item when ExposeMode=No");
+    return E_FAIL;
   }
   KORVtiPerfoInstance probe(ProbeCategory, "SetDBLinks");
   if (objectIds.Size() != classIds.Size() || objectIds.Size() != contextual.Size()) {
