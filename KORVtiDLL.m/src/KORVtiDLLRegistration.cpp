@@ -7,6 +7,8 @@
 #include "KOREVtiProxyDBItem.h"
 #include "KOREVtiUnreachableItem.h"
 #include "KOREZELVtiDBItem.h"
+
+#include "KOREDBItemInPDM.h"
 #include "KORIGenericProcessInfoNew.h"
 #include "KORIVtiScriptsSettingsFactory.h"
 #include "KORIVtiVantorelPropertyPageEdtFactory.h"
@@ -41,7 +43,8 @@ void RegisterKORVtiDLL(KORVtiRegistrationPass& pass) {
   pass.Pair(ZELEngine::MetaObject(), KORIVtiEngineInt::MetaObject(), &CreateTIEKORIVtiEngineIntZELEngine);
   pass.Pair(ZELEngineCreate::MetaObject(), KORICreateInstance::MetaObject(),
             &CreateTIEKORICreateInstanceZELEngineCreate);
-  // Pairs 18, 19: KOREDBItemInPDM, KOREDBItemInPDM_DocDescriptor.
+  pass.Pair(KOREDBItemInPDM::MetaObject(), KORIDBItemInPDM::MetaObject(), &CreateTIEKORIDBItemInPDMKOREDBItemInPDM);
+  // Pair 19: KOREDBItemInPDM_DocDescriptor.
   pass.Pair(KORVtiZELProvider::MetaObject(), KORIVtiProvider::MetaObject(), &CreateTIEKORIVtiProviderKORVtiZELProvider);
   // Pairs 21-24: KORVtiZELHolvaneDocDesc.
 
