@@ -6,6 +6,7 @@
 #include "KORIVtiVantorelPropertyPageEdtFactory.h"
 #include "KORVtiDBConnection.h"
 #include "KORVtiFeatureSwitches.h"
+#include "KORVtiMaskServices.h"
 #include "KORVtiModuleStatics.h"
 #include "KORVtiRegistrationPass.h"
 #include "VTCOMUtil.h"
@@ -38,7 +39,11 @@ void RegisterKORVtiDLL(KORVtiRegistrationPass& pass) {
   pass.Static(KORVtiGlobalRefreshUnsetStatus, 19, "KORVtiGlobalRefreshUnsetStatus", -12345);
   // Statics 20-24: objects recorded for mapping after a PDM operation.
   // Statics 25-30: KORVtiMappingMngr caches.
-  // Statics 31-35: mask texts, PDM file types, state tooltips.
+  pass.Static(KORVtiMaskServices::_MaskFileTypeIds, 31, "KORVtiMaskServices::_MaskFileTypeIds");
+  pass.Static(KORVtiMaskServices::_MaskTexts, 32, "KORVtiMaskServices::_MaskTexts");
+  pass.Static(KORVtiMaskServices::_FileTypeObjectIds, 33, "KORVtiMaskServices::_FileTypeObjectIds");
+  pass.Static(KORVtiMaskServices::_FileTypeNames, 34, "KORVtiMaskServices::_FileTypeNames");
+  // Static 35: state tooltips.
   // Statics 36, 37: migration lists.
 
   // Pair 25: the connection killer is a life-cycle object of the host session, which holds such objects

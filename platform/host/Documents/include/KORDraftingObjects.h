@@ -11,6 +11,8 @@ class KORDrawingObject : public KORBaseUnknown {
   KORDeclareClass
  public:
   KORListValKORBaseUnknown_var GetSheets();
+  // The drawing's document; null once it has gone.
+  KORDocumentRef GetDocument() const { return _document.lock(); }
 
  private:
   friend class KORDrawing;
@@ -28,6 +30,8 @@ class KORSheetObject : public KORBaseUnknown {
   // KORIDBProperty: the sheet's PDM properties are its document's.
   const char* GetModificationEvent() { return "KORDBPropertyModificationNotification"; }
   HRESULT SignalModification();
+  // The sheet this object stands for; null once it has gone.
+  std::shared_ptr<KORDrawingSheet> GetSheet() const { return _sheet.lock(); }
 
  private:
   friend class KORDrawingSheet;
@@ -40,6 +44,8 @@ class KORViewObject : public KORBaseUnknown {
  public:
   std::string GetName();
   KORListValKORBaseUnknown_var GetTexts();
+  // The view this object stands for; null once it has gone.
+  std::shared_ptr<KORDrawingView> GetView() const { return _view.lock(); }
 
  private:
   friend class KORDrawingView;

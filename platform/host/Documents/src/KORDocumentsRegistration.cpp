@@ -9,6 +9,8 @@
 #include "KORPrdInterfaces.h"
 #include "KORProductObject.h"
 #include "KORSession.h"
+#include "KORTreeProviderInterfaces.h"
+#include "KORTreeView.h"
 
 #include <KORDictionary.h>
 
@@ -35,6 +37,13 @@ KORImplementInterface(KORIParmPublisher, "{A4E7B219-5D80-4C3F-9B61-E28D0C7F4A95}
 KORImplementInterface(KORICkeParm, "{3F91C6D4-8E2B-4A07-B5D3-6C1A9E40F782}", KORBaseUnknown, "KORDocuments")
 KORImplementInterface(KORIPrdProperties, "{D06B5A83-1C9E-4F24-A7E8-5B3F2D91C0E6}", KORBaseUnknown, "KORDocuments")
 KORImplementInterface(KORIInertia, "{8E23F07A-B4C1-4D96-8F5E-0A7D6C2B3E19}", KORBaseUnknown, "KORDocuments")
+KORImplementInterface(KORIIconProvider, "{3B7E1C94-A2D5-4F68-9E03-D15C8B7A4F26}", KORBaseUnknown, "KORDocuments")
+KORImplementInterface(KORIDftVantorelProvider, "{C81F4A27-5E9B-4D30-B6A2-7F0E3D94C518}", KORBaseUnknown,
+                      "KORDocuments")
+KORImplementInterface(KORIDftShortHelpProvider, "{9D25B6E3-07C4-4A81-8F1D-E4A6C2B95037}", KORBaseUnknown,
+                      "KORDocuments")
+KORImplementInterface(KORIPrdNodeShortHelpProvider, "{6A40E8D1-B93F-4C27-A5E6-0D8B71F2C94A}", KORBaseUnknown,
+                      "KORDocuments")
 
 namespace {
 
@@ -93,6 +102,10 @@ void RegisterDocuments() {
       {&KORICkeParm::ClassId, &KORICkeParm::MetaObject},
       {&KORIPrdProperties::ClassId, &KORIPrdProperties::MetaObject},
       {&KORIInertia::ClassId, &KORIInertia::MetaObject},
+      {&KORIIconProvider::ClassId, &KORIIconProvider::MetaObject},
+      {&KORIDftVantorelProvider::ClassId, &KORIDftVantorelProvider::MetaObject},
+      {&KORIDftShortHelpProvider::ClassId, &KORIDftShortHelpProvider::MetaObject},
+      {&KORIPrdNodeShortHelpProvider::ClassId, &KORIPrdNodeShortHelpProvider::MetaObject},
   };
   for (const auto& entry : interfaces) KORFillDictionary(entry.id(), KORMetaClass::ClassId(), entry.meta());
   KORFillDictionary(KORSession::MetaObject(), KORIDocLifeEvents::MetaObject(), &CreateTIEKORIDocLifeEventsKORSession);
@@ -129,6 +142,11 @@ void RegisterDocuments() {
   KORFillDictionary(KORProductObject::MetaObject(), KORIPrdProperties::MetaObject(),
                     &CreateTIEKORIPrdPropertiesKORProductObject);
   KORFillDictionary(KORProductObject::MetaObject(), KORIInertia::MetaObject(), &CreateTIEKORIInertiaKORProductObject);
+  // Tree nodes are drawn again one by one.
+  KORFillDictionary(KORProductObject::MetaObject(), KORIRedrawEvent::MetaObject(), &KORCreateRedrawOfProduct);
+  KORFillDictionary(KORDrawingObject::MetaObject(), KORIRedrawEvent::MetaObject(), &KORCreateRedrawOfDrawing);
+  KORFillDictionary(KORSheetObject::MetaObject(), KORIRedrawEvent::MetaObject(), &KORCreateRedrawOfSheet);
+  KORFillDictionary(KORViewObject::MetaObject(), KORIRedrawEvent::MetaObject(), &KORCreateRedrawOfView);
 }
 
 struct Registration {
