@@ -406,7 +406,17 @@ inline constexpr DISPID Folder = 3;
 namespace GUIServices {
 inline constexpr DISPID GUIStore = 1;
 inline constexpr DISPID NewLifeCycleView = 2;
+inline constexpr DISPID NewViewWindow = 3;
+inline constexpr DISPID ViewWindows = 5;
 }  // namespace GUIServices
+
+// A view window; its collection answers as every collection does.
+namespace ViewWindow {
+inline constexpr DISPID Title = 1;
+inline constexpr DISPID Close = 2;
+inline constexpr DISPID Style = 3;
+inline constexpr DISPID WindowState = 8;
+}  // namespace ViewWindow
 
 namespace GUIStore {
 inline constexpr DISPID MultipleCheckOut = 1;

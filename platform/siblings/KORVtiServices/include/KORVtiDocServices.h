@@ -45,3 +45,10 @@ HRESULT KORVtiTouch(const KORUnicodeString& path);
 // Lists of unequal length within a pair are different (1).
 int KORVtiCompareTwoCouplesOfListModuloQuantity(const KORRawCollint& objectIds1, const KORRawCollint& classIds1,
                                                 const KORRawCollint& objectIds2, const KORRawCollint& classIds2);
+
+// The lowest host version that reads the document, as "V<version>R<release>": the version that last
+// saved it, or the running host's for a document never saved. E_FAIL for no document or a save stamp that
+// is not the host's.
+HRESULT KORVtjGetMinimalVersionToRead(const KORDocument* document, KORUnicodeString& version);
+// The host environment documents are made in: the application and its version ("KORVA V5R13").
+HRESULT KORVtiGetKORVAEnvironment(KORUnicodeString& environment);

@@ -25,6 +25,7 @@ KORImplementClass(KOREDBItemIntComponent, KORDataExtension, KOREDBItemIntAdapter
 KORImplementClass(KOREDBItemInt_FileDescriptor, KORImplementation, KOREDBItemIntAdapter, "KORxPDMInternalDescriptor",
                   "KORVtiServices")
 KORImplementClass(KOREDBItemInt_Unreachable, KORImplementation, KOREDBItemIntAdapter, "KORnull", "KORVtiServices")
+KORImplementClass(KOREDBItemInt_Proxy, KORImplementation, KOREDBItemIntAdapter, "KORnull", "KORVtiServices")
 
 namespace {
 
@@ -295,6 +296,11 @@ KORDocumentRef KOREDBItemInt_FileDescriptor::Document() const {
 }
 
 HRESULT KOREDBItemInt_Unreachable::GetChildren(KORIDBChildrenInt_var& children) {
+  children = nullptr;
+  return S_FALSE;
+}
+
+HRESULT KOREDBItemInt_Proxy::GetChildren(KORIDBChildrenInt_var& children) {
   children = nullptr;
   return S_FALSE;
 }
