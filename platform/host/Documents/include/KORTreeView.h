@@ -43,11 +43,6 @@ class KORTreeView {
   static void RecordRedraw(KORNodeRedraw redraw);
 };
 
-// The document a tree node lives in: a document's own object, the document of a drawing, sheet or view,
-// the document of a reference product or of a component. Null for an instance (it stands for another
-// document: ask its reference product) and for anything else.
-KORDocumentRef KORGetNodeDocument(KORBaseUnknown* node);
-
 // The adapters through which products, drawings, sheets and views answer KORIRedrawEvent.
 KORBaseUnknown* KORCreateRedrawOfProduct(KORBaseUnknown* product);
 KORBaseUnknown* KORCreateRedrawOfDrawing(KORBaseUnknown* drawing);

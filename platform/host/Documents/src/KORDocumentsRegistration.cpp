@@ -165,6 +165,8 @@ void RegisterDocuments() {
   KORFillDictionary(KORDocumentObject::MetaObject(), KORILinkableObject::MetaObject(), &KORCreateLinkableDocument);
   KORFillDictionary(KORProductObject::MetaObject(), KORILinkableObject::MetaObject(), &KORCreateLinkableProduct);
   KORFillDictionary(KORSheetObject::MetaObject(), KORILinkableObject::MetaObject(), &KORCreateLinkableSheet);
+  KORFillDictionary(KORDrawingObject::MetaObject(), KORILinkableObject::MetaObject(), &KORCreateLinkableDrawing);
+  KORFillDictionary(KORViewObject::MetaObject(), KORILinkableObject::MetaObject(), &KORCreateLinkableView);
   KORFillDictionary(KORProductObject::MetaObject(), KORIParmPublisher::MetaObject(), &KORCreateParmPublisherOfProduct);
   KORFillDictionary(KORSheetObject::MetaObject(), KORIDftSheetFormat::MetaObject(), &KORCreateSheetFormatOfSheet);
   KORFillDictionary(KORDftFormatObject::MetaObject(), KORIDftFormat::MetaObject(), &CreateTIEKORIDftFormatKORDftFormatObject);

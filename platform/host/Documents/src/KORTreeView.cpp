@@ -6,6 +6,7 @@
 #include "KORDocumentObject.h"
 #include "KORDraftingObjects.h"
 #include "KORProductObject.h"
+#include "KORSpecInterfaces.h"
 
 namespace {
 
@@ -52,15 +53,18 @@ void AddProductChildren(std::vector<KORTreeNode>& tree, KORBaseUnknown* parent, 
   }
 }
 
+KORDocumentRef DocumentOf(KORBaseUnknown* node) {
+  KORILinkableObject_var linkable(node);
+  return linkable ? linkable->GetDocument() : nullptr;
+}
+
 // The host's name of a node that asked to be drawn again, with its document.
 KORNodeRedraw Describe(KORBaseUnknown* node) {
   KORNodeRedraw redraw;
-  if (KORDocumentRef document = KORGetNodeDocument(node)) redraw.document = document->GetDisplayName();
+  if (KORDocumentRef document = DocumentOf(node)) redraw.document = document->GetDisplayName();
   if (KORProductObject* product = KORProductObject::From(node)) {
     redraw.kind = KindOfProduct(product);
     redraw.name = product->GetPrdInstanceName();
-    if (product->IsInstance())
-      if (KORDocumentRef assembly = product->GetOwnerDocument()) redraw.document = assembly->GetDisplayName();
   } else if (auto* sheet = dynamic_cast<KORSheetObject*>(node->GetImpl())) {
     redraw.kind = "Sheet";
     redraw.name = sheet->GetName();
@@ -86,7 +90,7 @@ class NodeRedrawTie : public KORTieBase<KORIRedrawEvent, Impl> {
   HRESULT Record(bool nodeVisualisation) {
     KORBaseUnknown* node = this->Target();
     // A node whose document has gone is drawn nowhere.
-    if (!KORGetNodeDocument(node) && !KORProductObject::From(node)) return E_FAIL;
+    if (!DocumentOf(node)) return E_FAIL;
     KORNodeRedraw redraw = Describe(node);
     redraw.nodeVisualisation = nodeVisualisation;
     KORTreeView::RecordRedraw(std::move(redraw));
@@ -141,24 +145,6 @@ std::vector<KORTreeNode> KORTreeView::Draw(const KORDocumentRef& document) {
 const std::vector<KORNodeRedraw>& KORTreeView::RecordedRedraws() { return Redraws(); }
 void KORTreeView::ForgetRedraws() { Redraws().clear(); }
 void KORTreeView::RecordRedraw(KORNodeRedraw redraw) { Redraws().push_back(std::move(redraw)); }
-
-KORDocumentRef KORGetNodeDocument(KORBaseUnknown* node) {
-  if (!node) return nullptr;
-  if (KORDocumentRef document = KORDocumentObject::DocumentOf(node)) return document;
-  if (KORProductObject* product = KORProductObject::From(node))
-    return product->IsInstance() ? nullptr : product->GetOwnerDocument();
-  KORBaseUnknown* impl = const_cast<KORBaseUnknown*>(node->GetIdentity());
-  if (auto* drawing = dynamic_cast<KORDrawingObject*>(impl)) return drawing->GetDocument();
-  if (auto* sheet = dynamic_cast<KORSheetObject*>(impl)) {
-    auto entity = sheet->GetSheet();
-    return entity ? entity->GetDocument() : nullptr;
-  }
-  if (auto* view = dynamic_cast<KORViewObject*>(impl)) {
-    auto entity = view->GetView();
-    return entity ? entity->GetDocument() : nullptr;
-  }
-  return nullptr;
-}
 
 KORBaseUnknown* KORCreateRedrawOfProduct(KORBaseUnknown* product) {
   return kor_detail::MakeTie<NodeRedrawTie<KORProductObject>, KORProductObject>(product, KORIRedrawEvent::ClassId());

@@ -6,6 +6,7 @@
 #include "KORDocumentObject.h"
 #include "KORPrdInterfaces.h"
 #include "KORProductObject.h"
+#include "KORSpecInterfaces.h"
 #include "KORTreeView.h"
 
 #include <KORDictionary.h>
@@ -36,8 +37,9 @@ class KORTestTreeProvider : public KORBaseUnknown {
 
  private:
   static std::string Describe(KORBaseUnknown* node) {
-    KORDocumentRef document = KORGetNodeDocument(node);
-    return document ? document->GetDisplayName() : "instance";
+    KORILinkableObject_var linkable(node);
+    KORDocumentRef document = linkable ? linkable->GetDocument() : nullptr;
+    return document ? document->GetDisplayName() : "none";
   }
 };
 
@@ -155,8 +157,8 @@ TEST_F(KORTreeViewTest, EachNodeGetsWhatTheProvidersOfItsDocumentsKindAnswer) {
   ASSERT_EQ(product.size(), 2u);
   EXPECT_EQ(product[0].masks, (std::vector<std::string>{"icon:Top.KORProduct"}));
   EXPECT_EQ(product[0].sizes, (std::vector<KORMaskSize>{{12, 12, 1}}));
-  EXPECT_EQ(product[1].masks, (std::vector<std::string>{"icon:instance"}));
-  EXPECT_EQ(product[1].shortHelp, product[1].name + " [instance]");
+  EXPECT_EQ(product[1].masks, (std::vector<std::string>{"icon:Top.KORProduct"}));
+  EXPECT_EQ(product[1].shortHelp, product[1].name + " [Top.KORProduct]");
 
   std::vector<KORTreeNode> drafting = KORTreeView::Draw(plan);
   ASSERT_EQ(Rows(drafting), (std::vector<Row>{{0, "Drawing", "Plan.KORDrawing"},
@@ -206,18 +208,18 @@ TEST_F(KORTreeViewTest, NodesAskedToBeDrawnAgainAreRecordedWithTheirDocumentAndT
   EXPECT_TRUE(KORTreeView::RecordedRedraws().empty());
 }
 
-TEST_F(KORTreeViewTest, TheDocumentOfANodeIsTheOneItLivesIn) {
+TEST_F(KORTreeViewTest, EveryNodeIsLinkableToTheDocumentItLivesIn) {
   DrawProductAndPlan();
-  std::vector<KORTreeNode>& product = _productTree;
-  std::vector<KORTreeNode>& drafting = _planTree;
-  EXPECT_EQ(KORGetNodeDocument(top->GetObject()), top);
-  EXPECT_EQ(KORGetNodeDocument(product[0].object.get()), top);
-  EXPECT_EQ(KORGetNodeDocument(product[1].object.get()), nullptr) << "an instance stands for another document";
-  KORIProduct_var reference = KORIProduct_var(product[1].object.get())->GetReferenceProduct();
-  EXPECT_EQ(KORGetNodeDocument(reference.get()), bolt);
-  for (const KORTreeNode& node : drafting) EXPECT_EQ(KORGetNodeDocument(node.object.get()), plan) << node.name;
-  EXPECT_EQ(KORGetNodeDocument(nullptr), nullptr);
-  EXPECT_EQ(KORGetNodeDocument(_provider.get()), nullptr);
+  auto documentOf = [](KORBaseUnknown* node) {
+    KORILinkableObject_var linkable(node);
+    return linkable ? linkable->GetDocument() : nullptr;
+  };
+  EXPECT_EQ(documentOf(_productTree[0].object.get()), top);
+  EXPECT_EQ(documentOf(_productTree[1].object.get()), top) << "an instance lives in its assembly";
+  KORIProduct_var reference = KORIProduct_var(_productTree[1].object.get())->GetReferenceProduct();
+  EXPECT_EQ(documentOf(reference.get()), bolt);
+  for (const KORTreeNode& node : _planTree) EXPECT_EQ(documentOf(node.object.get()), plan) << node.name;
+  EXPECT_FALSE(KORILinkableObject_var(_provider.get()));
 }
 
 }  // namespace
