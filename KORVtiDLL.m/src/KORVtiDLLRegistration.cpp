@@ -2,6 +2,7 @@
 // run by the library's one static registrar. Each class written later adds its rows at its numbered place.
 #include "CCADDllApp.h"
 #include "KOREASMPRODUCTDBItem.h"
+#include "KOREDBItemInPDM.h"
 #include "KOREFileDescriptorDBItem.h"
 #include "KORESheetDBItem.h"
 #include "KOREVtiProxyDBItem.h"
@@ -42,7 +43,8 @@ void RegisterKORVtiDLL(KORVtiRegistrationPass& pass) {
   pass.Pair(ZELEngine::MetaObject(), KORIVtiEngineInt::MetaObject(), &CreateTIEKORIVtiEngineIntZELEngine);
   pass.Pair(ZELEngineCreate::MetaObject(), KORICreateInstance::MetaObject(),
             &CreateTIEKORICreateInstanceZELEngineCreate);
-  // Pairs 18, 19: KOREDBItemInPDM, KOREDBItemInPDM_DocDescriptor.
+  pass.Pair(KOREDBItemInPDM::MetaObject(), KORIDBItemInPDM::MetaObject(), &CreateTIEKORIDBItemInPDMKOREDBItemInPDM);
+  // Pair 19: KOREDBItemInPDM_DocDescriptor.
   pass.Pair(KORVtiZELProvider::MetaObject(), KORIVtiProvider::MetaObject(), &CreateTIEKORIVtiProviderKORVtiZELProvider);
   // Pairs 21-24: KORVtiZELHolvaneDocDesc.
 

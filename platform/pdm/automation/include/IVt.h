@@ -734,6 +734,21 @@ class IVtCADInterface : public IVtDispatch {
   short IsOperationAllowed(short classId, long objectId, const KORUnicodeString& operation) const {
     return Status(Call(KORVtDispId::CADInterface::IsOperationAllowed, SHORT(classId), LONG(objectId), Arg(operation)));
   }
+  // Whether the operation of that code (1 SAVE, 2 CHECKOUT, 3 CHECKIN, 4 APPROVE, 5 NEWRELEASE, 6 FREEZE)
+  // may run now on the document row 0 of the list names: 1 allowed, 0 not (any other code, or no such
+  // document for an operation other than SAVE).
+  short IsOperationAllowed(const IVtRecordList& list, short operationCode) const {
+    return short(Long(Call(KORVtDispId::CADInterface::IsOperationAllowedOnRecord, list.AsArgument(), SHORT(operationCode))));
+  }
+  // The objects the document row 0 of `item` names links to, through links of the behaviours listed in the
+  // LINK_BEHAVIOR column of `behaviors` (every behaviour when it has no row), one row each in `out`:
+  // OBJECT_ID, CLASS_ID, LINK_BEHAVIOR and QUANTITY, plus the child attributes `attributes` names in its
+  // headers. 10 when the document is not in the PDM.
+  short GetLinkedObjects(const IVtRecordList& item, const IVtRecordList& behaviors, const IVtRecordList& attributes,
+                         const IVtRecordList& out) const {
+    return Status(Call(KORVtDispId::CADInterface::GetLinkedObjects, item.AsArgument(), behaviors.AsArgument(),
+                       attributes.AsArgument(), out.AsArgument()));
+  }
 };
 
 class IVtEngine : public IVtDispatch {
