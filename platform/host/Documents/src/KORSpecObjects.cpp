@@ -81,6 +81,21 @@ class LinkableProductTie : public KORTieBase<KORILinkableObject, KORProductObjec
   KORDocumentRef GetDocument() override { return Target()->GetOwnerDocument(); }
 };
 
+class LinkableDrawingTie : public KORTieBase<KORILinkableObject, KORDrawingObject> {
+ public:
+  using KORTieBase::KORTieBase;
+  KORDocumentRef GetDocument() override { return Target()->GetDocument(); }
+};
+
+class LinkableViewTie : public KORTieBase<KORILinkableObject, KORViewObject> {
+ public:
+  using KORTieBase::KORTieBase;
+  KORDocumentRef GetDocument() override {
+    auto view = Target()->GetView();
+    return view ? view->GetDocument() : nullptr;
+  }
+};
+
 class LinkableSheetTie : public KORTieBase<KORILinkableObject, KORSheetObject> {
  public:
   using KORTieBase::KORTieBase;
@@ -167,6 +182,12 @@ KORBaseUnknown* KORCreateLinkableDocument(KORBaseUnknown* document) {
 }
 KORBaseUnknown* KORCreateLinkableProduct(KORBaseUnknown* product) {
   return MakeTieOf<LinkableProductTie, KORProductObject, KORILinkableObject>(product);
+}
+KORBaseUnknown* KORCreateLinkableDrawing(KORBaseUnknown* drawing) {
+  return MakeTieOf<LinkableDrawingTie, KORDrawingObject, KORILinkableObject>(drawing);
+}
+KORBaseUnknown* KORCreateLinkableView(KORBaseUnknown* view) {
+  return MakeTieOf<LinkableViewTie, KORViewObject, KORILinkableObject>(view);
 }
 KORBaseUnknown* KORCreateLinkableSheet(KORBaseUnknown* sheet) {
   return MakeTieOf<LinkableSheetTie, KORSheetObject, KORILinkableObject>(sheet);
