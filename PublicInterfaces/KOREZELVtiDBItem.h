@@ -9,9 +9,12 @@
 #include <KORIDBItem.h>
 #include <KORIDBItemInt.h>
 #include <KORListVal.h>
+#include <KORParmInterfaces.h>
 #include <KORUnicodeString.h>
 
 #include <WinHResult.h>
+
+#include <functional>
 
 class KOREZELVtiDBItem : public KORBaseUnknown {
   KORDeclareClass
@@ -48,6 +51,32 @@ class KOREZELVtiDBItem : public KORBaseUnknown {
   HRESULT AnswerFromCache(HRESULT result, KORListValKORUnicodeString& names, KORListValKORUnicodeString& values) const;
   // After a write outside the mode the parameter cache is not kept.
   void DropParameterCacheOutsideMode();
+
+  // Knowledge parameters loaded once per fill from a publisher, then searched by name.
+  struct ParameterSearch {
+    using PublisherOf = std::function<HRESULT(KORIParmPublisher_var&)>;
+    // E_FAIL when the publisher cannot be had (on the first call only: later calls search empty lists) or
+    // the parameter cannot be read; a null publisher publishes nothing.
+    HRESULT Find(const PublisherOf& publisherOf, const KORUnicodeString& name, KORUnicodeString& value, int& found);
+
+    bool loaded = false;
+    KORListValKORBaseUnknown_var parameters;
+    KORListValKORUnicodeString names;
+  };
+
+  // The two names every item answers from the host rather than from the document's content:
+  // "CN_VERSION_TO_READ" and "OEM Environment". found stays 0 for other names or a failed read.
+  static void ReadHostProperty(const KORDocumentRef& document, const KORUnicodeString& name, KORUnicodeString& value,
+                               int& found);
+  // The operations of an item that stands for a part of a document (a component, a sheet): its own fill or
+  // writer when its expose mode makes it an item of its own, else its document's, with the cache check
+  // and cache keeping of every item. E_FAIL without a document.
+  HRESULT GetPropertiesOfPartOrDocument(int exposed, const std::function<HRESULT()>& ownFill,
+                                        const KORDocumentRef& document, KORListValKORUnicodeString& names,
+                                        KORListValKORUnicodeString& values, int keepInCache);
+  HRESULT SetPropertyOfPartOrDocument(int exposed, const std::function<HRESULT()>& ownWriter,
+                                      const KORDocumentRef& document, const KORUnicodeString& name,
+                                      const KORUnicodeString& value);
 
   // The host's item view of the extended object, and the document the item stands for.
   KORIDBItemInt_var ItemInt() const;

@@ -102,6 +102,59 @@ void KOREZELVtiDBItem::DropParameterCacheOutsideMode() {
   if (s_cacheModeCounter <= 0) _parameterCacheValid = 0;
 }
 
+HRESULT KOREZELVtiDBItem::ParameterSearch::Find(const PublisherOf& publisherOf, const KORUnicodeString& name,
+                                                KORUnicodeString& value, int& found) {
+  if (!loaded) {
+    loaded = true;  // once per fill, even when loading fails
+    KORIParmPublisher_var publisher;
+    if (FAILED(publisherOf(publisher)) || FAILED(KORVtiGetVisibleParms(publisher, parameters, names))) return E_FAIL;
+  }
+  return KORVtiGetCkeProperty(parameters, names, name, value, found);
+}
+
+void KOREZELVtiDBItem::ReadHostProperty(const KORDocumentRef& document, const KORUnicodeString& name,
+                                        KORUnicodeString& value, int& found) {
+  found = 0;
+  if (Is(name, "CN_VERSION_TO_READ")) {
+    found = SUCCEEDED(KORVtjGetMinimalVersionToRead(document.get(), value)) ? 1 : 0;
+  } else if (Is(name, "OEM Environment")) {
+    found = SUCCEEDED(KORVtiGetKORVAEnvironment(value)) ? 1 : 0;
+  }
+}
+
+HRESULT KOREZELVtiDBItem::GetPropertiesOfPartOrDocument(int exposed, const std::function<HRESULT()>& ownFill,
+                                                        const KORDocumentRef& document,
+                                                        KORListValKORUnicodeString& names,
+                                                        KORListValKORUnicodeString& values, int keepInCache) {
+  CheckCache();
+  HRESULT result = S_OK;
+  if (!_propertyCacheValid) {
+    result = E_FAIL;
+    if (exposed) {
+      result = ownFill();
+    } else if (document) {
+      KORVtiSpaEnvironmentScope measures(document, names);
+      result = FillPropertiesIn(document, names);
+    }
+    KeepCacheIfAllowed(result, keepInCache);
+  }
+  return AnswerFromCache(result, names, values);
+}
+
+HRESULT KOREZELVtiDBItem::SetPropertyOfPartOrDocument(int exposed, const std::function<HRESULT()>& ownWriter,
+                                                      const KORDocumentRef& document, const KORUnicodeString& name,
+                                                      const KORUnicodeString& value) {
+  CheckCache();
+  HRESULT result = E_FAIL;
+  if (exposed) {
+    result = ownWriter();
+  } else if (document) {
+    result = KORVtiSetPropertyOfDoc(document, _parameterCache, _parameterCacheNames, _parameterCacheValid, name, value);
+  }
+  DropParameterCacheOutsideMode();
+  return result;
+}
+
 KORIDBItemInt_var KOREZELVtiDBItem::ItemInt() const { return KORIDBItemInt_var(GetExtendedObject()); }
 
 KORDocumentRef KOREZELVtiDBItem::ExtendedDocument() const { return KORDocumentObject::DocumentOf(GetExtendedObject()); }
@@ -127,9 +180,7 @@ HRESULT KOREZELVtiDBItem::FillPropertiesIn(const KORDocumentRef& document, const
   if (!document) return E_FAIL;
   _cachedNames.RemoveAll();
   _cachedValues.RemoveAll();
-  KORListValKORBaseUnknown_var parameters;
-  KORListValKORUnicodeString parameterNames;
-  int parametersLoaded = 0;
+  ParameterSearch parameters;
   _sheetTextsCollected = 0;
 
   // Each source answers S_OK (found or not), a failure that drops the name, or, for the mapped texts, a
@@ -143,25 +194,15 @@ HRESULT KOREZELVtiDBItem::FillPropertiesIn(const KORDocumentRef& document, const
     return FAILED(GetTextIDPropValueOnSheet(name, value, names, found)) ? Outcome::Fail : Outcome::Go;
   };
   const Source knowledgeParameter = [&](const KORUnicodeString& name, KORUnicodeString& value, int& found) {
-    if (!parametersLoaded) {
-      parametersLoaded = 1;  // once per fill, even when loading fails: later names find the lists empty
-      KORIParmPublisher_var publisher;
-      if (FAILED(KORVtiGetParmPublisher(document, publisher)) ||
-          FAILED(KORVtiGetVisibleParms(publisher, parameters, parameterNames)))
-        return Outcome::Drop;
-    }
-    return FAILED(KORVtiGetCkeProperty(parameters, parameterNames, name, value, found)) ? Outcome::Drop : Outcome::Go;
+    const auto publisherOf = [&](KORIParmPublisher_var& publisher) { return KORVtiGetParmPublisher(document, publisher); };
+    return FAILED(parameters.Find(publisherOf, name, value, found)) ? Outcome::Drop : Outcome::Go;
   };
   const bool userPropertiesFirst = UseNewBehaviorZEL003ToManagerProperties() != 0;
 
   for (const KORUnicodeString& name : names) {
     KORUnicodeString value;
     int found = 0;
-    if (Is(name, "CN_VERSION_TO_READ")) {
-      found = SUCCEEDED(KORVtjGetMinimalVersionToRead(document.get(), value)) ? 1 : 0;
-    } else if (Is(name, "OEM Environment")) {
-      found = SUCCEEDED(KORVtiGetKORVAEnvironment(value)) ? 1 : 0;
-    }
+    ReadHostProperty(document, name, value, found);
     if (!found && FAILED(KORVtiGetProductDocProperty(document, name, value, found))) continue;
 
     const Source* order[3] = {&mappedText, &knowledgeParameter, &userProperty};
