@@ -8,6 +8,8 @@
 #include <KORIDBItemInPDM.h>
 #include <KORProductObject.h>
 #include <KORSpecInterfaces.h>
+#include <KORLinkType.h>
+#include <KORVtiItemServices.h>
 #include <KORVtiPreviewServices.h>
 
 namespace {
@@ -175,8 +177,11 @@ TEST_F(KOREZELVtiDBItemFileTest, AFileNotLoadedIsOpenedForTheReadAndClosedAgain)
   FreshSession();
   KORIDBItem_var item = DescriptorItem(Path("Asm.KORProduct"));
   ASSERT_TRUE(item);
+  KORNotificationRecorder_var recorder = NewRecorder();
+  recorder->ListenToSession(KORSession::GetPtrSession());
   EXPECT_EQ(Read(item, {"CN_PART_NUMBER", "Unknown"}), (KORVtiNamedValues{{"CN_PART_NUMBER", "Product1"}}));
   EXPECT_TRUE(Session().GetDocuments().empty()) << "neither the file nor what it points to stays in session";
+  EXPECT_EQ(recorder->lines.back(), "KOREndOpenTransactionNotification") << "the document read and closed is not announced";
   EXPECT_FALSE(KORBindParameters::IsLoadProhibited());
   EXPECT_EQ(KORIsOpenStarted(), -1);
   EXPECT_EQ(Write(item, "CN_PART_NUMBER", "X"), S_OK);
@@ -216,6 +221,76 @@ TEST_F(KOREZELVtiDBItemFileTest, ProxiesAnswerNothingAndUnreachableFilesFailEver
   EXPECT_EQ(Read(missing, {"CN_PART_NUMBER"}, E_FAIL), KORVtiNamedValues{});
   EXPECT_EQ(Write(missing, "CN_PART_NUMBER", "X"), E_FAIL);
   EXPECT_EQ(missing->GeneratePreview("cgm"), E_FAIL);
+}
+
+}  // namespace
+
+namespace {
+
+class KOREZELVtiDBItemOfDocumentTest : public KOREZELVtiDBItemFixture {
+ protected:
+  // What each item of a document answers, in the order the services list them.
+  static std::vector<KORVtiNamedValues> ReadAllItems(const KORDocumentRef& document,
+                                                     const std::vector<std::string>& names) {
+    KORListValKORBaseUnknown_var items;
+    EXPECT_EQ(KORVtiGetAllDBItemOfDocument(document, items), S_OK);
+    std::vector<KORVtiNamedValues> read;
+    for (const KORBaseUnknown_var& item : items) {
+      KORIDBItem_var dbItem(item);
+      EXPECT_TRUE(dbItem);
+      if (dbItem) read.push_back(Read(dbItem, names));
+    }
+    return read;
+  }
+};
+
+TEST_F(KOREZELVtiDBItemOfDocumentTest, EveryItemOfAProductReopenedFromDiskAnswersByExposeMode) {
+  {
+    KORDocumentRef assembly = New("KORProduct");
+    ASSERT_EQ(assembly->GetRootProduct()->SetPartNumber("ASM"), S_OK);
+    KORProductRef component, nested;
+    ASSERT_EQ(assembly->GetRootProduct()->AddNewComponent("C-1", component), S_OK);
+    ASSERT_EQ(component->AddNewComponent("C-1-1", nested), S_OK);
+    KORProductInstanceRef instance;
+    ASSERT_EQ(assembly->GetRootProduct()->AddProduct(SavedPart("A.KORPart", "A"), instance), S_OK);
+    ASSERT_EQ(KORDocumentServices::SaveAs(assembly, Path("Asm.KORProduct")), S_OK);
+  }
+  FreshSession();
+  KORDocumentRef assembly = Open(Path("Asm.KORProduct"));
+  EXPECT_EQ(ReadAllItems(assembly, {"CN_PART_NUMBER"}),
+            (std::vector<KORVtiNamedValues>{{{"CN_PART_NUMBER", "ASM"}},
+                                            {{"CN_PART_NUMBER", "C-1"}},
+                                            {{"CN_PART_NUMBER", "C-1-1"}}}));
+  KOREDBItemIntAdapter::SetExposeModeComponent(0);
+  EXPECT_EQ(ReadAllItems(assembly, {"CN_PART_NUMBER"}), (std::vector<KORVtiNamedValues>{{{"CN_PART_NUMBER", "ASM"}}}));
+}
+
+TEST_F(KOREZELVtiDBItemOfDocumentTest, EveryItemOfADrawingReopenedFromDiskAnswersByExposeMode) {
+  {
+    KORDocumentRef drawing = New("KORDrawing");
+    AddMappedText(AddSheet(drawing, "Sheet.1"), "TITLE", "one");
+    AddMappedText(AddSheet(drawing, "Sheet.2"), "TITLE", "two");
+    ASSERT_EQ(KORDocumentServices::SaveAs(drawing, Path("D.KORDrawing")), S_OK);
+  }
+  FreshSession();
+  KORDocumentRef drawing = Open(Path("D.KORDrawing"));
+  EXPECT_EQ(ReadAllItems(drawing, {"CN_SHEET_NAME", "TITLE"}),
+            (std::vector<KORVtiNamedValues>{{},
+                                            {{"CN_SHEET_NAME", "Sheet.1"}, {"TITLE", "one"}},
+                                            {{"CN_SHEET_NAME", "Sheet.2"}, {"TITLE", "two"}}}));
+  KOREDBItemIntAdapter::SetExposeModeSheet(0);
+  EXPECT_EQ(ReadAllItems(drawing, {"CN_SHEET_NAME", "TITLE"}), (std::vector<KORVtiNamedValues>{{{"TITLE", "one"}}}));
+}
+
+TEST_F(KOREZELVtiDBItemOfDocumentTest, ThePartsDesignContextIsNamedByItsLinkedFile) {
+  KORDocumentRef context = SavedAssembly("Context.KORProduct", {});
+  KORDocumentRef part = New("KORPart");
+  EXPECT_EQ(Read(ItemOf(part), {"CN_CONTEXTUAL"}), (KORVtiNamedValues{{"CN_CONTEXTUAL", ""}})) << "no context";
+  ASSERT_EQ(part->AddOtherLink(context, KORLinkTypeServices::GetContextual()->GetName()), S_OK);
+  EXPECT_EQ(Read(ItemOf(part), {"CN_CONTEXTUAL"}), (KORVtiNamedValues{{"CN_CONTEXTUAL", "Context.KORProduct"}}));
+  EXPECT_EQ(Read(ItemOf(context), {"CN_CONTEXTUAL", "CN_PART_NUMBER"}),
+            (KORVtiNamedValues{{"CN_PART_NUMBER", "Product1"}}))
+      << "a product has no design context: the name fails and is dropped";
 }
 
 }  // namespace
