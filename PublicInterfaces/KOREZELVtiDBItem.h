@@ -99,7 +99,8 @@ class KOREZELVtiDBItem : public KORBaseUnknown {
   HRESULT GetTextIDPropValueOnSheet(KORUnicodeString name, KORUnicodeString& value,
                                     const KORListValKORUnicodeString& names, int& found);
   HRESULT GetMappedTextIDValuesOnAllSheets(const KORListValKORUnicodeString& names);
-  HRESULT SetMappedTextIDValuesOnSheets(KORUnicodeString name, KORUnicodeString value);
+  // `mapped` tells whether any sheet has a text mapped to the name.
+  HRESULT SetMappedTextIDValuesOnSheets(KORUnicodeString name, KORUnicodeString value, int& mapped);
   // A drawing whose sheets are no items of their own answers its sheets' mapped texts.
   bool ReadsSheetTexts() const;
 

@@ -62,10 +62,12 @@ HRESULT KORESheetDBItem::GetMappedTextIDValues(const KORISheet_var& sheet, KORLi
 }
 
 HRESULT KORESheetDBItem::SetMappedTextIDValue(const KORISheet_var& sheet, const KORUnicodeString& name,
-                                              const KORUnicodeString& value) {
+                                              const KORUnicodeString& value, int* mapped) {
+  if (mapped) *mapped = 0;
   KORIDrwText_var text;
   const HRESULT found = GetTextIDOnSheet(sheet, name, text);
   if (FAILED(found) || !text) return found;
+  if (mapped) *mapped = 1;
   std::string current;
   const std::string wanted = value.ToUTF8();
   if (FAILED(text->GetString(current)) || current == wanted) return found;
@@ -153,19 +155,33 @@ HRESULT KORESheetDBItem::SetPropertyOfSheet(const KORISheet_var& sheet, KORListV
                                             const KORUnicodeString& name, const KORUnicodeString& value) {
   KORVtiPerfoInstance probe("DBItem", "SheetDBItem::SetPropertyOfSheet");
   if (name.IsEmpty() && value.IsEmpty()) return 1;
-  if (HRESULT written = SetMappedTextIDValue(sheet, name, value); FAILED(written)) return written;
+  int textMapped = 0;
+  if (HRESULT written = SetMappedTextIDValue(sheet, name, value, &textMapped); FAILED(written)) return written;
   if (!valid) {
     parameters.RemoveAll();
     parameterNames.RemoveAll();
-    KORIParmPublisher_var publisher(sheet);
+    KORIParmPublisher_var publisher(sheet);  // a sheet that publishes nothing has no parameters to write
     if (publisher && FAILED(KORVtiGetVisibleParms(publisher, parameters, parameterNames))) return E_FAIL;
     valid = 1;
   }
   int found = 0;
   if (FAILED(KORVtiSetCkeProperty(parameters, parameterNames, name, value, found, KORILinkableObject_var(sheet))))
     return E_FAIL;
-  // A name that is none of the sheet's parameters fails, even when a mapped text took the value.
-  return found ? S_OK : E_FAIL;
+  if (found) return S_OK;
+  // As reading does, a name that is none of the sheet's parameters is written to its document's.
+  const KORDocumentRef document = SheetDocument();
+  KORIParmPublisher_var publisher;
+  KORListValKORBaseUnknown_var documentParameters;
+  KORListValKORUnicodeString documentParameterNames;
+  if (SUCCEEDED(KORVtiGetParmPublisher(document, publisher)) &&
+      SUCCEEDED(KORVtiGetVisibleParms(publisher, documentParameters, documentParameterNames))) {
+    const KORILinkableObject_var linkable(document->GetObject());
+    if (FAILED(KORVtiSetCkeProperty(documentParameters, documentParameterNames, name, value, found, linkable)))
+      return E_FAIL;
+    if (found) return S_OK;
+  }
+  // A text mapped to the name took the value; a name nothing holds is a failure.
+  return textMapped ? S_OK : E_FAIL;
 }
 
 HRESULT KORESheetDBItem::GeneratePreview(const KORUnicodeString& format) {

@@ -287,14 +287,17 @@ HRESULT KOREZELVtiDBItem::GetMappedTextIDValuesOnAllSheets(const KORListValKORUn
   return result;
 }
 
-HRESULT KOREZELVtiDBItem::SetMappedTextIDValuesOnSheets(KORUnicodeString name, KORUnicodeString value) {
+HRESULT KOREZELVtiDBItem::SetMappedTextIDValuesOnSheets(KORUnicodeString name, KORUnicodeString value, int& mapped) {
+  mapped = 0;
   KORListValKORBaseUnknown_var sheets;
   if (FAILED(GetSheets(sheets)) || name.IsEmpty()) return E_FAIL;
   HRESULT result = E_FAIL;
   for (const KORBaseUnknown_var& object : sheets) {
     KORISheet_var sheet(object);
     if (!sheet) continue;
-    result = KORESheetDBItem::SetMappedTextIDValue(sheet, name, value);
+    int onSheet = 0;
+    result = KORESheetDBItem::SetMappedTextIDValue(sheet, name, value, &onSheet);
+    if (onSheet) mapped = 1;
   }
   return result;
 }
@@ -304,7 +307,17 @@ HRESULT KOREZELVtiDBItem::SetProperty(const KORUnicodeString& name, const KORUni
   CheckCache();
   HRESULT result = KORVtiSetPropertyOfDoc(ExtendedDocument(), _parameterCache, _parameterCacheNames,
                                           _parameterCacheValid, name, value);
-  if (ReadsSheetTexts()) result = SetMappedTextIDValuesOnSheets(name, value);
+  if (ReadsSheetTexts()) {
+    // The texts are written as well. The write succeeded when the document's writers or a mapped text took
+    // the value: a parameter written on a drawing without sheets is no failure, nor is a name nothing
+    // holds a success because the sheets could be walked.
+    int mapped = 0;
+    const HRESULT texts = SetMappedTextIDValuesOnSheets(name, value, mapped);
+    if (mapped && SUCCEEDED(texts))
+      result = S_OK;
+    else if (FAILED(result) && FAILED(texts))
+      result = texts;
+  }
   DropParameterCacheOutsideMode();
   return result;
 }

@@ -190,6 +190,21 @@ TEST_F(KOREZELVtiDBItemDrawingTest, WritingAMappedTextChangesEverySheetAndSignal
   EXPECT_EQ(Write(item, "", "x"), E_FAIL) << "an empty name writes no text";
 }
 
+TEST_F(KOREZELVtiDBItemDrawingTest, AWriteSucceedsWhenAParameterOrATextTookTheValue) {
+  AddParameter(drawing->Parameters(), "Checker", "M. Roe");
+  KORIDBItem_var item = ItemOf(drawing);
+  EXPECT_EQ(Write(item, "Checker", "A. Poe"), S_OK);
+  EXPECT_EQ(Write(item, "SCALE", "1:5"), S_OK);
+  EXPECT_EQ(scale->GetString(), "1:5");
+  EXPECT_EQ(Write(item, "Nothing holds me", "x"), E_FAIL) << "walking the sheets is no write";
+
+  KORDocumentRef blank = New("KORDrawing");
+  AddParameter(blank->Parameters(), "Checker", "M. Roe");
+  EXPECT_EQ(Write(ItemOf(blank), "Checker", "A. Poe"), S_OK) << "a drawing without sheets still writes its parameters";
+  EXPECT_EQ(blank->Parameters().Find("Checker")->value, "A. Poe");
+  EXPECT_EQ(Write(ItemOf(blank), "SCALE", "1:5"), E_FAIL);
+}
+
 TEST_F(KOREZELVtiDBItemDrawingTest, ASheetWithoutViewMakesTheDrawingUnreadable) {
   AddSheet(drawing, "Sheet.3");  // no view: the last sheet read fails
   KORIDBItem_var item = ItemOf(drawing);

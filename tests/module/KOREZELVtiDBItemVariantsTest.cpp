@@ -138,21 +138,25 @@ TEST_F(KOREZELVtiDBItemSheetTest, NotExposedASheetAnswersItsDrawing) {
       << "the drawing's readers know no sheet names; its texts come from the first sheet";
 }
 
-TEST_F(KOREZELVtiDBItemSheetTest, AnExposedSheetWritesItsOwnTextButFailsANameThatIsNoneOfItsParameters) {
+TEST_F(KOREZELVtiDBItemSheetTest, AnExposedSheetWritesItsOwnTextOrItsDocumentsParameter) {
   KORIDBItem_var item = ItemOf(second->GetObject());
   const int before = drawing->GetDBPropertyModificationCount();
-  EXPECT_EQ(Write(item, "TITLE", "new back title"), E_FAIL);
+  EXPECT_EQ(Write(item, "TITLE", "new back title"), S_OK) << "the text took the value: no failure";
   EXPECT_EQ(second->GetViews().front()->GetTexts().front()->GetString(), "new back title");
   EXPECT_EQ(first->GetViews().front()->GetTexts().front()->GetString(), "front title");
   EXPECT_EQ(drawing->GetDBPropertyModificationCount(), before + 1);
+
+  EXPECT_EQ(Write(item, "Checker", "A. Poe"), S_OK) << "as it reads them, the sheet writes its document's parameters";
+  EXPECT_EQ(drawing->Parameters().Find("Checker")->value, "A. Poe");
+  EXPECT_EQ(Write(item, "Nothing holds me", "x"), E_FAIL);
   EXPECT_EQ(Write(item, "", ""), 1);
 
   // Not exposed, the sheet writes through its drawing's property writers, which know no drawing texts.
   KOREDBItemIntAdapter::SetExposeModeSheet(0);
   EXPECT_EQ(Write(item, "TITLE", "elsewhere"), E_FAIL);
   EXPECT_EQ(first->GetViews().front()->GetTexts().front()->GetString(), "front title");
-  EXPECT_EQ(Write(item, "Checker", "A. Poe"), S_OK);
-  EXPECT_EQ(drawing->Parameters().Find("Checker")->value, "A. Poe");
+  EXPECT_EQ(Write(item, "Checker", "B. Moe"), S_OK);
+  EXPECT_EQ(drawing->Parameters().Find("Checker")->value, "B. Moe");
 }
 
 TEST_F(KOREZELVtiDBItemSheetTest, ASheetPreviewIsItsDrawingsPreview) {
