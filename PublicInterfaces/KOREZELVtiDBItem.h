@@ -49,8 +49,9 @@ class KOREZELVtiDBItem : public KORBaseUnknown {
   void KeepCacheIfAllowed(HRESULT fill, int keepInCache);
   // The answer of GetProperties: both lists emptied, then the cache copied in on success.
   HRESULT AnswerFromCache(HRESULT result, KORListValKORUnicodeString& names, KORListValKORUnicodeString& values) const;
-  // After a write outside the mode the parameter cache is not kept.
-  void DropParameterCacheOutsideMode();
+  // After a write: outside the mode the parameter cache is not kept, and a write that took its value makes
+  // the next read read again, so that the item never answers what it has just overwritten.
+  void AfterWrite(HRESULT written);
 
   // Knowledge parameters loaded once per fill from a publisher, then searched by name.
   struct ParameterSearch {

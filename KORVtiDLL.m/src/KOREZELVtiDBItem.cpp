@@ -98,8 +98,9 @@ HRESULT KOREZELVtiDBItem::AnswerFromCache(HRESULT result, KORListValKORUnicodeSt
   return result;
 }
 
-void KOREZELVtiDBItem::DropParameterCacheOutsideMode() {
+void KOREZELVtiDBItem::AfterWrite(HRESULT written) {
   if (s_cacheModeCounter <= 0) _parameterCacheValid = 0;
+  if (written == S_OK) _propertyCacheValid = 0;
 }
 
 HRESULT KOREZELVtiDBItem::ParameterSearch::Find(const PublisherOf& publisherOf, const KORUnicodeString& name,
@@ -151,7 +152,7 @@ HRESULT KOREZELVtiDBItem::SetPropertyOfPartOrDocument(int exposed, const std::fu
   } else if (document) {
     result = KORVtiSetPropertyOfDoc(document, _parameterCache, _parameterCacheNames, _parameterCacheValid, name, value);
   }
-  DropParameterCacheOutsideMode();
+  AfterWrite(result);
   return result;
 }
 
@@ -318,7 +319,7 @@ HRESULT KOREZELVtiDBItem::SetProperty(const KORUnicodeString& name, const KORUni
     else if (FAILED(result) && FAILED(texts))
       result = texts;
   }
-  DropParameterCacheOutsideMode();
+  AfterWrite(result);
   return result;
 }
 

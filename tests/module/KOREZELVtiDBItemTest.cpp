@@ -88,6 +88,20 @@ TEST_F(KOREZELVtiDBItemTest, AReadNotToBeKeptOrAFailedOneIsNotCached) {
   EXPECT_EQ(Read(ItemOf(other), {"CN_PART_NUMBER"}), (KORVtiNamedValues{{"CN_PART_NUMBER", "Q-1"}}));
 }
 
+TEST_F(KOREZELVtiDBItemTest, AWriteThroughTheItemIsSeenByItsNextReadInsideTheBracket) {
+  KORDocumentRef part = New("KORPart");
+  ASSERT_EQ(part->GetRootProduct()->SetPartNumber("P-1"), S_OK);
+  KORIDBItem_var item = ItemOf(part);
+  KORVtiAttributeCacheModeGuard mode;
+  EXPECT_EQ(Read(item, {"CN_PART_NUMBER"}), (KORVtiNamedValues{{"CN_PART_NUMBER", "P-1"}}));
+  EXPECT_EQ(Write(item, "NO_SUCH_PROPERTY", "x"), E_FAIL);
+  EXPECT_EQ(Read(item, {"CN_REVISION"}), (KORVtiNamedValues{{"CN_PART_NUMBER", "P-1"}})) << "a failed write keeps the cache";
+  EXPECT_EQ(Write(item, "CN_PART_NUMBER", "P-2"), S_OK);
+  EXPECT_EQ(Read(item, {"CN_PART_NUMBER"}), (KORVtiNamedValues{{"CN_PART_NUMBER", "P-2"}}))
+      << "never the value just overwritten";
+  EXPECT_EQ(Read(item, {"CN_REVISION"}), (KORVtiNamedValues{{"CN_PART_NUMBER", "P-2"}})) << "cached again";
+}
+
 TEST_F(KOREZELVtiDBItemTest, TheGuardLeavesTheModeOnEveryWayOut) {
   EXPECT_THROW(
       {
