@@ -8,19 +8,23 @@
 #include "KORFmuServices.h"
 #include "KORFrame.h"
 #include "KORIDBItemInPDM.h"
+#include "KORIHolvaneDocEnv.h"
 #include "KORIVtiEngineInt.h"
 #include "KORIVtiEngineManager.h"
 #include "KORUIMessageBox.h"
 #include "KORVtiAuthorizationManager.h"
 #include "KORVtiDlgService.h"
 #include "KORVtiDocServices.h"
+#include "KORVtiEnvVariableServices.h"
 #include "KORVtiEventsSink.h"
+#include "KORVtiFeatureSwitches.h"
 #include "KORVtiFramework.h"
 #include "KORVtiItemManager.h"
 #include "KORVtiPerfoManager.h"
 #include "KORVtiTraces.h"
 #include "VTCOMUtil.h"
 #include "WinAutomationError.h"
+#include "WinText.h"
 
 #include <optional>
 
@@ -160,6 +164,8 @@ HRESULT KORVtiDBConnection::SetUpHostSide(bool withStateProviders) {
       KORVtiDisconnectVantorel();
       return E_FAIL;
     }
+    if (withStateProviders && KORVtiEnvVariableServices::ClearHashTables())
+      if (KORIHolvaneDocEnv* holvane = KORGetHolvaneDocEnv()) holvane->ClearTables();
     KORVtiAdviseVtEvents();  // its answer is not looked at: a client without events still serves the module
     if (!Killer()) {
       Killer() = std::make_shared<KORVtiConnectionKiller>();
@@ -287,7 +293,8 @@ int KORVtiDBConnection::BeforeDisconnect(int notify) {
   Hooks()->Before();
   if (notify) Dispatch(KORVtiDBConnectionVantorel_BeforeDisconnectEvt::ClassName());
   KORVtiItemManager::DeleteAll();
-  // The migration, display-attribute, mapping and mask caches are emptied here by the subsystems that own them.
+  // The migration, display-attribute and mapping caches join this list with the subsystems that own them.
+  KORVtiResetRefreshScreen();
   return 0;
 }
 
@@ -326,10 +333,38 @@ void KORVtiConnectionKiller::remove(int) {
   if (KORIVtiEngineInt_var asEngine(engine.get()); asEngine) asEngine->Disconnect();
 }
 
+namespace {
+// Calls `visit` on each PDM view window that can be had, from the last down to the first, so that closing
+// one leaves the indexes still to come in place. Nothing when the GUI services cannot be bound.
+template <class Visit>
+void ForEachPDMViewWindowFromLast(Visit visit) {
+  IVtGUIServices services;
+  if (AttachVtGUIServices(services) != 0) return;
+  IVtViewWindows windows = services.GetSmViewWindows();
+  for (long i = windows.GetCount() - 1; i >= 0; --i)
+    if (IVtViewWindow window = windows.GetItem(i)) visit(window);
+}
+}  // namespace
+
+void KORVtiRestorePDMViewWindows() {
+  if (!KORVtiIsConnected()) return;
+  // Called when a document is created: a PDM failure here must not stop the host's creation.
+  try {
+    ForEachPDMViewWindowFromLast([](const IVtViewWindow& window) {
+      if (window.GetStyle() == 0) window.SetWindowState(1);
+    });
+  } catch (const KORAutomationError& error) {
+    GetTraceVti().Write(1, KORString("Vantorel: view windows not restored: " + KORWinUtf16ToUtf8(error.Description())));
+  }
+}
+
 void KORVtiDisconnectVantorel() {
   KORVtiCADDllApp->ResetOnDisconnect();
   KORVtiGlobalSpecificIntegrationStore->Release();
-  // The PDM's view windows are closed by the client with its session.
+  try {
+    ForEachPDMViewWindowFromLast([](const IVtViewWindow& window) { window.Close(); });
+  } catch (const KORAutomationError&) {
+  }
   try {
     if (VtCADInterface->IsBound()) {
       IVtSession session = VtCADInterface->GetSession();

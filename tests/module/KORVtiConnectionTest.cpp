@@ -6,7 +6,9 @@
 #include "CCADDllApp.h"
 #include "KORDisconnectionManager.h"
 #include "KORDocEnvironment.h"
+#include "KORIHolvaneDocEnv.h"
 #include "KORIVtiEngineManager.h"
+#include "KORPdmConfig.h"
 #include "KORPdmInstallation.h"
 #include "KORPdmTrace.h"
 #include "KORSession.h"
@@ -98,6 +100,7 @@ class KORVtiConnectionTest : public KORVtiPdmTest {
   }
  public:
   std::string InstallationFolder() const { return Folder(); }
+  std::string ConfigPath() const { return ConfigFile(); }
   void SetIntegrationRegistered(int registered) {
     KORPdmInstallation installation;
     ASSERT_TRUE(KORPdmInstallation::Open(Folder(), installation).IsOk());
@@ -168,7 +171,23 @@ TEST_F(KORVtiConnectionTest, EveryRefusedConnectIsShownOnceFailsAndLeavesNothing
          KORPdmRegisterAutomation(broken);
        },
        "AttachVantorelNotifyDlg"},
+      {"no database catalogued",
+       [](auto& t) {
+         KORPdmInstallation empty;
+         ASSERT_TRUE(KORPdmInstallation::Create(t.InstallationFolder() + "/empty", empty).IsOk());
+         KORPdmAutomationOptions options;
+         options.installationFolder = empty.Folder();
+         ASSERT_EQ(KORPdmRegisterAutomation(options), S_OK);
+       },
+       "NODatabaseConnectedDlg", false},
       {"integration not registered", [](auto& t) { t.SetIntegrationRegistered(0); }, "NoKORVAIntegration"},
+      {"no default work folder",
+       [](auto& t) {
+         KORPdmConfig config;
+         ASSERT_TRUE(KORPdmConfig::Load(t.ConfigPath(), config).IsOk());
+         ASSERT_TRUE(config.SetValue("$Local\\Directory Structure\\WorkDirectory", "").IsOk());
+       },
+       "GetDefaultWorkFolder"},
       {"Holvane locator missing with user interface", [](auto&) { WithoutHolvaneLocator(); },
        "Incorrect Document Localization"},
   };
@@ -440,3 +459,30 @@ TEST_F(KORVtiConnectionTest, ARefusedPasswordIsNeitherShownNorTraced) {
 }
 
 }  // namespace
+
+TEST_F(KORVtiConnectionTest, TheHolvaneTablesAreEmptiedAtConnectOnlyWhenTheSwitchAsks) {
+  KORIHolvaneDocEnv* tables = KORGetHolvaneDocEnv();
+  ASSERT_NE(tables, nullptr);
+  const KORUnicodeString storage("Holvane://DBExtractor?CLASSID.EQ.12.AND.OBJECTID.EQ.7.AND.Vers.EQ.1");
+  for (const char* value : {static_cast<const char*>(nullptr), "1"}) {
+    SCOPED_TRACE(value ? "switch on" : "switch off");
+    TearDown();
+    SetUp();
+    KORVtiEnvGuard clear("KORVTI_CLEAR_HASH_TABLES", value);
+    ASSERT_EQ(tables->RegisterStorageName(storage, "/work/A.KORPart"), S_OK);
+    AnswerLogin();
+    ASSERT_EQ(Engine()->Connect("", ""), S_OK);
+    EXPECT_EQ(tables->GetCount(), value ? 0 : 1);
+    EXPECT_EQ(Engine()->Disconnect(), S_OK);
+    tables->ClearTables();
+  }
+}
+
+TEST_F(KORVtiConnectionTest, ADisconnectForgetsTheScreenRefreshSetting) {
+  AnswerLogin();
+  ASSERT_EQ(Engine()->Connect("", ""), S_OK);
+  KORVtiRefreshScreen(1);
+  ASSERT_FALSE(KORVtiRefreshScreenCache->IsEmpty());
+  EXPECT_EQ(Engine()->Disconnect(), S_OK);
+  EXPECT_TRUE(KORVtiRefreshScreenCache->IsEmpty());
+}

@@ -37,6 +37,9 @@ class KOREDBItemIntAdapter : public KORIDBItemInt {
   static int GetChildrenLoadMode();
   static void SetChildrenLoadMode(int mode);
   static void ResetChildrenLoadMode();
+  // Whether the save of a drawing links the attributes of the documents it shows (1, the default) or not.
+  static int GetSaveAttributeLinks();
+  static void SetSaveAttributeLinks(int on);
 
  protected:
   // The document the item stands for, when in session; null otherwise.
