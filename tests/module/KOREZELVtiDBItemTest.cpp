@@ -325,6 +325,18 @@ TEST_F(KOREZELVtiDBItemTest, ParametersAreMatchedWholeWhenReadAndOnThirtyCharact
   EXPECT_EQ(Write(item, "Locked", "fixed"), S_OK) << "the value it holds is no write";
 }
 
+TEST_F(KOREZELVtiDBItemTest, AMaterialWithAValueIsWrittenToTheMaterialParameter) {
+  KORDocumentRef part = New("KORPart");
+  part->GetRootProduct()->SetMaterial("Steel");
+  AddParameter(part->Parameters(), "Material", "Steel");
+  KORIDBItem_var item = ItemOf(part);
+  EXPECT_EQ(Write(item, "Material", ""), 1) << "an empty material touches nothing";
+  EXPECT_EQ(part->Parameters().Find("Material")->value, "Steel");
+  EXPECT_EQ(Write(item, "Material", "Aluminium"), S_OK);
+  EXPECT_EQ(part->Parameters().Find("Material")->value, "Aluminium");
+  EXPECT_EQ(Read(item, {"Material"}), (KORVtiNamedValues{{"Material", "Steel"}})) << "read from the applied material";
+}
+
 TEST_F(KOREZELVtiDBItemTest, APreviewGoesToThePreviewServicesAndIsNoItemOfTheManager) {
   KORDocumentRef part = SavedPart("A.KORPart", "A");
   const std::string previewEntry = Path("A.KORPart") + ".cgm";
