@@ -69,9 +69,9 @@ class KOREZELVtiDBItem : public KORBaseUnknown {
   // "CN_VERSION_TO_READ" and "OEM Environment". found stays 0 for other names or a failed read.
   static void ReadHostProperty(const KORDocumentRef& document, const KORUnicodeString& name, KORUnicodeString& value,
                                int& found);
-  // The operations of an item that stands for a part of a document (a component, a sheet): its own fill or
-  // writer when its expose mode makes it an item of its own, else its document's, with the cache check
-  // and cache keeping of every item. E_FAIL without a document.
+  // The operations of an item with the cache check and cache keeping of every item: the item's own fill or
+  // writer when `exposed` (a component or sheet that its expose mode makes an item of its own), else its
+  // document's. E_FAIL without a document.
   HRESULT GetPropertiesOfPartOrDocument(int exposed, const std::function<HRESULT()>& ownFill,
                                         const KORDocumentRef& document, KORListValKORUnicodeString& names,
                                         KORListValKORUnicodeString& values, int keepInCache);

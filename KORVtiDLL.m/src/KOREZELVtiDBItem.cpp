@@ -163,17 +163,7 @@ KORDocumentRef KOREZELVtiDBItem::ExtendedDocument() const { return KORDocumentOb
 HRESULT KOREZELVtiDBItem::GetProperties(KORListValKORUnicodeString& names, KORListValKORUnicodeString& values,
                                         int keepInCache) {
   KORVtiPerfoInstance probe("DBItem", "VtiDBItem::GetProperties");
-  CheckCache();
-  HRESULT result = S_OK;
-  if (!_propertyCacheValid) {
-    result = E_FAIL;
-    if (KORDocumentRef document = ExtendedDocument()) {
-      KORVtiSpaEnvironmentScope measures(document, names);
-      result = FillPropertiesIn(document, names);
-      KeepCacheIfAllowed(result, keepInCache);
-    }
-  }
-  return AnswerFromCache(result, names, values);
+  return GetPropertiesOfPartOrDocument(0, nullptr, ExtendedDocument(), names, values, keepInCache);
 }
 
 HRESULT KOREZELVtiDBItem::FillPropertiesIn(const KORDocumentRef& document, const KORListValKORUnicodeString& names) {

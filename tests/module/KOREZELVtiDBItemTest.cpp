@@ -131,7 +131,7 @@ TEST_F(KOREZELVtiDBItemTest, APartAnswersTheNamesFoundInTheOrderAsked) {
                                {"CN_SOURCE", "unknown"},
                                {"CN_VERSION_TO_READ", "V5R13"},
                                {"OEM Environment", "KORVA V5R13"}}))
-      << "unknown names are left out; the host keeps no design tables, so variant names fail and drop";
+      << "unknown names are left out; a part is no assembly variant, so the variant names fail and drop";
 }
 
 // The same name as a user property of the root product and a knowledge parameter of the part: the switch
@@ -289,6 +289,28 @@ TEST_F(KOREZELVtiDBItemTest, ProductAttributeWrites) {
     EXPECT_EQ(part->GetRootProduct()->Texts().source, c.source);
     EXPECT_EQ(part->GetDBPropertyModificationCount() - before, c.signals);
   }
+}
+
+TEST_F(KOREZELVtiDBItemTest, AssemblyVariantNamesOfAGenericAssemblyAndOfASolvedVariant) {
+  {
+    KORDocumentRef generic = New("KORProduct");
+    ASSERT_EQ(generic->GetRootProduct()->SetPartNumber("Frame"), S_OK);
+    ASSERT_EQ(generic->GetRootProduct()->SetDesignTable({{"S", "small"}, {"M", "medium"}, {"L", "large"}}), S_OK);
+    ASSERT_EQ(KORDocumentServices::SaveAs(generic, Path("Frame.KORProduct")), S_OK);
+  }
+  FreshSession();
+  const std::vector<std::string> names = {"GENERIC_NAME", "KORVA_ASM_VARIANT_NAME", "KORVA_ASM_VARIANT_COMMENT"};
+  EXPECT_EQ(Read(ItemOf(Open(Path("Frame.KORProduct"))), names),
+            (KORVtiNamedValues{{"GENERIC_NAME", "Frame"},
+                               {"KORVA_ASM_VARIANT_NAME", "S/M/L"},
+                               {"KORVA_ASM_VARIANT_COMMENT", "small/medium/large"}}));
+  KORDocumentRef solved = New("KORProduct");
+  solved->GetRootProduct()->SetSolvedVariant({"Frame", "M", "medium"});
+  EXPECT_EQ(Read(ItemOf(solved), names),
+            (KORVtiNamedValues{{"GENERIC_NAME", "Frame"},
+                               {"KORVA_ASM_VARIANT_NAME", "M"},
+                               {"KORVA_ASM_VARIANT_COMMENT", "medium"}}));
+  EXPECT_EQ(Read(ItemOf(New("KORProduct")), names), KORVtiNamedValues{}) << "neither: the names fail and drop";
 }
 
 TEST_F(KOREZELVtiDBItemTest, SourceReadsAsTheWordForItsNumber) {
