@@ -125,10 +125,10 @@ HRESULT KORESheetDBItem::FillPropertiesInForSheet(const KORISheet_var& sheet, co
       }
     }
     if (!found) {
+      // A sheet without a view holds no texts; its parameters and its document's are still read.
       KORIDrwText_var mapped;
-      if (FAILED(GetTextIDOnSheet(sheet, name, mapped))) continue;
       std::string string;
-      if (mapped && SUCCEEDED(mapped->GetString(string))) {
+      if (SUCCEEDED(GetTextIDOnSheet(sheet, name, mapped)) && mapped && SUCCEEDED(mapped->GetString(string))) {
         value = KORUnicodeString::FromUTF8(string);
         found = 1;
       }
@@ -155,8 +155,9 @@ HRESULT KORESheetDBItem::SetPropertyOfSheet(const KORISheet_var& sheet, KORListV
                                             const KORUnicodeString& name, const KORUnicodeString& value) {
   KORVtiPerfoInstance probe("DBItem", "SheetDBItem::SetPropertyOfSheet");
   if (name.IsEmpty() && value.IsEmpty()) return 1;
+  // A sheet without a view has no text to write; its parameters and its document's still are.
   int textMapped = 0;
-  if (HRESULT written = SetMappedTextIDValue(sheet, name, value, &textMapped); FAILED(written)) return written;
+  (void)SetMappedTextIDValue(sheet, name, value, &textMapped);
   if (!valid) {
     parameters.RemoveAll();
     parameterNames.RemoveAll();

@@ -261,13 +261,14 @@ HRESULT KOREZELVtiDBItem::GetMappedTextIDValuesOnAllSheets(const KORListValKORUn
   KORListValKORUnicodeString wanted = names;
   KORListValKORBaseUnknown_var sheets;
   if (FAILED(GetSheets(sheets))) return E_FAIL;
-  HRESULT result = E_FAIL;  // no sheet, or none read
+  // A drawing without sheets, or a sheet without a view, holds no mapped texts: that is no reason to fail
+  // the whole read, which would leave every other property of the drawing unread.
   for (const KORBaseUnknown_var& object : sheets) {
     if (wanted.IsEmpty()) break;
     KORISheet_var sheet(object);
     if (!sheet) continue;
     KORListValKORUnicodeString foundNames = wanted, foundValues;
-    result = KORESheetDBItem::GetMappedTextIDValues(sheet, foundNames, foundValues);
+    if (FAILED(KORESheetDBItem::GetMappedTextIDValues(sheet, foundNames, foundValues))) continue;
     // A property mapped on several sheets keeps the first sheet's text: it is no longer wanted after it.
     for (int i = 1; i <= foundNames.Size(); ++i) {
       _sheetTextNames.Append(foundNames[i]);
@@ -275,7 +276,7 @@ HRESULT KOREZELVtiDBItem::GetMappedTextIDValuesOnAllSheets(const KORListValKORUn
       wanted.RemoveValue(foundNames[i]);
     }
   }
-  return result;
+  return S_OK;
 }
 
 HRESULT KOREZELVtiDBItem::SetMappedTextIDValuesOnSheets(KORUnicodeString name, KORUnicodeString value, int& mapped) {

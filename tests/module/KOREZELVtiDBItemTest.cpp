@@ -219,12 +219,20 @@ TEST_F(KOREZELVtiDBItemDrawingTest, AWriteSucceedsWhenAParameterOrATextTookTheVa
   EXPECT_EQ(Write(ItemOf(blank), "SCALE", "1:5"), E_FAIL);
 }
 
-TEST_F(KOREZELVtiDBItemDrawingTest, ASheetWithoutViewMakesTheDrawingUnreadable) {
-  AddSheet(drawing, "Sheet.3");  // no view: the last sheet read fails
+TEST_F(KOREZELVtiDBItemDrawingTest, SheetsWithoutViewsHoldNoTextsAndLeaveTheRestReadable) {
+  KORDrawingSheetRef empty;
+  ASSERT_EQ(drawing->GetDrawing()->AddSheet("Empty", empty), S_OK);
+  AddParameter(drawing->Parameters(), "Checker", "M. Roe");
   KORIDBItem_var item = ItemOf(drawing);
-  EXPECT_EQ(Read(item, {"NOT_ON_ANY_SHEET"}, E_FAIL), KORVtiNamedValues{});
-  // Names found before the failing step reached every sheet are read, as long as the reading stops early.
-  EXPECT_EQ(Read(item, {"TITLE"}), (KORVtiNamedValues{{"TITLE", "Title on sheet 1"}}));
+  EXPECT_EQ(Read(item, {"NOT_ON_ANY_SHEET", "Checker", "SCALE"}),
+            (KORVtiNamedValues{{"Checker", "M. Roe"}, {"SCALE", "1:2"}}));
+
+  KORDocumentRef blank = New("KORDrawing");
+  AddParameter(blank->Parameters(), "Checker", "A. Poe");
+  ASSERT_EQ(blank->GetDrawing()->AddSheet("Sheet.1", empty), S_OK);
+  EXPECT_EQ(Read(ItemOf(blank), {"TITLE", "Checker"}), (KORVtiNamedValues{{"Checker", "A. Poe"}}));
+  EXPECT_EQ(Read(ItemOf(New("KORDrawing")), {"TITLE", "Material"}), (KORVtiNamedValues{{"Material", ""}}))
+      << "a drawing without sheets";
 }
 
 TEST_F(KOREZELVtiDBItemDrawingTest, WithSheetsExposedTheDrawingReadsNoTexts) {

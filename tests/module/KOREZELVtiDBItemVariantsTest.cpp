@@ -159,6 +159,15 @@ TEST_F(KOREZELVtiDBItemSheetTest, AnExposedSheetWritesItsOwnTextOrItsDocumentsPa
   EXPECT_EQ(drawing->Parameters().Find("Checker")->value, "B. Moe");
 }
 
+TEST_F(KOREZELVtiDBItemSheetTest, AnExposedSheetWithoutViewStillReadsAndWritesItsDocumentsParameters) {
+  KORIDBItem_var item = ItemOf(AddSheet(drawing, "Empty")->GetObject());
+  EXPECT_EQ(Read(item, {"TITLE", "Checker", "CN_SHEET_NAME"}),
+            (KORVtiNamedValues{{"Checker", "M. Roe"}, {"CN_SHEET_NAME", "Empty"}}));
+  EXPECT_EQ(Write(item, "Checker", "A. Poe"), S_OK);
+  EXPECT_EQ(drawing->Parameters().Find("Checker")->value, "A. Poe");
+  EXPECT_EQ(Write(item, "TITLE", "x"), E_FAIL) << "nothing on that sheet holds it";
+}
+
 TEST_F(KOREZELVtiDBItemSheetTest, ASheetPreviewIsItsDrawingsPreview) {
   ASSERT_EQ(KORDocumentServices::SaveAs(drawing, Path("D.KORDrawing")), S_OK);
   EXPECT_EQ(ItemOf(first->GetObject())->GeneratePreview("cgm"), S_OK);
