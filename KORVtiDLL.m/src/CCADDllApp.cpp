@@ -7,6 +7,7 @@
 #include "KORDocInterfaces.h"
 #include "KORDocumentServices.h"
 #include "KOREDBItemIntAdapter.h"
+#include "KOREZELVtiDBItem.h"
 #include "KORFileMenuEndOpenDocDispatcher.h"
 #include "KORHolvaneDocId.h"
 #include "KORIDBItemInPDM.h"
@@ -27,6 +28,7 @@
 #include "KORVtiPerfoManager.h"
 #include "KORVtiTraces.h"
 #include "KORVtiUnloadServices.h"
+#include "KORVtiWindowsUtility.h"
 #include "VTCOMUtil.h"
 #include "WinCom.h"
 #include "ZELEngine.h"
@@ -273,6 +275,7 @@ void CCADDllApp::CreateDocumentCB(KORBaseUnknown*, KORNotification* notification
     } else {
       KORVtiOnInitializeDocument(document);
     }
+    KORVtiRestorePDMViewWindows();
   } catch (const KORAutomationError&) {
     ZELEngine::ReportFatalException("CCADDllApp::CreateDocumentCB");
   }
@@ -283,6 +286,8 @@ void CCADDllApp::EndOpenTransactionCB(KORBaseUnknown*, KORNotification*, void*) 
   KORVtiPerfoInstance probe("CCADDllApp", "EndOpenTransactionCB");
   const std::vector<KORDocumentRef> recorded = std::exchange(_recordedDocuments, {});
   try {
+    // Every document reads its properties once for all the initialisations.
+    KORVtiAttributeCacheModeGuard cacheMode;
     KORSession* session = KORSession::GetPtrSession();
     for (const KORDocumentRef& document : recorded)
       // An open that failed took its documents out of the session again: nothing to set up for them.
@@ -299,6 +304,7 @@ void CCADDllApp::FileMenuEndOpenCB(KORBaseUnknown*, KORNotification*, void*) {
     KORSession* session = KORSession::GetPtrSession();
     if (session && session->Contains(refused)) KORVtiUnload(refused, 0);
   }
+  if (_connected && KORVtiUseUI()) KORVtiWindowsUtility::SetKORVAWindowPosition();
   GetTraceVtiVB().Write(4, "<--CCADDllApp::FileMenuEndOpenCB");
 }
 
