@@ -19,6 +19,7 @@
 #include "KORVtiDlgService.h"
 #include "KORVtiDocServices.h"
 #include "KORVtiEnvVariableServices.h"
+#include "KORVtiEnvironmentCheck.h"
 #include "KORVtiFeatureSwitches.h"
 #include "KORVtiFramework.h"
 #include "KORVtiIniFile.h"
@@ -282,12 +283,19 @@ void CCADDllApp::CreateDocumentCB(KORBaseUnknown*, KORNotification* notification
 }
 
 void CCADDllApp::EndOpenTransactionCB(KORBaseUnknown*, KORNotification*, void*) {
+  // A refusal belongs to the open that made it: one the File menu did not end is not carried to the next.
+  _refusedDocument = nullptr;
   if (_recordedDocuments.empty()) return;
   KORVtiPerfoInstance probe("CCADDllApp", "EndOpenTransactionCB");
   const std::vector<KORDocumentRef> recorded = std::exchange(_recordedDocuments, {});
   try {
     // Every document reads its properties once for all the initialisations.
     KORVtiAttributeCacheModeGuard cacheMode;
+    // The document the user opened comes last; only it is checked, and a refusal unloads it at the end of
+    // the File-menu open.
+    const KORDocumentRef& opened = recorded.back();
+    if (KORIDBItemInt_var item(opened->GetObject()); item && KORVtiCheckKORVAEnvironmentOnOpen(item) == 0)
+      _refusedDocument = opened;
     KORSession* session = KORSession::GetPtrSession();
     for (const KORDocumentRef& document : recorded)
       // An open that failed took its documents out of the session again: nothing to set up for them.
@@ -304,6 +312,7 @@ void CCADDllApp::FileMenuEndOpenCB(KORBaseUnknown*, KORNotification*, void*) {
     KORSession* session = KORSession::GetPtrSession();
     if (session && session->Contains(refused)) KORVtiUnload(refused, 0);
   }
+  KORVtiSuppressEnvironmentCheckOnOpen(0);
   if (_connected && KORVtiUseUI()) KORVtiWindowsUtility::SetKORVAWindowPosition();
   GetTraceVtiVB().Write(4, "<--CCADDllApp::FileMenuEndOpenCB");
 }
