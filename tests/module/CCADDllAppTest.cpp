@@ -16,6 +16,7 @@
 #include "KORVantorelServices.h"
 #include "KORVtiDBConnection.h"
 #include "KORVtiDlgService.h"
+#include "KORVtiEnvironmentCheck.h"
 #include "KORVtiEventsSink.h"
 #include "KORVtiItemManager.h"
 #include "KORVtiOnInitializeDocument.h"
@@ -48,6 +49,7 @@ class CCADDllAppTest : public KORVtiPdmTest {
     KOREDBItemIntAdapter::ResetChildrenLoadMode();
     KORDocLocatorManager::Get().ResetDefault();
     KORVtiItemManager::DeleteAll();
+    KORVtiResetEnvironmentCheck();
     KORVtiPdmTest::TearDown();
   }
 
@@ -421,6 +423,19 @@ TEST_F(CCADDllAppTest, MovingToTheFileEnvironmentKeepsTheNameAndMarksADocumentWh
     EXPECT_EQ(part->GetSaveFlag(), c.dirty ? 0 : 1);
     EXPECT_EQ(displayNameChanges, c.moved ? 1 : 0);
   }
+}
+
+TEST_F(CCADDllAppTest, TheEndOfAFileMenuOpenLiftsTheOpenCheckSuppressionEvenWhenDisconnected) {
+  const std::string path = PartOnDisk("A.KORPart");
+  ConnectToPdm();
+  ASSERT_EQ(Engine()->Disconnect(), S_OK);
+  KORVtiSuppressEnvironmentCheckOnOpen(1);
+  // An open by other means leaves it to the caller.
+  Open(path);
+  EXPECT_EQ(KORVtiIsEnvironmentCheckOnOpenSuppressed(), 1);
+  KORDocumentRef again;
+  ASSERT_EQ(KORFileMenuMethods::Open(path, again), S_OK);
+  EXPECT_EQ(KORVtiIsEnvironmentCheckOnOpenSuppressed(), 0);
 }
 
 }  // namespace
