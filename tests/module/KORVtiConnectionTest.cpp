@@ -15,6 +15,7 @@
 #include "KORPdmLifeCycle.h"
 #include "KORPdmObjectStore.h"
 #include "KORPdmSetup.h"
+#include "KORPdmStatusField.h"
 #include "KORProduct.h"
 #include "KORTreeView.h"
 #include "../platform/pdm/KORPdmTestInstallation.h"
@@ -619,4 +620,30 @@ TEST_F(KORVtiConnectionTest, TheStateOfDocumentsInSessionShowsInTheirTreeWhileCo
   EXPECT_TRUE(hinge->GetProviders("KORIIconProvider").empty());
   EXPECT_TRUE(hinge->GetProviders("KORIPrdNodeShortHelpProvider").empty());
   EXPECT_TRUE(masksOf("Plate").empty());
+}
+
+// The host's status bar follows the connection through its status-changed notification: one line per
+// change, however often the field is asked to watch, and none once the session has ended.
+TEST_F(KORVtiConnectionTest, TheStatusBarShowsEachChangeOfTheConnectionOnce) {
+  KORSession& session = *KORSession::GetPtrSession();
+  KORPdmStatusField::Watch(session);
+  KORPdmStatusField::Watch(session);
+  auto shown = [] {
+    std::vector<std::string> texts;
+    for (const KORUIEntry& entry : KORUIJournal::Instance().EntriesFor(KORPdmStatusField::Name))
+      texts.push_back(entry.text);
+    return texts;
+  };
+  AnswerLogin();
+  ASSERT_EQ(Engine()->Connect("", ""), S_OK);
+  EXPECT_EQ(shown(), std::vector<std::string>{"Connected"});
+  ASSERT_EQ(Engine()->Disconnect(), S_OK);
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Connected", "Not connected"}));
+
+  AnswerLogin();
+  ASSERT_EQ(Engine()->Connect("", ""), S_OK);
+  KORSession::End();  // disconnects through the session's end, after the field stopped watching
+  EXPECT_EQ(shown().size(), 3u);
+  EXPECT_EQ(KORVtiIsConnected(), 0);
+  KORSession::Create("connect test");
 }
