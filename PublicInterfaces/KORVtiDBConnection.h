@@ -89,8 +89,11 @@ int KORVtiConnectAfterUI(const KORUnicodeString& sessionId, const KORUnicodeStri
 HRESULT KORVtiGetPDMDatabaseVersion(KORUnicodeString& version);
 HRESULT KORVtiGetPDMDatabaseOriginalVersion(KORUnicodeString& version);
 
-// Closes the PDM side (session, CAD-integration object, application), each step under its own guard.
+// Closes the PDM side (view windows, session, CAD-integration object, application), each step under its own
+// guard.
 void KORVtiDisconnectVantorel();
+// While connected, gives the PDM's view windows of style 0 their normal state again (after a document is made).
+void KORVtiRestorePDMViewWindows();
 // Forgets the three process-wide PDM objects without calling the PDM (a client that is gone).
 void KORVtiReleaseVantorelObjects();
 // The forced disconnect: both brackets with their notifications around the release of the PDM objects.

@@ -3,24 +3,33 @@
 #include "KORVtiDBConnection.h"
 
 #include "CCADDllApp.h"
+#include "KORHolvaneDocId.h"
+#include "KOREZELVtiDBItem.h"
+#include "KORVantorelServices.h"
+#include "KORVtiOnInitializeDocument.h"
+#include "KORVtiSessionServices.h"
 #include "KORDocNotifications.h"
 #include "KOREnvironment.h"
 #include "KORFmuServices.h"
 #include "KORFrame.h"
 #include "KORIDBItemInPDM.h"
+#include "KORIHolvaneDocEnv.h"
 #include "KORIVtiEngineInt.h"
 #include "KORIVtiEngineManager.h"
 #include "KORUIMessageBox.h"
 #include "KORVtiAuthorizationManager.h"
 #include "KORVtiDlgService.h"
 #include "KORVtiDocServices.h"
+#include "KORVtiEnvVariableServices.h"
 #include "KORVtiEventsSink.h"
+#include "KORVtiFeatureSwitches.h"
 #include "KORVtiFramework.h"
 #include "KORVtiItemManager.h"
 #include "KORVtiPerfoManager.h"
 #include "KORVtiTraces.h"
 #include "VTCOMUtil.h"
 #include "WinAutomationError.h"
+#include "WinText.h"
 
 #include <optional>
 
@@ -73,6 +82,71 @@ class EnvRestore {
   std::string _name;
   std::string _before;
 };
+
+// A document in the Holvane environment is known there by the identifier of its storage name.
+void AttachToHolvane(const KORDocumentRef& document) {
+  if (UseHolvaneDocEnvMode(-1) != 1) return;
+  KORIDocId id;
+  if (SUCCEEDED(KORHolvaneDocId::ComputeIdentifier(KORUnicodeString::FromUTF8(document->GetStorageName()), id)))
+    PutHolvaneEnv(document, id);
+}
+
+// What the PDM state lets the user do with the file: a checked-out document is written, a checked-in,
+// released or obsolete one only read. A document the PDM does not hold keeps its setting.
+void ApplyPdmReadOnly(const KORDocumentRef& document) {
+  KORIDBItemInPDM_var inPdm(document->GetObject());
+  int state = -1;
+  if (!inPdm || FAILED(inPdm->GetState(state))) return;
+  if (state == 2)
+    document->SetReadOnly(0);
+  else if (state == 1 || state == 3 || state == 4)
+    document->SetReadOnly(1);
+}
+
+void SetUpDocumentsAtConnect(KORSession& session) {
+  const std::vector<KORDocumentRef> documents = session.GetDocuments();
+  bool outOfStep = false;
+  {
+    KORVtiAttributeCacheModeGuard cacheMode;
+    for (const KORDocumentRef& document : documents) {
+      if (KORVtiIsDocValidForVantorel(document) < 0) continue;
+      AttachToHolvane(document);
+      const std::string& environment = document->GetDocEnvironment();
+      if (!environment.empty() && environment != KORHolvaneEnvironmentName) {
+        KORVtiCADDllApp->AddHolvaneDocumentCallback(document);
+      } else {
+        int severity = 0;
+        HRESULT checked = E_FAIL;
+        {
+          KORVtiPerfoInstance probe("KORVtiDBConnection", "Connect | CheckDocSynchroWithDisk");
+          checked = KORVtiSessionServices::CheckDocSynchroWithDisk(document, severity);
+        }
+        if (SUCCEEDED(checked) && severity == 1) {
+          ApplyPdmReadOnly(document);
+          KORVtiOnInitializeDocument(document);
+        } else if (SUCCEEDED(checked) && severity != 0) {
+          // The file changed or went away under the document: it can no longer be trusted as the PDM's.
+          document->SetSaveFlag(0);
+          outOfStep = true;
+          KORVtiSetFileDocEnvironment(document);
+        }
+      }
+    }
+    if (outOfStep) DisplayCriticalMessage("CriticalErrorConnect", KORListValKORUnicodeString());
+  }
+}
+
+// Scripts join a session the user already works in: no state providers of the connect's own, no disk check.
+void SetUpDocumentsAfterUI(KORSession& session) {
+  const std::vector<KORDocumentRef> documents = session.GetDocuments();
+  KORVtiAttributeCacheModeGuard cacheMode;
+  for (const KORDocumentRef& document : documents) {
+    if (KORVtiIsDocValidForVantorel(document) < 0) continue;
+    AttachToHolvane(document);
+    ApplyPdmReadOnly(document);
+    KORVtiOnInitializeDocument(document);
+  }
+}
 
 }  // namespace
 
@@ -160,17 +234,17 @@ HRESULT KORVtiDBConnection::SetUpHostSide(bool withStateProviders) {
       KORVtiDisconnectVantorel();
       return E_FAIL;
     }
+    if (withStateProviders && KORVtiEnvVariableServices::ClearHashTables())
+      if (KORIHolvaneDocEnv* holvane = KORGetHolvaneDocEnv()) holvane->ClearTables();
     KORVtiAdviseVtEvents();  // its answer is not looked at: a client without events still serves the module
     if (!Killer()) {
       Killer() = std::make_shared<KORVtiConnectionKiller>();
       session->AddLifeCycleObject(Killer());
     }
-    for (const KORDocumentRef& document : session->GetDocuments()) {
-      if (KORVtiIsDocValidForVantorel(document) <= 0) continue;
-      // The document initialisation after open, its state providers and masks come with the document
-      // subsystems; the PDM state the connect reads here is what they will start from.
-      (void)withStateProviders;
-    }
+    if (withStateProviders)
+      SetUpDocumentsAtConnect(*session);
+    else
+      SetUpDocumentsAfterUI(*session);
   }
   Dispatch(KORVtiDBConnectionVantorel_ConnectionStatusChangedEvt::ClassName());
   return S_OK;
@@ -287,14 +361,15 @@ int KORVtiDBConnection::BeforeDisconnect(int notify) {
   Hooks()->Before();
   if (notify) Dispatch(KORVtiDBConnectionVantorel_BeforeDisconnectEvt::ClassName());
   KORVtiItemManager::DeleteAll();
-  // The migration, display-attribute, mapping and mask caches are emptied here by the subsystems that own them.
+  // The migration, display-attribute and mapping caches join this list with the subsystems that own them.
+  KORVtiResetRefreshScreen();
   return 0;
 }
 
 int KORVtiDBConnection::AfterDisconnect(int notify) {
   if (KORSession* session = KORSession::GetPtrSession()) {
     for (const KORDocumentRef& document : session->GetDocuments())
-      if (KORVtiIsDocValidForVantorel(document) > 0) KORVtiCADDllApp->RemoveDocumentCallbacks(document);
+      if (KORVtiIsDocValidForVantorel(document) >= 0) KORVtiCADDllApp->RemoveDocumentCallbacks(document);
   }
   // Released with or without a session, so that no later session holds a killer of a connection gone.
   if (std::shared_ptr<KORVtiConnectionKiller> killer = std::exchange(Killer(), nullptr)) {
@@ -326,10 +401,38 @@ void KORVtiConnectionKiller::remove(int) {
   if (KORIVtiEngineInt_var asEngine(engine.get()); asEngine) asEngine->Disconnect();
 }
 
+namespace {
+// Calls `visit` on each PDM view window that can be had, from the last down to the first, so that closing
+// one leaves the indexes still to come in place. Nothing when the GUI services cannot be bound.
+template <class Visit>
+void ForEachPDMViewWindowFromLast(Visit visit) {
+  IVtGUIServices services;
+  if (AttachVtGUIServices(services) != 0) return;
+  IVtViewWindows windows = services.GetSmViewWindows();
+  for (long i = windows.GetCount() - 1; i >= 0; --i)
+    if (IVtViewWindow window = windows.GetItem(i)) visit(window);
+}
+}  // namespace
+
+void KORVtiRestorePDMViewWindows() {
+  if (!KORVtiIsConnected()) return;
+  // Called when a document is created: a PDM failure here must not stop the host's creation.
+  try {
+    ForEachPDMViewWindowFromLast([](const IVtViewWindow& window) {
+      if (window.GetStyle() == 0) window.SetWindowState(1);
+    });
+  } catch (const KORAutomationError& error) {
+    GetTraceVti().Write(1, KORString("Vantorel: view windows not restored: " + KORWinUtf16ToUtf8(error.Description())));
+  }
+}
+
 void KORVtiDisconnectVantorel() {
   KORVtiCADDllApp->ResetOnDisconnect();
   KORVtiGlobalSpecificIntegrationStore->Release();
-  // The PDM's view windows are closed by the client with its session.
+  try {
+    ForEachPDMViewWindowFromLast([](const IVtViewWindow& window) { window.Close(); });
+  } catch (const KORAutomationError&) {
+  }
   try {
     if (VtCADInterface->IsBound()) {
       IVtSession session = VtCADInterface->GetSession();

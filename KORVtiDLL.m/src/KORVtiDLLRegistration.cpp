@@ -1,7 +1,13 @@
 // KORVtiDLL's load-time pass: its dictionary entries and static objects in the order of the module's table,
 // run by the library's one static registrar. Each class written later adds its rows at its numbered place.
 #include "CCADDllApp.h"
+#include "KOREASMPRODUCTDBItem.h"
 #include "KOREDBItemInPDM.h"
+#include "KOREFileDescriptorDBItem.h"
+#include "KORESheetDBItem.h"
+#include "KOREVtiProxyDBItem.h"
+#include "KOREVtiUnreachableItem.h"
+#include "KOREZELVtiDBItem.h"
 #include "KORIGenericProcessInfoNew.h"
 #include "KORIVtiScriptsSettingsFactory.h"
 #include "KORIVtiVantorelPropertyPageEdtFactory.h"
@@ -26,8 +32,13 @@ void RegisterKORVtiDLL(KORVtiRegistrationPass& pass) {
   // Statics 9-11: display-attribute cache and its default separator " ".
   // Statics 12-18: the exchange and link behaviour tables.
 
-  // Pairs 10-15: document items (KOREASMPRODUCTDBItem, KOREZELVtiDBItem, KOREFileDescriptorDBItem,
-  // KORESheetDBItem, KOREVtiProxyDBItem, KOREVtiUnreachableItem).
+  pass.Pair(KOREASMPRODUCTDBItem::MetaObject(), KORIDBItem::MetaObject(), &CreateTIEKORIDBItemKOREASMPRODUCTDBItem);
+  pass.Pair(KOREZELVtiDBItem::MetaObject(), KORIDBItem::MetaObject(), &CreateTIEKORIDBItemKOREZELVtiDBItem);
+  pass.Pair(KOREFileDescriptorDBItem::MetaObject(), KORIDBItem::MetaObject(),
+            &CreateTIEKORIDBItemKOREFileDescriptorDBItem);
+  pass.Pair(KORESheetDBItem::MetaObject(), KORIDBItem::MetaObject(), &CreateTIEKORIDBItemKORESheetDBItem);
+  pass.Pair(KOREVtiProxyDBItem::MetaObject(), KORIDBItem::MetaObject(), &CreateTIEKORIDBItemKOREVtiProxyDBItem);
+  pass.Pair(KOREVtiUnreachableItem::MetaObject(), KORIDBItem::MetaObject(), &CreateTIEKORIDBItemKOREVtiUnreachableItem);
   pass.Pair(ZELEngine::MetaObject(), KORIVtiEngineInt::MetaObject(), &CreateTIEKORIVtiEngineIntZELEngine);
   pass.Pair(ZELEngineCreate::MetaObject(), KORICreateInstance::MetaObject(),
             &CreateTIEKORICreateInstanceZELEngineCreate);

@@ -3,10 +3,17 @@
 // that dies while connected.
 #include <sqlite3.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "CCADDllApp.h"
 #include "KORDisconnectionManager.h"
 #include "KORDocEnvironment.h"
+#include "KORHolvaneDocId.h"
+#include "KORIHolvaneDocEnv.h"
+#include "KORDocumentServices.h"
 #include "KORIVtiEngineManager.h"
+#include "KORPdmConfig.h"
 #include "KORPdmInstallation.h"
 #include "KORPdmTrace.h"
 #include "KORSession.h"
@@ -98,12 +105,16 @@ class KORVtiConnectionTest : public KORVtiPdmTest {
   }
  public:
   std::string InstallationFolder() const { return Folder(); }
+  std::string ConfigPath() const { return ConfigFile(); }
   void SetIntegrationRegistered(int registered) {
+    RunSql("UPDATE PDM_INTEGRATIONS SET REGISTERED=" + std::to_string(registered));
+  }
+  // Changes the database behind the client's back, as its administrator would.
+  void RunSql(const std::string& sql) {
     KORPdmInstallation installation;
     ASSERT_TRUE(KORPdmInstallation::Open(Folder(), installation).IsOk());
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(installation.FilePath(installation.Databases().front()).c_str(), &db), SQLITE_OK);
-    const std::string sql = "UPDATE PDM_INTEGRATIONS SET REGISTERED=" + std::to_string(registered);
     EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
   }
@@ -168,7 +179,23 @@ TEST_F(KORVtiConnectionTest, EveryRefusedConnectIsShownOnceFailsAndLeavesNothing
          KORPdmRegisterAutomation(broken);
        },
        "AttachVantorelNotifyDlg"},
+      {"no database catalogued",
+       [](auto& t) {
+         KORPdmInstallation empty;
+         ASSERT_TRUE(KORPdmInstallation::Create(t.InstallationFolder() + "/empty", empty).IsOk());
+         KORPdmAutomationOptions options;
+         options.installationFolder = empty.Folder();
+         ASSERT_EQ(KORPdmRegisterAutomation(options), S_OK);
+       },
+       "NODatabaseConnectedDlg", false},
       {"integration not registered", [](auto& t) { t.SetIntegrationRegistered(0); }, "NoKORVAIntegration"},
+      {"no default work folder",
+       [](auto& t) {
+         KORPdmConfig config;
+         ASSERT_TRUE(KORPdmConfig::Load(t.ConfigPath(), config).IsOk());
+         ASSERT_TRUE(config.SetValue("$Local\\Directory Structure\\WorkDirectory", "").IsOk());
+       },
+       "GetDefaultWorkFolder"},
       {"Holvane locator missing with user interface", [](auto&) { WithoutHolvaneLocator(); },
        "Incorrect Document Localization"},
   };
@@ -440,3 +467,93 @@ TEST_F(KORVtiConnectionTest, ARefusedPasswordIsNeitherShownNorTraced) {
 }
 
 }  // namespace
+
+TEST_F(KORVtiConnectionTest, TheHolvaneTablesAreEmptiedAtConnectOnlyWhenTheSwitchAsks) {
+  KORIHolvaneDocEnv* tables = KORGetHolvaneDocEnv();
+  ASSERT_NE(tables, nullptr);
+  const KORUnicodeString storage("Holvane://DBExtractor?CLASSID.EQ.12.AND.OBJECTID.EQ.7.AND.Vers.EQ.1");
+  for (const char* value : {static_cast<const char*>(nullptr), "1"}) {
+    SCOPED_TRACE(value ? "switch on" : "switch off");
+    TearDown();
+    SetUp();
+    KORVtiEnvGuard clear("KORVTI_CLEAR_HASH_TABLES", value);
+    ASSERT_EQ(tables->RegisterStorageName(storage, "/work/A.KORPart"), S_OK);
+    AnswerLogin();
+    ASSERT_EQ(Engine()->Connect("", ""), S_OK);
+    EXPECT_EQ(tables->GetCount(), value ? 0 : 1);
+    EXPECT_EQ(Engine()->Disconnect(), S_OK);
+    tables->ClearTables();
+  }
+}
+
+TEST_F(KORVtiConnectionTest, ADisconnectForgetsTheScreenRefreshSetting) {
+  AnswerLogin();
+  ASSERT_EQ(Engine()->Connect("", ""), S_OK);
+  KORVtiRefreshScreen(1);
+  ASSERT_FALSE(KORVtiRefreshScreenCache->IsEmpty());
+  EXPECT_EQ(Engine()->Disconnect(), S_OK);
+  EXPECT_TRUE(KORVtiRefreshScreenCache->IsEmpty());
+}
+
+// Documents already in session when the connect comes: a document of the Holvane environment whose file
+// changed behind the session is no longer trusted as the PDM's, and the user is told once; one in step and
+// one of another environment are left as they are.
+TEST_F(KORVtiConnectionTest, AtConnectADocumentOutOfStepWithItsFileLeavesTheHolvaneEnvironment) {
+  const std::filesystem::path folder = std::filesystem::path(InstallationFolder()) / "session";
+  std::filesystem::create_directories(folder);
+  KORIHolvaneDocEnv* tables = KORGetHolvaneDocEnv();
+  ASSERT_NE(tables, nullptr);
+  auto inHolvane = [&](const char* name, int objectId) {
+    KORDocumentRef document;
+    EXPECT_EQ(KORFileMenuMethods::New("KORPart", document), S_OK);
+    const std::string path = (folder / name).string();
+    EXPECT_EQ(KORDocumentServices::SaveAs(document, path), S_OK);
+    KORUnicodeString storage;
+    EXPECT_EQ(KORHolvaneDocId::ComputeStorageName(12, objectId, storage), S_OK);
+    EXPECT_EQ(tables->RegisterStorageName(storage, KORUnicodeString::FromUTF8(path)), S_OK);
+    KORIDocId id;
+    EXPECT_EQ(KORHolvaneDocId::ComputeIdentifier(storage, id), S_OK);
+    EXPECT_EQ(PutHolvaneEnv(document, id), S_OK);
+    EXPECT_EQ(document->GetDocEnvironment(), KORHolvaneEnvironmentName);
+    return document;
+  };
+  KORDocumentRef changed = inHolvane("Changed.KORPart", 7);
+  KORDocumentRef inStep = inHolvane("InStep.KORPart", 8);
+  { std::ofstream(changed->GetPhysicalPath(), std::ios::app) << "\n"; }
+  ASSERT_EQ(changed->GetSaveFlag(), 1);
+
+  AnswerLogin();
+  ASSERT_EQ(Engine()->Connect("", ""), S_OK) << KORUIJournal::Instance().Print();
+  EXPECT_EQ(Shown("CriticalErrorConnect"), 1) << KORUIJournal::Instance().Print();
+  EXPECT_EQ(changed->GetSaveFlag(), 0) << "the user must save it again";
+  EXPECT_NE(changed->GetDocEnvironment(), KORHolvaneEnvironmentName);
+  EXPECT_EQ(inStep->GetDocEnvironment(), KORHolvaneEnvironmentName);
+  EXPECT_EQ(inStep->GetSaveFlag(), 1);
+  EXPECT_EQ(Engine()->Disconnect(), S_OK);
+  tables->ClearTables();
+}
+
+// A database not prepared for template projects: the user is warned; closing the warning instead of
+// confirming it gives the connect up. Without user interface the connect goes on unwarned.
+TEST_F(KORVtiConnectionTest, ADatabaseWithoutTemplateProjectsWarnsAndTheUserMayGiveUp) {
+  RunSql("DELETE FROM PDM_ATTRIBUTES WHERE NAME='CN_TEMPLATE_PROJECT'");
+  AnswerLogin();
+  KORUIJournal::Instance().QueueAnswer("NewFromWarning", KORUIAnswer::Button(KORUIButtonClose));
+  EXPECT_EQ(Engine()->Connect("", ""), E_FAIL);
+  EXPECT_EQ(Shown("NewFromWarning"), 1);
+  ExpectDisconnected();
+  EXPECT_EQ(OpenSessions(), 0);
+
+  KORUIJournal::Instance().Reset();
+  AnswerLogin();
+  EXPECT_EQ(Engine()->Connect("", ""), S_OK) << KORUIJournal::Instance().Print();
+  EXPECT_EQ(Shown("NewFromWarning"), 1) << "confirmed with OK, its default";
+  EXPECT_EQ(KORVtiIsConnected(), 1);
+  EXPECT_EQ(Engine()->Disconnect(), S_OK);
+
+  KORUIJournal::Instance().Reset();
+  KORVtiSetUI(0);
+  EXPECT_EQ(KORVtiGetDBConnection(1)->ConnectWithUI("admin", KORTestPdmInstallation::kAdminPassword, ""), S_OK);
+  EXPECT_EQ(Shown("NewFromWarning"), 0);
+  EXPECT_EQ(KORVtiIsConnected(), 1);
+}

@@ -69,8 +69,9 @@ KORPdmQuery KORPdmSession::Query() const {
 }
 
 std::string KORPdmSession::DefaultWorkFolder() const {
+  // Without the setting, the installation's own work folder; a setting left empty means none is defined.
   auto configured = _config.GetValue("$Local\\Directory Structure\\WorkDirectory");
-  if (configured && !configured->empty()) return *configured;
+  if (configured) return *configured;
   return (fs::path(_installation.Folder()) / "work").string();
 }
 

@@ -28,6 +28,8 @@ class KORSheetObject : public KORBaseUnknown {
   // KORIDBProperty: the sheet's PDM properties are its document's.
   const char* GetModificationEvent() { return "KORDBPropertyModificationNotification"; }
   HRESULT SignalModification();
+  // The sheet this object stands for; null once it has gone.
+  std::shared_ptr<KORDrawingSheet> GetSheet() const { return _sheet.lock(); }
 
  private:
   friend class KORDrawingSheet;

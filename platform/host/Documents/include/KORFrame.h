@@ -53,8 +53,12 @@ class KORApplicationFrame {
  public:
   // Null when the host runs without a frame (batch).
   static KORApplicationFrame* GetFrame();
-  static KORApplicationFrame& Create(HWND mainWindow);
+  // The frame's main window is `mainWindow` when that is a window of the desktop; otherwise (null, or the
+  // handle of a headless dialog, which is no desktop window) the frame makes its own, a shown top-level window
+  // of class KORFrameMainWindowClass owned by the calling (user-interface) thread, destroyed with the frame.
+  static KORApplicationFrame& Create(HWND mainWindow = nullptr);
   static void Destroy();
+  ~KORApplicationFrame();
 
   HWND GetMainWindowHandle() const { return _mainWindow; }
   void SetMainWindowHandle(HWND handle) { _mainWindow = handle; }
@@ -74,13 +78,18 @@ class KORApplicationFrame {
   HRESULT RemoveWindow(const KORFrmWindowRef& window);
 
  private:
-  explicit KORApplicationFrame(HWND mainWindow) : _mainWindow(mainWindow) {}
+  explicit KORApplicationFrame(HWND mainWindow);
 
   HWND _mainWindow;
+  HWND _ownWindow = nullptr;  // the main window the frame made, if it made one
   std::vector<KORFrmEditorRef> _editors;
   std::weak_ptr<KORFrmEditor> _current;
   std::vector<KORFrmWindowRef> _windows;
 };
+
+// The class and title of the main window a frame makes for itself.
+extern const char16_t* const KORFrameMainWindowClass;
+extern const char16_t* const KORFrameMainWindowTitle;
 
 // Texts of the host's window titles.
 extern const char* const KORFrmNoWinName;    // the title of a document without a name

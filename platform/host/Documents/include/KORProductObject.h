@@ -49,6 +49,8 @@ class KORProductObject : public KORBaseUnknown {
   // loaded); the instance of an instance product.
   KORDocumentRef GetReferenceDocument() const;
   KORProductInstanceRef GetInstance() const { return _instance.lock(); }
+  // The document the product is in: a reference product's own, a component's, an instance's assembly.
+  KORDocumentRef GetOwnerDocument() const { return _document.lock(); }
   // A component: its product structure while it is in its document; null for other products.
   KORProductRef GetComponent() const { return _component.lock(); }
   bool IsComponent() const { return _isComponent; }

@@ -9,6 +9,7 @@
 #include "KORPrdInterfaces.h"
 #include "KORProductObject.h"
 #include "KORSession.h"
+#include "KORSpecInterfaces.h"
 
 #include <KORDictionary.h>
 
@@ -35,6 +36,14 @@ KORImplementInterface(KORIParmPublisher, "{A4E7B219-5D80-4C3F-9B61-E28D0C7F4A95}
 KORImplementInterface(KORICkeParm, "{3F91C6D4-8E2B-4A07-B5D3-6C1A9E40F782}", KORBaseUnknown, "KORDocuments")
 KORImplementInterface(KORIPrdProperties, "{D06B5A83-1C9E-4F24-A7E8-5B3F2D91C0E6}", KORBaseUnknown, "KORDocuments")
 KORImplementInterface(KORIInertia, "{8E23F07A-B4C1-4D96-8F5E-0A7D6C2B3E19}", KORBaseUnknown, "KORDocuments")
+KORImplementInterface(KORISpaEnvironment, "{5C0E7A92-3B18-4D6F-A4E2-9F71B0C8D356}", KORBaseUnknown, "KORDocuments")
+KORImplementInterface(KORIDocRoots, "{A8D13F64-72C5-4E09-B1A7-6E2C94F05D81}", KORBaseUnknown, "KORDocuments")
+KORImplementInterface(KORIContainerOfDocument, "{2E6F9B07-D45A-4C83-97E1-0B8A3C6D2F54}", KORBaseUnknown,
+                      "KORDocuments")
+KORImplementInterface(KORILiteralsRoot, "{F1B7C4A0-69E2-4D35-8C0B-A53E7D19F628}", KORBaseUnknown, "KORDocuments")
+KORImplementInterface(KORILinkableObject, "{7A3D0E5C-B819-4F62-A6D4-C2E05B9F8173}", KORBaseUnknown, "KORDocuments")
+KORImplementInterface(KORIDftSheetFormat, "{C4E92B18-0F7D-4A56-9B3E-815D6A2C70F9}", KORBaseUnknown, "KORDocuments")
+KORImplementInterface(KORIDftFormat, "{0B5F8D23-E6A4-4C17-B290-4D7C3E81A6F5}", KORBaseUnknown, "KORDocuments")
 
 namespace {
 
@@ -93,6 +102,13 @@ void RegisterDocuments() {
       {&KORICkeParm::ClassId, &KORICkeParm::MetaObject},
       {&KORIPrdProperties::ClassId, &KORIPrdProperties::MetaObject},
       {&KORIInertia::ClassId, &KORIInertia::MetaObject},
+      {&KORISpaEnvironment::ClassId, &KORISpaEnvironment::MetaObject},
+      {&KORIDocRoots::ClassId, &KORIDocRoots::MetaObject},
+      {&KORIContainerOfDocument::ClassId, &KORIContainerOfDocument::MetaObject},
+      {&KORILiteralsRoot::ClassId, &KORILiteralsRoot::MetaObject},
+      {&KORILinkableObject::ClassId, &KORILinkableObject::MetaObject},
+      {&KORIDftSheetFormat::ClassId, &KORIDftSheetFormat::MetaObject},
+      {&KORIDftFormat::ClassId, &KORIDftFormat::MetaObject},
   };
   for (const auto& entry : interfaces) KORFillDictionary(entry.id(), KORMetaClass::ClassId(), entry.meta());
   KORFillDictionary(KORSession::MetaObject(), KORIDocLifeEvents::MetaObject(), &CreateTIEKORIDocLifeEventsKORSession);
@@ -129,6 +145,16 @@ void RegisterDocuments() {
   KORFillDictionary(KORProductObject::MetaObject(), KORIPrdProperties::MetaObject(),
                     &CreateTIEKORIPrdPropertiesKORProductObject);
   KORFillDictionary(KORProductObject::MetaObject(), KORIInertia::MetaObject(), &CreateTIEKORIInertiaKORProductObject);
+  KORFillDictionary(KORDocumentObject::MetaObject(), KORISpaEnvironment::MetaObject(), &KORCreateSpaEnvironmentOfDocument);
+  KORFillDictionary(KORDocumentObject::MetaObject(), KORIDocRoots::MetaObject(), &KORCreateDocRootsOfDocument);
+  KORFillDictionary(KORDocumentObject::MetaObject(), KORIContainerOfDocument::MetaObject(), &KORCreateContainerOfDocument);
+  KORFillDictionary(KORDocumentObject::MetaObject(), KORILiteralsRoot::MetaObject(), &KORCreateLiteralsRootOfDocument);
+  KORFillDictionary(KORDocumentObject::MetaObject(), KORILinkableObject::MetaObject(), &KORCreateLinkableDocument);
+  KORFillDictionary(KORProductObject::MetaObject(), KORILinkableObject::MetaObject(), &KORCreateLinkableProduct);
+  KORFillDictionary(KORSheetObject::MetaObject(), KORILinkableObject::MetaObject(), &KORCreateLinkableSheet);
+  KORFillDictionary(KORProductObject::MetaObject(), KORIParmPublisher::MetaObject(), &KORCreateParmPublisherOfProduct);
+  KORFillDictionary(KORSheetObject::MetaObject(), KORIDftSheetFormat::MetaObject(), &KORCreateSheetFormatOfSheet);
+  KORFillDictionary(KORDftFormatObject::MetaObject(), KORIDftFormat::MetaObject(), &CreateTIEKORIDftFormatKORDftFormatObject);
 }
 
 struct Registration {

@@ -39,6 +39,7 @@ KORBaseUnknown* KORDrawingSheet::GetObject() {
   if (!_object) {
     auto* object = new KORSheetObject();
     object->_sheet = _self;
+    object->SetLateType("Sheet");  // the host's type name of sheets, which extensions of sheets name
     _object.Attach(object);
   }
   return _object.get();

@@ -3,10 +3,14 @@
 
 #include "KORSession.h"
 
+#include <WinWindow.h>
+
 #include <algorithm>
 
 const char* const KORFrmNoWinName = "No Name";
 const char* const KORFrmWinReadOnly = " (Read Only)";
+const char16_t* const KORFrameMainWindowClass = u"KORFrameMainWindow";
+const char16_t* const KORFrameMainWindowTitle = u"KORVA";
 
 namespace {
 std::unique_ptr<KORApplicationFrame>& Current() {
@@ -34,6 +38,14 @@ KORFrmEditorRef KORFrmEditor::GetCurrentEditor() {
 }
 
 KORApplicationFrame* KORApplicationFrame::GetFrame() { return Current().get(); }
+
+KORApplicationFrame::KORApplicationFrame(HWND mainWindow) : _mainWindow(mainWindow) {
+  if (!IsWindow(_mainWindow)) _mainWindow = _ownWindow = KORWinCreateWindow(KORFrameMainWindowClass, KORFrameMainWindowTitle, true);
+}
+
+KORApplicationFrame::~KORApplicationFrame() {
+  if (_ownWindow) DestroyWindow(_ownWindow);
+}
 
 KORApplicationFrame& KORApplicationFrame::Create(HWND mainWindow) {
   Current().reset(new KORApplicationFrame(mainWindow));

@@ -193,6 +193,8 @@ class IVtMetaInfo : public IVtDispatch {
   IVtDatabase GetDatabase() const;
   KORUnicodeString GetVersion() const { return Text(Get(KORVtDispId::MetaInfo::Version)); }
   KORUnicodeString GetOriginalVersion() const { return Text(Get(KORVtDispId::MetaInfo::OriginalVersion)); }
+  // The database's main class, the project class of its root objects.
+  short GetMainClassId() const { return short(Long(Get(KORVtDispId::MetaInfo::MainClassId))); }
   IVtClass GetVtClass(short classId) const { return Bind<IVtClass>(Get(KORVtDispId::MetaInfo::VtClass, SHORT(classId))); }
   IVtClass GetVtClassByName(const KORUnicodeString& name) const {
     return Bind<IVtClass>(Get(KORVtDispId::MetaInfo::VtClassByName, Arg(name)));
@@ -392,9 +394,27 @@ class IVtLifeCycleView : public IVtDispatch {
   short Run() const { return Status(Call(KORVtDispId::LifeCycleView::Run)); }
 };
 
+// A view window of the PDM client. Window states: 0 hidden, 1 normal, 2 minimised, 3 maximised. Style 0 is a
+// window of the client's own workspace; new windows have style 1.
+class IVtViewWindow : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  void Close() const { Call(KORVtDispId::ViewWindow::Close); }
+  long GetStyle() const { return Long(Get(KORVtDispId::ViewWindow::Style)); }
+  void SetStyle(long style) const { Put(KORVtDispId::ViewWindow::Style, KORVariant(LONG(style))); }
+  long GetWindowState() const { return Long(Get(KORVtDispId::ViewWindow::WindowState)); }
+  void SetWindowState(long state) const { Put(KORVtDispId::ViewWindow::WindowState, KORVariant(LONG(state))); }
+  KORUnicodeString GetTitle() const { return Text(Get(KORVtDispId::ViewWindow::Title)); }
+  void SetTitle(const KORUnicodeString& title) const { Put(KORVtDispId::ViewWindow::Title, Arg(title)); }
+};
+// The view windows open now, in opening order from 0; closing one moves the later ones down.
+using IVtViewWindows = IVtCollection<IVtViewWindow>;
+
 class IVtGUIServices : public IVtDispatch {
  public:
   using IVtDispatch::IVtDispatch;
+  IVtViewWindows GetSmViewWindows() const { return Bind<IVtViewWindows>(Get(KORVtDispId::GUIServices::ViewWindows)); }
+  IVtViewWindow NewViewWindow() const { return Bind<IVtViewWindow>(Call(KORVtDispId::GUIServices::NewViewWindow)); }
   IVtGUIStore GetGUIStore() const { return Bind<IVtGUIStore>(Get(KORVtDispId::GUIServices::GUIStore)); }
   IVtLifeCycleView NewLifeCycleView() const { return Bind<IVtLifeCycleView>(Call(KORVtDispId::GUIServices::NewLifeCycleView)); }
 };

@@ -33,13 +33,17 @@ struct KORPdmAutomationOptions {
   // The catalogued databases' connection password, held in memory only. The Database object's "Password"
   // answers an opaque token that OpenDatabaseConnection accepts in its place, so no secret leaves the client.
   std::string connectionPassword;
+  // Whether the client runs with its user interface, its main window ("TVantorelMainForm") shown, as when a
+  // person started it; a client started for automation runs with that window hidden (the default).
+  bool userInterface = false;
 };
 
 // Registers every class (ProgID, CLSID, factory) and publishes the installation information. Registering
 // again replaces the earlier registration (the running application, if any, keeps running).
 HRESULT KORPdmRegisterAutomation(const KORPdmAutomationOptions& options);
 // The same from the environment: VANTOREL_INSTALL names the installation folder (E_INVALIDARG when it is not
-// set) and VANTOREL_DB_PASSWORD, when set, the connection password.
+// set), VANTOREL_DB_PASSWORD, when set, the connection password, and VANTOREL_USER_INTERFACE "1" a client with
+// its user interface.
 HRESULT KORPdmRegisterAutomationFromEnvironment();
 // Revokes the factories and the running application; its objects still held by callers stay usable.
 void KORPdmUnregisterAutomation();

@@ -156,6 +156,7 @@ inline constexpr DISPID VtClassesOfType = 5;
 inline constexpr DISPID VtOperation = 6;
 inline constexpr DISPID VtOperationByName = 7;
 inline constexpr DISPID OperationsForClass = 8;
+inline constexpr DISPID MainClassId = 9;
 inline constexpr DISPID DefaultApplicationTools = 10;
 inline constexpr DISPID Version = 11;
 inline constexpr DISPID OriginalVersion = 12;
@@ -405,7 +406,17 @@ inline constexpr DISPID Folder = 3;
 namespace GUIServices {
 inline constexpr DISPID GUIStore = 1;
 inline constexpr DISPID NewLifeCycleView = 2;
+inline constexpr DISPID NewViewWindow = 3;
+inline constexpr DISPID ViewWindows = 5;
 }  // namespace GUIServices
+
+// A view window; its collection answers as every collection does.
+namespace ViewWindow {
+inline constexpr DISPID Title = 1;
+inline constexpr DISPID Close = 2;
+inline constexpr DISPID Style = 3;
+inline constexpr DISPID WindowState = 8;
+}  // namespace ViewWindow
 
 namespace GUIStore {
 inline constexpr DISPID MultipleCheckOut = 1;

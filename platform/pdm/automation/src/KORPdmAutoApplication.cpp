@@ -4,16 +4,20 @@
 #include "KORPdmAutoObject.h"
 #include "KORPdmAutomation.h"
 #include "KORVtDispIds.h"
+#include "WinWindow.h"
 
 namespace {
 
 namespace Id = KORVtDispId;
 
-// The client's entry object; the CAD events of all its sessions leave through its connection point.
+// The client's entry object; the CAD events of all its sessions leave through its connection point. While it
+// lives the client runs its own UI thread, as the separate program it is, with its main window on it.
 class Application final : public KORPdmAutoMembers<KORConnectableObject> {
  public:
   explicit Application(KORPdmAutoStateHandle state)
       : KORPdmAutoMembers(u"Vantorel.Application", std::move(state)) {
+    State()->uiThread = KORWinStartForeignThread();
+    State()->mainForm = KORWinCreateWindow(u"TVantorelMainForm", u"Vantorel", State()->uiThread, State()->userInterface);
     AddConnectionPoint(DIID_IVtCADEvents);
     State()->fireCadEvent = [this](DISPID id, std::span<const KORVariant> args, std::vector<KORFireResult>* heard) {
       auto results = Fire(DIID_IVtCADEvents, id, args);
@@ -38,7 +42,13 @@ class Application final : public KORPdmAutoMembers<KORConnectableObject> {
       return KORVariant(LONG(State()->servicePack));
     });
   }
-  ~Application() override { State()->fireCadEvent = nullptr; }
+  // The client's windows, view windows included, go with its UI thread.
+  ~Application() override {
+    State()->fireCadEvent = nullptr;
+    KORWinEndForeignThread(State()->uiThread);
+    State()->uiThread = 0;
+    State()->mainForm = nullptr;
+  }
 
  private:
   int32_t SessionArg(const KORDispatchArgs& args, std::size_t i) const {
@@ -252,11 +262,14 @@ class Session final : public KORPdmAutoObject {
     });
     Getter(u"Usid", Id::Session::Usid, [this](const KORDispatchArgs&) { return KORVariant(LONG(Core().Usid())); });
     // A session that joined another leaves it open: closing undoes the join and this session's own connection.
+    // A session's view windows close with it.
     Method(u"Close", Id::Session::Close, 0, 0, [this](const KORDispatchArgs&) {
       if (State()->joined.erase(_usid)) {
         State()->Session(_usid).Close();
         return KORVariant();
       }
+      (void)Core();
+      KORPdmCloseViewWindows(State(), _usid);
       Core().Close();
       return KORVariant();
     });

@@ -1,9 +1,13 @@
 // The GUI services of a session: the GUI store's multiple check out and new release, and the life-cycle view,
-// each showing the PDM's own life-cycle dialog through the headless UI and raising the life-cycle events.
+// each showing the PDM's own life-cycle dialog through the headless UI and raising the life-cycle events; and
+// the session's view windows, real windows of the client's UI thread.
 #include "KORPdmAutoObject.h"
 #include "KORPdmAutoDialog.h"
 #include "WinDispatchDriver.h"
+#include "WinWindow.h"
 #include "KORVtDispIds.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -110,7 +114,95 @@ class GUIStore final : public KORPdmAutoObject {
   int32_t _usid;
 };
 
-// A life-cycle view without a dialog of its own: objects, parameters and operation are set, then it runs.
+// Window states as this client numbers them, after the show states of the window underneath.
+constexpr LONG WindowHidden = 0;
+constexpr LONG WindowNormal = 1;
+constexpr LONG WindowMinimised = 2;
+constexpr LONG WindowMaximised = 3;
+
+class ViewWindow final : public KORPdmAutoObject {
+ public:
+  ViewWindow(KORPdmAutoStateHandle state, int32_t usid, KORPdmViewWindowHandle window)
+      : KORPdmAutoObject(u"VtViewWindow", std::move(state)), _usid(usid), _window(std::move(window)) {
+    // Closing a window that is closed already changes nothing.
+    Method(u"Close", Id::ViewWindow::Close, 0, 0, [this](const KORDispatchArgs&) {
+      KORPdmCloseViewWindow(State(), _usid, _window);
+      return KORVariant();
+    });
+    Getter(u"Style", Id::ViewWindow::Style, [this](const KORDispatchArgs&) { return KORVariant(LONG(Open().style)); });
+    Setter(u"Style", Id::ViewWindow::Style, [this](const KORDispatchArgs& args) {
+      Open().style = args.Long(0);
+      return KORVariant();
+    });
+    Getter(u"Title", Id::ViewWindow::Title, [this](const KORDispatchArgs&) {
+      char16_t text[512] = {};
+      GetWindowTextW(Open().window, text, 512);
+      return KORVariant(std::u16string_view(text));
+    });
+    Setter(u"Title", Id::ViewWindow::Title, [this](const KORDispatchArgs& args) {
+      const std::u16string title = args.String(0);
+      SetWindowTextW(Open().window, title.c_str());
+      return KORVariant();
+    });
+    Getter(u"WindowState", Id::ViewWindow::WindowState, [this](const KORDispatchArgs&) {
+      HWND window = Open().window;
+      if (!IsWindowVisible(window)) return KORVariant(WindowHidden);
+      if (IsIconic(window)) return KORVariant(WindowMinimised);
+      return KORVariant(IsZoomed(window) ? WindowMaximised : WindowNormal);
+    });
+    Setter(u"WindowState", Id::ViewWindow::WindowState, [this](const KORDispatchArgs& args) {
+      static constexpr int commands[] = {SW_HIDE, SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED};
+      const LONG value = args.Long(0);
+      if (value < WindowHidden || value > WindowMaximised)
+        throw KORAutomationError(E_INVALIDARG, u"no window state " + KORPdmAutoWide(std::to_string(value)));
+      HWND window = Open().window;
+      if (!IsWindow(window)) throw KORAutomationError(E_FAIL, u"the view window has no window any more");
+      ShowWindow(window, commands[value]);
+      return KORVariant();
+    });
+  }
+
+ private:
+  KORPdmViewWindowState& Open() const {
+    if (_window->closed) throw KORAutomationError(E_FAIL, u"the view window is closed");
+    return *_window;
+  }
+  int32_t _usid;
+  KORPdmViewWindowHandle _window;
+};
+
+KORVariant ViewWindowAnswer(const KORPdmAutoStateHandle& state, int32_t usid, KORPdmViewWindowHandle window) {
+  return KORPdmAutoObjectAnswer(KORPdmAutoMake<ViewWindow>(state, usid, std::move(window)));
+}
+
+// The session's open view windows, in opening order from 0. The collection follows the windows as they open
+// and close, as the client's own list does: closing one moves the later ones down by one index.
+class ViewWindows final : public KORPdmAutoObject {
+ public:
+  ViewWindows(KORPdmAutoStateHandle state, int32_t usid) : KORPdmAutoObject(u"VtViewWindows", std::move(state)), _usid(usid) {
+    Getter(u"Count", Id::Collection::Count, [this](const KORDispatchArgs&) { return KORVariant(LONG(Open().size())); });
+    Getter(
+        u"Item", Id::Collection::Item,
+        [this](const KORDispatchArgs& args) {
+          const auto& open = Open();
+          const LONG index = args.Long(0);
+          if (index < 0 || index >= LONG(open.size()))
+            throw KORAutomationError(DISP_E_BADINDEX, u"no view window at index " + KORPdmAutoWide(std::to_string(index)));
+          return ViewWindowAnswer(State(), _usid, open[static_cast<std::size_t>(index)]);
+        },
+        1);
+  }
+
+ private:
+  const std::vector<KORPdmViewWindowHandle>& Open() const {
+    (void)State()->Session(_usid);
+    return State()->SessionState(_usid).viewWindows;
+  }
+  int32_t _usid;
+};
+
+// A life-cycle view without a dialog of its own: objects, parameters and operation are set, then it runs,
+// shown in a view window of the client's workspace (style 0) that stays open after the run.
 class LifeCycleView final : public KORPdmAutoObject {
  public:
   LifeCycleView(KORPdmAutoStateHandle state, int32_t usid)
@@ -138,6 +230,7 @@ class LifeCycleView final : public KORPdmAutoObject {
       return KORVariant();
     });
     StatusMethod(u"Run", Id::LifeCycleView::Run, 0, 0, [this](const KORDispatchArgs&) {
+      if (!_window || _window->closed) _window = KORPdmOpenViewWindow(State(), _usid, KORPdmAutoWide(_operation), 0);
       return RunMultiple(State(), _usid, _operation, _objects, KORPdmAutoRecordListOf(_parameters.Get()), nullptr, false);
     });
   }
@@ -148,6 +241,7 @@ class LifeCycleView final : public KORPdmAutoObject {
   std::vector<KORPdmObjectRef> _objects;
   LONG _mode = 0;
   std::string _operation;
+  KORPdmViewWindowHandle _window;
 };
 
 class GUIServices final : public KORPdmAutoObject {
@@ -161,6 +255,14 @@ class GUIServices final : public KORPdmAutoObject {
       (void)State()->Session(_usid).User();
       return KORPdmAutoObjectAnswer(KORPdmAutoMake<LifeCycleView>(State(), _usid));
     });
+    Method(u"NewViewWindow", Id::GUIServices::NewViewWindow, 0, 0, [this](const KORDispatchArgs&) {
+      (void)State()->Session(_usid).User();
+      return ViewWindowAnswer(State(), _usid, KORPdmOpenViewWindow(State(), _usid, u"", 1));
+    });
+    Getter(u"ViewWindows", Id::GUIServices::ViewWindows, [this](const KORDispatchArgs&) {
+      (void)State()->Session(_usid);
+      return KORPdmAutoObjectAnswer(KORPdmAutoMake<ViewWindows>(State(), _usid));
+    });
   }
 
  private:
@@ -168,6 +270,28 @@ class GUIServices final : public KORPdmAutoObject {
 };
 
 }  // namespace
+
+KORPdmViewWindowHandle KORPdmOpenViewWindow(const KORPdmAutoStateHandle& state, int32_t usid, std::u16string_view title,
+                                             LONG style) {
+  auto window = std::make_shared<KORPdmViewWindowState>();
+  window->window = KORWinCreateWindow(u"TVantorelViewWindow", title, state->uiThread, true);
+  window->style = style;
+  state->SessionState(usid).viewWindows.push_back(window);
+  return window;
+}
+
+void KORPdmCloseViewWindow(const KORPdmAutoStateHandle& state, int32_t usid, const KORPdmViewWindowHandle& window) {
+  if (window->closed) return;
+  window->closed = true;
+  DestroyWindow(window->window);
+  window->window = nullptr;
+  std::erase(state->SessionState(usid).viewWindows, window);
+}
+
+void KORPdmCloseViewWindows(const KORPdmAutoStateHandle& state, int32_t usid) {
+  const std::vector<KORPdmViewWindowHandle> open = state->SessionState(usid).viewWindows;
+  for (auto it = open.rbegin(); it != open.rend(); ++it) KORPdmCloseViewWindow(state, usid, *it);
+}
 
 KORComPtr<IDispatch> KORPdmMakeGUIServices(const KORPdmAutoStateHandle& state, int32_t usid) {
   return KORPdmAutoMake<GUIServices>(state, usid);

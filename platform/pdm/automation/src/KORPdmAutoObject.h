@@ -16,11 +16,21 @@
 #include "WinConnectionPoint.h"
 #include "WinDispatchObject.h"
 
+// A view window of the client, open until it is closed or its session ends: a real top-level window of the
+// client's UI thread (null when that thread has gone) with the style the caller gave it.
+struct KORPdmViewWindowState {
+  HWND window = nullptr;
+  LONG style = 1;  // new windows float; 0 is a window of the client's own workspace
+  bool closed = false;
+};
+using KORPdmViewWindowHandle = std::shared_ptr<KORPdmViewWindowState>;
+
 // What the automation layer keeps per core session, beside the core's own state.
 struct KORPdmAutoSessionState {
   std::vector<std::pair<std::u16string, KORVariant>> globalData;  // ordered, as callers index it
   std::vector<std::string> initializedIntegrations;
-  HWND mainWindow = nullptr;
+  HWND mainWindow = nullptr;                         // the CAD host's window, owner of the client's dialogs
+  std::vector<KORPdmViewWindowHandle> viewWindows;  // in opening order
 };
 
 // One running client: the storage core and what all its automation objects share. Objects hold it by a
@@ -31,6 +41,11 @@ struct KORPdmAutoState {
   std::string connectionToken;     // what Database.Password answers instead of the secret
   std::string version;
   int servicePack = 0;
+  // The client's own UI thread and main window ("TVantorelMainForm"), there while the application object
+  // lives; the window is shown when the client runs with its user interface.
+  bool userInterface = false;
+  DWORD uiThread = 0;
+  HWND mainForm = nullptr;
   std::map<int32_t, KORPdmAutoSessionState> sessions;
   // A session whose empty login joined another logged-in session of this client stands for that one.
   std::map<int32_t, int32_t> joined;
@@ -182,6 +197,13 @@ KORComPtr<IDispatch> KORPdmMakeSessionUtil(const KORPdmAutoStateHandle& state, i
 KORComPtr<IDispatch> KORPdmMakeClientContextService(const KORPdmAutoStateHandle& state, int32_t usid);
 KORComPtr<IDispatch> KORPdmMakeVaults(const KORPdmAutoStateHandle& state, int32_t usid);
 KORComPtr<IDispatch> KORPdmMakeGUIServices(const KORPdmAutoStateHandle& state, int32_t usid);
+
+// View windows: a new one of the session, shown on the client's UI thread; and closing all of a session's, as
+// the session's end does.
+KORPdmViewWindowHandle KORPdmOpenViewWindow(const KORPdmAutoStateHandle& state, int32_t usid, std::u16string_view title,
+                                             LONG style);
+void KORPdmCloseViewWindow(const KORPdmAutoStateHandle& state, int32_t usid, const KORPdmViewWindowHandle& window);
+void KORPdmCloseViewWindows(const KORPdmAutoStateHandle& state, int32_t usid);
 
 // Operations and object collections handed between families.
 KORComPtr<IDispatch> KORPdmMakeOperation(const KORPdmAutoStateHandle& state, const KORPdmOperationDef& operation);

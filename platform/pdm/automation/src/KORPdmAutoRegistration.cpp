@@ -71,6 +71,7 @@ KORComPtr<IDispatch> StartApplication() {
   if (!state->connectionPassword.empty()) state->connectionToken = RandomToken();
   state->version = registration.options.version;
   state->servicePack = registration.options.servicePack;
+  state->userInterface = registration.options.userInterface;
   KORComPtr<IDispatch> application = KORPdmMakeApplication(state);
   DWORD cookie = 0;
   if (FAILED(RegisterActiveObject(application.Get(), CLSID_Application, ACTIVEOBJECT_STRONG, &cookie)))
@@ -204,6 +205,7 @@ HRESULT KORPdmRegisterAutomationFromEnvironment() {
   KORPdmAutomationOptions options;
   options.installationFolder = folder;
   if (const char* password = std::getenv("VANTOREL_DB_PASSWORD")) options.connectionPassword = password;
+  if (const char* ui = std::getenv("VANTOREL_USER_INTERFACE")) options.userInterface = std::string(ui) == "1";
   return KORPdmRegisterAutomation(options);
 }
 

@@ -37,6 +37,9 @@ class KOREDBItemIntAdapter : public KORIDBItemInt {
   static int GetChildrenLoadMode();
   static void SetChildrenLoadMode(int mode);
   static void ResetChildrenLoadMode();
+  // Whether the save of a drawing links the attributes of the documents it shows (1, the default) or not.
+  static int GetSaveAttributeLinks();
+  static void SetSaveAttributeLinks(int on);
 
  protected:
   // The document the item stands for, when in session; null otherwise.
@@ -120,10 +123,29 @@ class KOREDBItemIntComponent : public KOREDBItemIntAdapter {
 class KOREDBItemInt_FileDescriptor : public KOREDBItemIntAdapter {
   KORDeclareClass
  public:
-  explicit KOREDBItemInt_FileDescriptor(std::string path = {}) : _path(std::move(path)) {}
+  // Known to the host by the type name of file descriptors, which extensions of descriptors name.
+  explicit KOREDBItemInt_FileDescriptor(std::string path = {}) : _path(std::move(path)) {
+    SetLateType("KORxPDMInternalDescriptor");
+  }
 
  protected:
   KORDocumentRef Document() const override;
+  std::string Path() const override { return _path; }
+
+ private:
+  std::string _path;
+};
+
+// The item of a file that the tree shows through a stand-in (a proxy) rather than through its document: it
+// names the file and reads nothing of it, so it has no document and no children.
+class KOREDBItemInt_Proxy : public KOREDBItemIntAdapter {
+  KORDeclareClass
+ public:
+  explicit KOREDBItemInt_Proxy(std::string path = {}) : _path(std::move(path)) {}
+  HRESULT GetChildren(KORIDBChildrenInt_var& children) override;
+
+ protected:
+  KORDocumentRef Document() const override { return nullptr; }
   std::string Path() const override { return _path; }
 
  private:

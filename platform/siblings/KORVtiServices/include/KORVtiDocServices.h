@@ -13,6 +13,8 @@
 // (-1 no document, -2 a type the PDM does not hold).
 int KORVtiIsDocValidForVantorel(const KORDocumentRef& document);
 int KORVtiIsDocValidForVantorel(const KORIDBItemInt_var& item);
+// The same test for the file of a path, by the document type its extension names.
+int KORVtiIsPathValidForVantorel(const KORUnicodeString& path);
 // S_OK with `dirty` the document's modified flag; E_FAIL for no document.
 HRESULT KORVtiIsDirty(const KORDocumentRef& document, int& dirty);
 // As KORVtiIsDirty, and also dirty when the document was never saved or its file is gone from disk.
@@ -45,3 +47,10 @@ HRESULT KORVtiTouch(const KORUnicodeString& path);
 // Lists of unequal length within a pair are different (1).
 int KORVtiCompareTwoCouplesOfListModuloQuantity(const KORRawCollint& objectIds1, const KORRawCollint& classIds1,
                                                 const KORRawCollint& objectIds2, const KORRawCollint& classIds2);
+
+// The lowest host version that reads the document, as "V<version>R<release>": the version that last
+// saved it, or the running host's for a document never saved. E_FAIL for no document or a save stamp that
+// is not the host's.
+HRESULT KORVtjGetMinimalVersionToRead(const KORDocument* document, KORUnicodeString& version);
+// The host environment documents are made in: the application and its version ("KORVA V5R13").
+HRESULT KORVtiGetKORVAEnvironment(KORUnicodeString& environment);

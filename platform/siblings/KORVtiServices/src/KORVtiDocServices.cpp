@@ -4,7 +4,9 @@
 #include "KOREDBItemIntAdapter.h"
 
 #include <KORDocumentObject.h>
+#include <KORDocumentIntrospectionServices.h>
 #include <KORDocumentServices.h>
+#include <KORDocumentTypes.h>
 #include <KORProduct.h>
 #include <KORSession.h>
 #include <KORUndo.h>
@@ -22,11 +24,23 @@ KOREDBItemIntDocument* DocumentItem(const KORDocumentRef& document) {
 }
 }  // namespace
 
+namespace {
+bool IsTypeHeldByVantorel(std::string_view type) {
+  for (const char* held : {"KORPart", "KORProduct", "KORDrawing", "cgr"})
+    if (type == held) return true;
+  return false;
+}
+}  // namespace
+
 int KORVtiIsDocValidForVantorel(const KORDocumentRef& document) {
   if (!document) return -1;
-  for (const char* type : {"KORPart", "KORProduct", "KORDrawing", "cgr"})
-    if (document->GetType() == type) return 0;
-  return -2;
+  return IsTypeHeldByVantorel(document->GetType()) ? 0 : -2;
+}
+
+int KORVtiIsPathValidForVantorel(const KORUnicodeString& path) {
+  if (path.IsEmpty()) return -1;
+  const auto info = KORDocumentTypes::FindByPath(path.ToUTF8());
+  return info && IsTypeHeldByVantorel(info->type) ? 0 : -2;
 }
 
 int KORVtiIsDocValidForVantorel(const KORIDBItemInt_var& item) {
@@ -141,4 +155,44 @@ int KORVtiCompareTwoCouplesOfListModuloQuantity(const KORRawCollint& objectIds1,
     return set;
   };
   return pairs(objectIds1, classIds1) == pairs(objectIds2, classIds2) ? 0 : 1;
+}
+
+namespace {
+std::string HostVersionText(int version, int release) {
+  return "V" + std::to_string(version) + "R" + std::to_string(release);
+}
+// The number between <tag> and </tag>; false when absent or not a whole number.
+bool StampNumber(const std::string& stamp, const std::string& tag, int& number) {
+  const std::string open = "<" + tag + ">", close = "</" + tag + ">";
+  const auto begin = stamp.find(open);
+  if (begin == std::string::npos) return false;
+  const auto from = begin + open.size();
+  const auto end = stamp.find(close, from);
+  if (end == std::string::npos || end == from) return false;
+  const std::string digits = stamp.substr(from, end - from);
+  if (!std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c) != 0; })) return false;
+  if (digits.size() > 6) return false;
+  number = std::stoi(digits);
+  return true;
+}
+}  // namespace
+
+HRESULT KORVtjGetMinimalVersionToRead(const KORDocument* document, KORUnicodeString& version) {
+  version = KORUnicodeString();
+  if (!document) return E_FAIL;
+  std::string stamp;
+  if (FAILED(document->GetProperty("KORSummaryInformation", "LastSaveVersion", stamp))) {
+    if (document->IsSaved()) return E_FAIL;  // a saved document always carries its stamp
+    version = KORUnicodeString::FromUTF8(HostVersionText(KORHostVersion, KORHostRelease));
+    return S_OK;
+  }
+  int major = 0, release = 0;
+  if (!StampNumber(stamp, "Version", major) || !StampNumber(stamp, "Release", release)) return E_FAIL;
+  version = KORUnicodeString::FromUTF8(HostVersionText(major, release));
+  return S_OK;
+}
+
+HRESULT KORVtiGetKORVAEnvironment(KORUnicodeString& environment) {
+  environment = KORUnicodeString::FromUTF8("KORVA " + HostVersionText(KORHostVersion, KORHostRelease));
+  return S_OK;
 }

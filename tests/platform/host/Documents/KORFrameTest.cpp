@@ -5,13 +5,15 @@
 #include "KORFrame.h"
 #include "KORUndo.h"
 
+#include <WinWindow.h>
+
 namespace {
 
 class KORFrameTest : public KORDocumentsFixture {
  protected:
   void SetUp() override {
     KORDocumentsFixture::SetUp();
-    KORApplicationFrame::Create(reinterpret_cast<HWND>(0x1234));
+    KORApplicationFrame::Create();
   }
   void TearDown() override {
     KORApplicationFrame::Destroy();
@@ -20,8 +22,32 @@ class KORFrameTest : public KORDocumentsFixture {
   static KORApplicationFrame& Frame() { return *KORApplicationFrame::GetFrame(); }
 };
 
+TEST_F(KORFrameTest, TheMainWindowIsADesktopWindowOfTheUserInterfaceThread) {
+  HWND own = Frame().GetMainWindowHandle();
+  ASSERT_TRUE(IsWindow(own));
+  EXPECT_EQ(FindWindowW(KORFrameMainWindowClass, KORFrameMainWindowTitle), own);
+  EXPECT_TRUE(IsWindowVisible(own));
+  EXPECT_EQ(GetWindowThreadProcessId(own, nullptr), GetCurrentThreadId());
+
+  // A handle that is no desktop window (a headless dialog's) gets the frame a window of its own; the old
+  // frame's window goes with it.
+  KORApplicationFrame::Create(reinterpret_cast<HWND>(0x1234));
+  EXPECT_FALSE(IsWindow(own));
+  HWND second = Frame().GetMainWindowHandle();
+  EXPECT_TRUE(IsWindow(second));
+
+  // A desktop window given is used as it is, and left to its maker.
+  HWND given = KORWinCreateWindow(u"TGivenMain", u"given", true);
+  KORApplicationFrame::Create(given);
+  EXPECT_FALSE(IsWindow(second));
+  EXPECT_EQ(Frame().GetMainWindowHandle(), given);
+  KORApplicationFrame::Destroy();
+  EXPECT_TRUE(IsWindow(given));
+  DestroyWindow(given);
+  KORApplicationFrame::Create();
+}
+
 TEST_F(KORFrameTest, EditorsOfDocumentsAndTheCurrentOne) {
-  EXPECT_EQ(Frame().GetMainWindowHandle(), reinterpret_cast<HWND>(0x1234));
   KORDocumentRef part = New("KORPart");
   KORDocumentRef product = New("KORProduct");
   KORFrmEditorRef partEditor, productEditor, again;
