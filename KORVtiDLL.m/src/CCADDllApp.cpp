@@ -7,6 +7,7 @@
 #include "KORDocInterfaces.h"
 #include "KORDocumentServices.h"
 #include "KOREDBItemIntAdapter.h"
+#include "KOREZELVtiDBItem.h"
 #include "KORFileMenuEndOpenDocDispatcher.h"
 #include "KORHolvaneDocId.h"
 #include "KORIDBItemInPDM.h"
@@ -18,6 +19,7 @@
 #include "KORVtiDlgService.h"
 #include "KORVtiDocServices.h"
 #include "KORVtiEnvVariableServices.h"
+#include "KORVtiEnvironmentCheck.h"
 #include "KORVtiFeatureSwitches.h"
 #include "KORVtiFramework.h"
 #include "KORVtiIniFile.h"
@@ -27,6 +29,7 @@
 #include "KORVtiPerfoManager.h"
 #include "KORVtiTraces.h"
 #include "KORVtiUnloadServices.h"
+#include "KORVtiWindowsUtility.h"
 #include "VTCOMUtil.h"
 #include "WinCom.h"
 #include "ZELEngine.h"
@@ -273,16 +276,26 @@ void CCADDllApp::CreateDocumentCB(KORBaseUnknown*, KORNotification* notification
     } else {
       KORVtiOnInitializeDocument(document);
     }
+    KORVtiRestorePDMViewWindows();
   } catch (const KORAutomationError&) {
     ZELEngine::ReportFatalException("CCADDllApp::CreateDocumentCB");
   }
 }
 
 void CCADDllApp::EndOpenTransactionCB(KORBaseUnknown*, KORNotification*, void*) {
+  // A refusal belongs to the open that made it: one the File menu did not end is not carried to the next.
+  _refusedDocument = nullptr;
   if (_recordedDocuments.empty()) return;
   KORVtiPerfoInstance probe("CCADDllApp", "EndOpenTransactionCB");
   const std::vector<KORDocumentRef> recorded = std::exchange(_recordedDocuments, {});
   try {
+    // Every document reads its properties once for all the initialisations.
+    KORVtiAttributeCacheModeGuard cacheMode;
+    // The document the user opened comes last; only it is checked, and a refusal unloads it at the end of
+    // the File-menu open.
+    const KORDocumentRef& opened = recorded.back();
+    if (KORIDBItemInt_var item(opened->GetObject()); item && KORVtiCheckKORVAEnvironmentOnOpen(item) == 0)
+      _refusedDocument = opened;
     KORSession* session = KORSession::GetPtrSession();
     for (const KORDocumentRef& document : recorded)
       // An open that failed took its documents out of the session again: nothing to set up for them.
@@ -299,6 +312,8 @@ void CCADDllApp::FileMenuEndOpenCB(KORBaseUnknown*, KORNotification*, void*) {
     KORSession* session = KORSession::GetPtrSession();
     if (session && session->Contains(refused)) KORVtiUnload(refused, 0);
   }
+  KORVtiSuppressEnvironmentCheckOnOpen(0);
+  if (_connected && KORVtiUseUI()) KORVtiWindowsUtility::SetKORVAWindowPosition();
   GetTraceVtiVB().Write(4, "<--CCADDllApp::FileMenuEndOpenCB");
 }
 

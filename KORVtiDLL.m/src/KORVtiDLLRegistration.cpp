@@ -13,8 +13,14 @@
 #include "KORIVtiVantorelPropertyPageEdtFactory.h"
 #include "KORVtiDBConnection.h"
 #include "KORVtiFeatureSwitches.h"
+#include "KORVtiIconProvider.h"
+#include "KORVtiIconProvider4Drafting.h"
+#include "KORVtiMaskServices.h"
+#include "KORVtiMasks.h"
 #include "KORVtiModuleStatics.h"
 #include "KORVtiRegistrationPass.h"
+#include "KORVtiShortHelpProvider4Drafting.h"
+#include "KORVtiShortHelpProvider4Prd.h"
 #include "VTCOMUtil.h"
 #include "ZELEngine.h"
 
@@ -51,7 +57,11 @@ void RegisterKORVtiDLL(KORVtiRegistrationPass& pass) {
   pass.Static(KORVtiGlobalRefreshUnsetStatus, 19, "KORVtiGlobalRefreshUnsetStatus", -12345);
   // Statics 20-24: objects recorded for mapping after a PDM operation.
   // Statics 25-30: KORVtiMappingMngr caches.
-  // Statics 31-35: mask texts, PDM file types, state tooltips.
+  pass.Static(KORVtiMaskServices::_MaskFileTypeIds, 31, "KORVtiMaskServices::_MaskFileTypeIds");
+  pass.Static(KORVtiMaskServices::_MaskTexts, 32, "KORVtiMaskServices::_MaskTexts");
+  pass.Static(KORVtiMaskServices::_FileTypeObjectIds, 33, "KORVtiMaskServices::_FileTypeObjectIds");
+  pass.Static(KORVtiMaskServices::_FileTypeNames, 34, "KORVtiMaskServices::_FileTypeNames");
+  pass.Static(KORVtiStateToolTips, 35, "KORVtiStateToolTips");
   // Statics 36, 37: migration lists.
 
   // Pair 25: the connection killer is a life-cycle object of the host session, which holds such objects
@@ -61,7 +71,13 @@ void RegisterKORVtiDLL(KORVtiRegistrationPass& pass) {
   // Pair 27: KORVtiDeskItemMngr.
   pass.InterfaceId(KORIGenericProcessInfoNew::MetaObject());
   // Pair 28: KORVtiGlobalRefreshInfoNew.
-  // Pairs 29-32: icon and short-help providers.
+  pass.Pair(KORVtiIconProvider::MetaObject(), KORIIconProvider::MetaObject(), &CreateTIEKORIIconProviderKORVtiIconProvider);
+  pass.Pair(KORVtiIconProvider4Drafting::MetaObject(), KORIDftVantorelProvider::MetaObject(),
+            &CreateTIEKORIDftVantorelProviderKORVtiIconProvider4Drafting);
+  pass.Pair(KORVtiShortHelpProvider4Drafting::MetaObject(), KORIDftShortHelpProvider::MetaObject(),
+            &CreateTIEKORIDftShortHelpProviderKORVtiShortHelpProvider4Drafting);
+  pass.Pair(KORVtiShortHelpProvider4Prd::MetaObject(), KORIPrdNodeShortHelpProvider::MetaObject(),
+            &CreateTIEKORIPrdNodeShortHelpProviderKORVtiShortHelpProvider4Prd);
   // Pairs 33-36: KORVtiVB, KORVtiVBExt.
 
   pass.Static(KORVtiFrmCtxTrace, 38, "KORVtiFrmCtxTrace", "FrmCtx", "ApplicationFrame context traces", 0, "STDERR",

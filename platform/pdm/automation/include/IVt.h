@@ -176,6 +176,11 @@ class IVtApplicationTool : public IVtDispatch {
   KORUnicodeString GetName() const { return Text(Get(KORVtDispId::ApplicationTool::Name)); }
   KORUnicodeString GetValue() const { return Text(Get(KORVtDispId::ApplicationTool::Value)); }
   long GetFileTypeObjectId() const { return Long(Get(KORVtDispId::ApplicationTool::FileTypeObjectId)); }
+  short GetKind() const { return short(Long(Get(KORVtDispId::ApplicationTool::Kind))); }
+  // One of the tool's named values ("DDE_COMMAND_RUN"); empty when it has none of that name.
+  KORUnicodeString GetValueByName(const KORUnicodeString& name) const {
+    return Text(Call(KORVtDispId::ApplicationTool::ValueByName, Arg(name)));
+  }
 };
 
 class IVtApplicationTools : public IVtDispatch {
@@ -184,6 +189,11 @@ class IVtApplicationTools : public IVtDispatch {
   long GetCount() const { return Long(Get(KORVtDispId::Collection::Count)); }
   IVtApplicationTool ItemByFileType(long fileTypeObjectId) const {
     return Bind<IVtApplicationTool>(Call(KORVtDispId::ApplicationTools::ItemByFileType, LONG(fileTypeObjectId)));
+  }
+  // The file type's tool of that kind; unbound when it has none.
+  IVtApplicationTool ItemByFileType(long fileTypeObjectId, short kind) const {
+    return Bind<IVtApplicationTool>(
+        Call(KORVtDispId::ApplicationTools::ItemByFileType, LONG(fileTypeObjectId), SHORT(kind)));
   }
 };
 
@@ -573,6 +583,8 @@ class IVtSimpleQuery : public IVtDispatch {
   // A text that is not one read-only SELECT is the PDM's exception.
   short Run() const { return Status(Call(KORVtDispId::SimpleQuery::Run)); }
   IVtRecordList GetQueryResult() const { return Bind<IVtRecordList>(Get(KORVtDispId::SimpleQuery::QueryResult)); }
+  // The values of the statement's "$NAME" parameters: column NAME of row 0, bound when the query runs.
+  IVtRecordList GetParameters() const { return Bind<IVtRecordList>(Get(KORVtDispId::SimpleQuery::Parameters)); }
 };
 
 class IVtObjects;

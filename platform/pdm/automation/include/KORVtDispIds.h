@@ -198,6 +198,8 @@ namespace ApplicationTool {
 inline constexpr DISPID Name = 1;
 inline constexpr DISPID Value = 2;
 inline constexpr DISPID FileTypeObjectId = 3;
+inline constexpr DISPID Kind = 4;
+inline constexpr DISPID ValueByName = 5;
 }  // namespace ApplicationTool
 
 namespace ApplicationTools {
@@ -329,6 +331,7 @@ inline constexpr DISPID SelectStatement = 1;
 inline constexpr DISPID Run = 2;
 inline constexpr DISPID QueryResult = 3;
 inline constexpr DISPID MaxRecords = 4;
+inline constexpr DISPID Parameters = 5;
 }  // namespace SimpleQuery
 
 namespace QueryDefinition {

@@ -1,12 +1,10 @@
 // KORVtiReadIniFile: one section of an INI file ("[SECTION]", then "key=value" lines), read when made, so
-// that settings kept in plain files beside the installation can be listed.
+// that the names a settings file lists can be taken.
 #pragma once
 
 #include <KORListVal.h>
 #include <KORUnicodeString.h>
 
-#include <string>
-#include <utility>
 #include <vector>
 
 class KORVtiReadIniFile {
@@ -17,11 +15,7 @@ class KORVtiReadIniFile {
 
   // The section's key names in file order, each once (the first spelling kept); appended to `keys`.
   void ReadKeyNames(KORListValKORUnicodeString& keys) const;
-  // The value of the key (compared ignoring case); E_FAIL (empty) when the section has no such key.
-  HRESULT ReadValue(const KORUnicodeString& key, KORUnicodeString& value) const;
-  bool IsFound() const { return _found; }
 
  private:
-  std::vector<std::pair<KORUnicodeString, KORUnicodeString>> _entries;
-  bool _found = false;
+  std::vector<KORUnicodeString> _keys;
 };

@@ -33,35 +33,23 @@ KORVtiReadIniFile::KORVtiReadIniFile(const KORUnicodeString& path, const KORUnic
       const auto close = text.find(']');
       if (close == std::string_view::npos) continue;
       inSection = KORUnicodeString::FromUTF8(Trim(text.substr(1, close - 1))).EqualsIgnoringCase(section);
-      _found = _found || inSection;
       continue;
     }
     if (!inSection) continue;
     const auto equal = text.find('=');
     const std::string_view key = Trim(text.substr(0, equal));
     if (key.empty()) continue;
-    const std::string_view value = equal == std::string_view::npos ? std::string_view() : Trim(text.substr(equal + 1));
-    _entries.emplace_back(KORUnicodeString::FromUTF8(key), KORUnicodeString::FromUTF8(value));
+    _keys.push_back(KORUnicodeString::FromUTF8(key));
   }
 }
 
 void KORVtiReadIniFile::ReadKeyNames(KORListValKORUnicodeString& keys) const {
   std::vector<const KORUnicodeString*> listed;
-  for (const auto& [key, value] : _entries) {
+  for (const KORUnicodeString& key : _keys) {
     bool seen = false;
     for (const KORUnicodeString* before : listed) seen = seen || before->EqualsIgnoringCase(key);
     if (seen) continue;
     listed.push_back(&key);
     keys.Append(key);
   }
-}
-
-HRESULT KORVtiReadIniFile::ReadValue(const KORUnicodeString& key, KORUnicodeString& value) const {
-  value = KORUnicodeString();
-  for (const auto& [name, text] : _entries)
-    if (name.EqualsIgnoringCase(key)) {
-      value = text;
-      return S_OK;
-    }
-  return E_FAIL;
 }
