@@ -54,9 +54,10 @@ class CCADDllApp : public KOREventSubscriber {
   const KORUnicodeString& GetApplicationName() const { return _applicationName; }
 
   // After a successful connect: connected flag on, the PDM profile settings, the CAD file types, the
-  // session subscriptions.
+  // excluded classes, the session's document events and the File menu's end of open.
   void InitAtConnection();
-  // Connected flag off, session subscriptions removed, CAD file types forgotten.
+  // Connected flag off, the session's create, end-of-open and UUID subscriptions removed, CAD file types
+  // forgotten. The close-document and end-of-File-open subscriptions stay until the next connection.
   void ResetOnDisconnect();
 
   HRESULT AddSupportedComponentTypes();
@@ -66,19 +67,50 @@ class CCADDllApp : public KOREventSubscriber {
   HRESULT GetClassesOfComponentType(const KORUnicodeString& typeName, KORListValKORUnicodeString& classes) const;
   HRESULT IsSupportedBehavior(const KORUnicodeString& behavior) const;
 
-  // Every subscription of the subscriber to the document's events (made by the document initialisation).
+  // The classes of section "EXCLUDECLASSES" of the INI file the skip-save-of-non-loaded-documents switch
+  // names; read while none are known.
+  void ReadExcludedClasses();
+  // Copies them when there are any; `classes` is left as it is otherwise.
+  void GetExcludedClasses(KORListValKORUnicodeString& classes) const;
+
+  // Subscriptions to a document's events, for documents the PDM can hold (AddHolvaneDocumentCallback: any).
+  void AddDBPropertyCallbacks(const KORDocumentRef& document);
+  void AddDocumentCallbacks(const KORDocumentRef& document);
+  void AddHolvaneDocumentCallback(const KORDocumentRef& document);
+  // Every subscription of the subscriber to the document's events.
   void RemoveDocumentCallbacks(const KORDocumentRef& document);
 
-  // The host asks to disconnect: the current engine's disconnect, else the PDM side closed directly.
+  // The panel that tells the user a save was interrupted.
+  void DisplaySaveInterrupted();
+  // Forgets the PDM identity every item of the document buffers.
+  void ResetDBItemsOfDocument(const KORDocumentRef& document);
+
+  // Callbacks.
   void KORVADisconnectionCB(KORBaseUnknown* publisher, KORNotification* notification, void* data);
+  void CreateDocumentCB(KORBaseUnknown* publisher, KORNotification* notification, void* data);
+  void EndOpenTransactionCB(KORBaseUnknown* publisher, KORNotification* notification, void* data);
+  void FileMenuEndOpenCB(KORBaseUnknown* publisher, KORNotification* notification, void* data);
+  void FirstModifOnDocCB(KORBaseUnknown* publisher, KORNotification* notification, void* data);
+  void NameChangeDocCB(KORBaseUnknown* publisher, KORNotification* notification, void* data);
+  void HolvaneDocNameChangeCB(KORBaseUnknown* publisher, KORNotification* notification, void* data);
+  void ChangeOfPointedRevisionMaybeCB(KORBaseUnknown* publisher, KORNotification* notification, void* data);
+  void CloseDocTransactionCB(KORBaseUnknown* publisher, KORNotification* notification, void* data);
+  void ReplaceUUIDsCB(KORBaseUnknown* publisher, KORNotification* notification, void* data);
+
+  // Documents created while an open runs, waiting for its end; the document whose open was declined.
+  const std::vector<KORDocumentRef>& GetRecordedDocuments() const { return _recordedDocuments; }
+  const KORDocumentRef& GetRefusedDocument() const { return _refusedDocument; }
 
  private:
   unsigned char _batchMode = 0;
   KORUnicodeString _defaultWorkFolder;
   KORUnicodeString _applicationName;
   std::vector<std::unique_ptr<KORVtiSupportedComponentType>> _componentTypes;
+  KORListValKORUnicodeString _excludedClasses;
+  std::vector<KORDocumentRef> _recordedDocuments;
   int _connected = 0;
   KORListValKORUnicodeString _behaviors;
+  KORDocumentRef _refusedDocument;
 };
 
 // Static 2: the subscriber, built when KORVtiDLL loads.

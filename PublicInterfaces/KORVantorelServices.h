@@ -1,8 +1,11 @@
 // Module services the session layer shares: the PDM class look-ups of New From and of the common document
-// super-class, and the multisite test of the provider.
+// super-class, the multisite test of the provider, and the move of a document out of the Holvane
+// environment when it can no longer be trusted as a PDM document.
 #pragma once
 
 #include "IVt.h"
+#include "KORDocNotifications.h"
+#include "KORDocument.h"
 #include "WinHResult.h"
 
 #include <cstdint>
@@ -23,3 +26,14 @@ class KORVantorelServices {
 // Multisite is 1 when the session reaches remote vaults and "CopyFileFromRemoteVault" is exactly "YES";
 // -1 on E_FAIL.
 HRESULT KORVtiCheckMultisiteEnv(const IVtSession& session, int& multisite);
+
+// A name modification that only gives a document's display name again, its file unchanged: subscribers to
+// the name-change event that care about files tell it apart by its class.
+class KORVtiDisplayNameChangedNotification : public KORNameModificationNotification {
+  KORDeclareClass
+};
+
+// A document of the Holvane environment goes to the host's "File" environment under its path, keeping its
+// display name: marked modified and not saved when its file is gone, its window titled again, and a display
+// name change sent on its name-change event. Nothing for other documents.
+void KORVtiSetFileDocEnvironment(const KORDocumentRef& document);

@@ -25,8 +25,9 @@
 
 KORVtiImplementClass(KOREDBItemInPDM, KORDataExtension, KORBaseUnknown, "KORDocument", "KORxPDMInternalDescriptor",
                      "ASMPRODUCT", "Sheet", "KORProduct", "KORPart", "KORDrawing", "KOREDBItemInt_Proxy",
-                     // The host's drawing sheets are objects of this class.
-                     "KORSheetObject")
+                     // The host's drawing sheets and the item views of files not loaded are objects of these
+                     // classes, which carry no late type of their own.
+                     "KORSheetObject", "KOREDBItemInt_FileDescriptor")
 KORImplementTIE(KORIDBItemInPDM, KOREDBItemInPDM)
 
 namespace {
@@ -49,9 +50,14 @@ DisplayNameStatics& Statics() {
   return statics;
 }
 
-// A kind of the host type: by the object's late type or along its class chain.
+// A kind of the host type: by the object's late type, or along its class chain by class name or by the late
+// type an implementation class declares.
 bool IsKindOfType(const KORBaseUnknown* object, const char* type) {
-  return object && (object->GetLateType() == type || object->IsAKindOf(type));
+  if (!object) return false;
+  if (object->GetLateType() == type) return true;
+  for (const KORMetaClass* meta = object->GetMetaObject(); meta; meta = meta->GetBaseMetaObject())
+    if (meta->GetClassName() == type || (!meta->IsExtension() && meta->GetLateType() == type)) return true;
+  return false;
 }
 bool IsSheet(const KORBaseUnknown* object) { return IsKindOfType(object, "Sheet") || IsKindOfType(object, "KORSheetObject"); }
 
@@ -200,10 +206,11 @@ KORIDBItemInPDM_var KOREDBItemInPDM::ForwardTarget(const char* operation, bool& 
 }
 
 // Answers for a component or sheet that is no item of its own through its document's item.
-#define KOR_FORWARD_TO_DOCUMENT(Name, Call, Failed)                       \
-  if (bool forwarded = false; true) {                                     \
-    KORIDBItemInPDM_var target = ForwardTarget(Name, forwarded);          \
-    if (forwarded) return target ? target->Call : Failed;                 \
+#define KOR_FORWARD_TO_DOCUMENT(Name, Call, Failed)              \
+  {                                                              \
+    bool forwarded = false;                                      \
+    KORIDBItemInPDM_var target = ForwardTarget(Name, forwarded); \
+    if (forwarded) return target ? target->Call : Failed;        \
   }
 
 int KOREDBItemInPDM::IsSavedOrOnFile() {
@@ -570,12 +577,12 @@ HRESULT KOREDBItemInPDM::GetDBLinks(KORRawCollint& objectIds, KORRawCollint& cla
 
 HRESULT KOREDBItemInPDM::SetDBLinks(const KORRawCollint& objectIds, const KORRawCollint& classIds,
                                     const KORRawCollint& contextual) {
-  if (bool forwarded = false; true) {
-    ForwardTarget("SetDBLinks", forwarded, false);
-    if (forwarded) {
-      GetTraceZELError().Write(4, "ERROR: KOREDBItemInPDM::SetDBLinks is called on PLQ Item when ExposeMode=No");
-      return E_FAIL;
-    }
+  bool forwarded = false;
+  ForwardTarget("SetDBLinks", forwarded, false);
+  if (forwarded) {
+    // Links are set on the document's own item only.
+    GetTraceZELError().Write(4, "ERROR: KOREDBItemInPDM::SetDBLinks is called on PLQ Item when ExposeMode=No");
+    return E_FAIL;
   }
   KORVtiPerfoInstance probe(ProbeCategory, "SetDBLinks");
   if (objectIds.Size() != classIds.Size() || objectIds.Size() != contextual.Size()) {

@@ -1,10 +1,22 @@
-// Module services of the session layer: two PDM class look-ups and the multisite test.
+// Module services of the session layer: two PDM class look-ups, the multisite test and the move of a
+// document to the File environment.
 #include "KORVantorelServices.h"
 
 #include "CCADDllApp.h"
+#include "KORDocEnvironment.h"
+#include "KORDocInterfaces.h"
+#include "KORFile.h"
+#include "KORFmuServices.h"
+#include "KORFrame.h"
+#include "KORHolvaneDocId.h"
+#include "KORPath.h"
 #include "KORVtiEnvVariableServices.h"
+#include "KORVtiFramework.h"
 #include "VTCOMUtil.h"
 #include "VTCOMUtilDetail.h"
+
+KORVtiImplementClass(KORVtiDisplayNameChangedNotification, KORImplementation, KORNameModificationNotification,
+                     "KORnull")
 
 namespace {
 
@@ -78,4 +90,31 @@ HRESULT KORVtiCheckMultisiteEnv(const IVtSession& session, int& multisite) {
   const KORUnicodeString copy = config.GetValue("$Local\\LifeCycleSetUp\\CopyFileFromRemoteVault");
   multisite = remote && copy == KORUnicodeString("YES") ? 1 : 0;
   return S_OK;
+}
+
+void KORVtiSetFileDocEnvironment(const KORDocumentRef& document) {
+  if (!document || document->GetDocEnvironment() != KORHolvaneEnvironmentName) return;
+  const std::shared_ptr<KORDocEnvironment> file = KORDocEnvManager::GetEnvironment("File");
+  if (!file) return;
+  const std::string displayName = document->GetDisplayName();
+  document->SetDocEnvironment(file->GetName());
+  // In the File environment a document is known by its path.
+  document->SetStorageName({});
+  const KORUnicodeString path = KORUnicodeString::FromUTF8(document->GetStorageName());
+  KORUnicodeString real;
+  if (KORGetRealPath(path, real) != 0) real = path;
+  if (KORFileAccess(real, KORFileExists) == -1) {
+    // Nothing on disk holds it any more: only a new save keeps its content.
+    document->SetDirty(1);
+    document->SetSaveFlag(0);
+  }
+  KORFrmEditorRef editor;
+  if (SUCCEEDED(KORAfrGetEditorFromDocument(document, editor)) && editor)
+    KORFmuServices::UpdateWindowName(document, editor);
+  KORBaseUnknown* object = document->GetObject();
+  if (KORIDocModificationEvents_var events(object); events)
+    KORSendNotification<KORVtiDisplayNameChangedNotification>(object, [&](KORVtiDisplayNameChangedNotification& n) {
+      n.SetDocument(document);
+      n.SetNames(displayName, displayName);
+    });
 }

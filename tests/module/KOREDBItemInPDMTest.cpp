@@ -22,6 +22,7 @@
 #include "KORVtiBehaviorTables.h"
 #include "KORVtiDBConnection.h"
 #include "KORVtiDlgService.h"
+#include "KORVtiItemServices.h"
 #include "KORVtiPdmFixture.h"
 #include "KORVtiSave.h"
 #include "KORVtiTraces.h"
@@ -433,6 +434,46 @@ TEST_F(KOREDBItemInPDMLinksTest, AChildNotInThePdmMakesTheLinksDirty) {
   EXPECT_EQ(PdmOf(a)->IsDBLinksDirty(), 0);
 }
 
+TEST_F(KOREDBItemInPDMTest, AFileNotLoadedHasItsOwnPdmItemThroughItsFileDescriptor) {
+  KORDocumentRef part = Saved("KORPart", "described.KORPart");
+  ToState(InPdm(part), 1);
+  const std::string path = part->GetPhysicalPath();
+  ASSERT_EQ(KORDocumentServices::Remove(part), S_OK);
+  part.reset();
+  KORIDBItemInt_var descriptor;
+  ASSERT_EQ(KORVtiDBItemFromFullPath(KORUnicodeString::FromUTF8(path), descriptor), S_OK);
+  KORIDBItemInPDM_var item(descriptor.get());
+  ASSERT_TRUE(item);
+  EXPECT_EQ(item, KORIDBItemInPDM_var(descriptor.get())) << "one item, holding its answers";
+  ASSERT_EQ(item->SetState(1), S_OK);
+  EXPECT_EQ(KORIDBItemInPDM_var(descriptor.get())->IsDBLinksDirty(), 0) << "a file descriptor has no links to compare";
+  EXPECT_EQ(KORVtiIsDBDirty(descriptor), 0) << "checked in, and no document in session to be modified";
+}
+
+TEST_F(KOREDBItemInPDMTest, APartsContextualLinksToFilesNotLoadedAreNotComparedUnlessTheyAreLoaded) {
+  KORDocumentRef context = Saved("KORPart", "context.KORPart");
+  KORDocumentRef part = Saved("KORPart", "contextual.KORPart");
+  ASSERT_EQ(part->AddOtherLink(context, KORLinkTypeServices::GetContextual()->GetName()), S_OK);
+  ASSERT_EQ(KORDocumentServices::Save(part), S_OK);
+  InPdm(context);
+  InPdm(part);  // the PDM holds no link of the part
+  EXPECT_EQ(PdmOf(part)->IsDBLinksDirty(), 1) << "the context loaded";
+  // A new session with the part opened alone.
+  const std::string path = part->GetPhysicalPath();
+  part.reset();
+  context.reset();
+  KORSession::End();
+  KORSession::Create("items test, again");
+  {
+    KORProhibitLoadScope alone;
+    ASSERT_EQ(KORDocumentServices::Open(path, part), S_OK);
+  }
+  KORIDBItemInPDM_var item = PdmOf(part);
+  EXPECT_EQ(item->IsDBLinksDirty(), 0) << "the context only described";
+  KORVtiChildrenLoadModeGuard load(1);
+  EXPECT_EQ(item->IsDBLinksDirty(), 1) << "the context opened to be asked";
+}
+
 TEST_F(KOREDBItemInPDMTest, TheAuthorisationIsAskedOncePerStateAndOperation) {
   KORDocumentRef part = Saved("KORPart", "auth.KORPart");
   const KORPdmObjectRef ref = InPdm(part);
@@ -572,6 +613,41 @@ TEST_F(KOREDBItemInPDMTest, WithSheetsNotExposedASheetAnswersForItsDrawing) {
   EXPECT_EQ(StateOf(PdmOf(drawing)), 1);
 }
 
+TEST_F(KOREDBItemInPDMTest, AComponentIsAnItemOfItsOwnOnlyWhenComponentsAreExposed) {
+  KORDocumentRef product;
+  ASSERT_EQ(KORFileMenuMethods::New("KORProduct", product), S_OK);
+  KORProductRef component;
+  ASSERT_EQ(product->GetRootProduct()->AddNewComponent("FRAME", component, "Frame"), S_OK);
+  product->SetDocProperty("INTEGRATION_BEHAVIOR", "RQX_KORVA_PRODUCT");
+  ASSERT_EQ(KORDocumentServices::SaveAs(product, WorkPath("frame.KORProduct")), S_OK);
+  const KORPdmObjectRef productRef = InPdm(product);
+  ToState(productRef, 1);
+  KORPdmObjectRef componentRef;
+  ASSERT_TRUE(CoreSession()
+                  .ObjectStore()
+                  .CreateObject(C::Product, KORPdmDocumentRecord(product->GetPhysicalPath(), "Frame", "RQX_KORVA_PRODUCT",
+                                                                 "KORProduct"),
+                                componentRef)
+                  .IsOk());
+
+  struct Case {
+    int expose;
+    KORPdmObjectRef expected;
+    int state;
+  };
+  for (const Case& c : {Case{1, componentRef, 0}, Case{0, productRef, 1}}) {
+    SCOPED_TRACE(c.expose);
+    KOREDBItemIntAdapter::SetExposeModeComponent(c.expose);
+    KORIDBItemInPDM_var item(component->GetObject());
+    ASSERT_TRUE(item);
+    item->ResetAll();
+    EXPECT_EQ(StateOf(item), c.state);
+    int32_t objectId = 0;
+    EXPECT_EQ(item->GetObjectID(objectId), S_OK);
+    EXPECT_EQ(objectId, c.expected.objectId);
+  }
+}
+
 TEST_F(KOREDBItemInPDMTest, APdmClientThatDiesGivesFailuresAndNoCrash) {
   KORDocumentRef part = Saved("KORPart", "dies.KORPart");
   InPdm(part);
@@ -667,6 +743,83 @@ TEST_F(KOREDBItemInPDMTest, TheLatestRevisionIsThatOfTheNewRelease) {
   EXPECT_EQ(StateOf(item), 2);
   EXPECT_EQ(item->GetRevision(revision), S_OK);
   EXPECT_EQ(revision.ToUTF8(), "B");
+}
+
+}  // namespace
+
+namespace {
+
+class KORVtiLinkBehaviorsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "korlinkbehaviors-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    _root = pattern;
+    std::filesystem::create_directories(_root / "Vantorel");
+    _path.emplace("KORReffilesPath", (_root.string() + ":" + (_root / "second").string()).c_str());
+    KORVtiResetLinkBehaviors();
+  }
+  void TearDown() override {
+    KORVtiResetLinkBehaviors();
+    _path.reset();
+    std::filesystem::remove_all(_root);
+  }
+  void Write(const std::string& text) { std::ofstream(_root / "Vantorel" / "LinkBehaviors.txt", std::ios::trunc) << text; }
+  static std::vector<std::string> Behaviors(const char* linkName, HRESULT expected = S_OK) {
+    KORListValKORUnicodeString found{KORUnicodeString("left over")};
+    EXPECT_EQ(KORVtiGetLinkBehaviors(linkName, found), expected);
+    std::vector<std::string> texts;
+    for (const KORUnicodeString& behavior : found) texts.push_back(behavior.ToUTF8());
+    return texts;
+  }
+  std::filesystem::path _root;
+  std::optional<KORVtiEnvGuard> _path;
+};
+
+TEST_F(KORVtiLinkBehaviorsTest, BehavioursOfALinkNameInFileOrderWithTheirSeparatorsKept) {
+  Write("RQX_KORVA_PRODUCT ; RQX_KORVA_COMPOSEDOF\nRQX_KORVA_PART;RQX_KOR_CONTXT_LNK\n"
+        "RQX_KORVA_PRODUCT;RQX_KOR_CONTXT_LNK\n  RQX_KORVA_PRODUCT;A BEHAVIOUR;WITH A SEPARATOR  \n");
+  EXPECT_EQ(Behaviors("RQX_KORVA_PRODUCT"),
+            (std::vector<std::string>{"RQX_KORVA_COMPOSEDOF", "RQX_KOR_CONTXT_LNK", "A BEHAVIOUR;WITH A SEPARATOR"}));
+  EXPECT_EQ(Behaviors("RQX_KORVA_PART"), std::vector<std::string>{"RQX_KOR_CONTXT_LNK"});
+  EXPECT_TRUE(Behaviors("rqx_korva_part", E_FAIL).empty()) << "names compare exactly";
+  // Read once: a change of the file is not seen by this load of the module.
+  Write("RQX_KORVA_PART;OTHER\n");
+  EXPECT_EQ(Behaviors("RQX_KORVA_PART"), std::vector<std::string>{"RQX_KOR_CONTXT_LNK"});
+}
+
+TEST_F(KORVtiLinkBehaviorsTest, ABadLineFailsTheLoadAndTheLinesBeforeItStillAnswerOnce) {
+  for (const char* bad : {"\n", "NO SEPARATOR\n", " ;RQX_B\n", "RQX_KORVA_PART;  \n"}) {
+    SCOPED_TRACE(bad);
+    KORVtiResetLinkBehaviors();
+    Write(std::string("RQX_KORVA_PART;RQX_A\n") + bad + "RQX_KORVA_PART;RQX_C\n");
+    EXPECT_EQ(KORVtiLoadLinkBehaviors(), E_FAIL);
+    EXPECT_EQ(Behaviors("RQX_KORVA_PART"), std::vector<std::string>{"RQX_A"});
+    // The load is tried again at each look-up, from the start: no line is listed twice.
+    EXPECT_EQ(Behaviors("RQX_KORVA_PART"), std::vector<std::string>{"RQX_A"});
+    Write("RQX_KORVA_PART;RQX_A\nRQX_KORVA_PART;RQX_C\n");
+    EXPECT_EQ(Behaviors("RQX_KORVA_PART"), (std::vector<std::string>{"RQX_A", "RQX_C"}));
+  }
+  std::filesystem::remove(_root / "Vantorel" / "LinkBehaviors.txt");
+  KORVtiResetLinkBehaviors();
+  EXPECT_EQ(KORVtiLoadLinkBehaviors(), E_FAIL);
+  EXPECT_TRUE(Behaviors("RQX_KORVA_PART", E_FAIL).empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KOREDBItemInPDMRegistration, ADataExtensionOfEveryKindOfDocumentItem) {
+  const KORMetaClass* meta = KOREDBItemInPDM::MetaObject();
+  EXPECT_EQ(meta->GetKind(), KORDataExtension);
+  EXPECT_EQ(meta->GetBaseMetaObject(), KORBaseUnknown::MetaObject());
+  EXPECT_EQ(meta->GetLateType(), "KORDocument");
+  EXPECT_EQ(meta->GetFWname(), "KORVantorelIntegration");
+  for (const char* type : {"KORxPDMInternalDescriptor", "ASMPRODUCT", "Sheet", "KORProduct", "KORPart", "KORDrawing",
+                           "KOREDBItemInt_Proxy"})
+    EXPECT_TRUE(meta->Extends(type)) << type;
+  EXPECT_FALSE(meta->Extends("KOREDBItemInt_Unreachable")) << "unreachable items have no PDM identity";
 }
 
 }  // namespace

@@ -203,6 +203,8 @@ class IVtMetaInfo : public IVtDispatch {
   IVtDatabase GetDatabase() const;
   KORUnicodeString GetVersion() const { return Text(Get(KORVtDispId::MetaInfo::Version)); }
   KORUnicodeString GetOriginalVersion() const { return Text(Get(KORVtDispId::MetaInfo::OriginalVersion)); }
+  // The database's main class, the project class of its root objects.
+  short GetMainClassId() const { return short(Long(Get(KORVtDispId::MetaInfo::MainClassId))); }
   IVtClass GetVtClass(short classId) const { return Bind<IVtClass>(Get(KORVtDispId::MetaInfo::VtClass, SHORT(classId))); }
   IVtClass GetVtClassByName(const KORUnicodeString& name) const {
     return Bind<IVtClass>(Get(KORVtDispId::MetaInfo::VtClassByName, Arg(name)));
@@ -421,7 +423,7 @@ using IVtViewWindows = IVtCollection<IVtViewWindow>;
 class IVtGUIServices : public IVtDispatch {
  public:
   using IVtDispatch::IVtDispatch;
-  IVtViewWindows GetViewWindows() const { return Bind<IVtViewWindows>(Get(KORVtDispId::GUIServices::ViewWindows)); }
+  IVtViewWindows GetSmViewWindows() const { return Bind<IVtViewWindows>(Get(KORVtDispId::GUIServices::ViewWindows)); }
   IVtViewWindow NewViewWindow() const { return Bind<IVtViewWindow>(Call(KORVtDispId::GUIServices::NewViewWindow)); }
   IVtGUIStore GetGUIStore() const { return Bind<IVtGUIStore>(Get(KORVtDispId::GUIServices::GUIStore)); }
   IVtLifeCycleView NewLifeCycleView() const { return Bind<IVtLifeCycleView>(Call(KORVtDispId::GUIServices::NewLifeCycleView)); }

@@ -156,6 +156,7 @@ inline constexpr DISPID VtClassesOfType = 5;
 inline constexpr DISPID VtOperation = 6;
 inline constexpr DISPID VtOperationByName = 7;
 inline constexpr DISPID OperationsForClass = 8;
+inline constexpr DISPID MainClassId = 9;
 inline constexpr DISPID DefaultApplicationTools = 10;
 inline constexpr DISPID Version = 11;
 inline constexpr DISPID OriginalVersion = 12;

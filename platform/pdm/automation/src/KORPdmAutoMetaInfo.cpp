@@ -178,6 +178,8 @@ class MetaInfo final : public SessionBound {
     Getter(u"OriginalVersion", Id::MetaInfo::OriginalVersion, [this](const KORDispatchArgs&) {
       return KORPdmAutoText(Meta().originalVersion);
     });
+    Getter(u"MainClassId", Id::MetaInfo::MainClassId,
+           [this](const KORDispatchArgs&) { return KORVariant(SHORT(Meta().mainClassId)); });
     Getter(
         u"VtClass", Id::MetaInfo::VtClass,
         [this](const KORDispatchArgs& args) { return ClassAnswer(Meta().Class(args.Short(0))); }, 1);

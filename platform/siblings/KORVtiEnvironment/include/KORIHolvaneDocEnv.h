@@ -20,6 +20,9 @@ class KORIHolvaneDocEnv {
   virtual HRESULT SetObjectIds(const KORUnicodeString& path, int16_t classId, int32_t objectId) = 0;
   virtual HRESULT GetObjectIds(const KORUnicodeString& path, int16_t& classId, int32_t& objectId) const = 0;
   virtual HRESULT RemovePath(const KORUnicodeString& path) = 0;
+  // Forgets every file of that name (no folder; letter case apart) wherever it lies, as when the document it
+  // holds is closed (flags: none yet, pass 0). S_OK when one was known, else E_FAIL.
+  virtual HRESULT CleanFile(const KORUnicodeString& fileName, int flags) = 0;
   virtual int GetCount() const = 0;
   // Forgets everything the tables hold.
   virtual HRESULT ClearTables() = 0;

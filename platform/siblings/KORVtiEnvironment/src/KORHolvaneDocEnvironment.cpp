@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -93,6 +94,20 @@ class KORHolvaneDocEnvironment : public KORDocEnvironment, public KORIHolvaneDoc
     for (const auto& [file, storageName] : _storageNameOfPath)
       if (KORIsSameFileName(KORUnicodeString::FromUTF8(file), wanted)) return file;
     return {};
+  }
+  HRESULT CleanFile(const KORUnicodeString& fileName, int) override {
+    if (fileName.IsEmpty()) return E_INVALIDARG;
+    std::vector<KORUnicodeString> paths;
+    auto collect = [&](const std::string& file) {
+      KORUnicodeString folder, name;
+      const KORUnicodeString path = KORUnicodeString::FromUTF8(file);
+      if (KORSplitPath(path, folder, name) == 0 && name.EqualsIgnoringCase(fileName)) paths.push_back(path);
+    };
+    for (const auto& entry : _objectOfPath) collect(entry.first);
+    for (const auto& entry : _storageNameOfPath)
+      if (!_objectOfPath.count(entry.first)) collect(entry.first);
+    for (const KORUnicodeString& path : paths) RemovePath(path);
+    return paths.empty() ? E_FAIL : S_OK;
   }
   HRESULT ClearTables() override {
     _pathOfStorageName.clear();

@@ -13,6 +13,8 @@
 // (-1 no document, -2 a type the PDM does not hold).
 int KORVtiIsDocValidForVantorel(const KORDocumentRef& document);
 int KORVtiIsDocValidForVantorel(const KORIDBItemInt_var& item);
+// The same test for the file of a path, by the document type its extension names.
+int KORVtiIsPathValidForVantorel(const KORUnicodeString& path);
 // S_OK with `dirty` the document's modified flag; E_FAIL for no document.
 HRESULT KORVtiIsDirty(const KORDocumentRef& document, int& dirty);
 // As KORVtiIsDirty, and also dirty when the document was never saved or its file is gone from disk.

@@ -3,6 +3,8 @@
 // empty, "0", "false" or "no" (any case).
 #pragma once
 
+#include <KORUnicodeString.h>
+
 class KORVtiEnvVariableServices {
  public:
   static bool ActivateManageRepresentations();
@@ -30,6 +32,8 @@ class KORVtiEnvVariableServices {
   static bool SaveInstanceInfoOnRep();
   static bool SkipResetDirty();
   static bool SkipSaveNonLoadedDocs();
+  // The same switch, whose value names the INI file that lists the classes not to save when not loaded.
+  static bool SkipSaveNonLoadedDocs(KORUnicodeString& iniFile);
   static bool isEnvSwitchFromExposeOnToExposeOff();
 
   // The variable a switch reads, and the reading rule, for callers that name a variable themselves.

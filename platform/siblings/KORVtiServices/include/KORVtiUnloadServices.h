@@ -3,6 +3,7 @@
 // (possibly rerouted) files after the PDM changed them on disk.
 #pragma once
 
+#include <KORDocNotifications.h>
 #include <KORDocument.h>
 #include <KORRawColl.h>
 #include <KORUnicodeString.h>
@@ -27,14 +28,25 @@ class KORVtiUnloadDocuments {
   static HRESULT UnloadDocuments(const std::vector<KORDocumentRef>& documents, KORRawCollint& results);
 };
 
+// Sent on a document's object when a document it points to was reopened from its file: the revision it
+// points to may have changed with the file.
+class KORVtiChangeOfPointedRevisionMaybeNotification : public KORDocNotification {
+  KORDeclareClass
+};
+
 class KORVtiUnloadReloadManager {
  public:
+  // The notification class of a change of pointed revision, to subscribe to on a document's object.
+  static const char* VTI_ChangeOfPointedRevisionMaybe() {
+    return KORVtiChangeOfPointedRevisionMaybeNotification::ClassName();
+  }
   // Remembers the documents' paths and unloads them together; E_FAIL, nothing unloaded, when they cannot go.
   HRESULT StoreAndUnload(const std::vector<KORDocumentRef>& documents);
   // A stored document will be reopened from another file (the PDM moved or renamed it).
   HRESULT Reroute(const std::string& oldPath, const std::string& newPath);
   // Reopens the stored documents from their files as they are now, in the order stored; the manager is
-  // then empty. E_FAIL when one could not be reopened (the others are).
+  // then empty; each document in session that points at a reopened one is sent the change of pointed
+  // revision. E_FAIL when one could not be reopened (the others are).
   HRESULT Access(std::vector<KORDocumentRef>& reopened);
   const std::vector<std::string>& StoredPaths() const { return _paths; }
 

@@ -33,6 +33,7 @@ struct AdapterModes {
   int exposeComponent = 1;
   int exposeSheet = 1;
   int childrenLoad = 0;
+  int saveAttributeLinks = 1;
 };
 AdapterModes& Modes() {
   static AdapterModes modes;
@@ -215,6 +216,8 @@ void KOREDBItemIntAdapter::SetExposeModeSheet(int mode) { Modes().exposeSheet = 
 int KOREDBItemIntAdapter::GetChildrenLoadMode() { return Modes().childrenLoad; }
 void KOREDBItemIntAdapter::SetChildrenLoadMode(int mode) { Modes().childrenLoad = mode ? 1 : 0; }
 void KOREDBItemIntAdapter::ResetChildrenLoadMode() { Modes().childrenLoad = 0; }
+int KOREDBItemIntAdapter::GetSaveAttributeLinks() { return Modes().saveAttributeLinks; }
+void KOREDBItemIntAdapter::SetSaveAttributeLinks(int on) { Modes().saveAttributeLinks = on ? 1 : 0; }
 
 HRESULT KOREDBItemIntAdapter::GetFilePath(KORUnicodeString& path) {
   path = KORUnicodeString::FromUTF8(Path());
@@ -295,12 +298,7 @@ KORDocumentRef KOREDBItemInt_FileDescriptor::Document() const {
   return session ? session->FindDocumentByPath(_path) : nullptr;
 }
 
-HRESULT KOREDBItemInt_Unreachable::GetChildren(KORIDBChildrenInt_var& children) {
-  children = nullptr;
-  return S_FALSE;
-}
-
-HRESULT KOREDBItemInt_Proxy::GetChildren(KORIDBChildrenInt_var& children) {
+HRESULT KOREDBItemIntPathOnly::GetChildren(KORIDBChildrenInt_var& children) {
   children = nullptr;
   return S_FALSE;
 }

@@ -6,6 +6,7 @@
 #include <KORDocumentObject.h>
 #include <KORDocumentIntrospectionServices.h>
 #include <KORDocumentServices.h>
+#include <KORDocumentTypes.h>
 #include <KORProduct.h>
 #include <KORSession.h>
 #include <KORUndo.h>
@@ -23,11 +24,23 @@ KOREDBItemIntDocument* DocumentItem(const KORDocumentRef& document) {
 }
 }  // namespace
 
+namespace {
+bool IsTypeHeldByVantorel(std::string_view type) {
+  for (const char* held : {"KORPart", "KORProduct", "KORDrawing", "cgr"})
+    if (type == held) return true;
+  return false;
+}
+}  // namespace
+
 int KORVtiIsDocValidForVantorel(const KORDocumentRef& document) {
   if (!document) return -1;
-  for (const char* type : {"KORPart", "KORProduct", "KORDrawing", "cgr"})
-    if (document->GetType() == type) return 0;
-  return -2;
+  return IsTypeHeldByVantorel(document->GetType()) ? 0 : -2;
+}
+
+int KORVtiIsPathValidForVantorel(const KORUnicodeString& path) {
+  if (path.IsEmpty()) return -1;
+  const auto info = KORDocumentTypes::FindByPath(path.ToUTF8());
+  return info && IsTypeHeldByVantorel(info->type) ? 0 : -2;
 }
 
 int KORVtiIsDocValidForVantorel(const KORIDBItemInt_var& item) {

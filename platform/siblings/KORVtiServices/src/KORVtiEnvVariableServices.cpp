@@ -44,3 +44,10 @@ KORVTI_SWITCH(SaveInstanceInfoOnRep, "KORVTI_SAVE_INSTANCE_INFO_ON_REP")
 KORVTI_SWITCH(SkipResetDirty, "KORVTI_SKIP_RESET_DIRTY")
 KORVTI_SWITCH(SkipSaveNonLoadedDocs, "KORVTI_SKIP_SAVE_NON_LOADED_DOCS")
 KORVTI_SWITCH(isEnvSwitchFromExposeOnToExposeOff, "KORVTI_SWITCH_FROM_EXPOSE_ON_TO_EXPOSE_OFF")
+
+bool KORVtiEnvVariableServices::SkipSaveNonLoadedDocs(KORUnicodeString& iniFile) {
+  iniFile = KORUnicodeString();
+  if (!SkipSaveNonLoadedDocs()) return false;
+  iniFile = KORUnicodeString::FromUTF8(KORGetEnv("KORVTI_SKIP_SAVE_NON_LOADED_DOCS"));
+  return true;
+}

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 
+KORImplementClass(KORVtiChangeOfPointedRevisionMaybeNotification, KORImplementation, KORDocNotification, "KORNull",
+                  "KORVtiServices")
+
 namespace {
 bool Holds(const std::vector<KORDocumentRef>& documents, const KORDocumentRef& document) {
   return std::find(documents.begin(), documents.end(), document) != documents.end();
@@ -125,6 +128,15 @@ HRESULT KORVtiUnloadReloadManager::Access(std::vector<KORDocumentRef>& reopened)
     }
     reopened.push_back(document);
   }
+  // A pointing document told once, even when it points at several of the reopened documents.
+  std::vector<KORDocumentRef> told;
+  for (const KORDocumentRef& document : reopened)
+    for (const KORDocumentRef& pointing : document->IsPointedBy(1)) {
+      if (Holds(told, pointing)) continue;
+      told.push_back(pointing);
+      KORSendNotification<KORVtiChangeOfPointedRevisionMaybeNotification>(
+          pointing->GetObject(), [&](KORVtiChangeOfPointedRevisionMaybeNotification& n) { n.SetDocument(pointing); });
+    }
   return all;
 }
 
