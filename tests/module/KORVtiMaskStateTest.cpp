@@ -7,7 +7,9 @@
 #include "KORDocumentServices.h"
 #include "KOREDBItemInPDM.h"
 #include "KOREDBItemIntAdapter.h"
+#include "KORAutomationApplication.h"
 #include "KORFile.h"
+#include "KORHostLuaLibrary.h"
 #include "KORIVtiEngineInt.h"
 #include "KORIVtiEngineManager.h"
 #include "KORMsgCatalog.h"
@@ -15,6 +17,7 @@
 #include "KORPdmObjectStore.h"
 #include "KORPrdInterfaces.h"
 #include "KORProductObject.h"
+#include "KORScriptEngine.h"
 #include "KORSession.h"
 #include "KORTreeView.h"
 #include "KORUIJournal.h"
@@ -29,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 namespace {
 
@@ -295,6 +299,33 @@ TEST_F(KORVtiMaskStateTest, TheSessionRefreshRedrawsThePdmDocumentsNodes) {
   std::vector<std::string> nodes;
   for (const KORNodeRedraw& r : KORTreeView::RecordedRedraws()) nodes.push_back(r.document + " " + r.kind);
   EXPECT_EQ(nodes, (std::vector<std::string>{"Pin.KORPart Product", "Top.KORProduct Instance", "Top.KORProduct Product"}));
+}
+
+TEST_F(KORVtiMaskStateTest, AScriptReadsTheMasksAndToolTipsOfATreeAsAUserSeesThem) {
+  KORDocumentRef part = Saved("KORPart", "Pin.KORPart");
+  KORDocumentRef product = Saved("KORProduct", "Top.KORProduct", {part});
+  InPdm(part, 3);
+  for (const KORDocumentRef& document : {part, product}) KORVtiSetStateProviders(document);
+  std::ostringstream output;
+  bool ok = false;
+  std::string failure;
+  {
+    KORScriptEngine engine(output);
+    KORLuaOpenHost(engine.State());
+    ok = engine.RunString(R"(
+      local tree = host.tree(app.Documents:Item("Top.KORProduct"))
+      assert(#tree == 2, #tree)
+      assert(tree[1].mask == "", "the product is not in the PDM: " .. tree[1].mask)
+      assert(tree[1].short_help == tree[1].name)
+      assert(tree[2].mask == "I_MaskReleased1", tree[2].mask)
+      assert(tree[2].short_help == tree[2].name .. " - Released", tree[2].short_help)
+      print(tree[2].name .. ": " .. tree[2].mask)
+    )", "masks");
+    failure = engine.LastFailure().message;
+  }
+  KORAutomationApplication::Reset();
+  EXPECT_TRUE(ok) << failure;
+  EXPECT_NE(output.str().find(": I_MaskReleased1"), std::string::npos) << output.str();
 }
 
 }  // namespace
