@@ -25,6 +25,7 @@
 #include "KORVtiDlgService.h"
 #include "KORVtiDocServices.h"
 #include "KORVtiEventsSink.h"
+#include "KORVtiItemManager.h"
 #include "KORVtiPdmFixture.h"
 #include "KORVtiStateProviders.h"
 #include "../platform/pdm/KORPdmTestInstallation.h"
@@ -232,6 +233,37 @@ TEST_F(KORVtiMaskStateTest, AComponentShowsItsOwnItemsStateOnlyWhenComponentsAre
   EXPECT_EQ(tree[0].masks, (std::vector<std::string>{"I_MaskCheckedOut"}));
   EXPECT_TRUE(tree[1].masks.empty());
   EXPECT_EQ(tree[1].shortHelp, tree[1].name);
+}
+
+TEST_F(KORVtiMaskStateTest, AnInstanceOfAPartNotLoadedShowsWhatTheItemOfItsFileShows) {
+  KORDocumentRef part = Saved("KORPart", "Pin.KORPart");
+  KORDocumentRef saved = Saved("KORProduct", "Top.KORProduct", {part});
+  InPdm(part, 3);
+  const std::string partPath = part->GetPhysicalPath();
+  // Closed, and the product opened again alone (ending the session would end the connection).
+  ASSERT_EQ(KORDocumentServices::Remove(saved), S_OK);
+  ASSERT_EQ(KORDocumentServices::Remove(part), S_OK);
+  saved = part = nullptr;
+  KORSession::GetPtrSession()->SetLoadMode(1);
+  KORDocumentRef product;
+  ASSERT_EQ(KORDocumentServices::Open(WorkPath("Top.KORProduct"), product), S_OK) << KORDocumentServices::GetLastError();
+  ASSERT_EQ(KORSession::GetPtrSession()->GetDocuments().size(), 1u);
+  KORVtiSetStateProviders(product);
+  std::vector<KORTreeNode> tree = KORTreeView::Draw(product);
+  ASSERT_EQ(tree.size(), 2u);
+  EXPECT_TRUE(tree[1].masks.empty()) << "no item stands for the file yet";
+  // The item the item manager keeps for the file answers for the instance.
+  KORIDBItemInt_var file = KORVtiItemManager::MakeFileDescriptor(partPath);
+  ASSERT_TRUE(file);
+  KORIDBItemInPDM_var item;
+  ASSERT_EQ(KORVtiGetProductItemInPDM(tree[1].object, item), S_OK);
+  EXPECT_EQ(item, KORIDBItemInPDM_var(file.get()));
+  tree = KORTreeView::Draw(product);
+  const std::string mask = KORVtiGetItemMask(item).ToUTF8();
+  EXPECT_EQ(tree[1].masks, mask.empty() ? std::vector<std::string>{} : std::vector<std::string>{mask});
+  KORVtiItemManager::DeleteAll();
+  EXPECT_EQ(KORVtiGetProductItemInPDM(tree[1].object, item), E_FAIL);
+  EXPECT_FALSE(item);
 }
 
 TEST_F(KORVtiMaskStateTest, ADrawingAndItsSheetsShowTheDrawingsStateWithTheirOwnSizes) {
