@@ -207,7 +207,12 @@ TEST_F(KOREZELVtiDBItemFileTest, AFileNotLoadedIsOpenedForTheReadAndClosedAgain)
   EXPECT_FALSE(KORBindParameters::IsLoadProhibited());
   EXPECT_EQ(KORIsOpenStarted(), -1);
   EXPECT_EQ(Write(item, "CN_PART_NUMBER", "X"), S_OK);
+  EXPECT_EQ(ReadFile(Path("Asm.KORProduct")).find("\"X\""), std::string::npos) << "a file descriptor writes nothing";
+
   EXPECT_EQ(item->GeneratePreview("cgm"), S_OK);
+  EXPECT_NE(ReadFile(Path("Asm.KORProduct") + ".cgm").find("part number Product1"), std::string::npos)
+      << "the preview of the file's content, read outside the session";
+  EXPECT_TRUE(Session().GetDocuments().empty());
 }
 
 TEST_F(KOREZELVtiDBItemFileTest, AFileInSessionIsReadInPlaceAndLeftOpen) {
@@ -224,6 +229,8 @@ TEST_F(KOREZELVtiDBItemFileTest, AFileInSessionIsReadInPlaceAndLeftOpen) {
 TEST_F(KOREZELVtiDBItemFileTest, AFileThatCannotBeOpenedFailsAndLeavesNoBracketOpen) {
   const std::string path = WriteFile("Broken.KORPart", "this is no document");
   EXPECT_EQ(Read(DescriptorItem(path), {"CN_PART_NUMBER"}, E_FAIL), KORVtiNamedValues{});
+  EXPECT_EQ(DescriptorItem(path)->GeneratePreview("cgm"), S_OK);
+  EXPECT_FALSE(std::filesystem::exists(path + ".cgm"));
   EXPECT_EQ(KORIsOpenStarted(), -1);
   EXPECT_FALSE(KORBindParameters::IsLoadProhibited());
   EXPECT_TRUE(Session().GetDocuments().empty());
