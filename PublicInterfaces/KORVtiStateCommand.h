@@ -19,7 +19,19 @@ class KORVtiStateCommand : public KORStateCommand {
 
   KORDialogAgent* GetLaunchAgent() const { return _launchAgent.Get(); }
 
+  // The resource questions of the host's command headers. Level 0 is the command's own: its resource file
+  // ("KORVtiHeader" unless set), its resource class (its class name unless set) and 1, another resource file
+  // applies. Each deeper level is the dialog-agent base's answer at the level less one; a negative level has
+  // no resources (empty, 0).
+  virtual std::string GetResourceFile(int level) const;
+  virtual std::string GetResourceClass(int level) const;
+  virtual int IsAnotherResourceFile(int level) const;
+
  protected:
+  // For the commands filed elsewhere: bulk loading's "KORVtiHeaderStandard", save as type's class "KORVtiSave".
+  void SetResourceFile(std::string file) { _resourceFile = std::move(file); }
+  void SetResourceClass(std::string resourceClass) { _resourceClass = std::move(resourceClass); }
+
   void SetLaunchAgent(KORDialogAgent* agent) { _launchAgent = agent; }
 
   // The task launch action: runs this command's task body in a progress task of the main catalogue, then
@@ -38,4 +50,6 @@ class KORVtiStateCommand : public KORStateCommand {
  private:
   // Null until the graph makes it; gone with the command or by Cancel's delayed destruction.
   KORCommandRef<KORDialogAgent> _launchAgent;
+  std::string _resourceFile = "KORVtiHeader";
+  std::string _resourceClass;
 };

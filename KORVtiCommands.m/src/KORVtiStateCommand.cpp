@@ -1,4 +1,5 @@
-// KORVtiStateCommand: the state-command base with the task body and the launch of its progress task.
+// KORVtiStateCommand: the state-command base with the task body, the launch of its progress task and the
+// resource questions of the command headers.
 #include "KORVtiStateCommand.h"
 
 #include "KORVtiCommandEngine.h"
@@ -10,12 +11,34 @@
 
 KORVtiImplementClass(KORVtiStateCommand, KORImplementation, KORStateCommand, "KORNull")
 
+namespace {
+// The dialog-agent base's own resources, by the host toolkit's rule for its classes: its class name at its
+// level 0, nothing deeper.
+constexpr const char* DialogAgentResources = "KORDialogAgent";
+std::string DialogAgentResource(int level) { return level == 0 ? DialogAgentResources : std::string(); }
+}  // namespace
+
 KORVtiStateCommand::KORVtiStateCommand(std::string className)
-    : KORStateCommand(std::move(className), 0, KORCommand::Undefined) {}
+    : KORStateCommand(className, 0, KORCommand::Undefined), _resourceClass(std::move(className)) {}
 
 KORVtiStateCommand::~KORVtiStateCommand() = default;
 
 HRESULT KORVtiStateCommand::RunTask(KORIProgressTaskUI* /*progress*/) { return E_FAIL; }
+
+std::string KORVtiStateCommand::GetResourceFile(int level) const {
+  if (level == 0) return _resourceFile;
+  return level > 0 ? DialogAgentResource(level - 1) : std::string();
+}
+
+std::string KORVtiStateCommand::GetResourceClass(int level) const {
+  if (level == 0) return _resourceClass;
+  return level > 0 ? DialogAgentResource(level - 1) : std::string();
+}
+
+int KORVtiStateCommand::IsAnotherResourceFile(int level) const {
+  // The dialog-agent base has no resource file beyond its own.
+  return level == 0 ? 1 : 0;
+}
 
 bool KORVtiStateCommand::LaunchProgressTask() {
   // The task has run to its end when its constructor returns; it is a child of this command.

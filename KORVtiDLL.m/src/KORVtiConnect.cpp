@@ -8,7 +8,9 @@
 #include "KORVtiDBConnection.h"
 #include "KORVtiDlgService.h"
 #include "KORVtiFeatureSwitches.h"
+#include "KORVtiNewFromServices.h"
 #include "KORVtiPerfoManager.h"
+#include "KORVtiRecord.h"
 #include "KORVtiVantorelVersion.h"
 #include "VTCOMUtil.h"
 #include "WinAutomationError.h"
@@ -131,7 +133,7 @@ bool CheckLocators(bool ui, bool silent) {
 }  // namespace
 
 int KORVtiConnectWithUI(const KORUnicodeString& user, const KORUnicodeString& password,
-                        const KORUnicodeString& database, unsigned char withoutUI, unsigned char /*checkTemplates*/) {
+                        const KORUnicodeString& database, unsigned char withoutUI, unsigned char checkTemplates) {
   const bool ui = !withoutUI;
   CoInitialize(nullptr);
   if (const char* obsolete = KORGetEnv("KORVA_HOLVANE_UUID")) {
@@ -207,16 +209,23 @@ int KORVtiConnectWithUI(const KORUnicodeString& user, const KORUnicodeString& pa
   }
   if (!attempt.HasSession()) return 0;
 
-  // Replay of recorded choices is a test mode that comes with capture and replay; the login here is always
-  // the PDM's own, with the user and password the caller gave (never traced).
+  // The login: on replay with the user of the record file (and its password only when the file holds one),
+  // otherwise with those the caller gave; neither is traced. A capture records the user, never the password.
   try {
-    const short login = VtCADInterface->UserLogin(KORVtiCADDllApp->GetApplicationName(), user, password);
+    const KORVtiRecordMode recordMode = KORVtiGetRecordMode();
+    KORUnicodeString loginUser = user, loginPassword = password;
+    if (recordMode == KORVtiRecordReplay) BuildConnectionDataFromRecordData(loginUser, loginPassword);
+    const short login = VtCADInterface->UserLogin(KORVtiCADDllApp->GetApplicationName(), loginUser, loginPassword);
     if (login == 6) return 2;
     if (login != 0) return 0;
+    if (recordMode == KORVtiRecordCapture) {
+      IVtSession session = attempt.Session();
+      BuildRecordDataFromConnectionData(session);
+    }
     KORVtiPerfoInstance probe("Vantorel Connect", "Connect After User Interface");
     if (!CheckIntegration(ui)) return 0;
     if (!ReadWorkFolder(true)) return 0;
-    // The template-project check of New From comes with the open path.
+    if (checkTemplates == 1 && FAILED(KORVtiCheckNewFromConfiguration(withoutUI))) return 0;
     if (!CheckLocators(ui, false)) return 0;
   } catch (const KORAutomationError&) {
     return 0;

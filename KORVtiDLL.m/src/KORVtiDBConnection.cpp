@@ -3,6 +3,11 @@
 #include "KORVtiDBConnection.h"
 
 #include "CCADDllApp.h"
+#include "KORHolvaneDocId.h"
+#include "KOREZELVtiDBItem.h"
+#include "KORVantorelServices.h"
+#include "KORVtiOnInitializeDocument.h"
+#include "KORVtiSessionServices.h"
 #include "KORDocNotifications.h"
 #include "KOREnvironment.h"
 #include "KORFmuServices.h"
@@ -77,6 +82,71 @@ class EnvRestore {
   std::string _name;
   std::string _before;
 };
+
+// A document in the Holvane environment is known there by the identifier of its storage name.
+void AttachToHolvane(const KORDocumentRef& document) {
+  if (UseHolvaneDocEnvMode(-1) != 1) return;
+  KORIDocId id;
+  if (SUCCEEDED(KORHolvaneDocId::ComputeIdentifier(KORUnicodeString::FromUTF8(document->GetStorageName()), id)))
+    PutHolvaneEnv(document, id);
+}
+
+// What the PDM state lets the user do with the file: a checked-out document is written, a checked-in,
+// released or obsolete one only read. A document the PDM does not hold keeps its setting.
+void ApplyPdmReadOnly(const KORDocumentRef& document) {
+  KORIDBItemInPDM_var inPdm(document->GetObject());
+  int state = -1;
+  if (!inPdm || FAILED(inPdm->GetState(state))) return;
+  if (state == 2)
+    document->SetReadOnly(0);
+  else if (state == 1 || state == 3 || state == 4)
+    document->SetReadOnly(1);
+}
+
+void SetUpDocumentsAtConnect(KORSession& session) {
+  const std::vector<KORDocumentRef> documents = session.GetDocuments();
+  bool outOfStep = false;
+  {
+    KORVtiAttributeCacheModeGuard cacheMode;
+    for (const KORDocumentRef& document : documents) {
+      if (KORVtiIsDocValidForVantorel(document) < 0) continue;
+      AttachToHolvane(document);
+      const std::string& environment = document->GetDocEnvironment();
+      if (!environment.empty() && environment != KORHolvaneEnvironmentName) {
+        KORVtiCADDllApp->AddHolvaneDocumentCallback(document);
+      } else {
+        int severity = 0;
+        HRESULT checked = E_FAIL;
+        {
+          KORVtiPerfoInstance probe("KORVtiDBConnection", "Connect | CheckDocSynchroWithDisk");
+          checked = KORVtiSessionServices::CheckDocSynchroWithDisk(document, severity);
+        }
+        if (SUCCEEDED(checked) && severity == 1) {
+          ApplyPdmReadOnly(document);
+          KORVtiOnInitializeDocument(document);
+        } else if (SUCCEEDED(checked) && severity != 0) {
+          // The file changed or went away under the document: it can no longer be trusted as the PDM's.
+          document->SetSaveFlag(0);
+          outOfStep = true;
+          KORVtiSetFileDocEnvironment(document);
+        }
+      }
+    }
+    if (outOfStep) DisplayCriticalMessage("CriticalErrorConnect", KORListValKORUnicodeString());
+  }
+}
+
+// Scripts join a session the user already works in: no state providers of the connect's own, no disk check.
+void SetUpDocumentsAfterUI(KORSession& session) {
+  const std::vector<KORDocumentRef> documents = session.GetDocuments();
+  KORVtiAttributeCacheModeGuard cacheMode;
+  for (const KORDocumentRef& document : documents) {
+    if (KORVtiIsDocValidForVantorel(document) < 0) continue;
+    AttachToHolvane(document);
+    ApplyPdmReadOnly(document);
+    KORVtiOnInitializeDocument(document);
+  }
+}
 
 }  // namespace
 
@@ -171,12 +241,10 @@ HRESULT KORVtiDBConnection::SetUpHostSide(bool withStateProviders) {
       Killer() = std::make_shared<KORVtiConnectionKiller>();
       session->AddLifeCycleObject(Killer());
     }
-    for (const KORDocumentRef& document : session->GetDocuments()) {
-      if (KORVtiIsDocValidForVantorel(document) <= 0) continue;
-      // The document initialisation after open, its state providers and masks come with the document
-      // subsystems; the PDM state the connect reads here is what they will start from.
-      (void)withStateProviders;
-    }
+    if (withStateProviders)
+      SetUpDocumentsAtConnect(*session);
+    else
+      SetUpDocumentsAfterUI(*session);
   }
   Dispatch(KORVtiDBConnectionVantorel_ConnectionStatusChangedEvt::ClassName());
   return S_OK;
@@ -301,7 +369,7 @@ int KORVtiDBConnection::BeforeDisconnect(int notify) {
 int KORVtiDBConnection::AfterDisconnect(int notify) {
   if (KORSession* session = KORSession::GetPtrSession()) {
     for (const KORDocumentRef& document : session->GetDocuments())
-      if (KORVtiIsDocValidForVantorel(document) > 0) KORVtiCADDllApp->RemoveDocumentCallbacks(document);
+      if (KORVtiIsDocValidForVantorel(document) >= 0) KORVtiCADDllApp->RemoveDocumentCallbacks(document);
   }
   // Released with or without a session, so that no later session holds a killer of a connection gone.
   if (std::shared_ptr<KORVtiConnectionKiller> killer = std::exchange(Killer(), nullptr)) {
@@ -335,15 +403,14 @@ void KORVtiConnectionKiller::remove(int) {
 
 namespace {
 // Calls `visit` on each PDM view window that can be had, from the last down to the first, so that closing
-// one leaves the indexes still to come in place. False when the GUI services cannot be bound.
+// one leaves the indexes still to come in place. Nothing when the GUI services cannot be bound.
 template <class Visit>
-bool ForEachPDMViewWindowFromLast(Visit visit) {
+void ForEachPDMViewWindowFromLast(Visit visit) {
   IVtGUIServices services;
-  if (AttachVtGUIServices(services) != 0) return false;
-  IVtViewWindows windows = services.GetViewWindows();
+  if (AttachVtGUIServices(services) != 0) return;
+  IVtViewWindows windows = services.GetSmViewWindows();
   for (long i = windows.GetCount() - 1; i >= 0; --i)
     if (IVtViewWindow window = windows.GetItem(i)) visit(window);
-  return true;
 }
 }  // namespace
 

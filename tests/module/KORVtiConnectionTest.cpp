@@ -3,10 +3,15 @@
 // that dies while connected.
 #include <sqlite3.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "CCADDllApp.h"
 #include "KORDisconnectionManager.h"
 #include "KORDocEnvironment.h"
+#include "KORHolvaneDocId.h"
 #include "KORIHolvaneDocEnv.h"
+#include "KORDocumentServices.h"
 #include "KORIVtiEngineManager.h"
 #include "KORPdmConfig.h"
 #include "KORPdmInstallation.h"
@@ -102,11 +107,14 @@ class KORVtiConnectionTest : public KORVtiPdmTest {
   std::string InstallationFolder() const { return Folder(); }
   std::string ConfigPath() const { return ConfigFile(); }
   void SetIntegrationRegistered(int registered) {
+    RunSql("UPDATE PDM_INTEGRATIONS SET REGISTERED=" + std::to_string(registered));
+  }
+  // Changes the database behind the client's back, as its administrator would.
+  void RunSql(const std::string& sql) {
     KORPdmInstallation installation;
     ASSERT_TRUE(KORPdmInstallation::Open(Folder(), installation).IsOk());
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(installation.FilePath(installation.Databases().front()).c_str(), &db), SQLITE_OK);
-    const std::string sql = "UPDATE PDM_INTEGRATIONS SET REGISTERED=" + std::to_string(registered);
     EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
   }
@@ -485,4 +493,67 @@ TEST_F(KORVtiConnectionTest, ADisconnectForgetsTheScreenRefreshSetting) {
   ASSERT_FALSE(KORVtiRefreshScreenCache->IsEmpty());
   EXPECT_EQ(Engine()->Disconnect(), S_OK);
   EXPECT_TRUE(KORVtiRefreshScreenCache->IsEmpty());
+}
+
+// Documents already in session when the connect comes: a document of the Holvane environment whose file
+// changed behind the session is no longer trusted as the PDM's, and the user is told once; one in step and
+// one of another environment are left as they are.
+TEST_F(KORVtiConnectionTest, AtConnectADocumentOutOfStepWithItsFileLeavesTheHolvaneEnvironment) {
+  const std::filesystem::path folder = std::filesystem::path(InstallationFolder()) / "session";
+  std::filesystem::create_directories(folder);
+  KORIHolvaneDocEnv* tables = KORGetHolvaneDocEnv();
+  ASSERT_NE(tables, nullptr);
+  auto inHolvane = [&](const char* name, int objectId) {
+    KORDocumentRef document;
+    EXPECT_EQ(KORFileMenuMethods::New("KORPart", document), S_OK);
+    const std::string path = (folder / name).string();
+    EXPECT_EQ(KORDocumentServices::SaveAs(document, path), S_OK);
+    KORUnicodeString storage;
+    EXPECT_EQ(KORHolvaneDocId::ComputeStorageName(12, objectId, storage), S_OK);
+    EXPECT_EQ(tables->RegisterStorageName(storage, KORUnicodeString::FromUTF8(path)), S_OK);
+    KORIDocId id;
+    EXPECT_EQ(KORHolvaneDocId::ComputeIdentifier(storage, id), S_OK);
+    EXPECT_EQ(PutHolvaneEnv(document, id), S_OK);
+    EXPECT_EQ(document->GetDocEnvironment(), KORHolvaneEnvironmentName);
+    return document;
+  };
+  KORDocumentRef changed = inHolvane("Changed.KORPart", 7);
+  KORDocumentRef inStep = inHolvane("InStep.KORPart", 8);
+  { std::ofstream(changed->GetPhysicalPath(), std::ios::app) << "\n"; }
+  ASSERT_EQ(changed->GetSaveFlag(), 1);
+
+  AnswerLogin();
+  ASSERT_EQ(Engine()->Connect("", ""), S_OK) << KORUIJournal::Instance().Print();
+  EXPECT_EQ(Shown("CriticalErrorConnect"), 1) << KORUIJournal::Instance().Print();
+  EXPECT_EQ(changed->GetSaveFlag(), 0) << "the user must save it again";
+  EXPECT_NE(changed->GetDocEnvironment(), KORHolvaneEnvironmentName);
+  EXPECT_EQ(inStep->GetDocEnvironment(), KORHolvaneEnvironmentName);
+  EXPECT_EQ(inStep->GetSaveFlag(), 1);
+  EXPECT_EQ(Engine()->Disconnect(), S_OK);
+  tables->ClearTables();
+}
+
+// A database not prepared for template projects: the user is warned; closing the warning instead of
+// confirming it gives the connect up. Without user interface the connect goes on unwarned.
+TEST_F(KORVtiConnectionTest, ADatabaseWithoutTemplateProjectsWarnsAndTheUserMayGiveUp) {
+  RunSql("DELETE FROM PDM_ATTRIBUTES WHERE NAME='CN_TEMPLATE_PROJECT'");
+  AnswerLogin();
+  KORUIJournal::Instance().QueueAnswer("NewFromWarning", KORUIAnswer::Button(KORUIButtonClose));
+  EXPECT_EQ(Engine()->Connect("", ""), E_FAIL);
+  EXPECT_EQ(Shown("NewFromWarning"), 1);
+  ExpectDisconnected();
+  EXPECT_EQ(OpenSessions(), 0);
+
+  KORUIJournal::Instance().Reset();
+  AnswerLogin();
+  EXPECT_EQ(Engine()->Connect("", ""), S_OK) << KORUIJournal::Instance().Print();
+  EXPECT_EQ(Shown("NewFromWarning"), 1) << "confirmed with OK, its default";
+  EXPECT_EQ(KORVtiIsConnected(), 1);
+  EXPECT_EQ(Engine()->Disconnect(), S_OK);
+
+  KORUIJournal::Instance().Reset();
+  KORVtiSetUI(0);
+  EXPECT_EQ(KORVtiGetDBConnection(1)->ConnectWithUI("admin", KORTestPdmInstallation::kAdminPassword, ""), S_OK);
+  EXPECT_EQ(Shown("NewFromWarning"), 0);
+  EXPECT_EQ(KORVtiIsConnected(), 1);
 }

@@ -194,7 +194,7 @@ class KORVtiPdmViewWindowsTest : public KORVtiWindowsUtilityTest {
     window.SetWindowState(state);
     return window;
   }
-  long OpenCount() const { return ownServices.GetViewWindows().GetCount(); }
+  long OpenCount() const { return ownServices.GetSmViewWindows().GetCount(); }
 
   Connection own;
   IVtGUIServices ownServices;
@@ -256,7 +256,7 @@ TEST_F(KORVtiPdmViewWindowsTest, RestoreSurvivesAPdmClientThatHasDied) {
   KORPdmRunningClient()->Faults().FailWithError("WindowState", "gone");
   EXPECT_NO_THROW(KORVtiRestorePDMViewWindows());
   KORPdmRunningClient()->Faults().ClearAll();
-  EXPECT_EQ(ownServices.GetViewWindows().GetItem(0).GetWindowState(), 2);
+  EXPECT_EQ(ownServices.GetSmViewWindows().GetItem(0).GetWindowState(), 2);
 }
 
 }  // namespace

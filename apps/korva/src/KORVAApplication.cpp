@@ -60,14 +60,48 @@ bool KORVAApplication::ParseOptions(const std::vector<std::string>& arguments, O
   return true;
 }
 
+bool KORVAApplication::TakeRecordOptions(std::vector<std::string>& words, RecordOptions& options, std::string& error) {
+  std::vector<std::string> kept;
+  std::size_t i = 0;
+  for (; i < words.size() && words[i].starts_with("--"); ++i) {
+    const std::string& word = words[i];
+    if (word == "--record" || word == "--record-file") {
+      if (i + 1 >= words.size() || words[i + 1].empty()) {
+        error = word + " needs a value";
+        return false;
+      }
+      const std::string& value = words[++i];
+      if (word == "--record-file") {
+        options.file = value;
+        continue;
+      }
+      if (value != "capture" && value != "replay") {
+        error = "--record takes capture or replay, not " + value;
+        return false;
+      }
+      options.enabled = true;
+      options.mode = value == "capture" ? KORRecord::Mode::Capture : KORRecord::Mode::Replay;
+      continue;
+    }
+    kept.push_back(word);
+    // The runner's own option with a value: its value is no script.
+    if (word == "--modules" && i + 1 < words.size()) kept.push_back(words[++i]);
+  }
+  kept.insert(kept.end(), words.begin() + static_cast<std::ptrdiff_t>(i), words.end());
+  words = std::move(kept);
+  return true;
+}
+
 void KORVAApplication::PrintUsage(std::ostream& out) {
   out << "usage: korva [--modules DIR] [--list-registrations]\n"
-         "       korva run [--journal] [--modules DIR] SCRIPT [ARGS...]\n"
+         "       korva run [--journal] [--modules DIR] [--record capture|replay [--record-file FILE]] SCRIPT [ARGS...]\n"
          "  --modules DIR          load the module's libraries from DIR (default: KOR_MODULE_PATH, else the\n"
          "                         lib folder beside the bin folder of korva)\n"
          "  --list-registrations   print the module's dictionary entries and static objects\n"
          "  run SCRIPT [ARGS...]   run a Lua script in a fresh host session with the module loaded; exits 1\n"
-         "                         when the script fails; --journal prints the user-interface journal\n";
+         "                         when the script fails; --journal prints the user-interface journal\n"
+         "  --record MODE          run under the host's recorder: capture writes the session's journal to\n"
+         "                         FILE (default korva_record.xml), replay checks the run against it\n";
 }
 
 std::string KORVAApplication::ModuleFolder(const Options& options) {

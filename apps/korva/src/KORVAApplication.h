@@ -3,6 +3,7 @@
 #pragma once
 
 #include "KORModuleLoader.h"
+#include "KORRecord.h"
 
 #include <ostream>
 #include <string>
@@ -15,6 +16,16 @@ class KORVAApplication {
     bool listRegistrations = false;
     bool help = false;
   };
+
+  // The host's recorder asked for a run: `--record capture|replay` and `--record-file FILE`.
+  struct RecordOptions {
+    bool enabled = false;
+    KORRecord::Mode mode = KORRecord::Mode::Capture;
+    std::string file = "korva_record.xml";
+  };
+  // Takes the record options out of the words of a run (those before its script); false with `error` for
+  // an unknown mode or a missing value. The other words are left for the script runner.
+  static bool TakeRecordOptions(std::vector<std::string>& words, RecordOptions& options, std::string& error);
 
   // Parses the command line; false with `error` set for an unknown or incomplete option.
   static bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error);

@@ -20,7 +20,30 @@ int main(int argc, char** argv) {
     KORScriptRunOptions defaults;
     defaults.moduleFolder = KORVAApplication::ModuleFolder(KORVAApplication::Options{});
     defaults.modules = KORVAApplication::ModuleLibraries();
-    return KORRunScriptCommand({arguments.begin() + 1, arguments.end()}, std::cout, std::cerr, defaults);
+    std::vector<std::string> words(arguments.begin() + 1, arguments.end());
+    KORVAApplication::RecordOptions record;
+    std::string error;
+    KORRecordSession recorder;
+    if (!KORVAApplication::TakeRecordOptions(words, record, error) ||
+        (record.enabled && !recorder.Start(record.mode, record.file, error))) {
+      std::cerr << "korva run: " << error << "\n";
+      return 2;
+    }
+    int status = KORRunScriptCommand(words, std::cout, std::cerr, defaults);
+    if (record.enabled) {
+      const bool replay = record.mode == KORRecord::Mode::Replay;
+      if (recorder.Stop(error)) {
+        std::cout << (replay ? "korva: the replay ran as its capture " : "korva: session captured in ") << record.file
+                  << "\n";
+      } else if (replay) {
+        // Reported, not failed: the PDM's own dialogs are in the journal too, and a replay skips them.
+        std::cout << "korva: the replay took another course than its capture: " << error << "\n";
+      } else {
+        std::cerr << "korva: " << error << "\n";
+        if (status == 0) status = 1;
+      }
+    }
+    return status;
   }
   KORVAApplication::Options options;
   std::string error;

@@ -413,7 +413,7 @@ using IVtViewWindows = IVtCollection<IVtViewWindow>;
 class IVtGUIServices : public IVtDispatch {
  public:
   using IVtDispatch::IVtDispatch;
-  IVtViewWindows GetViewWindows() const { return Bind<IVtViewWindows>(Get(KORVtDispId::GUIServices::ViewWindows)); }
+  IVtViewWindows GetSmViewWindows() const { return Bind<IVtViewWindows>(Get(KORVtDispId::GUIServices::ViewWindows)); }
   IVtViewWindow NewViewWindow() const { return Bind<IVtViewWindow>(Call(KORVtDispId::GUIServices::NewViewWindow)); }
   IVtGUIStore GetGUIStore() const { return Bind<IVtGUIStore>(Get(KORVtDispId::GUIServices::GUIStore)); }
   IVtLifeCycleView NewLifeCycleView() const { return Bind<IVtLifeCycleView>(Call(KORVtDispId::GUIServices::NewLifeCycleView)); }

@@ -92,12 +92,12 @@ class KORPdmViewWindowsTest : public KORPdmAutomationWindowsTest {
 };
 
 TEST_F(KORPdmViewWindowsTest, ViewsOpenWindowsOnTheClientsThreadInOpeningOrder) {
-  EXPECT_EQ(services.GetViewWindows().GetCount(), 0);
+  EXPECT_EQ(services.GetSmViewWindows().GetCount(), 0);
   RunLifeCycleView();
   IVtViewWindow floating = services.NewViewWindow();
   ASSERT_TRUE(floating);
 
-  IVtViewWindows windows = services.GetViewWindows();
+  IVtViewWindows windows = services.GetSmViewWindows();
   ASSERT_EQ(windows.GetCount(), 2);
   IVtViewWindow lifeCycle = windows.GetItem(0);
   EXPECT_EQ(lifeCycle.GetStyle(), 0);  // the view's window of the workspace
@@ -143,12 +143,12 @@ TEST_F(KORPdmViewWindowsTest, WindowStateAndStyleAreTheWindowsOwn) {
   EXPECT_EQ(view.GetWindowState(), 2);  // a refused state changes nothing
 
   view.SetStyle(0);
-  EXPECT_EQ(services.GetViewWindows().GetItem(0).GetStyle(), 0);  // the same window through the collection
+  EXPECT_EQ(services.GetSmViewWindows().GetItem(0).GetStyle(), 0);  // the same window through the collection
 }
 
 TEST_F(KORPdmViewWindowsTest, ClosingFromTheLastDownEmptiesTheCollectionAndTheDesktop) {
   for (int i = 0; i < 3; ++i) services.NewViewWindow().SetTitle(KORUnicodeString(std::to_string(i).c_str()));
-  IVtViewWindows windows = services.GetViewWindows();
+  IVtViewWindows windows = services.GetSmViewWindows();
   ASSERT_EQ(windows.GetCount(), 3);
   IVtViewWindow first = windows.GetItem(0);
   // The collection follows the closing: the later windows move down, so a walk from the first up runs past
@@ -175,7 +175,7 @@ TEST_F(KORPdmViewWindowsTest, ClosingFromTheLastDownEmptiesTheCollectionAndTheDe
 TEST_F(KORPdmViewWindowsTest, ASessionsWindowsCloseWithIt) {
   services.NewViewWindow();
   services.NewViewWindow();
-  IVtViewWindow kept = services.GetViewWindows().GetItem(1);
+  IVtViewWindow kept = services.GetSmViewWindows().GetItem(1);
   c.session.Close();
   EXPECT_EQ(FindWindowA("TVantorelViewWindow", nullptr), nullptr);
   EXPECT_THROW(kept.GetWindowState(), KORAutomationError);
