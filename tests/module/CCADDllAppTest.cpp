@@ -193,6 +193,41 @@ TEST_F(CCADDllAppTest, ADocumentCreatedDuringAnOpenIsSetUpOnceAtItsEndAndOneCrea
   EXPECT_EQ(Subscriptions(fresh), 0);
 }
 
+TEST_F(CCADDllAppTest, InTheHolvaneModeADocumentOfAKnownPdmFileEntersTheHolvaneEnvironment) {
+  KORIHolvaneDocEnv* tables = KORGetHolvaneDocEnv();
+  ASSERT_NE(tables, nullptr);
+  ASSERT_EQ(tables->ClearTables(), S_OK);
+  const std::string known = PartOnDisk("Known.KORPart");
+  const std::string unknown = PartOnDisk("Unknown.KORPart");
+  KORUnicodeString storageName;
+  ASSERT_EQ(KORHolvaneDocId::ComputeStorageName(101, 42, storageName), S_OK);
+  ASSERT_EQ(tables->RegisterStorageName(storageName, KORUnicodeString::FromUTF8(known)), S_OK);
+  ConnectToPdm();
+  struct Case {
+    const char* what;
+    short mode;
+    std::string path;
+    std::string environment;
+    std::string storageName;
+  };
+  const Case cases[] = {
+      {"known, Holvane mode", 1, known, "Holvane", storageName.ToUTF8()},
+      {"unknown, Holvane mode", 1, unknown, "Holvane", unknown},
+      {"known, File mode", 0, known, "File", known},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UseHolvaneDocEnvMode(c.mode);
+    KORDocumentRef document = Open(c.path);
+    EXPECT_EQ(document->GetDocEnvironment(), c.environment);
+    EXPECT_EQ(document->GetStorageName(), c.storageName);
+    ASSERT_EQ(KORDocumentServices::Remove(document), S_OK);
+    ASSERT_EQ(tables->RegisterStorageName(storageName, KORUnicodeString::FromUTF8(known)), S_OK);
+  }
+  UseHolvaneDocEnvMode(0);
+  tables->ClearTables();
+}
+
 TEST_F(CCADDllAppTest, ADocumentThatLeftTheSessionBeforeTheEndOfTheOpenIsNotSetUpNorHeld) {
   const std::string path = PartOnDisk("A.KORPart");
   ConnectToPdm();
