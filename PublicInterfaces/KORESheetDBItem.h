@@ -25,9 +25,10 @@ class KORESheetDBItem : public KOREZELVtiDBItem {
   static HRESULT GetMappedTextIDValues(const KORISheet_var& sheet, KORListValKORUnicodeString& names,
                                        KORListValKORUnicodeString& values);
   // Writes the text mapped to the name when it holds another value, redraws it and signals the sheet's
-  // PDM properties as modified; an unchanged text is left alone.
+  // PDM properties as modified; an unchanged text is left alone. `found` (when given) tells whether the
+  // sheet has a text mapped to the name.
   static HRESULT SetMappedTextIDValue(const KORISheet_var& sheet, const KORUnicodeString& name,
-                                      const KORUnicodeString& value);
+                                      const KORUnicodeString& value, int* found = nullptr);
 
  protected:
   HRESULT FillPropertiesInForSheet(const KORISheet_var& sheet, const KORListValKORUnicodeString& names);

@@ -9,9 +9,12 @@
 #include <KORIDBItem.h>
 #include <KORIDBItemInt.h>
 #include <KORListVal.h>
+#include <KORParmInterfaces.h>
 #include <KORUnicodeString.h>
 
 #include <WinHResult.h>
+
+#include <functional>
 
 class KOREZELVtiDBItem : public KORBaseUnknown {
   KORDeclareClass
@@ -46,8 +49,35 @@ class KOREZELVtiDBItem : public KORBaseUnknown {
   void KeepCacheIfAllowed(HRESULT fill, int keepInCache);
   // The answer of GetProperties: both lists emptied, then the cache copied in on success.
   HRESULT AnswerFromCache(HRESULT result, KORListValKORUnicodeString& names, KORListValKORUnicodeString& values) const;
-  // After a write outside the mode the parameter cache is not kept.
-  void DropParameterCacheOutsideMode();
+  // After a write: outside the mode the parameter cache is not kept, and a write that took its value makes
+  // the next read read again, so that the item never answers what it has just overwritten.
+  void AfterWrite(HRESULT written);
+
+  // Knowledge parameters loaded once per fill from a publisher, then searched by name.
+  struct ParameterSearch {
+    using PublisherOf = std::function<HRESULT(KORIParmPublisher_var&)>;
+    // E_FAIL when the publisher cannot be had (on the first call only: later calls search empty lists) or
+    // the parameter cannot be read; a null publisher publishes nothing.
+    HRESULT Find(const PublisherOf& publisherOf, const KORUnicodeString& name, KORUnicodeString& value, int& found);
+
+    bool loaded = false;
+    KORListValKORBaseUnknown_var parameters;
+    KORListValKORUnicodeString names;
+  };
+
+  // The two names every item answers from the host rather than from the document's content:
+  // "CN_VERSION_TO_READ" and "OEM Environment". found stays 0 for other names or a failed read.
+  static void ReadHostProperty(const KORDocumentRef& document, const KORUnicodeString& name, KORUnicodeString& value,
+                               int& found);
+  // The operations of an item with the cache check and cache keeping of every item: the item's own fill or
+  // writer when `exposed` (a component or sheet that its expose mode makes an item of its own), else its
+  // document's. E_FAIL without a document.
+  HRESULT GetPropertiesOfPartOrDocument(int exposed, const std::function<HRESULT()>& ownFill,
+                                        const KORDocumentRef& document, KORListValKORUnicodeString& names,
+                                        KORListValKORUnicodeString& values, int keepInCache);
+  HRESULT SetPropertyOfPartOrDocument(int exposed, const std::function<HRESULT()>& ownWriter,
+                                      const KORDocumentRef& document, const KORUnicodeString& name,
+                                      const KORUnicodeString& value);
 
   // The host's item view of the extended object, and the document the item stands for.
   KORIDBItemInt_var ItemInt() const;
@@ -70,7 +100,8 @@ class KOREZELVtiDBItem : public KORBaseUnknown {
   HRESULT GetTextIDPropValueOnSheet(KORUnicodeString name, KORUnicodeString& value,
                                     const KORListValKORUnicodeString& names, int& found);
   HRESULT GetMappedTextIDValuesOnAllSheets(const KORListValKORUnicodeString& names);
-  HRESULT SetMappedTextIDValuesOnSheets(KORUnicodeString name, KORUnicodeString value);
+  // `mapped` tells whether any sheet has a text mapped to the name.
+  HRESULT SetMappedTextIDValuesOnSheets(KORUnicodeString name, KORUnicodeString value, int& mapped);
   // A drawing whose sheets are no items of their own answers its sheets' mapped texts.
   bool ReadsSheetTexts() const;
 

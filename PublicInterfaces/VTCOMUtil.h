@@ -127,6 +127,9 @@ KORUnicodeString GetTemporaryDir();
 
 // ---- Meta information and revisions of the connected session.
 short S_GetClassNameFromClassID(short classId, KORUnicodeString& className);
+// The class name of the item's PDM object: 0, or 1 when not connected, for a null item, an item without PDM
+// identity or one the PDM does not hold.
+short S_GetClassNameFromDBItem(const KORIDBItemInt_var& item, KORUnicodeString& className);
 // True with the parent's name; false (name unchanged) for a root class, an unknown class or a PDM error.
 bool S_GetParentClassName(const KORUnicodeString& className, KORUnicodeString& parentName);
 // -1 for an unknown operation.
@@ -137,6 +140,11 @@ void GetNonServiceAttributeNames(const IVtClassAttributes& attributes, KORListVa
                                  KORListValKORUnicodeString& names);
 // The object identifier of the last revision (retrieval mode 1 when `mode` is set, else 3).
 HRESULT GetLatestObjectID(short classId, long objectId, long& latestObjectId, int mode);
+// The REVISION text of the object; E_FAIL when it cannot be read. With `sizeFlag` set it is cut to the
+// display size the mapping of the object's class gives REVISION (1000 while the class has no mapping).
+HRESULT GetCurrentRevision(short classId, long objectId, KORUnicodeString& revision, int sizeFlag);
+// The REVISION text of the object's last revision (retrieval mode 1 when `mode` is set, else 3).
+HRESULT GetLatestRevision(short classId, long objectId, KORUnicodeString& revision, int mode);
 // The state of the last revision (retrieval mode 3 when `mode` is set, else 2), also when the object is its
 // own last revision.
 HRESULT GetStateOfLatestRevision(long objectId, short classId, int& state, int mode);

@@ -41,18 +41,15 @@ KORDocumentRef KOREASMPRODUCTDBItem::ProductDocument() const {
 HRESULT KOREASMPRODUCTDBItem::GetProperties(KORListValKORUnicodeString& names, KORListValKORUnicodeString& values,
                                             int keepInCache) {
   KORVtiPerfoInstance probe("DBItem", "ASMProduct::GetProperties");
-  CheckCache();
-  HRESULT result = S_OK;
-  if (!_propertyCacheValid) {
-    result = E_FAIL;
-    if (KORDocumentRef document = ProductDocument()) {
-      KORVtiSpaEnvironmentScope measures(document, names);
-      result = KOREDBItemIntAdapter::GetExposeModeComponent() ? FillPropertiesInForASMProduct(Product(), names)
-                                                               : FillPropertiesIn(document, names);
-      KeepCacheIfAllowed(result, keepInCache);
-    }
-  }
-  return AnswerFromCache(result, names, values);
+  // A component without its document is no component any more: it fails whatever its expose mode.
+  const KORDocumentRef document = ProductDocument();
+  return GetPropertiesOfPartOrDocument(
+      document && KOREDBItemIntAdapter::GetExposeModeComponent(),
+      [&] {
+        KORVtiSpaEnvironmentScope measures(document, names);
+        return FillPropertiesInForASMProduct(Product(), names);
+      },
+      document, names, values, keepInCache);
 }
 
 HRESULT KOREASMPRODUCTDBItem::FillPropertiesInForASMProduct(const KORIProduct_var& product,
@@ -62,27 +59,18 @@ HRESULT KOREASMPRODUCTDBItem::FillPropertiesInForASMProduct(const KORIProduct_va
   _cachedNames.RemoveAll();
   _cachedValues.RemoveAll();
   const KORDocumentRef document = ProductDocument();
-  KORListValKORBaseUnknown_var parameters;
-  KORListValKORUnicodeString parameterNames;
-  bool parametersLoaded = false;
+  ParameterSearch parameters;
+  const auto ofProduct = [&](KORIParmPublisher_var& publisher) {
+    publisher = KORIParmPublisher_var(product);
+    return publisher ? S_OK : E_FAIL;
+  };
 
   for (const KORUnicodeString& name : names) {
     KORUnicodeString value;
     int found = 0;
-    const std::string text = name.ToUTF8();
-    if (text == "CN_VERSION_TO_READ") {
-      found = SUCCEEDED(KORVtjGetMinimalVersionToRead(document.get(), value)) ? 1 : 0;
-    } else if (text == "OEM Environment") {
-      found = SUCCEEDED(KORVtiGetKORVAEnvironment(value)) ? 1 : 0;
-    }
+    ReadHostProperty(document, name, value, found);
     if (!found && FAILED(KORVtiGetProductInstanceProperty(product, name, value, found))) continue;
-    if (!found) {
-      if (!parametersLoaded) {
-        parametersLoaded = true;  // a failure leaves the list empty for the next names
-        if (FAILED(KORVtiGetVisibleParms(KORIParmPublisher_var(product), parameters, parameterNames))) continue;
-      }
-      if (FAILED(KORVtiGetCkeProperty(parameters, parameterNames, name, value, found))) continue;
-    }
+    if (!found && FAILED(parameters.Find(ofProduct, name, value, found))) continue;
     if (!found) continue;
     _cachedNames.Append(name);
     _cachedValues.Append(value);
@@ -92,15 +80,12 @@ HRESULT KOREASMPRODUCTDBItem::FillPropertiesInForASMProduct(const KORIProduct_va
 
 HRESULT KOREASMPRODUCTDBItem::SetProperty(const KORUnicodeString& name, const KORUnicodeString& value) {
   KORVtiPerfoInstance probe("DBItem", "ASMPRODUCTDBItem::SetProperty");
-  CheckCache();
-  HRESULT result = E_FAIL;
-  if (KOREDBItemIntAdapter::GetExposeModeComponent()) {
-    result = SetPropertyOfProduct(Product(), _parameterCache, _parameterCacheNames, _parameterCacheValid, name, value);
-  } else if (KORDocumentRef document = ProductDocument()) {
-    result = KORVtiSetPropertyOfDoc(document, _parameterCache, _parameterCacheNames, _parameterCacheValid, name, value);
-  }
-  DropParameterCacheOutsideMode();
-  return result;
+  return SetPropertyOfPartOrDocument(
+      KOREDBItemIntAdapter::GetExposeModeComponent(),
+      [&] {
+        return SetPropertyOfProduct(Product(), _parameterCache, _parameterCacheNames, _parameterCacheValid, name, value);
+      },
+      ProductDocument(), name, value);
 }
 
 HRESULT KOREASMPRODUCTDBItem::SetPropertyOfProduct(const KORIProduct_var& product,

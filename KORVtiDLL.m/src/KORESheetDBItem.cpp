@@ -62,10 +62,12 @@ HRESULT KORESheetDBItem::GetMappedTextIDValues(const KORISheet_var& sheet, KORLi
 }
 
 HRESULT KORESheetDBItem::SetMappedTextIDValue(const KORISheet_var& sheet, const KORUnicodeString& name,
-                                              const KORUnicodeString& value) {
+                                              const KORUnicodeString& value, int* mapped) {
+  if (mapped) *mapped = 0;
   KORIDrwText_var text;
   const HRESULT found = GetTextIDOnSheet(sheet, name, text);
   if (FAILED(found) || !text) return found;
+  if (mapped) *mapped = 1;
   std::string current;
   const std::string wanted = value.ToUTF8();
   if (FAILED(text->GetString(current)) || current == wanted) return found;
@@ -85,19 +87,9 @@ KORDocumentRef KORESheetDBItem::SheetDocument() const {
 HRESULT KORESheetDBItem::GetProperties(KORListValKORUnicodeString& names, KORListValKORUnicodeString& values,
                                        int keepInCache) {
   KORVtiPerfoInstance probe("DBItem", "SheetDBItem::GetProperties");
-  CheckCache();
-  HRESULT result = S_OK;
-  if (!_propertyCacheValid) {
-    if (KOREDBItemIntAdapter::GetExposeModeSheet()) {
-      result = FillPropertiesInForSheet(Sheet(), names);
-    } else {
-      KORDocumentRef document = SheetDocument();
-      KORVtiSpaEnvironmentScope measures(document, names);
-      result = document ? FillPropertiesIn(document, names) : E_FAIL;
-    }
-    KeepCacheIfAllowed(result, keepInCache);
-  }
-  return AnswerFromCache(result, names, values);
+  return GetPropertiesOfPartOrDocument(
+      KOREDBItemIntAdapter::GetExposeModeSheet(), [&] { return FillPropertiesInForSheet(Sheet(), names); },
+      SheetDocument(), names, values, keepInCache);
 }
 
 HRESULT KORESheetDBItem::FillPropertiesInForSheet(const KORISheet_var& sheet, const KORListValKORUnicodeString& names) {
@@ -107,22 +99,22 @@ HRESULT KORESheetDBItem::FillPropertiesInForSheet(const KORISheet_var& sheet, co
   _cachedValues.RemoveAll();
   const KORDocumentRef document = SheetDocument();
   // The sheet's own parameters and those of its document, each loaded once per fill.
-  KORListValKORBaseUnknown_var sheetParameters, documentParameters;
-  KORListValKORUnicodeString sheetParameterNames, documentParameterNames;
-  bool sheetLoaded = false, documentLoaded = false;
+  ParameterSearch sheetParameters, documentParameters;
+  const auto ofSheet = [&](KORIParmPublisher_var& publisher) {
+    publisher = KORIParmPublisher_var(sheet);  // a sheet that publishes nothing has no parameters to search
+    return S_OK;
+  };
+  const auto ofDocument = [&](KORIParmPublisher_var& publisher) { return KORVtiGetParmPublisher(document, publisher); };
 
   for (const KORUnicodeString& name : names) {
     KORUnicodeString value;
     int found = 0;
     const std::string text = name.ToUTF8();
-    if (text == "CN_VERSION_TO_READ") {
-      found = SUCCEEDED(KORVtjGetMinimalVersionToRead(document.get(), value)) ? 1 : 0;
-    } else if (text == "OEM Environment") {
-      found = SUCCEEDED(KORVtiGetKORVAEnvironment(value)) ? 1 : 0;
-    } else if (text == "CN_SHEET_NAME") {
+    ReadHostProperty(document, name, value, found);
+    if (!found && text == "CN_SHEET_NAME") {
       value = KORUnicodeString::FromUTF8(sheet->GetName());
       found = 1;
-    } else if (text == "CN_SHEET_FORMAT") {
+    } else if (!found && text == "CN_SHEET_FORMAT") {
       KORIDftSheetFormat_var sheetFormat(sheet);
       KORBaseUnknown_var formatObject;
       if (sheetFormat && SUCCEEDED(sheetFormat->GetSheetFormat(formatObject))) {
@@ -133,33 +125,16 @@ HRESULT KORESheetDBItem::FillPropertiesInForSheet(const KORISheet_var& sheet, co
       }
     }
     if (!found) {
+      // A sheet without a view holds no texts; its parameters and its document's are still read.
       KORIDrwText_var mapped;
-      if (FAILED(GetTextIDOnSheet(sheet, name, mapped))) continue;
       std::string string;
-      if (mapped && SUCCEEDED(mapped->GetString(string))) {
+      if (SUCCEEDED(GetTextIDOnSheet(sheet, name, mapped)) && mapped && SUCCEEDED(mapped->GetString(string))) {
         value = KORUnicodeString::FromUTF8(string);
         found = 1;
       }
     }
-    if (!found) {
-      if (!sheetLoaded) {
-        sheetLoaded = true;
-        // A sheet that publishes nothing has no parameters to search.
-        KORIParmPublisher_var publisher(sheet);
-        if (publisher && FAILED(KORVtiGetVisibleParms(publisher, sheetParameters, sheetParameterNames))) continue;
-      }
-      if (FAILED(KORVtiGetCkeProperty(sheetParameters, sheetParameterNames, name, value, found))) continue;
-    }
-    if (!found) {
-      if (!documentLoaded) {
-        documentLoaded = true;
-        KORIParmPublisher_var publisher;
-        if (FAILED(KORVtiGetParmPublisher(document, publisher)) ||
-            FAILED(KORVtiGetVisibleParms(publisher, documentParameters, documentParameterNames)))
-          continue;
-      }
-      if (FAILED(KORVtiGetCkeProperty(documentParameters, documentParameterNames, name, value, found))) continue;
-    }
+    if (!found && FAILED(sheetParameters.Find(ofSheet, name, value, found))) continue;
+    if (!found && FAILED(documentParameters.Find(ofDocument, name, value, found))) continue;
     if (!found) continue;
     _cachedNames.Append(name);
     _cachedValues.Append(value);
@@ -169,15 +144,10 @@ HRESULT KORESheetDBItem::FillPropertiesInForSheet(const KORISheet_var& sheet, co
 
 HRESULT KORESheetDBItem::SetProperty(const KORUnicodeString& name, const KORUnicodeString& value) {
   KORVtiPerfoInstance probe("DBItem", "SheetDBItem::SetProperty");
-  CheckCache();
-  HRESULT result = E_FAIL;
-  if (KOREDBItemIntAdapter::GetExposeModeSheet()) {
-    result = SetPropertyOfSheet(Sheet(), _parameterCache, _parameterCacheNames, _parameterCacheValid, name, value);
-  } else if (KORDocumentRef document = SheetDocument()) {
-    result = KORVtiSetPropertyOfDoc(document, _parameterCache, _parameterCacheNames, _parameterCacheValid, name, value);
-  }
-  DropParameterCacheOutsideMode();
-  return result;
+  return SetPropertyOfPartOrDocument(
+      KOREDBItemIntAdapter::GetExposeModeSheet(),
+      [&] { return SetPropertyOfSheet(Sheet(), _parameterCache, _parameterCacheNames, _parameterCacheValid, name, value); },
+      SheetDocument(), name, value);
 }
 
 HRESULT KORESheetDBItem::SetPropertyOfSheet(const KORISheet_var& sheet, KORListValKORBaseUnknown_var& parameters,
@@ -185,19 +155,34 @@ HRESULT KORESheetDBItem::SetPropertyOfSheet(const KORISheet_var& sheet, KORListV
                                             const KORUnicodeString& name, const KORUnicodeString& value) {
   KORVtiPerfoInstance probe("DBItem", "SheetDBItem::SetPropertyOfSheet");
   if (name.IsEmpty() && value.IsEmpty()) return 1;
-  if (HRESULT written = SetMappedTextIDValue(sheet, name, value); FAILED(written)) return written;
+  // A sheet without a view has no text to write; its parameters and its document's still are.
+  int textMapped = 0;
+  (void)SetMappedTextIDValue(sheet, name, value, &textMapped);
   if (!valid) {
     parameters.RemoveAll();
     parameterNames.RemoveAll();
-    KORIParmPublisher_var publisher(sheet);
+    KORIParmPublisher_var publisher(sheet);  // a sheet that publishes nothing has no parameters to write
     if (publisher && FAILED(KORVtiGetVisibleParms(publisher, parameters, parameterNames))) return E_FAIL;
     valid = 1;
   }
   int found = 0;
   if (FAILED(KORVtiSetCkeProperty(parameters, parameterNames, name, value, found, KORILinkableObject_var(sheet))))
     return E_FAIL;
-  // A name that is none of the sheet's parameters fails, even when a mapped text took the value.
-  return found ? S_OK : E_FAIL;
+  if (found) return S_OK;
+  // As reading does, a name that is none of the sheet's parameters is written to its document's.
+  const KORDocumentRef document = SheetDocument();
+  KORIParmPublisher_var publisher;
+  KORListValKORBaseUnknown_var documentParameters;
+  KORListValKORUnicodeString documentParameterNames;
+  if (SUCCEEDED(KORVtiGetParmPublisher(document, publisher)) &&
+      SUCCEEDED(KORVtiGetVisibleParms(publisher, documentParameters, documentParameterNames))) {
+    const KORILinkableObject_var linkable(document->GetObject());
+    if (FAILED(KORVtiSetCkeProperty(documentParameters, documentParameterNames, name, value, found, linkable)))
+      return E_FAIL;
+    if (found) return S_OK;
+  }
+  // A text mapped to the name took the value; a name nothing holds is a failure.
+  return textMapped ? S_OK : E_FAIL;
 }
 
 HRESULT KORESheetDBItem::GeneratePreview(const KORUnicodeString& format) {

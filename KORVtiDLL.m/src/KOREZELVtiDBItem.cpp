@@ -98,8 +98,62 @@ HRESULT KOREZELVtiDBItem::AnswerFromCache(HRESULT result, KORListValKORUnicodeSt
   return result;
 }
 
-void KOREZELVtiDBItem::DropParameterCacheOutsideMode() {
+void KOREZELVtiDBItem::AfterWrite(HRESULT written) {
   if (s_cacheModeCounter <= 0) _parameterCacheValid = 0;
+  if (written == S_OK) _propertyCacheValid = 0;
+}
+
+HRESULT KOREZELVtiDBItem::ParameterSearch::Find(const PublisherOf& publisherOf, const KORUnicodeString& name,
+                                                KORUnicodeString& value, int& found) {
+  if (!loaded) {
+    loaded = true;  // once per fill, even when loading fails
+    KORIParmPublisher_var publisher;
+    if (FAILED(publisherOf(publisher)) || FAILED(KORVtiGetVisibleParms(publisher, parameters, names))) return E_FAIL;
+  }
+  return KORVtiGetCkeProperty(parameters, names, name, value, found);
+}
+
+void KOREZELVtiDBItem::ReadHostProperty(const KORDocumentRef& document, const KORUnicodeString& name,
+                                        KORUnicodeString& value, int& found) {
+  found = 0;
+  if (Is(name, "CN_VERSION_TO_READ")) {
+    found = SUCCEEDED(KORVtjGetMinimalVersionToRead(document.get(), value)) ? 1 : 0;
+  } else if (Is(name, "OEM Environment")) {
+    found = SUCCEEDED(KORVtiGetKORVAEnvironment(value)) ? 1 : 0;
+  }
+}
+
+HRESULT KOREZELVtiDBItem::GetPropertiesOfPartOrDocument(int exposed, const std::function<HRESULT()>& ownFill,
+                                                        const KORDocumentRef& document,
+                                                        KORListValKORUnicodeString& names,
+                                                        KORListValKORUnicodeString& values, int keepInCache) {
+  CheckCache();
+  HRESULT result = S_OK;
+  if (!_propertyCacheValid) {
+    result = E_FAIL;
+    if (exposed) {
+      result = ownFill();
+    } else if (document) {
+      KORVtiSpaEnvironmentScope measures(document, names);
+      result = FillPropertiesIn(document, names);
+    }
+    KeepCacheIfAllowed(result, keepInCache);
+  }
+  return AnswerFromCache(result, names, values);
+}
+
+HRESULT KOREZELVtiDBItem::SetPropertyOfPartOrDocument(int exposed, const std::function<HRESULT()>& ownWriter,
+                                                      const KORDocumentRef& document, const KORUnicodeString& name,
+                                                      const KORUnicodeString& value) {
+  CheckCache();
+  HRESULT result = E_FAIL;
+  if (exposed) {
+    result = ownWriter();
+  } else if (document) {
+    result = KORVtiSetPropertyOfDoc(document, _parameterCache, _parameterCacheNames, _parameterCacheValid, name, value);
+  }
+  AfterWrite(result);
+  return result;
 }
 
 KORIDBItemInt_var KOREZELVtiDBItem::ItemInt() const { return KORIDBItemInt_var(GetExtendedObject()); }
@@ -109,17 +163,7 @@ KORDocumentRef KOREZELVtiDBItem::ExtendedDocument() const { return KORDocumentOb
 HRESULT KOREZELVtiDBItem::GetProperties(KORListValKORUnicodeString& names, KORListValKORUnicodeString& values,
                                         int keepInCache) {
   KORVtiPerfoInstance probe("DBItem", "VtiDBItem::GetProperties");
-  CheckCache();
-  HRESULT result = S_OK;
-  if (!_propertyCacheValid) {
-    result = E_FAIL;
-    if (KORDocumentRef document = ExtendedDocument()) {
-      KORVtiSpaEnvironmentScope measures(document, names);
-      result = FillPropertiesIn(document, names);
-      KeepCacheIfAllowed(result, keepInCache);
-    }
-  }
-  return AnswerFromCache(result, names, values);
+  return GetPropertiesOfPartOrDocument(0, nullptr, ExtendedDocument(), names, values, keepInCache);
 }
 
 HRESULT KOREZELVtiDBItem::FillPropertiesIn(const KORDocumentRef& document, const KORListValKORUnicodeString& names) {
@@ -127,9 +171,7 @@ HRESULT KOREZELVtiDBItem::FillPropertiesIn(const KORDocumentRef& document, const
   if (!document) return E_FAIL;
   _cachedNames.RemoveAll();
   _cachedValues.RemoveAll();
-  KORListValKORBaseUnknown_var parameters;
-  KORListValKORUnicodeString parameterNames;
-  int parametersLoaded = 0;
+  ParameterSearch parameters;
   _sheetTextsCollected = 0;
 
   // Each source answers S_OK (found or not), a failure that drops the name, or, for the mapped texts, a
@@ -143,25 +185,15 @@ HRESULT KOREZELVtiDBItem::FillPropertiesIn(const KORDocumentRef& document, const
     return FAILED(GetTextIDPropValueOnSheet(name, value, names, found)) ? Outcome::Fail : Outcome::Go;
   };
   const Source knowledgeParameter = [&](const KORUnicodeString& name, KORUnicodeString& value, int& found) {
-    if (!parametersLoaded) {
-      parametersLoaded = 1;  // once per fill, even when loading fails: later names find the lists empty
-      KORIParmPublisher_var publisher;
-      if (FAILED(KORVtiGetParmPublisher(document, publisher)) ||
-          FAILED(KORVtiGetVisibleParms(publisher, parameters, parameterNames)))
-        return Outcome::Drop;
-    }
-    return FAILED(KORVtiGetCkeProperty(parameters, parameterNames, name, value, found)) ? Outcome::Drop : Outcome::Go;
+    const auto publisherOf = [&](KORIParmPublisher_var& publisher) { return KORVtiGetParmPublisher(document, publisher); };
+    return FAILED(parameters.Find(publisherOf, name, value, found)) ? Outcome::Drop : Outcome::Go;
   };
   const bool userPropertiesFirst = UseNewBehaviorZEL003ToManagerProperties() != 0;
 
   for (const KORUnicodeString& name : names) {
     KORUnicodeString value;
     int found = 0;
-    if (Is(name, "CN_VERSION_TO_READ")) {
-      found = SUCCEEDED(KORVtjGetMinimalVersionToRead(document.get(), value)) ? 1 : 0;
-    } else if (Is(name, "OEM Environment")) {
-      found = SUCCEEDED(KORVtiGetKORVAEnvironment(value)) ? 1 : 0;
-    }
+    ReadHostProperty(document, name, value, found);
     if (!found && FAILED(KORVtiGetProductDocProperty(document, name, value, found))) continue;
 
     const Source* order[3] = {&mappedText, &knowledgeParameter, &userProperty};
@@ -229,13 +261,14 @@ HRESULT KOREZELVtiDBItem::GetMappedTextIDValuesOnAllSheets(const KORListValKORUn
   KORListValKORUnicodeString wanted = names;
   KORListValKORBaseUnknown_var sheets;
   if (FAILED(GetSheets(sheets))) return E_FAIL;
-  HRESULT result = E_FAIL;  // no sheet, or none read
+  // A drawing without sheets, or a sheet without a view, holds no mapped texts: that is no reason to fail
+  // the whole read, which would leave every other property of the drawing unread.
   for (const KORBaseUnknown_var& object : sheets) {
     if (wanted.IsEmpty()) break;
     KORISheet_var sheet(object);
     if (!sheet) continue;
     KORListValKORUnicodeString foundNames = wanted, foundValues;
-    result = KORESheetDBItem::GetMappedTextIDValues(sheet, foundNames, foundValues);
+    if (FAILED(KORESheetDBItem::GetMappedTextIDValues(sheet, foundNames, foundValues))) continue;
     // A property mapped on several sheets keeps the first sheet's text: it is no longer wanted after it.
     for (int i = 1; i <= foundNames.Size(); ++i) {
       _sheetTextNames.Append(foundNames[i]);
@@ -243,17 +276,20 @@ HRESULT KOREZELVtiDBItem::GetMappedTextIDValuesOnAllSheets(const KORListValKORUn
       wanted.RemoveValue(foundNames[i]);
     }
   }
-  return result;
+  return S_OK;
 }
 
-HRESULT KOREZELVtiDBItem::SetMappedTextIDValuesOnSheets(KORUnicodeString name, KORUnicodeString value) {
+HRESULT KOREZELVtiDBItem::SetMappedTextIDValuesOnSheets(KORUnicodeString name, KORUnicodeString value, int& mapped) {
+  mapped = 0;
   KORListValKORBaseUnknown_var sheets;
   if (FAILED(GetSheets(sheets)) || name.IsEmpty()) return E_FAIL;
   HRESULT result = E_FAIL;
   for (const KORBaseUnknown_var& object : sheets) {
     KORISheet_var sheet(object);
     if (!sheet) continue;
-    result = KORESheetDBItem::SetMappedTextIDValue(sheet, name, value);
+    int onSheet = 0;
+    result = KORESheetDBItem::SetMappedTextIDValue(sheet, name, value, &onSheet);
+    if (onSheet) mapped = 1;
   }
   return result;
 }
@@ -263,8 +299,18 @@ HRESULT KOREZELVtiDBItem::SetProperty(const KORUnicodeString& name, const KORUni
   CheckCache();
   HRESULT result = KORVtiSetPropertyOfDoc(ExtendedDocument(), _parameterCache, _parameterCacheNames,
                                           _parameterCacheValid, name, value);
-  if (ReadsSheetTexts()) result = SetMappedTextIDValuesOnSheets(name, value);
-  DropParameterCacheOutsideMode();
+  if (ReadsSheetTexts()) {
+    // The texts are written as well. The write succeeded when the document's writers or a mapped text took
+    // the value: a parameter written on a drawing without sheets is no failure, nor is a name nothing
+    // holds a success because the sheets could be walked.
+    int mapped = 0;
+    const HRESULT texts = SetMappedTextIDValuesOnSheets(name, value, mapped);
+    if (mapped && SUCCEEDED(texts))
+      result = S_OK;
+    else if (FAILED(result) && FAILED(texts))
+      result = texts;
+  }
+  AfterWrite(result);
   return result;
 }
 

@@ -2,18 +2,27 @@
 // run by the library's one static registrar. Each class written later adds its rows at its numbered place.
 #include "CCADDllApp.h"
 #include "KOREASMPRODUCTDBItem.h"
+#include "KOREDBItemInPDM.h"
 #include "KOREFileDescriptorDBItem.h"
 #include "KORESheetDBItem.h"
 #include "KOREVtiProxyDBItem.h"
 #include "KOREVtiUnreachableItem.h"
 #include "KOREZELVtiDBItem.h"
+
+#include "KOREDBItemInPDM.h"
 #include "KORIGenericProcessInfoNew.h"
 #include "KORIVtiScriptsSettingsFactory.h"
 #include "KORIVtiVantorelPropertyPageEdtFactory.h"
 #include "KORVtiDBConnection.h"
 #include "KORVtiFeatureSwitches.h"
+#include "KORVtiIconProvider.h"
+#include "KORVtiIconProvider4Drafting.h"
+#include "KORVtiMaskServices.h"
+#include "KORVtiMasks.h"
 #include "KORVtiModuleStatics.h"
 #include "KORVtiRegistrationPass.h"
+#include "KORVtiShortHelpProvider4Drafting.h"
+#include "KORVtiShortHelpProvider4Prd.h"
 #include "VTCOMUtil.h"
 #include "ZELEngine.h"
 
@@ -41,7 +50,8 @@ void RegisterKORVtiDLL(KORVtiRegistrationPass& pass) {
   pass.Pair(ZELEngine::MetaObject(), KORIVtiEngineInt::MetaObject(), &CreateTIEKORIVtiEngineIntZELEngine);
   pass.Pair(ZELEngineCreate::MetaObject(), KORICreateInstance::MetaObject(),
             &CreateTIEKORICreateInstanceZELEngineCreate);
-  // Pairs 18, 19: KOREDBItemInPDM, KOREDBItemInPDM_DocDescriptor.
+  pass.Pair(KOREDBItemInPDM::MetaObject(), KORIDBItemInPDM::MetaObject(), &CreateTIEKORIDBItemInPDMKOREDBItemInPDM);
+  // Pair 19: KOREDBItemInPDM_DocDescriptor.
   pass.Pair(KORVtiZELProvider::MetaObject(), KORIVtiProvider::MetaObject(), &CreateTIEKORIVtiProviderKORVtiZELProvider);
   // Pairs 21-24: KORVtiZELHolvaneDocDesc.
 
@@ -49,7 +59,11 @@ void RegisterKORVtiDLL(KORVtiRegistrationPass& pass) {
   pass.Static(KORVtiGlobalRefreshUnsetStatus, 19, "KORVtiGlobalRefreshUnsetStatus", -12345);
   // Statics 20-24: objects recorded for mapping after a PDM operation.
   // Statics 25-30: KORVtiMappingMngr caches.
-  // Statics 31-35: mask texts, PDM file types, state tooltips.
+  pass.Static(KORVtiMaskServices::_MaskFileTypeIds, 31, "KORVtiMaskServices::_MaskFileTypeIds");
+  pass.Static(KORVtiMaskServices::_MaskTexts, 32, "KORVtiMaskServices::_MaskTexts");
+  pass.Static(KORVtiMaskServices::_FileTypeObjectIds, 33, "KORVtiMaskServices::_FileTypeObjectIds");
+  pass.Static(KORVtiMaskServices::_FileTypeNames, 34, "KORVtiMaskServices::_FileTypeNames");
+  pass.Static(KORVtiStateToolTips, 35, "KORVtiStateToolTips");
   // Statics 36, 37: migration lists.
 
   // Pair 25: the connection killer is a life-cycle object of the host session, which holds such objects
@@ -59,7 +73,13 @@ void RegisterKORVtiDLL(KORVtiRegistrationPass& pass) {
   // Pair 27: KORVtiDeskItemMngr.
   pass.InterfaceId(KORIGenericProcessInfoNew::MetaObject());
   // Pair 28: KORVtiGlobalRefreshInfoNew.
-  // Pairs 29-32: icon and short-help providers.
+  pass.Pair(KORVtiIconProvider::MetaObject(), KORIIconProvider::MetaObject(), &CreateTIEKORIIconProviderKORVtiIconProvider);
+  pass.Pair(KORVtiIconProvider4Drafting::MetaObject(), KORIDftVantorelProvider::MetaObject(),
+            &CreateTIEKORIDftVantorelProviderKORVtiIconProvider4Drafting);
+  pass.Pair(KORVtiShortHelpProvider4Drafting::MetaObject(), KORIDftShortHelpProvider::MetaObject(),
+            &CreateTIEKORIDftShortHelpProviderKORVtiShortHelpProvider4Drafting);
+  pass.Pair(KORVtiShortHelpProvider4Prd::MetaObject(), KORIPrdNodeShortHelpProvider::MetaObject(),
+            &CreateTIEKORIPrdNodeShortHelpProviderKORVtiShortHelpProvider4Prd);
   // Pairs 33-36: KORVtiVB, KORVtiVBExt.
 
   pass.Static(KORVtiFrmCtxTrace, 38, "KORVtiFrmCtxTrace", "FrmCtx", "ApplicationFrame context traces", 0, "STDERR",

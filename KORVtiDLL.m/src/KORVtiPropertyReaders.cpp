@@ -2,6 +2,7 @@
 // parameters of a host document, each read by the name the PDM mapping uses.
 #include "KORVtiPropertyReaders.h"
 
+#include <KORAsmVariantServices.h>
 #include <KORDocumentObject.h>
 #include <KORIDBItemInPDM.h>
 #include <KORLinkType.h>
@@ -115,6 +116,36 @@ HRESULT ReadProductAttribute(KORBaseUnknown* productObject, const KORUnicodeStri
   return FormatMeasure(number, value);
 }
 
+// The list joined with "/", in list order.
+KORUnicodeString JoinWithSlashes(const KORListValKORUnicodeString& list) {
+  KORUnicodeString joined;
+  for (int i = 1; i <= list.Size(); ++i) joined = i == 1 ? list[i] : joined + KORUnicodeString("/") + list[i];
+  return joined;
+}
+
+// The assembly-variant names: of a generic assembly its own name and its variants' names or comments, of a
+// solved variant what it was solved from. E_FAIL for a product that is neither.
+HRESULT ReadVariantProperty(const KORIProduct_var& product, const KORUnicodeString& name, KORUnicodeString& value) {
+  if (!product) return E_FAIL;
+  if (KORAsmVariantServices::IsVariantGeneric(product.get())) {
+    if (Is(name, "GENERIC_NAME")) {
+      value = KORUnicodeString::FromUTF8(product->GetPartNumber());
+      return S_OK;
+    }
+    KORListValKORUnicodeString list;
+    const HRESULT listed = Is(name, "KORVA_ASM_VARIANT_NAME")
+                               ? KORAsmVariantServices::GetVariantList(product.get(), list)
+                               : KORAsmVariantServices::GetVariantComments(product.get(), list);
+    if (FAILED(listed)) return E_FAIL;
+    value = JoinWithSlashes(list);
+    return S_OK;
+  }
+  KORUnicodeString genericName, variantName, variantComment;
+  if (!KORAsmVariantServices::IsVariantSolved2(product.get(), genericName, variantName, variantComment)) return E_FAIL;
+  value = Is(name, "GENERIC_NAME") ? genericName : Is(name, "KORVA_ASM_VARIANT_NAME") ? variantName : variantComment;
+  return S_OK;
+}
+
 // The part of a linked file's path after its folder.
 KORUnicodeString FileNameOf(const std::string& path) {
   KORUnicodeString folder, file;
@@ -224,9 +255,10 @@ HRESULT KORVtiGetProductDocProperty(const KORDocumentRef& document, const KORUni
     return S_OK;
   }
   if (Is(name, "GENERIC_NAME") || Is(name, "KORVA_ASM_VARIANT_NAME") || Is(name, "KORVA_ASM_VARIANT_COMMENT")) {
-    // The host keeps no design tables: no product is a generic assembly or a solved variant.
     found = 1;
-    return E_FAIL;
+    KORVAProduct_var root;
+    if (FAILED(KORVtiGetRootProduct(document, root))) return E_FAIL;
+    return ReadVariantProperty(KORIProduct_var(root), name, value);
   }
   return S_OK;
 }

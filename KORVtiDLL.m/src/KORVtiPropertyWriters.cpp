@@ -134,8 +134,9 @@ HRESULT KORVtiSetCkeProperty(const KORListValKORBaseUnknown_var& parameters, con
   const std::string wanted = value.ToUTF8();
   if (current == wanted) return S_OK;
   if (parameter->IsReadOnly()) return E_FAIL;
-  (void)parameter->SetValueFromText(wanted);   // the host's answer is not looked at, as the PDM mapping wants
-  (void)KORVtiSignalDocModification(linkable);  // nor is the signal's
+  // A value the host refuses is no write, and nothing is signalled for it.
+  if (FAILED(parameter->SetValueFromText(wanted))) return E_FAIL;
+  (void)KORVtiSignalDocModification(linkable);  // the write stands whether or not the document hears of it
   return S_OK;
 }
 

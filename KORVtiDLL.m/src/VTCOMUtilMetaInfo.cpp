@@ -1,5 +1,6 @@
 // VTCOMUtil look-ups: classes and their parents, operations, class attributes, last revisions, the template
 // project, the documents of a project for New From, and the record of chosen attributes of a PDM object.
+#include "KORIDBItemInPDM.h"
 #include "KORString.h"
 #include "KORVtiDlgService.h"
 #include "KORVtiPerfoManager.h"
@@ -16,6 +17,17 @@ short S_GetClassNameFromClassID(short classId, KORUnicodeString& className) {
   if (!vtClass) return 1;
   className = vtClass.GetName();
   return 0;
+}
+
+short S_GetClassNameFromDBItem(const KORIDBItemInt_var& item, KORUnicodeString& className) {
+  KORVtiPerfoInstance probe("VTCOMUtil", "S_GetClassNameFromDBItem");
+  if (!IsConnected() || !item) return 1;
+  KORIDBItemInPDM_var inPdm(item.get());
+  if (!inPdm) return 1;
+  int32_t objectId = 0;
+  int16_t classId = 0;
+  if (FAILED(inPdm->GetObjectID(objectId)) || FAILED(inPdm->GetClassID(classId))) return 1;
+  return S_GetClassNameFromClassID(classId, className);
 }
 
 bool S_GetParentClassName(const KORUnicodeString& className, KORUnicodeString& parentName) {
@@ -73,6 +85,45 @@ HRESULT GetLatestObjectID(short classId, long objectId, long& latestObjectId, in
   if (!last) return E_FAIL;
   latestObjectId = last.GetObjectId();
   return S_OK;
+}
+
+namespace {
+
+// Revisions are read at this display size unless the mapping of the object's class gives REVISION another.
+constexpr int DefaultRevisionDisplaySize = 1000;
+
+// The REVISION text of an object, cut to the display size.
+HRESULT ReadRevision(long objectId, short classId, int displaySize, KORUnicodeString& revision) {
+  KORUnicodeString text;
+  if (GetValueFromHeaderNameClassObjectId(objectId, classId, "REVISION", text) != 0) return E_FAIL;
+  std::u16string value = text.Std();
+  if (displaySize > 0 && value.size() > static_cast<std::size_t>(displaySize)) value.resize(displaySize);
+  revision = KORUnicodeString(value);
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT GetCurrentRevision(short classId, long objectId, KORUnicodeString& revision, int sizeFlag) {
+  KORVtiPerfoInstance probe("VTCOMUtil", "GetCurrentRevision");
+  if (!IsConnected()) return E_FAIL;
+  IVtObject object = ObjectOf(classId, objectId);
+  if (!object) return E_FAIL;
+  int displaySize = DefaultRevisionDisplaySize;
+  // The display size the mapping data of the class gives REVISION comes with the attribute mapping
+  // manager; until a class has mapping data, REVISION keeps the default size, as for a class without it.
+  (void)sizeFlag;
+  return ReadRevision(objectId, classId, displaySize, revision);
+}
+
+HRESULT GetLatestRevision(short classId, long objectId, KORUnicodeString& revision, int mode) {
+  KORVtiPerfoInstance probe("VTCOMUtil", "GetLatestRevision");
+  if (!IsConnected()) return E_FAIL;
+  IVtObject object = ObjectOf(classId, objectId);
+  if (!object) return E_FAIL;
+  IVtObject last = object.RetrieveLastRevisionObject(mode ? 1 : 3);
+  if (!last) return E_FAIL;
+  return ReadRevision(last.GetObjectId(), last.GetClassId(), DefaultRevisionDisplaySize, revision);
 }
 
 // The last revision's state is read whether or not it is the object asked about: a released object that

@@ -88,6 +88,20 @@ TEST_F(KOREZELVtiDBItemTest, AReadNotToBeKeptOrAFailedOneIsNotCached) {
   EXPECT_EQ(Read(ItemOf(other), {"CN_PART_NUMBER"}), (KORVtiNamedValues{{"CN_PART_NUMBER", "Q-1"}}));
 }
 
+TEST_F(KOREZELVtiDBItemTest, AWriteThroughTheItemIsSeenByItsNextReadInsideTheBracket) {
+  KORDocumentRef part = New("KORPart");
+  ASSERT_EQ(part->GetRootProduct()->SetPartNumber("P-1"), S_OK);
+  KORIDBItem_var item = ItemOf(part);
+  KORVtiAttributeCacheModeGuard mode;
+  EXPECT_EQ(Read(item, {"CN_PART_NUMBER"}), (KORVtiNamedValues{{"CN_PART_NUMBER", "P-1"}}));
+  EXPECT_EQ(Write(item, "NO_SUCH_PROPERTY", "x"), E_FAIL);
+  EXPECT_EQ(Read(item, {"CN_REVISION"}), (KORVtiNamedValues{{"CN_PART_NUMBER", "P-1"}})) << "a failed write keeps the cache";
+  EXPECT_EQ(Write(item, "CN_PART_NUMBER", "P-2"), S_OK);
+  EXPECT_EQ(Read(item, {"CN_PART_NUMBER"}), (KORVtiNamedValues{{"CN_PART_NUMBER", "P-2"}}))
+      << "never the value just overwritten";
+  EXPECT_EQ(Read(item, {"CN_REVISION"}), (KORVtiNamedValues{{"CN_PART_NUMBER", "P-2"}})) << "cached again";
+}
+
 TEST_F(KOREZELVtiDBItemTest, TheGuardLeavesTheModeOnEveryWayOut) {
   EXPECT_THROW(
       {
@@ -117,7 +131,7 @@ TEST_F(KOREZELVtiDBItemTest, APartAnswersTheNamesFoundInTheOrderAsked) {
                                {"CN_SOURCE", "unknown"},
                                {"CN_VERSION_TO_READ", "V5R13"},
                                {"OEM Environment", "KORVA V5R13"}}))
-      << "unknown names are left out; the host keeps no design tables, so variant names fail and drop";
+      << "unknown names are left out; a part is no assembly variant, so the variant names fail and drop";
 }
 
 // The same name as a user property of the root product and a knowledge parameter of the part: the switch
@@ -190,12 +204,35 @@ TEST_F(KOREZELVtiDBItemDrawingTest, WritingAMappedTextChangesEverySheetAndSignal
   EXPECT_EQ(Write(item, "", "x"), E_FAIL) << "an empty name writes no text";
 }
 
-TEST_F(KOREZELVtiDBItemDrawingTest, ASheetWithoutViewMakesTheDrawingUnreadable) {
-  AddSheet(drawing, "Sheet.3");  // no view: the last sheet read fails
+TEST_F(KOREZELVtiDBItemDrawingTest, AWriteSucceedsWhenAParameterOrATextTookTheValue) {
+  AddParameter(drawing->Parameters(), "Checker", "M. Roe");
   KORIDBItem_var item = ItemOf(drawing);
-  EXPECT_EQ(Read(item, {"NOT_ON_ANY_SHEET"}, E_FAIL), KORVtiNamedValues{});
-  // Names found before the failing step reached every sheet are read, as long as the reading stops early.
-  EXPECT_EQ(Read(item, {"TITLE"}), (KORVtiNamedValues{{"TITLE", "Title on sheet 1"}}));
+  EXPECT_EQ(Write(item, "Checker", "A. Poe"), S_OK);
+  EXPECT_EQ(Write(item, "SCALE", "1:5"), S_OK);
+  EXPECT_EQ(scale->GetString(), "1:5");
+  EXPECT_EQ(Write(item, "Nothing holds me", "x"), E_FAIL) << "walking the sheets is no write";
+
+  KORDocumentRef blank = New("KORDrawing");
+  AddParameter(blank->Parameters(), "Checker", "M. Roe");
+  EXPECT_EQ(Write(ItemOf(blank), "Checker", "A. Poe"), S_OK) << "a drawing without sheets still writes its parameters";
+  EXPECT_EQ(blank->Parameters().Find("Checker")->value, "A. Poe");
+  EXPECT_EQ(Write(ItemOf(blank), "SCALE", "1:5"), E_FAIL);
+}
+
+TEST_F(KOREZELVtiDBItemDrawingTest, SheetsWithoutViewsHoldNoTextsAndLeaveTheRestReadable) {
+  KORDrawingSheetRef empty;
+  ASSERT_EQ(drawing->GetDrawing()->AddSheet("Empty", empty), S_OK);
+  AddParameter(drawing->Parameters(), "Checker", "M. Roe");
+  KORIDBItem_var item = ItemOf(drawing);
+  EXPECT_EQ(Read(item, {"NOT_ON_ANY_SHEET", "Checker", "SCALE"}),
+            (KORVtiNamedValues{{"Checker", "M. Roe"}, {"SCALE", "1:2"}}));
+
+  KORDocumentRef blank = New("KORDrawing");
+  AddParameter(blank->Parameters(), "Checker", "A. Poe");
+  ASSERT_EQ(blank->GetDrawing()->AddSheet("Sheet.1", empty), S_OK);
+  EXPECT_EQ(Read(ItemOf(blank), {"TITLE", "Checker"}), (KORVtiNamedValues{{"Checker", "A. Poe"}}));
+  EXPECT_EQ(Read(ItemOf(New("KORDrawing")), {"TITLE", "Material"}), (KORVtiNamedValues{{"Material", ""}}))
+      << "a drawing without sheets";
 }
 
 TEST_F(KOREZELVtiDBItemDrawingTest, WithSheetsExposedTheDrawingReadsNoTexts) {
@@ -262,6 +299,28 @@ TEST_F(KOREZELVtiDBItemTest, ProductAttributeWrites) {
   }
 }
 
+TEST_F(KOREZELVtiDBItemTest, AssemblyVariantNamesOfAGenericAssemblyAndOfASolvedVariant) {
+  {
+    KORDocumentRef generic = New("KORProduct");
+    ASSERT_EQ(generic->GetRootProduct()->SetPartNumber("Frame"), S_OK);
+    ASSERT_EQ(generic->GetRootProduct()->SetDesignTable({{"S", "small"}, {"M", "medium"}, {"L", "large"}}), S_OK);
+    ASSERT_EQ(KORDocumentServices::SaveAs(generic, Path("Frame.KORProduct")), S_OK);
+  }
+  FreshSession();
+  const std::vector<std::string> names = {"GENERIC_NAME", "KORVA_ASM_VARIANT_NAME", "KORVA_ASM_VARIANT_COMMENT"};
+  EXPECT_EQ(Read(ItemOf(Open(Path("Frame.KORProduct"))), names),
+            (KORVtiNamedValues{{"GENERIC_NAME", "Frame"},
+                               {"KORVA_ASM_VARIANT_NAME", "S/M/L"},
+                               {"KORVA_ASM_VARIANT_COMMENT", "small/medium/large"}}));
+  KORDocumentRef solved = New("KORProduct");
+  solved->GetRootProduct()->SetSolvedVariant({"Frame", "M", "medium"});
+  EXPECT_EQ(Read(ItemOf(solved), names),
+            (KORVtiNamedValues{{"GENERIC_NAME", "Frame"},
+                               {"KORVA_ASM_VARIANT_NAME", "M"},
+                               {"KORVA_ASM_VARIANT_COMMENT", "medium"}}));
+  EXPECT_EQ(Read(ItemOf(New("KORProduct")), names), KORVtiNamedValues{}) << "neither: the names fail and drop";
+}
+
 TEST_F(KOREZELVtiDBItemTest, SourceReadsAsTheWordForItsNumber) {
   KORDocumentRef product = New("KORProduct");
   const std::pair<const char*, const char*> cases[] = {{"", "unknown"}, {"Made", "made"},   {"2", "bought"},
@@ -294,6 +353,18 @@ TEST_F(KOREZELVtiDBItemTest, ParametersAreMatchedWholeWhenReadAndOnThirtyCharact
   EXPECT_EQ(Write(item, "Locked", "changed"), E_FAIL);
   EXPECT_EQ(part->Parameters().Find("Locked")->value, "fixed");
   EXPECT_EQ(Write(item, "Locked", "fixed"), S_OK) << "the value it holds is no write";
+}
+
+TEST_F(KOREZELVtiDBItemTest, AMaterialWithAValueIsWrittenToTheMaterialParameter) {
+  KORDocumentRef part = New("KORPart");
+  part->GetRootProduct()->SetMaterial("Steel");
+  AddParameter(part->Parameters(), "Material", "Steel");
+  KORIDBItem_var item = ItemOf(part);
+  EXPECT_EQ(Write(item, "Material", ""), 1) << "an empty material touches nothing";
+  EXPECT_EQ(part->Parameters().Find("Material")->value, "Steel");
+  EXPECT_EQ(Write(item, "Material", "Aluminium"), S_OK);
+  EXPECT_EQ(part->Parameters().Find("Material")->value, "Aluminium");
+  EXPECT_EQ(Read(item, {"Material"}), (KORVtiNamedValues{{"Material", "Steel"}})) << "read from the applied material";
 }
 
 TEST_F(KOREZELVtiDBItemTest, APreviewGoesToThePreviewServicesAndIsNoItemOfTheManager) {

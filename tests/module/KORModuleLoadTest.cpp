@@ -95,7 +95,7 @@ TEST_F(ModuleLoadTest, DeclaredInterfacesEnteredInOrderUnderTheModuleFramework) 
 }
 
 // The statics KORVtiDLL builds today, in table order; each class written later adds its numbers here.
-const std::vector<int> kDllStatics{1, 2, 19, 38, 39, 40, 45, 48, 50, 51, 52, 57};
+const std::vector<int> kDllStatics{1, 2, 19, 31, 32, 33, 34, 35, 38, 39, 40, 45, 48, 50, 51, 52, 57};
 
 // The number of a static object among those a library holds now.
 const KORStaticObjectRecord& LiveStatic(const std::vector<KORStaticObjectRecord>& live, int number) {
@@ -224,11 +224,14 @@ RunResult RunKorva(const std::string& arguments, const std::string& environment 
 TEST(KorvaTest, ListsTheModuleRegistrations) {
   RunResult run = RunKorva("--modules '" KOR_TEST_LIB_DIR "' --list-registrations");
   EXPECT_EQ(run.status, 0) << run.output;
+  // KORVtiDLL's statics and the large-assembly library's four.
+  const std::string statics =
+      "Static objects of the module, in construction order (" + std::to_string(kDllStatics.size() + 4) + "):";
   for (const char* fragment :
        {"Dictionary entries of the module (",
         "1 | interface-id | KORIVtiScriptsSettingsFactory | interface | - | - | KORIVtiScriptsSettingsFactory "
         "{DB5D3120-9B9E-11D4-9F06-00508B6AE0E6} | KORVantorelIntegration | KORVtiDLL",
-        "Static objects of the module, in construction order (16):",
+        statics.c_str(),
         "KORVtiDLL #39 KORVtiRecordTrace = trace channel \"KORVti_Record\", description \"ZEL/DUV. Record State "
         "Manager\"",
         "KORVtiLargeAssembly #56 KORVtiWIPInstanceAdd = string \"Instance_Add\""}) {

@@ -48,7 +48,11 @@ class KORPdmDatabase {
   KORPdmStatus AddCadFileType(std::string_view integration, const KORPdmCadFileType& fileType);
   KORPdmStatus AddClassMapping(std::string_view integration, std::string_view groupType, std::string_view group,
                                std::string_view property, KORPdmType propertyType, const KORPdmClassMapping& mapping);
-  KORPdmStatus AddApplicationTool(int32_t fileTypeObjectId, std::string_view name, std::string_view value);
+  // A tool of a file type: its kind (0 the application that opens the files, 5 the preview masks) and its
+  // named values.
+  KORPdmStatus AddApplicationTool(int32_t fileTypeObjectId, std::string_view name, std::string_view value,
+                                  int16_t kind = 0,
+                                  const std::vector<std::pair<std::string, std::string>>& values = {});
   KORPdmStatus AddLookUp(const KORPdmLookUp& lookUp);
   KORPdmStatus DefineProjection(const KORPdmProjection& projection);
   KORPdmStatus SetVersions(std::string_view version, std::string_view originalVersion);

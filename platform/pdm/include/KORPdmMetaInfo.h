@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "KORPdmValue.h"
@@ -62,11 +63,18 @@ struct KORPdmCadFileType {
   int16_t managedClassId = 0;
 };
 
+// The kind of the application tool that names a file type's preview masks in its value "DDE_COMMAND_RUN".
+inline constexpr int16_t KORPdmPreviewToolKind = 5;
+
 struct KORPdmApplicationTool {
   int32_t id = 0;
   int32_t fileTypeObjectId = 0;
   std::string name;
   std::string value;
+  int16_t kind = 0;
+  std::vector<std::pair<std::string, std::string>> values;  // named values, such as "DDE_COMMAND_RUN"
+  // The named value (case ignored); null when the tool has none of that name.
+  const std::string* Value(std::string_view valueName) const;
 };
 
 // Mapping definition: a group property maps, per class, onto one attribute in a direction.
@@ -136,7 +144,8 @@ class KORPdmMetaInfo {
   const KORPdmIntegration* Integration(std::string_view name) const;
   // Classes whose documents the integration manages under this behaviour, without repeats.
   std::vector<int16_t> ManagedClasses(std::string_view integration, std::string_view behavior) const;
-  const KORPdmApplicationTool* ToolByFileType(int32_t fileTypeObjectId) const;
+  // The first tool of the file type, of that kind when one is given.
+  const KORPdmApplicationTool* ToolByFileType(int32_t fileTypeObjectId, std::optional<int16_t> kind = {}) const;
   std::vector<KORPdmLookUp> LookUps(int16_t classId) const;
   const KORPdmLookUp* LookUp(int16_t classId, int32_t id) const;
   const KORPdmLookUp* LookUpByUniqueName(int16_t classId, std::string_view uniqueName) const;

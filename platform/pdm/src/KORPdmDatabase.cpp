@@ -61,7 +61,9 @@ CREATE TABLE PDM_PROPERTY_MAPPINGS(POSITION INTEGER PRIMARY KEY AUTOINCREMENT, I
   GROUP_TYPE TEXT NOT NULL, GROUP_NAME TEXT NOT NULL, PROPERTY TEXT NOT NULL, PROPERTY_TYPE INTEGER NOT NULL,
   CLASS_ID INTEGER NOT NULL, ATTRIBUTE TEXT NOT NULL, DIRECTION INTEGER NOT NULL);
 CREATE TABLE PDM_APPLICATION_TOOLS(TOOL_ID INTEGER PRIMARY KEY AUTOINCREMENT, FILE_TYPE_OBJECT_ID INTEGER NOT NULL,
-  NAME TEXT NOT NULL, VALUE TEXT NOT NULL);
+  NAME TEXT NOT NULL, VALUE TEXT NOT NULL, KIND INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE PDM_APPLICATION_TOOL_VALUES(TOOL_ID INTEGER NOT NULL REFERENCES PDM_APPLICATION_TOOLS(TOOL_ID),
+  NAME TEXT NOT NULL COLLATE NOCASE, VALUE TEXT NOT NULL, PRIMARY KEY(TOOL_ID, NAME));
 CREATE TABLE PDM_LOOKUPS(CLASS_ID INTEGER NOT NULL REFERENCES PDM_CLASSES(CLASS_ID), LOOKUP_ID INTEGER NOT NULL,
   UNIQUE_NAME TEXT NOT NULL COLLATE NOCASE, DISPLAY_NAME TEXT NOT NULL, PRIMARY KEY(CLASS_ID, LOOKUP_ID),
   UNIQUE(CLASS_ID, UNIQUE_NAME));
@@ -272,10 +274,14 @@ void KORPdmDatabase::LoadMetaInfo() {
     }
   }
   {
-    Statement tools(_db, "SELECT TOOL_ID, FILE_TYPE_OBJECT_ID, NAME, VALUE FROM PDM_APPLICATION_TOOLS ORDER BY TOOL_ID");
+    Statement tools(_db, "SELECT TOOL_ID, FILE_TYPE_OBJECT_ID, NAME, VALUE, KIND FROM PDM_APPLICATION_TOOLS ORDER BY TOOL_ID");
     while (tools.Step())
-      meta.applicationTools.push_back(
-          {static_cast<int32_t>(tools.Integer(0)), static_cast<int32_t>(tools.Integer(1)), tools.Text(2), tools.Text(3)});
+      meta.applicationTools.push_back({static_cast<int32_t>(tools.Integer(0)), static_cast<int32_t>(tools.Integer(1)),
+                                       tools.Text(2), tools.Text(3), static_cast<int16_t>(tools.Integer(4)), {}});
+    Statement toolValues(_db, "SELECT TOOL_ID, NAME, VALUE FROM PDM_APPLICATION_TOOL_VALUES ORDER BY TOOL_ID, NAME");
+    while (toolValues.Step())
+      for (auto& tool : meta.applicationTools)
+        if (tool.id == static_cast<int32_t>(toolValues.Integer(0))) tool.values.emplace_back(toolValues.Text(1), toolValues.Text(2));
     Statement lookUps(_db, "SELECT CLASS_ID, LOOKUP_ID, UNIQUE_NAME, DISPLAY_NAME FROM PDM_LOOKUPS ORDER BY CLASS_ID, LOOKUP_ID");
     while (lookUps.Step())
       meta.lookUps.push_back({static_cast<int16_t>(lookUps.Integer(0)), static_cast<int32_t>(lookUps.Integer(1)),
@@ -476,10 +482,16 @@ KORPdmStatus KORPdmDatabase::AddClassMapping(std::string_view integration, std::
   return KORPdmStatus::Ok();
 }
 
-KORPdmStatus KORPdmDatabase::AddApplicationTool(int32_t fileTypeObjectId, std::string_view name, std::string_view value) {
+KORPdmStatus KORPdmDatabase::AddApplicationTool(int32_t fileTypeObjectId, std::string_view name, std::string_view value,
+                                               int16_t kind,
+                                               const std::vector<std::pair<std::string, std::string>>& values) {
   Savepoint transaction(_db);
-  Statement(_db, "INSERT INTO PDM_APPLICATION_TOOLS(FILE_TYPE_OBJECT_ID, NAME, VALUE) VALUES(?,?,?)")
-      .Bind(1, int64_t{fileTypeObjectId}).Bind(2, name).Bind(3, value).Step();
+  Statement(_db, "INSERT INTO PDM_APPLICATION_TOOLS(FILE_TYPE_OBJECT_ID, NAME, VALUE, KIND) VALUES(?,?,?,?)")
+      .Bind(1, int64_t{fileTypeObjectId}).Bind(2, name).Bind(3, value).Bind(4, int64_t{kind}).Step();
+  const int64_t toolId = sqlite3_last_insert_rowid(_db);
+  for (const auto& [valueName, text] : values)
+    Statement(_db, "INSERT INTO PDM_APPLICATION_TOOL_VALUES(TOOL_ID, NAME, VALUE) VALUES(?,?,?)")
+        .Bind(1, toolId).Bind(2, std::string_view(valueName)).Bind(3, std::string_view(text)).Step();
   transaction.Commit();
   LoadMetaInfo();
   return KORPdmStatus::Ok();

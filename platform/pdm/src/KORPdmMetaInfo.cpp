@@ -93,9 +93,15 @@ std::vector<int16_t> KORPdmMetaInfo::ManagedClasses(std::string_view integration
   return found;
 }
 
-const KORPdmApplicationTool* KORPdmMetaInfo::ToolByFileType(int32_t fileTypeObjectId) const {
+const KORPdmApplicationTool* KORPdmMetaInfo::ToolByFileType(int32_t fileTypeObjectId, std::optional<int16_t> kind) const {
   for (const auto& t : applicationTools)
-    if (t.fileTypeObjectId == fileTypeObjectId) return &t;
+    if (t.fileTypeObjectId == fileTypeObjectId && (!kind || t.kind == *kind)) return &t;
+  return nullptr;
+}
+
+const std::string* KORPdmApplicationTool::Value(std::string_view valueName) const {
+  for (const auto& [name, text] : values)
+    if (EqualNoCase(name, valueName)) return &text;
   return nullptr;
 }
 

@@ -88,9 +88,12 @@ KORPdmStatus DefineIntegration(KORPdmDatabase& db) {
     const char* name;
     const char* behavior;
     int16_t managedClass;
+    const char* previewMasks = nullptr;  // the files of previews the PDM shows for the type, when it has any
   };
-  const Type types[] = {{"KORPart", "RQX_KORVA_PART", C::Part},         {"KORProduct", "RQX_KORVA_PRODUCT", C::Product},
-                        {"KORDrawing", "RQX_KORVA_DRAWING", C::Drawing}, {"KORProcess", "RQX_KORVA_PROCESS", C::Product},
+  const Type types[] = {{"KORPart", "RQX_KORVA_PART", C::Part, "*.jpg, *.cgm"},
+                        {"KORProduct", "RQX_KORVA_PRODUCT", C::Product, "*.jpg, *.cgm"},
+                        {"KORDrawing", "RQX_KORVA_DRAWING", C::Drawing, "*.jpg"},
+                        {"KORProcess", "RQX_KORVA_PROCESS", C::Product},
                         {"KORAnalysis", "RQX_KORVA_ANAL", C::Part},      {"catalog", "RQX_KORVA_CATALOG", C::Exchange},
                         {"model", "RQX_KORVA_MODEL", C::Exchange},       {"cgr", "RQX_KORVA_REPRESENT", C::Exchange},
                         {"KORIntcom", "RQX_KORVA_INTCOM", C::Exchange}};
@@ -103,6 +106,9 @@ KORPdmStatus DefineIntegration(KORPdmDatabase& db) {
     KOR_PDM_TRY(store.CreateObject(C::FileType, record, ref));
     KOR_PDM_TRY(db.AddCadFileType("KORVA", {ref.objectId, type.name, type.name, type.behavior, type.managedClass}));
     KOR_PDM_TRY(db.AddApplicationTool(ref.objectId, "KORVA", "korva"));
+    if (type.previewMasks)
+      KOR_PDM_TRY(db.AddApplicationTool(ref.objectId, "Preview", "", KORPdmPreviewToolKind,
+                                        {{"DDE_COMMAND_RUN", type.previewMasks}}));
   }
   struct Mapping {
     const char* groupType;

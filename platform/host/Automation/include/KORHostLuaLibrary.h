@@ -23,5 +23,7 @@ struct lua_State;
 //                                               without an answer, clears it
 //   host.pump() / host.settle() / host.advance(ms)  the event loop: run what is due; run until idle,
 //                                               moving the clock to each time-out; move the clock
+//   host.tree(doc)                              the document's tree as drawn: nodes {depth, kind, name, mask,
+//                                               masks, short_help}, parent before children
 //   host.journal() / host.journal_text() / host.clear_journal()  the UI journal, as lines
 void KORLuaOpenHost(lua_State* L);

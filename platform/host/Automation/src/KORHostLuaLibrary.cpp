@@ -12,6 +12,7 @@
 #include "KORLuaDispatch.h"
 #include "KORSession.h"
 #include "KORStateCommand.h"
+#include "KORTreeView.h"
 #include "KORUIJournal.h"
 
 #include <lua.hpp>
@@ -290,6 +291,38 @@ int Advance(lua_State* L) {
   });
 }
 
+// The document's tree as the host draws it: one table per node, parent before children.
+int Tree(lua_State* L) {
+  return Guarded(L, "host.tree", [&] {
+    const std::vector<KORTreeNode> tree = KORTreeView::Draw(Document(L, 1));
+    lua_createtable(L, static_cast<int>(tree.size()), 0);
+    lua_Integer slot = 1;
+    for (const KORTreeNode& node : tree) {
+      lua_createtable(L, 0, 6);
+      lua_pushinteger(L, node.depth);
+      lua_setfield(L, -2, "depth");
+      lua_pushstring(L, node.kind.c_str());
+      lua_setfield(L, -2, "kind");
+      lua_pushstring(L, node.name.c_str());
+      lua_setfield(L, -2, "name");
+      // The first mask, as the host overlays one; "" for none. All of them under `masks`.
+      lua_pushstring(L, node.masks.empty() ? "" : node.masks.front().c_str());
+      lua_setfield(L, -2, "mask");
+      lua_createtable(L, static_cast<int>(node.masks.size()), 0);
+      lua_Integer m = 1;
+      for (const std::string& mask : node.masks) {
+        lua_pushstring(L, mask.c_str());
+        lua_rawseti(L, -2, m++);
+      }
+      lua_setfield(L, -2, "masks");
+      lua_pushstring(L, node.shortHelp.c_str());
+      lua_setfield(L, -2, "short_help");
+      lua_rawseti(L, -2, slot++);
+    }
+    return 1;
+  });
+}
+
 int Journal(lua_State* L) {
   return Guarded(L, "host.journal", [&] {
     const auto& entries = KORUIJournal::Instance().Entries();
@@ -338,6 +371,7 @@ void KORLuaOpenHost(lua_State* L) {
       {"pump", Pump},
       {"settle", Settle},
       {"advance", Advance},
+      {"tree", Tree},
       {"journal", Journal},
       {"journal_text", JournalText},
       {"clear_journal", ClearJournal},

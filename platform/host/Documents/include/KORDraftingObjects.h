@@ -11,6 +11,8 @@ class KORDrawingObject : public KORBaseUnknown {
   KORDeclareClass
  public:
   KORListValKORBaseUnknown_var GetSheets();
+  // The drawing's document; null once it has gone.
+  KORDocumentRef GetDocument() const { return _document.lock(); }
 
  private:
   friend class KORDrawing;
@@ -42,6 +44,8 @@ class KORViewObject : public KORBaseUnknown {
  public:
   std::string GetName();
   KORListValKORBaseUnknown_var GetTexts();
+  // The view this object stands for; null once it has gone.
+  std::shared_ptr<KORDrawingView> GetView() const { return _view.lock(); }
 
  private:
   friend class KORDrawingView;

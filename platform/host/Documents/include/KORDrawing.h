@@ -61,6 +61,8 @@ class KORDrawingView {
   HRESULT RemoveText(std::string_view name);
   // The view in the component model (KORIDftView), made on first call.
   KORBaseUnknown* GetObject();
+  // The drawing document the view is in.
+  KORDocumentRef GetDocument() const { return _owner.lock(); }
 
  private:
   friend class KORDrawingSheet;

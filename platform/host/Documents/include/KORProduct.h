@@ -72,6 +72,21 @@ struct KORInertia {
   friend bool operator==(const KORInertia&, const KORInertia&) = default;
 };
 
+// Assembly variants. A generic assembly carries a design table, one row per variant it can be solved to;
+// a product solved from a generic assembly knows the generic's name, its variant and that variant's comment.
+struct KORAsmVariant {
+  std::string name;
+  std::string comment;
+  friend bool operator==(const KORAsmVariant&, const KORAsmVariant&) = default;
+};
+struct KORAsmSolvedVariant {
+  std::string genericName;
+  std::string variantName;
+  std::string variantComment;
+  bool IsSolved() const { return !genericName.empty(); }
+  friend bool operator==(const KORAsmSolvedVariant&, const KORAsmSolvedVariant&) = default;
+};
+
 class KORProductInstance {
  public:
   const std::string& GetInstanceName() const { return _name; }
@@ -144,6 +159,13 @@ class KORProduct {
   KORShapeRepresentations& ShapeRepresentations() { return _shapes; }
   const KORShapeRepresentations& ShapeRepresentations() const { return _shapes; }
 
+  // The design table of a generic assembly (empty for any other product), and what a solved variant was
+  // solved from. E_INVALIDARG for a variant without a name or two of the same name.
+  const std::vector<KORAsmVariant>& GetDesignTable() const { return _designTable; }
+  HRESULT SetDesignTable(std::vector<KORAsmVariant> variants);
+  const KORAsmSolvedVariant& GetSolvedVariant() const { return _solvedVariant; }
+  void SetSolvedVariant(KORAsmSolvedVariant solved);
+
   // The product context's mode (KORIProductContext): 2 while the product is edited in design mode,
   // 0 otherwise. A working state of the session, not written to the file.
   int GetContextMode() const { return _contextMode; }
@@ -197,6 +219,8 @@ class KORProduct {
   std::string _material;
   KORInertia _inertia;
   KORShapeRepresentations _shapes;
+  std::vector<KORAsmVariant> _designTable;
+  KORAsmSolvedVariant _solvedVariant;
   int _contextMode = 0;
   std::vector<KORProductInstanceRef> _instances;
   std::vector<KORProductRef> _components;

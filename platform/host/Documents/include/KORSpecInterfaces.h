@@ -47,7 +47,7 @@ class KORILiteralsRoot : public KORBaseUnknown {
 };
 KORDeclareHandle(KORILiteralsRoot);
 
-// Asked of a document, a product (reference, component or instance) or a sheet: the document it lives in;
+// Asked of a document, a product (reference, component or instance), a drawing, sheet or view: the document it lives in;
 // null once that document is gone.
 class KORILinkableObject : public KORBaseUnknown {
   KORDeclareInterface
@@ -79,6 +79,8 @@ KORBaseUnknown* KORCreateLiteralsRootOfDocument(KORBaseUnknown* document);
 KORBaseUnknown* KORCreateLinkableDocument(KORBaseUnknown* document);
 KORBaseUnknown* KORCreateLinkableProduct(KORBaseUnknown* product);
 KORBaseUnknown* KORCreateLinkableSheet(KORBaseUnknown* sheet);
+KORBaseUnknown* KORCreateLinkableDrawing(KORBaseUnknown* drawing);
+KORBaseUnknown* KORCreateLinkableView(KORBaseUnknown* view);
 KORBaseUnknown* KORCreateParmPublisherOfProduct(KORBaseUnknown* product);
 KORBaseUnknown* KORCreateSheetFormatOfSheet(KORBaseUnknown* sheet);
 

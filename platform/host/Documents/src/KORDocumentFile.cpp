@@ -132,6 +132,20 @@ void WriteProduct(KORXMLNode& root, const KORProduct& product, const std::string
   }
   WriteParameters(element, "UserProperties", product.UserProperties());
   WriteShapes(element, product.ShapeRepresentations());
+  if (!product.GetDesignTable().empty()) {
+    KORXMLNode& table = element.AppendElement("DesignTable");
+    for (const KORAsmVariant& variant : product.GetDesignTable()) {
+      KORXMLNode& row = table.AppendElement("Variant");
+      row.SetAttribute("name", variant.name);
+      row.SetAttribute("comment", variant.comment);
+    }
+  }
+  if (const KORAsmSolvedVariant& solved = product.GetSolvedVariant(); solved.IsSolved()) {
+    KORXMLNode& item = element.AppendElement("SolvedVariant");
+    item.SetAttribute("generic", solved.genericName);
+    item.SetAttribute("variant", solved.variantName);
+    item.SetAttribute("comment", solved.variantComment);
+  }
   for (const auto& instance : product.GetChildren()) {
     KORXMLNode& item = element.AppendElement("Instance");
     item.SetAttribute("name", instance->GetInstanceName());
@@ -194,6 +208,14 @@ class KORDocumentFileReader {
     product.SetInertia(inertia);
     ReadParameters(element.FirstChildElement("UserProperties"), product.UserProperties());
     ReadShapes(element.FirstChildElement("ShapeRepresentations"), product.ShapeRepresentations());
+    if (const KORXMLNode* table = element.FirstChildElement("DesignTable")) {
+      std::vector<KORAsmVariant> variants;
+      for (const KORXMLNode* row : table->ChildElements("Variant"))
+        variants.push_back({Required(*row, "name"), row->GetAttribute("comment")});
+      if (FAILED(product.SetDesignTable(std::move(variants)))) Fault(*table, "a design table names each variant once");
+    }
+    if (const KORXMLNode* solved = element.FirstChildElement("SolvedVariant"))
+      product.SetSolvedVariant({Required(*solved, "generic"), solved->GetAttribute("variant"), solved->GetAttribute("comment")});
     std::unordered_set<std::string> names;  // a set: assemblies of thousands of instances read in linear time
     for (const KORXMLNode* item : element.ChildElements("Instance")) {
       const std::string& name = Required(*item, "name");

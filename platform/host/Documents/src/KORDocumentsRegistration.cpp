@@ -10,6 +10,8 @@
 #include "KORProductObject.h"
 #include "KORSession.h"
 #include "KORSpecInterfaces.h"
+#include "KORTreeProviderInterfaces.h"
+#include "KORTreeView.h"
 
 #include <KORDictionary.h>
 
@@ -44,6 +46,13 @@ KORImplementInterface(KORILiteralsRoot, "{F1B7C4A0-69E2-4D35-8C0B-A53E7D19F628}"
 KORImplementInterface(KORILinkableObject, "{7A3D0E5C-B819-4F62-A6D4-C2E05B9F8173}", KORBaseUnknown, "KORDocuments")
 KORImplementInterface(KORIDftSheetFormat, "{C4E92B18-0F7D-4A56-9B3E-815D6A2C70F9}", KORBaseUnknown, "KORDocuments")
 KORImplementInterface(KORIDftFormat, "{0B5F8D23-E6A4-4C17-B290-4D7C3E81A6F5}", KORBaseUnknown, "KORDocuments")
+KORImplementInterface(KORIIconProvider, "{3B7E1C94-A2D5-4F68-9E03-D15C8B7A4F26}", KORBaseUnknown, "KORDocuments")
+KORImplementInterface(KORIDftVantorelProvider, "{C81F4A27-5E9B-4D30-B6A2-7F0E3D94C518}", KORBaseUnknown,
+                      "KORDocuments")
+KORImplementInterface(KORIDftShortHelpProvider, "{9D25B6E3-07C4-4A81-8F1D-E4A6C2B95037}", KORBaseUnknown,
+                      "KORDocuments")
+KORImplementInterface(KORIPrdNodeShortHelpProvider, "{6A40E8D1-B93F-4C27-A5E6-0D8B71F2C94A}", KORBaseUnknown,
+                      "KORDocuments")
 
 namespace {
 
@@ -109,6 +118,10 @@ void RegisterDocuments() {
       {&KORILinkableObject::ClassId, &KORILinkableObject::MetaObject},
       {&KORIDftSheetFormat::ClassId, &KORIDftSheetFormat::MetaObject},
       {&KORIDftFormat::ClassId, &KORIDftFormat::MetaObject},
+      {&KORIIconProvider::ClassId, &KORIIconProvider::MetaObject},
+      {&KORIDftVantorelProvider::ClassId, &KORIDftVantorelProvider::MetaObject},
+      {&KORIDftShortHelpProvider::ClassId, &KORIDftShortHelpProvider::MetaObject},
+      {&KORIPrdNodeShortHelpProvider::ClassId, &KORIPrdNodeShortHelpProvider::MetaObject},
   };
   for (const auto& entry : interfaces) KORFillDictionary(entry.id(), KORMetaClass::ClassId(), entry.meta());
   KORFillDictionary(KORSession::MetaObject(), KORIDocLifeEvents::MetaObject(), &CreateTIEKORIDocLifeEventsKORSession);
@@ -152,9 +165,16 @@ void RegisterDocuments() {
   KORFillDictionary(KORDocumentObject::MetaObject(), KORILinkableObject::MetaObject(), &KORCreateLinkableDocument);
   KORFillDictionary(KORProductObject::MetaObject(), KORILinkableObject::MetaObject(), &KORCreateLinkableProduct);
   KORFillDictionary(KORSheetObject::MetaObject(), KORILinkableObject::MetaObject(), &KORCreateLinkableSheet);
+  KORFillDictionary(KORDrawingObject::MetaObject(), KORILinkableObject::MetaObject(), &KORCreateLinkableDrawing);
+  KORFillDictionary(KORViewObject::MetaObject(), KORILinkableObject::MetaObject(), &KORCreateLinkableView);
   KORFillDictionary(KORProductObject::MetaObject(), KORIParmPublisher::MetaObject(), &KORCreateParmPublisherOfProduct);
   KORFillDictionary(KORSheetObject::MetaObject(), KORIDftSheetFormat::MetaObject(), &KORCreateSheetFormatOfSheet);
   KORFillDictionary(KORDftFormatObject::MetaObject(), KORIDftFormat::MetaObject(), &CreateTIEKORIDftFormatKORDftFormatObject);
+  // Tree nodes are drawn again one by one.
+  KORFillDictionary(KORProductObject::MetaObject(), KORIRedrawEvent::MetaObject(), &KORCreateRedrawOfProduct);
+  KORFillDictionary(KORDrawingObject::MetaObject(), KORIRedrawEvent::MetaObject(), &KORCreateRedrawOfDrawing);
+  KORFillDictionary(KORSheetObject::MetaObject(), KORIRedrawEvent::MetaObject(), &KORCreateRedrawOfSheet);
+  KORFillDictionary(KORViewObject::MetaObject(), KORIRedrawEvent::MetaObject(), &KORCreateRedrawOfView);
 }
 
 struct Registration {

@@ -31,6 +31,7 @@ KORBaseUnknown* KORDrawing::GetObject() {
   if (!_object) {
     auto* object = new KORDrawingObject();
     object->_document = _owner;
+    object->SetLateType("DrwDrawing");  // the host's type name of drawings, which kind tests of drawings name
     _object.Attach(object);
   }
   return _object.get();

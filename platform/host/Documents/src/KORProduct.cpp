@@ -115,6 +115,24 @@ void KORProduct::SetMaterial(std::string material) {
   Changed();
 }
 
+HRESULT KORProduct::SetDesignTable(std::vector<KORAsmVariant> variants) {
+  for (std::size_t i = 0; i < variants.size(); ++i) {
+    if (variants[i].name.empty()) return E_INVALIDARG;
+    for (std::size_t j = 0; j < i; ++j)
+      if (variants[j].name == variants[i].name) return E_INVALIDARG;
+  }
+  if (variants == _designTable) return S_OK;
+  _designTable = std::move(variants);
+  Changed();
+  return S_OK;
+}
+
+void KORProduct::SetSolvedVariant(KORAsmSolvedVariant solved) {
+  if (solved == _solvedVariant) return;
+  _solvedVariant = std::move(solved);
+  Changed();
+}
+
 void KORProduct::SetInertia(const KORInertia& inertia) {
   if (inertia == _inertia) return;
   _inertia = inertia;

@@ -74,19 +74,53 @@ class LinkableDocumentTie : public KORTieBase<KORILinkableObject, KORDocumentObj
   KORDocumentRef GetDocument() override { return Target()->GetDocument(); }
 };
 
+// Whether the component is still defined in the product, at any depth.
+bool HoldsComponent(const KORProduct& product, const KORProduct* component) {
+  for (const KORProductRef& child : product.GetComponents())
+    if (child.get() == component || HoldsComponent(*child, component)) return true;
+  return false;
+}
+
 class LinkableProductTie : public KORTieBase<KORILinkableObject, KORProductObject> {
  public:
   using KORTieBase::KORTieBase;
-  // The document the product is in: a reference product's own, a component's, an instance's assembly.
-  KORDocumentRef GetDocument() override { return Target()->GetOwnerDocument(); }
+  // The document the product is in: a reference product's own, a component's, an instance's assembly. A
+  // component removed from its document lives in none, even while something still holds it.
+  KORDocumentRef GetDocument() override {
+    KORDocumentRef owner = Target()->GetOwnerDocument();
+    if (!owner || !Target()->IsComponent()) return owner;
+    KORProductRef component = Target()->GetComponent();
+    const KORProduct* root = owner->GetRootProduct();
+    return component && root && HoldsComponent(*root, component.get()) ? owner : nullptr;
+  }
+};
+
+class LinkableDrawingTie : public KORTieBase<KORILinkableObject, KORDrawingObject> {
+ public:
+  using KORTieBase::KORTieBase;
+  KORDocumentRef GetDocument() override { return Target()->GetDocument(); }
+};
+
+class LinkableViewTie : public KORTieBase<KORILinkableObject, KORViewObject> {
+ public:
+  using KORTieBase::KORTieBase;
+  KORDocumentRef GetDocument() override {
+    auto view = Target()->GetView();
+    return view ? view->GetDocument() : nullptr;
+  }
 };
 
 class LinkableSheetTie : public KORTieBase<KORILinkableObject, KORSheetObject> {
  public:
   using KORTieBase::KORTieBase;
+  // A sheet removed from its drawing lives in no document.
   KORDocumentRef GetDocument() override {
     auto sheet = Target()->GetSheet();
-    return sheet ? sheet->GetDocument() : nullptr;
+    KORDocumentRef document = sheet ? sheet->GetDocument() : nullptr;
+    if (!document || !document->GetDrawing()) return nullptr;
+    for (const KORDrawingSheetRef& held : document->GetDrawing()->GetSheets())
+      if (held == sheet) return document;
+    return nullptr;
   }
 };
 
@@ -167,6 +201,12 @@ KORBaseUnknown* KORCreateLinkableDocument(KORBaseUnknown* document) {
 }
 KORBaseUnknown* KORCreateLinkableProduct(KORBaseUnknown* product) {
   return MakeTieOf<LinkableProductTie, KORProductObject, KORILinkableObject>(product);
+}
+KORBaseUnknown* KORCreateLinkableDrawing(KORBaseUnknown* drawing) {
+  return MakeTieOf<LinkableDrawingTie, KORDrawingObject, KORILinkableObject>(drawing);
+}
+KORBaseUnknown* KORCreateLinkableView(KORBaseUnknown* view) {
+  return MakeTieOf<LinkableViewTie, KORViewObject, KORILinkableObject>(view);
 }
 KORBaseUnknown* KORCreateLinkableSheet(KORBaseUnknown* sheet) {
   return MakeTieOf<LinkableSheetTie, KORSheetObject, KORILinkableObject>(sheet);

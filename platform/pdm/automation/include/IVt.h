@@ -176,6 +176,11 @@ class IVtApplicationTool : public IVtDispatch {
   KORUnicodeString GetName() const { return Text(Get(KORVtDispId::ApplicationTool::Name)); }
   KORUnicodeString GetValue() const { return Text(Get(KORVtDispId::ApplicationTool::Value)); }
   long GetFileTypeObjectId() const { return Long(Get(KORVtDispId::ApplicationTool::FileTypeObjectId)); }
+  short GetKind() const { return short(Long(Get(KORVtDispId::ApplicationTool::Kind))); }
+  // One of the tool's named values ("DDE_COMMAND_RUN"); empty when it has none of that name.
+  KORUnicodeString GetValueByName(const KORUnicodeString& name) const {
+    return Text(Call(KORVtDispId::ApplicationTool::ValueByName, Arg(name)));
+  }
 };
 
 class IVtApplicationTools : public IVtDispatch {
@@ -184,6 +189,11 @@ class IVtApplicationTools : public IVtDispatch {
   long GetCount() const { return Long(Get(KORVtDispId::Collection::Count)); }
   IVtApplicationTool ItemByFileType(long fileTypeObjectId) const {
     return Bind<IVtApplicationTool>(Call(KORVtDispId::ApplicationTools::ItemByFileType, LONG(fileTypeObjectId)));
+  }
+  // The file type's tool of that kind; unbound when it has none.
+  IVtApplicationTool ItemByFileType(long fileTypeObjectId, short kind) const {
+    return Bind<IVtApplicationTool>(
+        Call(KORVtDispId::ApplicationTools::ItemByFileType, LONG(fileTypeObjectId), SHORT(kind)));
   }
 };
 
@@ -573,6 +583,8 @@ class IVtSimpleQuery : public IVtDispatch {
   // A text that is not one read-only SELECT is the PDM's exception.
   short Run() const { return Status(Call(KORVtDispId::SimpleQuery::Run)); }
   IVtRecordList GetQueryResult() const { return Bind<IVtRecordList>(Get(KORVtDispId::SimpleQuery::QueryResult)); }
+  // The values of the statement's "$NAME" parameters: column NAME of row 0, bound when the query runs.
+  IVtRecordList GetParameters() const { return Bind<IVtRecordList>(Get(KORVtDispId::SimpleQuery::Parameters)); }
 };
 
 class IVtObjects;
@@ -723,6 +735,21 @@ class IVtCADInterface : public IVtDispatch {
   }
   short IsOperationAllowed(short classId, long objectId, const KORUnicodeString& operation) const {
     return Status(Call(KORVtDispId::CADInterface::IsOperationAllowed, SHORT(classId), LONG(objectId), Arg(operation)));
+  }
+  // Whether the operation of that code (1 SAVE, 2 CHECKOUT, 3 CHECKIN, 4 APPROVE, 5 NEWRELEASE, 6 FREEZE)
+  // may run now on the document row 0 of the list names: 1 allowed, 0 not (any other code, or no such
+  // document for an operation other than SAVE).
+  short IsOperationAllowed(const IVtRecordList& list, short operationCode) const {
+    return short(Long(Call(KORVtDispId::CADInterface::IsOperationAllowedOnRecord, list.AsArgument(), SHORT(operationCode))));
+  }
+  // The objects the document row 0 of `item` names links to, through links of the behaviours listed in the
+  // LINK_BEHAVIOR column of `behaviors` (every behaviour when it has no row), one row each in `out`:
+  // OBJECT_ID, CLASS_ID, LINK_BEHAVIOR and QUANTITY, plus the child attributes `attributes` names in its
+  // headers. 10 when the document is not in the PDM.
+  short GetLinkedObjects(const IVtRecordList& item, const IVtRecordList& behaviors, const IVtRecordList& attributes,
+                         const IVtRecordList& out) const {
+    return Status(Call(KORVtDispId::CADInterface::GetLinkedObjects, item.AsArgument(), behaviors.AsArgument(),
+                       attributes.AsArgument(), out.AsArgument()));
   }
 };
 

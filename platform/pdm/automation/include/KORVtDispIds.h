@@ -89,6 +89,8 @@ inline constexpr DISPID SetMainWindowHandle = 14;
 inline constexpr DISPID FindObject = 21;
 inline constexpr DISPID GetObjectState = 22;
 inline constexpr DISPID SatelliteClassByCLB = 23;
+inline constexpr DISPID GetLinkedObjects = 24;
+inline constexpr DISPID IsOperationAllowedOnRecord = 25;
 inline constexpr DISPID IntegrationStore = 30;
 inline constexpr DISPID DefaultWorkFolder = 48;
 inline constexpr DISPID TemporaryFolder = 49;
@@ -196,6 +198,8 @@ namespace ApplicationTool {
 inline constexpr DISPID Name = 1;
 inline constexpr DISPID Value = 2;
 inline constexpr DISPID FileTypeObjectId = 3;
+inline constexpr DISPID Kind = 4;
+inline constexpr DISPID ValueByName = 5;
 }  // namespace ApplicationTool
 
 namespace ApplicationTools {
@@ -327,6 +331,7 @@ inline constexpr DISPID SelectStatement = 1;
 inline constexpr DISPID Run = 2;
 inline constexpr DISPID QueryResult = 3;
 inline constexpr DISPID MaxRecords = 4;
+inline constexpr DISPID Parameters = 5;
 }  // namespace SimpleQuery
 
 namespace QueryDefinition {

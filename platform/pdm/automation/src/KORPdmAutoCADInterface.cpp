@@ -1,6 +1,9 @@
 // The CAD-integration object of a session: login (with the PDM's own login dialog), integration start and
-// end, work folders, document look-up and operation checks.
+// end, work folders, document look-up, the links of a document and operation checks.
 #include <algorithm>
+#include <string_view>
+#include <tuple>
+#include <vector>
 
 #include "KORPdmAutoObject.h"
 #include "KORPdmAutomation.h"
@@ -123,9 +126,81 @@ class CADInterface final : public KORPdmAutoObject {
       const KORPdmObjectRef ref{args.Short(0), args.Long(1)};
       return Core().LifeCycle().IsOperationAllowed(ref, KORPdmAutoArgText(args, 2));
     });
+    // (record list, operation code): 1 when the operation may run now on the document row 0 names, else 0.
+    // A document the PDM does not hold yet may only be saved.
+    Method(u"IsOperationAllowedOnRecord", Id::CADInterface::IsOperationAllowedOnRecord, 2, 2,
+           [this](const KORDispatchArgs& args) {
+             KORPdmRecordList list = KORPdmAutoRecordListArg(args, 0);  // a look-up leaves the caller's list alone
+             const char* operation = OperationOfCode(args.Short(1));
+             if (!operation) return KORVariant(SHORT(0));
+             KORPdmObjectRef ref;
+             if (auto found = Core().ObjectStore().FindObject(list, ref); !found) {
+               if (found.Code() != KORPdmStatusCode::NothingFound) return KORVariant(SHORT(0));
+               return KORVariant(SHORT(std::string_view(operation) == "SAVE" ? 1 : 0));
+             }
+             return KORVariant(SHORT(Core().LifeCycle().IsOperationAllowed(ref, operation).IsOk() ? 1 : 0));
+           });
+    // (item list, behaviour list, attribute list, out list): the children of the document row 0 of the item
+    // list names, one row per link, through links of the behaviours the LINK_BEHAVIOR column lists (all
+    // behaviours when the list has no row); the attribute list's headers name child attributes to add.
+    StatusMethod(u"GetLinkedObjects", Id::CADInterface::GetLinkedObjects, 4, 4, [this](const KORDispatchArgs& args) {
+      KORPdmRecordList item = KORPdmAutoRecordListArg(args, 0);
+      const KORPdmRecordList behaviorList = KORPdmAutoRecordListArg(args, 1);
+      const KORPdmRecordList attributes = KORPdmAutoRecordListArg(args, 2);
+      KORPdmRecordList& out = KORPdmAutoRecordListArg(args, 3);
+      std::vector<std::string> behaviors;
+      for (int row = 0; row < behaviorList.RecordCount(); ++row) {
+        std::string behavior;
+        if (behaviorList.GetValueAsString(row, "LINK_BEHAVIOR", behavior) && !behavior.empty()) behaviors.push_back(behavior);
+      }
+      // Rows without a behaviour ask for nothing: only a list with no row at all means every behaviour.
+      if (behaviorList.RecordCount() > 0 && behaviors.empty()) return KORPdmStatus::Ok();
+      KORPdmObjectRef parent;
+      if (auto status = Core().ObjectStore().FindObject(item, parent); !status) return status;
+      std::vector<KORPdmLink> links;
+      if (auto status = Core().ObjectStore().GetLinks(parent, behaviors, links); !status) return status;
+      return FillLinkedObjects(links, attributes, out);
+    });
   }
 
  private:
+  // The life-cycle operation behind a code of the CAD-integration calls; null for a code of none.
+  static const char* OperationOfCode(short code) {
+    static const char* const names[] = {"SAVE", "CHECKOUT", "CHECKIN", "APPROVE", "NEWRELEASE", "FREEZE"};
+    return code >= 1 && code <= 6 ? names[code - 1] : nullptr;
+  }
+  // Builds the rows aside and hands them over whole, so a failure leaves the caller's list as it was.
+  KORPdmStatus FillLinkedObjects(const std::vector<KORPdmLink>& links, const KORPdmRecordList& attributes,
+                                 KORPdmRecordList& out) const {
+    KORPdmRecordList rows;
+    rows.CopyExternal(out);
+    for (auto [name, size, type] : {std::tuple{"OBJECT_ID", int16_t{4}, KORPdmType::Integer},
+                                    std::tuple{"CLASS_ID", int16_t{2}, KORPdmType::SmallInt},
+                                    std::tuple{"LINK_BEHAVIOR", int16_t{257}, KORPdmType::Text},
+                                    std::tuple{"QUANTITY", int16_t{4}, KORPdmType::Integer}})
+      if (auto added = rows.AddHeader(name, size, type); !added) return added;
+    const KORPdmMetaInfo& meta = Core().Database().MetaInfo();
+    for (const KORPdmLink& link : links) {
+      const int row = rows.RecordCount();
+      if (auto set = rows.SetValueAsInteger(row, "OBJECT_ID", link.child.objectId); !set) return set;
+      (void)rows.SetValueAsSmallInt(row, "CLASS_ID", link.child.classId);
+      (void)rows.SetValueAsString(row, "LINK_BEHAVIOR", link.behavior);
+      (void)rows.SetValueAsInteger(row, "QUANTITY", link.quantity);
+      std::vector<std::string> names;
+      for (const KORPdmColumn& column : attributes.Columns())
+        if (meta.Attribute(link.child.classId, column.name)) names.push_back(column.name);
+      if (names.empty()) continue;
+      KORPdmRecord values;
+      if (auto status = Core().ObjectStore().GetAttributes(link.child, names, values); !status) return status;
+      for (size_t i = 0; i < values.Columns().size(); ++i) {
+        const KORPdmColumn& column = values.Columns()[i];
+        if (auto added = rows.AddHeader(column.name, column.size, column.type); !added) return added;
+        if (auto set = rows.SetValue(row, column.name, values.Values()[i]); !set) return set;
+      }
+    }
+    out.CopyExternal(rows);
+    return KORPdmStatus::Ok();
+  }
   KORPdmSession& Core() const { return State()->Session(_usid); }
   // Another session of the client, logged in to the database this one is connected to.
   const KORPdmSession* LoggedInPeer(const KORPdmSession& session) const {

@@ -134,6 +134,11 @@ class ApplicationTool final : public KORPdmAutoObject {
     Getter(u"FileTypeObjectId", Id::ApplicationTool::FileTypeObjectId, [this](const KORDispatchArgs&) {
       return KORVariant(LONG(_tool.fileTypeObjectId));
     });
+    Getter(u"Kind", Id::ApplicationTool::Kind, [this](const KORDispatchArgs&) { return KORVariant(SHORT(_tool.kind)); });
+    Method(u"ValueByName", Id::ApplicationTool::ValueByName, 1, 1, [this](const KORDispatchArgs& args) {
+      const std::string* value = _tool.Value(KORPdmAutoArgText(args, 0));
+      return value ? KORPdmAutoText(*value) : KORVariant();
+    });
   }
 
  private:
@@ -147,8 +152,11 @@ class ApplicationTools final : public SessionBound {
     Getter(u"Count", Id::Collection::Count, [this](const KORDispatchArgs&) {
       return KORVariant(LONG(Meta().applicationTools.size()));
     });
-    Method(u"ItemByFileType", Id::ApplicationTools::ItemByFileType, 1, 1, [this](const KORDispatchArgs& args) {
-      const KORPdmApplicationTool* tool = Meta().ToolByFileType(args.Long(0));
+    // (file-type object id [, kind]): the first tool of the file type, of that kind when given.
+    Method(u"ItemByFileType", Id::ApplicationTools::ItemByFileType, 1, 2, [this](const KORDispatchArgs& args) {
+      std::optional<int16_t> kind;
+      if (args.size() > 1 && !args.IsMissing(1)) kind = args.Short(1);
+      const KORPdmApplicationTool* tool = Meta().ToolByFileType(args.Long(0), kind);
       if (!tool) return KORVariant();
       return KORPdmAutoObjectAnswer(KORPdmAutoMake<ApplicationTool>(State(), *tool));
     });

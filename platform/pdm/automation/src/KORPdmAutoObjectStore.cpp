@@ -427,7 +427,11 @@ class Query final : public KORPdmAutoObject {
 
 class SimpleQuery final : public KORPdmAutoObject {
  public:
-  SimpleQuery(KORPdmAutoStateHandle state, int32_t usid) : KORPdmAutoObject(u"VtSimpleQuery", std::move(state)), _usid(usid) {
+  SimpleQuery(KORPdmAutoStateHandle state, int32_t usid)
+      : KORPdmAutoObject(u"VtSimpleQuery", std::move(state)), _usid(usid), _parameters(KORPdmMakeRecordList(State())) {
+    Getter(u"Parameters", Id::SimpleQuery::Parameters, [this](const KORDispatchArgs&) {
+      return KORPdmAutoObjectAnswer(_parameters);
+    });
     Getter(u"SelectStatement", Id::SimpleQuery::SelectStatement, [this](const KORDispatchArgs&) { return KORPdmAutoText(_text); });
     Setter(u"SelectStatement", Id::SimpleQuery::SelectStatement, [this](const KORDispatchArgs& args) {
       _text = KORPdmAutoArgText(args, 0);
@@ -441,7 +445,8 @@ class SimpleQuery final : public KORPdmAutoObject {
     // Only one SELECT runs, read-only; any other text is refused as the PDM's exception.
     StatusMethod(u"Run", Id::SimpleQuery::Run, 0, 0, [this](const KORDispatchArgs&) {
       KORPdmRecordList result;
-      auto status = State()->Session(_usid).Query().RunSelect(_text, nullptr, _max, result);
+      auto status =
+          State()->Session(_usid).Query().RunSelect(_text, KORPdmAutoRecordListOf(_parameters.Get()), _max, result);
       if (status.Code() == KORPdmStatusCode::Failure) throw KORAutomationError(E_FAIL, KORPdmAutoWide(status.Message()));
       if (status) _result = KORPdmMakeRecordList(State(), std::move(result));
       return status;
@@ -453,6 +458,7 @@ class SimpleQuery final : public KORPdmAutoObject {
   int32_t _usid;
   std::string _text;
   LONG _max = -1;
+  KORComPtr<IDispatch> _parameters;
   KORComPtr<IDispatch> _result;
 };
 

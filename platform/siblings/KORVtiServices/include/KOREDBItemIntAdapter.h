@@ -136,15 +136,14 @@ class KOREDBItemInt_FileDescriptor : public KOREDBItemIntAdapter {
   std::string _path;
 };
 
-// The item of a file that the tree shows through a stand-in (a proxy) rather than through its document: it
-// names the file and reads nothing of it, so it has no document and no children.
-class KOREDBItemInt_Proxy : public KOREDBItemIntAdapter {
-  KORDeclareClass
+// What the items of a file shown without its document share: they name the file and read nothing of it,
+// so they have no document and no children.
+class KOREDBItemIntPathOnly : public KOREDBItemIntAdapter {
  public:
-  explicit KOREDBItemInt_Proxy(std::string path = {}) : _path(std::move(path)) {}
   HRESULT GetChildren(KORIDBChildrenInt_var& children) override;
 
  protected:
+  explicit KOREDBItemIntPathOnly(std::string path) : _path(std::move(path)) {}
   KORDocumentRef Document() const override { return nullptr; }
   std::string Path() const override { return _path; }
 
@@ -152,17 +151,16 @@ class KOREDBItemInt_Proxy : public KOREDBItemIntAdapter {
   std::string _path;
 };
 
-// The item of a pointed file that cannot be found: it keeps the link visible, has no document and no children.
-class KOREDBItemInt_Unreachable : public KOREDBItemIntAdapter {
+// The item of a file that the tree shows through a stand-in (a proxy) rather than through its document.
+class KOREDBItemInt_Proxy : public KOREDBItemIntPathOnly {
   KORDeclareClass
  public:
-  explicit KOREDBItemInt_Unreachable(std::string path = {}) : _path(std::move(path)) {}
-  HRESULT GetChildren(KORIDBChildrenInt_var& children) override;
+  explicit KOREDBItemInt_Proxy(std::string path = {}) : KOREDBItemIntPathOnly(std::move(path)) {}
+};
 
- protected:
-  KORDocumentRef Document() const override { return nullptr; }
-  std::string Path() const override { return _path; }
-
- private:
-  std::string _path;
+// The item of a pointed file that cannot be found: it keeps the link visible.
+class KOREDBItemInt_Unreachable : public KOREDBItemIntPathOnly {
+  KORDeclareClass
+ public:
+  explicit KOREDBItemInt_Unreachable(std::string path = {}) : KOREDBItemIntPathOnly(std::move(path)) {}
 };

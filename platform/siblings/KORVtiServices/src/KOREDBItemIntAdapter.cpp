@@ -298,12 +298,7 @@ KORDocumentRef KOREDBItemInt_FileDescriptor::Document() const {
   return session ? session->FindDocumentByPath(_path) : nullptr;
 }
 
-HRESULT KOREDBItemInt_Unreachable::GetChildren(KORIDBChildrenInt_var& children) {
-  children = nullptr;
-  return S_FALSE;
-}
-
-HRESULT KOREDBItemInt_Proxy::GetChildren(KORIDBChildrenInt_var& children) {
+HRESULT KOREDBItemIntPathOnly::GetChildren(KORIDBChildrenInt_var& children) {
   children = nullptr;
   return S_FALSE;
 }

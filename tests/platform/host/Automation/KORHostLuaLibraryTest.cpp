@@ -64,6 +64,28 @@ TEST_F(KORHostLuaLibraryTest, DocumentsMadeSavedAndReopenedAsAUserWould) {
   )")) << last_;
 }
 
+TEST_F(KORHostLuaLibraryTest, TheTreeOfADocumentListsItsNodesAsDrawn) {
+  ASSERT_TRUE(Run(R"(
+    local part = host.new("Part")
+    host.save_as(part, folder .. "/Pin.KORPart")
+    local product = host.new("Product")
+    host.add_component(product, part)
+    host.add_component(product, part)
+    local tree = host.tree(product)
+    assert(#tree == 3, #tree)
+    assert(tree[1].depth == 0 and tree[1].kind == "Product")
+    assert(tree[2].depth == 1 and tree[2].kind == "Instance" and tree[2].name == "Part1.1", tree[2].name)
+    assert(tree[3].name == "Part1.2")
+    -- No module puts providers on the documents: no overlay, the host's own text as short help.
+    for _, node in ipairs(tree) do
+      assert(node.mask == "" and #node.masks == 0)
+      assert(node.short_help == node.name)
+    end
+    local ok, why = pcall(host.tree, 42)
+    assert(not ok and tostring(why):find("must be a document"), tostring(why))
+  )")) << last_;
+}
+
 TEST_F(KORHostLuaLibraryTest, APickReachesTheWaitingCommandAndItsQuestionTakesTheQueuedAnswer) {
   ASSERT_TRUE(Run(R"(
     local product = host.new("Product")

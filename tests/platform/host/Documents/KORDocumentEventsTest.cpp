@@ -65,6 +65,18 @@ TEST_F(KORDocumentEventsTest, NestedOpensEndOnceAtTheOutermostBracket) {
   EXPECT_EQ(KOREndOpen(), -1) << "an end without its start changes nothing";
 }
 
+TEST_F(KORDocumentEventsTest, ADocumentRemovedInsideTheBracketIsNotAnnouncedAtItsEnd) {
+  SaveAssemblyOfTwoParts();
+  _recorder->ListenToSession(KORSession::GetPtrSession());
+  {
+    KOROpenBracket bracket;
+    KORDocumentRef a = Open(Path("A.KORPart"));
+    Open(Path("B.KORPart"));
+    ASSERT_EQ(KORDocumentServices::Remove(a), S_OK);
+  }
+  EXPECT_EQ(Log().back(), "KOREndOpenTransactionNotification [B.KORPart]");
+}
+
 TEST_F(KORDocumentEventsTest, FirstModificationOncePerSavedState) {
   KORDocumentRef part = SavedPart("A.KORPart", "A");
   _recorder->ListenToDocument(part);

@@ -155,6 +155,23 @@ TEST_F(KORPdmAutomationTest, MetaInformationAnswersClassesAndOperationsOfTheData
   ASSERT_TRUE(tool);
   EXPECT_EQ(tool.GetFileTypeObjectId(), types.GetItem(0).GetObjectId());
   EXPECT_FALSE(tools.ItemByFileType(-5));
+  // The document types have a preview tool of kind 5 listing their preview masks; other types have none.
+  for (long i = 0; i < types.GetCount(); ++i) {
+    IVtCadFileType type = types.GetItem(i);
+    const std::string name = Utf8(type.GetName());
+    SCOPED_TRACE(name);
+    EXPECT_EQ(tools.ItemByFileType(type.GetObjectId()).GetKind(), 0);
+    IVtApplicationTool preview = tools.ItemByFileType(type.GetObjectId(), 5);
+    if (name == "KORPart" || name == "KORProduct" || name == "KORDrawing") {
+      ASSERT_TRUE(preview);
+      EXPECT_EQ(preview.GetKind(), 5);
+      EXPECT_EQ(Utf8(preview.GetValueByName("dde_command_run")), Utf8(preview.GetValueByName("DDE_COMMAND_RUN")));
+      EXPECT_NE(Utf8(preview.GetValueByName("DDE_COMMAND_RUN")).find("*.jpg"), std::string::npos);
+      EXPECT_TRUE(preview.GetValueByName("NO_SUCH_VALUE").IsEmpty());
+    } else {
+      EXPECT_FALSE(preview);
+    }
+  }
   EXPECT_FALSE(c.cad.GetSatelliteClassByCLB(C::Part, instances.GetId()));
 }
 

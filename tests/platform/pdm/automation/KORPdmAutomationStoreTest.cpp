@@ -178,6 +178,30 @@ TEST_F(KORPdmAutomationTest, ASimpleQueryRunsOneReadOnlySelect) {
   EXPECT_EQ(query.GetQueryResult().GetRecordCount(), 1);
 }
 
+// The statement names its parameters; their values come from row 0 of the query's parameter list and are
+// bound, so a value is never read as part of the statement.
+TEST_F(KORPdmAutomationTest, ASimpleQueryBindsItsNamedParametersFromItsParameterList) {
+  Connection c = LoggedIn();
+  IVtObjectStore store = c.session.GetObjectStore();
+  const short fileType = c.session.GetMetaInfo().GetVtClassByName("File Type").GetClassId();
+  auto run = [&](const char* name) {
+    IVtSimpleQuery query = store.NewSimpleQuery();
+    query.SetSelectStatement(KORUnicodeString::Format("SELECT * FROM %d WHERE RQX_NAME=$PARAM1", int(fileType)));
+    IVtRecordList parameters = query.GetParameters();
+    EXPECT_EQ(parameters.AddHeader("PARAM1", 255, 1), 0);
+    EXPECT_EQ(parameters.SetValueAsString("PARAM1", 0, name), 0);
+    EXPECT_EQ(query.Run(), 0);
+    return query.GetQueryResult().GetRecordCount();
+  };
+  EXPECT_EQ(run("KORPart"), 1);
+  EXPECT_EQ(run("NoSuchType"), 0);
+  EXPECT_EQ(run("x' OR '1'='1"), 0);
+
+  IVtSimpleQuery unbound = store.NewSimpleQuery();
+  unbound.SetSelectStatement(KORUnicodeString::Format("SELECT * FROM %d WHERE RQX_NAME=$PARAM1", int(fileType)));
+  EXPECT_THROW(unbound.Run(), KORAutomationError);
+}
+
 TEST_F(KORPdmAutomationTest, TheFileCatalogueKnowsWhatThePdmPutAtAPath) {
   Connection c = LoggedIn();
   const std::string path = WorkFile("hub.KORPart", "hub");
