@@ -2,15 +2,13 @@
 // connect, its subscriptions and what is left of them after a disconnect, documents recorded during an open
 // and set up at its end, renames, first modifications, closed CGRs, the excluded classes and its panel.
 #include "CCADDllApp.h"
+#include "CCADDllAppTestSupport.h"
 #include "KORDocEnvironment.h"
 #include "KORDocNotifications.h"
 #include "KORDocumentServices.h"
 #include "KOREDBItemIntAdapter.h"
 #include "KORHolvaneDocId.h"
 #include "KORIHolvaneDocEnv.h"
-#include "KORIVtiEngineInt.h"
-#include "KORIVtiEngineManager.h"
-#include "KORPdmInstallation.h"
 #include "KORSession.h"
 #include "KORUIJournal.h"
 #include "KORVantorelServices.h"
@@ -53,17 +51,9 @@ class CCADDllAppTest : public KORVtiPdmTest {
     KORVtiPdmTest::TearDown();
   }
 
-  static KORIVtiEngineInt_var Engine() {
-    KORIVtiEngineManager_var manager(KORSession::GetPtrSession());
-    KORBaseUnknown_var engine;
-    if (!manager || FAILED(manager->GetEngine("ZELEngine", engine))) return nullptr;
-    return KORIVtiEngineInt_var(engine.get());
-  }
+  static KORIVtiEngineInt_var Engine() { return KORVtiTestEngine(); }
   static void ConnectToPdm() {
-    KORUIJournal::Instance().QueueAnswer("VantorelLogin", KORUIAnswer::Button(KORUIButtonOK)
-                                                              .Type("Login", "admin")
-                                                              .Type("Password", KORTestPdmInstallation::kAdminPassword));
-    ASSERT_EQ(Engine()->Connect("", ""), S_OK);
+    ASSERT_EQ(KORVtiTestConnectThroughEngine(), S_OK);
     ASSERT_EQ(KORVtiIsConnected(), 1);
   }
 
