@@ -18,6 +18,8 @@
 #include "KORVtiEventsSink.h"
 #include "KORVtiOnInitializeDocument.h"
 #include "KORVtiPdmFixture.h"
+#include "KORVtiPerfoManager.h"
+#include "KORVtiUnloadServices.h"
 #include "../platform/pdm/KORPdmTestInstallation.h"
 
 namespace {
@@ -128,6 +130,27 @@ TEST_F(CCADDllAppItemsTest, DocumentsGivenNewUUIDsForgetWhatTheirItemsHeld) {
   });
   EXPECT_EQ(StateOf(part), 0);
   EXPECT_EQ(StateOf(other), 2);
+}
+
+TEST_F(CCADDllAppItemsTest, AChangeOfPointedRevisionRecomputesTheLinksOfCheckedInAndReleasedItemsOnly) {
+  KORDocumentRef product = SavedInPdm("KORProduct", "R.KORProduct");
+  KORVtiOnInitializeDocument(product);
+  auto recomputed = [] {
+    for (const KORVtiPerfoResult& result : KORVtiPerfoManager::Results())
+      if (result.category == "KOREDBItemInPDM" && result.label == "IsDBLinksDirty") return result.calls;
+    return 0;
+  };
+  KORVtiPerfoManager::Start();
+  for (int state : {-1, 0, 1, 2, 3, 4}) {
+    SCOPED_TRACE(state);
+    KORVtiPerfoManager::Reset();
+    ASSERT_EQ(PdmOf(product)->SetState(state), S_OK);
+    KORSendNotification<KORVtiChangeOfPointedRevisionMaybeNotification>(
+        product->GetObject(), [&](KORVtiChangeOfPointedRevisionMaybeNotification& n) { n.SetDocument(product); });
+    EXPECT_EQ(recomputed(), state == 1 || state == 3 ? 1 : 0);
+  }
+  KORVtiPerfoManager::Stop();
+  KORVtiPerfoManager::Reset();
 }
 
 TEST_F(CCADDllAppItemsTest, ARefusedEnvironmentUnloadsTheOpenedDocumentAtTheEndOfTheFileMenuOpen) {
