@@ -9,6 +9,8 @@
 #include "KOREDBItemIntAdapter.h"
 #include "KORHolvaneDocId.h"
 #include "KORIHolvaneDocEnv.h"
+#include "KORPdmObjectStore.h"
+#include "KORPdmSetup.h"
 #include "KORSession.h"
 #include "KORUIJournal.h"
 #include "KORVantorelServices.h"
@@ -134,6 +136,52 @@ TEST_F(CCADDllAppTest, ProfileSettingsAreComparedAsTheConfigurationWritesThem) {
     EXPECT_EQ(KOREDBItemIntAdapter::GetExposeModeSheet(), c.exposeOn);
     EXPECT_EQ(KOREDBItemIntAdapter::GetSaveAttributeLinks(), c.linksOn);
   }
+}
+
+TEST_F(CCADDllAppTest, CadFileTypesGiveOneRecordEachWithABehaviourReadOnceAndForgottenAtDisconnect) {
+  ConnectToPdm();
+  // Two more file types: one without a behaviour, one sharing the part's behaviour but managing products.
+  KORPdmObjectStore store = CoreSession().ObjectStore();
+  for (const char* name : {"Sketch", "KORPart2"}) {
+    KORPdmRecord record;
+    ASSERT_TRUE(record.SetValue("RQX_NAME", KORPdmValue(name)).IsOk());
+    KORPdmObjectRef ref;
+    ASSERT_TRUE(store.CreateObject(KORPdmDefaultClass::FileType, record, ref).IsOk());
+    const bool sketch = std::string(name) == "Sketch";
+    ASSERT_TRUE(CoreSession()
+                    .Database()
+                    .AddCadFileType("KORVA", {ref.objectId, name, name, sketch ? "" : "RQX_KORVA_PART",
+                                              sketch ? KORPdmDefaultClass::Part : KORPdmDefaultClass::Product})
+                    .IsOk());
+  }
+  // Read twice: the second reading replaces the first.
+  ASSERT_EQ(KORVtiCADDllApp->AddSupportedComponentTypes(), S_OK);
+  ASSERT_EQ(KORVtiCADDllApp->AddSupportedComponentTypes(), S_OK);
+
+  auto texts = [](const KORListValKORUnicodeString& list) {
+    std::vector<std::string> out;
+    for (int i = 1; i <= list.Size(); ++i) out.push_back(list[i].ToUTF8());
+    return out;
+  };
+  KORListValKORUnicodeString classes;
+  EXPECT_EQ(KORVtiCADDllApp->GetClassesOfComponentType("KORPart2", classes), S_OK);
+  EXPECT_EQ(texts(classes), std::vector<std::string>{"KORVA Product"});
+  classes.RemoveAll();
+  EXPECT_EQ(KORVtiCADDllApp->GetClassesOfComponentType("Sketch", classes), E_FAIL);
+  // The first record of a behaviour answers for it.
+  KORVtiCADDllApp->GetClassesOfBehavior("RQX_KORVA_PART", classes);
+  EXPECT_EQ(texts(classes), std::vector<std::string>{"KORVA Part"});
+  KORListValKORUnicodeString types;
+  KORVtiCADDllApp->GetComponentTypesOfClass("KORVA Product", types);
+  EXPECT_EQ(texts(types), (std::vector<std::string>{"KORProduct", "KORProcess", "KORPart2"}));
+  EXPECT_EQ(KORVtiCADDllApp->IsSupportedBehavior("RQX_KORVA_PART"), S_OK);
+  EXPECT_EQ(KORVtiCADDllApp->IsSupportedBehavior(""), E_FAIL);
+  EXPECT_EQ(KORVtiCADDllApp->IsSupportedBehavior("RQX_KORVA_SKETCH"), E_FAIL);
+
+  ASSERT_EQ(Engine()->Disconnect(), S_OK);
+  classes.RemoveAll();
+  EXPECT_EQ(KORVtiCADDllApp->GetClassesOfComponentType("KORPart", classes), E_FAIL);
+  EXPECT_EQ(KORVtiCADDllApp->IsSupportedBehavior("RQX_KORVA_PART"), E_FAIL);
 }
 
 TEST_F(CCADDllAppTest, AfterADisconnectOnlyTheCloseAndFileMenuSubscriptionsStayAndAReconnectDoublesNothing) {
