@@ -153,6 +153,30 @@ TEST_F(CCADDllAppItemsTest, AChangeOfPointedRevisionRecomputesTheLinksOfCheckedI
   KORVtiPerfoManager::Reset();
 }
 
+TEST_F(CCADDllAppItemsTest, TheSaveCheckAsksEvenWithTheOpenCheckSuppressedAndNoRefusesTheSave) {
+  VR_WritePrivateProfileString(KORVtiSettings::CheckEnvironmentOnOpen, "true");
+  VR_WritePrivateProfileString(KORVtiSettings::CheckEnvironmentOnSave, "true");
+  KORDocumentRef part = SavedInPdm("KORPart", "S.KORPart", "Styling");
+  KORIDBItemInt_var item(part->GetObject());
+  KORUIJournal::Instance().SetStandingAnswer("KORVA Environment", KORUIAnswer::Button(KORUIButtonNo));
+  {
+    KORVtiEnvironmentCheckSuppression openSuppressed(KORVtiEnvironmentCheckSuppression::Open);
+    EXPECT_EQ(KORVtiCheckKORVAEnvironmentOnOpen(item), 1);
+    EXPECT_EQ(Questions(), 0);
+    EXPECT_EQ(KORVtiCheckKORVAEnvironmentOnSave(item), 0);
+    EXPECT_EQ(Questions(), 1);
+    const auto asked = KORUIJournal::Instance().EntriesFor("KORVA Environment");
+    ASSERT_FALSE(asked.empty());
+    EXPECT_NE(asked.front().text.find("Do you want to save with this environment?"), std::string::npos);
+  }
+  {
+    KORVtiEnvironmentCheckSuppression saveSuppressed(KORVtiEnvironmentCheckSuppression::Save);
+    EXPECT_EQ(KORVtiCheckKORVAEnvironmentOnSave(item), 1);
+    EXPECT_EQ(KORVtiCheckKORVAEnvironmentOnOpen(item), 0);
+  }
+  KORUIJournal::Instance().ClearStandingAnswer("KORVA Environment");
+}
+
 TEST_F(CCADDllAppItemsTest, ARefusedEnvironmentUnloadsTheOpenedDocumentAtTheEndOfTheFileMenuOpen) {
   VR_WritePrivateProfileString(KORVtiSettings::CheckEnvironmentOnOpen, "true");
   struct Case {
