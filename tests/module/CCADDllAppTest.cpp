@@ -198,10 +198,9 @@ TEST_F(CCADDllAppTest, AfterADisconnectOnlyTheCloseAndFileMenuSubscriptionsStayA
   EXPECT_EQ(Subscriptions(part), 0);
   EXPECT_EQ(Initialisations(), 0);
 
-  // Without documents in session, which the connect watches too.
-  ASSERT_EQ(KORDocumentServices::Remove(part), S_OK);
+  // The connect also watches the name of the document in session, which lives in the File environment.
   ConnectToPdm();
-  EXPECT_EQ(KORVtiCADDllApp->CountCallbacks(), 6);
+  EXPECT_EQ(KORVtiCADDllApp->CountCallbacks(), 7);
 }
 
 TEST_F(CCADDllAppTest, ADocumentCreatedDuringAnOpenIsSetUpOnceAtItsEndAndOneCreatedOutsideAtOnce) {
@@ -294,9 +293,10 @@ TEST_F(CCADDllAppTest, ADisconnectDuringAnOpenReleasesTheRecordedDocuments) {
   }
   // The next connection's first open does not set up documents of the one cut short.
   ConnectToPdm();
-  const int atConnect = Initialisations();
   { KOROpenBracket another; }
-  EXPECT_EQ(Initialisations(), atConnect);
+  EXPECT_EQ(Initialisations(), 0);
+  // Only the connect's watch of its name: the document lives in the File environment.
+  EXPECT_EQ(Subscriptions(part), 1);
 }
 
 TEST_F(CCADDllAppTest, RemovingTheDocumentCallbacksLeavesNoneOfTheSubscriberOnTheDocument) {

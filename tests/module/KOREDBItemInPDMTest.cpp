@@ -317,6 +317,18 @@ TEST_F(KOREDBItemInPDMTest, AnItemGoneBeforeTheConnectionLeavesNoSubscriptionBeh
   SendConnectionNotice(KORVtiDBConnectionVantorel_RemoveDbBufferisationEvt::ClassName());
 }
 
+TEST_F(KOREDBItemInPDMTest, AnItemThatOutlivesItsSessionAndConnectionGoesQuietly) {
+  KORDocumentRef part = Saved("KORPart", "outlives.KORPart");
+  InPdm(part);
+  KORIDBItemInPDM_var item = PdmOf(part);
+  EXPECT_EQ(StateOf(item), 0);
+  KORSession::End();  // the connection, a part of the session, goes first
+  EXPECT_EQ(StateOf(item), 0) << "what it holds it still answers";
+  item = nullptr;
+  part.reset();
+  KORSession::Create("items test, after");
+}
+
 TEST_F(KOREDBItemInPDMTest, ResetAllForgetsTheBuffersButKeepsIsOnFile) {
   KORDocumentRef part;
   ASSERT_EQ(KORFileMenuMethods::New("KORPart", part), S_OK);
