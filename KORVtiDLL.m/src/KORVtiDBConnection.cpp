@@ -292,9 +292,7 @@ void KORVtiDBConnection::SetBatchMode(int mode) {
   Dispatch(KORVtiDBConnectionVantorel_BatchModeSaveStatusChangedEvt::ClassName());
 }
 
-namespace {
-
-int IsOperationAllowedAndAuthorized(const KORIDBItemInt_var& item, const KORUnicodeString& operation) {
+int KORVtiIsOperationAllowedAndAuthorized(const KORIDBItemInt_var& item, const KORUnicodeString& operation) {
   KORVtiPerfoInstance probe("Command Headers", "IsOperationAllowedandAuthorized");
   if (!KORVtiIsConnected() || !item) return 0;
   try {
@@ -320,12 +318,11 @@ int IsOperationAllowedAndAuthorized(const KORIDBItemInt_var& item, const KORUnic
   }
 }
 
-}  // namespace
 
 bool KORVtiDBConnection::IsOperationAllowed(KORIDBItemInt_var item, const KORUnicodeString& operation) {
-  if (operation == KORUnicodeString("UNDOCHECKOUT")) return IsOperationAllowedAndAuthorized(item, "CHECKIN") == 1;
-  if (IsOperationAllowedAndAuthorized(item, operation) == 1) return true;
-  if (operation == KORUnicodeString("CHECKIN")) return IsOperationAllowedAndAuthorized(item, "REGISTRATION") == 1;
+  if (operation == KORUnicodeString("UNDOCHECKOUT")) return KORVtiIsOperationAllowedAndAuthorized(item, "CHECKIN") == 1;
+  if (KORVtiIsOperationAllowedAndAuthorized(item, operation) == 1) return true;
+  if (operation == KORUnicodeString("CHECKIN")) return KORVtiIsOperationAllowedAndAuthorized(item, "REGISTRATION") == 1;
   return false;
 }
 
