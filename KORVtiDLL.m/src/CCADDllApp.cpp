@@ -25,6 +25,7 @@
 #include "KORVtiIniFile.h"
 #include "KORVtiItemManager.h"
 #include "KORVtiItemServices.h"
+#include "KORVtiMasks.h"
 #include "KORVtiOnInitializeDocument.h"
 #include "KORVtiPerfoManager.h"
 #include "KORVtiTraces.h"
@@ -142,6 +143,9 @@ void CCADDllApp::ResetOnDisconnect() {
 }
 
 HRESULT CCADDllApp::AddSupportedComponentTypes() {
+  // Read again from the start, so that a second reading does not list every file type twice.
+  _componentTypes.clear();
+  _behaviors.RemoveAll();
   try {
     if (AttachVtSpecificIntegrationStore() != 0) return E_FAIL;
     IVtCadFileTypes fileTypes = KORVtiGlobalSpecificIntegrationStore->GetCadFileTypes();
@@ -356,6 +360,7 @@ void CCADDllApp::NameChangeDocCB(KORBaseUnknown*, KORNotification* notification,
       if (!holvaneName) item.SetState(-1);
       item.SetDBLinks(KORRawCollint(), KORRawCollint(), KORRawCollint());
     });
+    KORVtiUpdateMasks(document);
     KORVtiResetCmdHeaders();
   } catch (const KORAutomationError&) {
     ZELEngine::ReportFatalException("CCADDllApp::NameChangeDocCB");
