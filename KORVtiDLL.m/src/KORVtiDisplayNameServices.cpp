@@ -64,9 +64,8 @@ void AppendClassDisplayAttributes(int16_t classId, KORListValKORUnicodeString& n
 }
 
 // The last element of the document's storage name, extension included.
-KORUnicodeString StorageFileName(const KORIDBItemInt_var& item) {
-  KORDocumentRef document;
-  if (FAILED(item->GetDocument(document)) || !document) return KORUnicodeString();
+KORUnicodeString StorageFileName(const KORDocumentRef& document) {
+  if (!document) return KORUnicodeString();
   KORUnicodeString folder, file;
   if (KORSplitPath(KORUnicodeString::FromUTF8(document->GetStorageName()), folder, file) != 0) return KORUnicodeString();
   return file;
@@ -183,8 +182,12 @@ HRESULT KORVtiGetVantorelDisplayName(KORBaseUnknown* object, KORUnicodeString& n
     built += part.Std();
     built += u' ';
   };
-  if (!object->IsAKindOf("KORPart") && !object->IsAKindOf("KORProduct")) {
-    add(StorageFileName(item));
+  KORDocumentRef document;
+  if (FAILED(item->GetDocument(document))) document.reset();
+  // The document's late type tells a part or product, whose number names it, from any other document.
+  const bool numbered = document && (document->IsAKindOf("KORPart") || document->IsAKindOf("KORProduct"));
+  if (!numbered) {
+    add(StorageFileName(document));
   } else {
     KORListValKORUnicodeString asked{"CN_PART_NUMBER"}, values;
     if (SUCCEEDED(properties->GetProperties(asked, values, 1)) && !values.IsEmpty() && !values[1].IsEmpty())
@@ -197,7 +200,7 @@ HRESULT KORVtiGetVantorelDisplayName(KORBaseUnknown* object, KORUnicodeString& n
   if (SUCCEEDED(KORVtiClassAttributeSrv::GetDBItemAttributeValue(item, "REVISION", revision, ValueSize)) &&
       !revision.IsEmpty())
     add(revision);
-  if (built.empty()) add(StorageFileName(item));
+  if (built.empty()) add(StorageFileName(document));
   int state = -2;
   if (KORIDBItemInPDM_var inPdm(object); inPdm) inPdm->GetState(state);
   const KORUnicodeString title = TitleOfState(state);
