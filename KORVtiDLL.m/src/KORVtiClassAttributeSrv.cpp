@@ -36,8 +36,11 @@ std::optional<KORUnicodeString> Formatted(const IVtRecord& record, const KORUnic
   if (stored.Type() == VT_EMPTY || stored.Type() == VT_NULL) return KORUnicodeString();
   // An empty format would show every date as nothing: the value is not lost for want of a preference.
   if (format.IsEmpty()) format = FallbackFormat(key);
+  // A value that is no number is shown as the PDM holds it rather than as a made-up date.
+  KORVariant seconds;
+  if (FAILED(VariantChangeType(&seconds, &stored, 0, VT_R8))) return record.GetValueAsString(column);
   // PDM dates are whole seconds since 1970, kept and shown in UTC so a day does not move with the zone.
-  const KORTime time(static_cast<std::int64_t>(stored.ToDouble()));
+  const KORTime time(static_cast<std::int64_t>(seconds.dblVal));
   return KORUnicodeString(time.Format(format.ToUTF8().c_str(), true));
 }
 
@@ -162,7 +165,9 @@ HRESULT KORVtiClassAttributeSrv::GetClassAttributeValue(const IVtClassAttribute&
   const KORUnicodeString name = attribute.GetName();
   const short type = attribute.GetType();
   bool hasColumn = false;
-  for (long i = 0, n = record.GetHeaderCount(); i < n && !hasColumn; ++i) hasColumn = record.GetHeaderName(i) == name;
+  // Column names compare as the PDM compares them, ignoring case.
+  for (long i = 0, n = record.GetHeaderCount(); i < n && !hasColumn; ++i)
+    hasColumn = record.GetHeaderName(i).EqualsIgnoringCase(name);
   present = hasColumn ? 1 : 0;
   if (!hasColumn) return S_OK;
 
