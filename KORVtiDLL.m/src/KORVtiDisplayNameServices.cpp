@@ -110,7 +110,13 @@ HRESULT KORVtiGetDisplayAttributes(KORListValKORUnicodeString& attributes, KORUn
     if (SUCCEEDED(read) && !configured.IsEmpty()) {
       AppendTokens(configured, cache);
     } else if (classId != 0) {
-      AppendClassDisplayAttributes(classId, cache);
+      try {
+        AppendClassDisplayAttributes(classId, cache);
+      } catch (const KORAutomationError&) {
+        // A PDM that fails here must not take the caller's operation down: no name, nothing held.
+        ForgetDisplayAttributes();
+        return E_FAIL;
+      }
     } else {
       for (const char* builtIn : {"RQX_ID", "REVISION", "RQX_DESCRIPTION"}) cache.Append(builtIn);
     }

@@ -165,6 +165,25 @@ TEST_F(KORVtiDisplayNameTest, AConfiguredListStopsAtItsFirstEmptyNameAndKeepsBla
   }
 }
 
+TEST_F(KORVtiDisplayNameTest, AFailedReadHoldsNothingSoTheNextRequestReadsAgain) {
+  TreePreference("VIEW_ATTRIB-100", "RQX_DESCRIPTION");
+  KORPdmFaults& faults = KORPdmRunningClient()->Faults();
+  // Both configuration reads fail: the class's own display attributes would do, but the separator is not
+  // known, and nothing is held.
+  faults.FailWithError("GetValue", "the configuration cannot be read");
+  EXPECT_TRUE(Attributes(100, nullptr, E_FAIL).empty());
+  faults.Clear("GetValue");
+  EXPECT_EQ(Attributes(100), std::vector<std::string>{"RQX_DESCRIPTION"});
+
+  // The PDM failing while the class's attributes are looked up gives a failure, not an exception.
+  KORVtiResetDisplayAttributes();
+  TreePreference("VIEW_ATTRIB-101", "");
+  faults.FailWithError("VtClass", "the meta information is gone");
+  EXPECT_TRUE(Attributes(101, nullptr, E_FAIL).empty());
+  faults.Clear("VtClass");
+  EXPECT_EQ(Attributes(101), (std::vector<std::string>{"RQX_ID", "REVISION"}));
+}
+
 TEST_F(KORVtiDisplayNameTest, NotConnectedThereAreNoDisplayAttributes) {
   ASSERT_EQ(Engine()->Disconnect(), S_OK);
   EXPECT_TRUE(Attributes(0, nullptr, E_FAIL).empty());
