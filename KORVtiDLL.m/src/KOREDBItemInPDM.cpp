@@ -11,6 +11,7 @@
 #include "KORVtiAuthorizationManager.h"
 #include "KORVtiBehaviorTables.h"
 #include "KORVtiDBConnection.h"
+#include "KORVtiDisplayNameServices.h"
 #include "KORVtiDlgService.h"
 #include "KORVtiDocServices.h"
 #include "KORVtiFramework.h"
@@ -356,9 +357,15 @@ HRESULT KOREDBItemInPDM::GetDisplayName(KORUnicodeString& name) {
       return E_FAIL;
     }
   }
-  // The display name itself is built by the display-name services from the item's display attributes (or
-  // the PDM's label); until they are part of the module no name can be given, and nothing is held.
-  return E_FAIL;
+  KORUnicodeString built;
+  const HRESULT result = *statics.vtLabelSet
+                             ? KORVtiGetVantorelDisplayName(document->GetObject(), built)
+                             : KORVtiGetDisplayNameFromDisplayAttributes(item, built, statics.superClassId);
+  if (FAILED(result)) return E_FAIL;
+  _displayName = built;
+  _displayNameKnown = 1;
+  name = std::move(built);
+  return S_OK;
 }
 
 // ---- State

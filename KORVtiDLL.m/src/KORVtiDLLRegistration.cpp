@@ -12,6 +12,7 @@
 #include "KORIVtiScriptsSettingsFactory.h"
 #include "KORIVtiVantorelPropertyPageEdtFactory.h"
 #include "KORVtiDBConnection.h"
+#include "KORVtiDisplayNameServices.h"
 #include "KORVtiFeatureSwitches.h"
 #include "KORVtiIconProvider.h"
 #include "KORVtiIconProvider4Drafting.h"
@@ -35,7 +36,9 @@ void RegisterKORVtiDLL(KORVtiRegistrationPass& pass) {
   // Statics 3-5: KORVtiBulkLoadingProcess::_listAlreadyProcessedPaths, _listSelectedPaths, _listAlreadySaved.
   // Static 6: documents waiting for check out on the fly.
   // Statics 7, 8: cache of the per-class bulk-loading settings.
-  // Statics 9-11: display-attribute cache and its default separator " ".
+  pass.Static(KORVtiDisplayAttributesCache, 9, "KORVtiDisplayAttributesCache");
+  pass.Static(KORVtiDisplayAttributesSeparator, 10, "KORVtiDisplayAttributesSeparator");
+  pass.Static(KORVtiDefaultDisplayAttributesSeparator, 11, "KORVtiDefaultDisplayAttributesSeparator", " ");
   // Statics 12-18: the exchange and link behaviour tables.
 
   pass.Pair(KOREASMPRODUCTDBItem::MetaObject(), KORIDBItem::MetaObject(), &CreateTIEKORIDBItemKOREASMPRODUCTDBItem);
