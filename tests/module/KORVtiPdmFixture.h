@@ -9,6 +9,7 @@
 #include "../platform/pdm/automation/KORPdmAutomationFixture.h"
 #include "KOREnvironment.h"
 #include "KORVtiFeatureSwitches.h"
+#include "KORVtiMigrationManager.h"
 #include "KORVtiOptions.h"
 #include "VTCOMUtil.h"
 
@@ -40,6 +41,7 @@ inline void KORVtiForgetModuleState() {
   KORVtiOptions::Reset();
   KORVtiResetSaveDebugCache();
   KORVtiResetConfigWriteCache();
+  KORVtiMigrationManager::ResetAll();
   VtCADInterface->Release();
   KORVtiGlobalSpecificIntegrationStore->Release();
   KORVtiGlobalApplication->Release();
