@@ -102,19 +102,6 @@ class KOREDBItemInPDMTest : public KORVtiPdmTest {
     return ref;
   }
   static void CheckOut(KORPdmObjectRef ref) { ASSERT_TRUE(CoreSession().LifeCycle().CheckOut(ref).IsOk()); }
-  // Takes a new object through the life cycle to the state asked (0 to 3).
-  static void ToState(KORPdmObjectRef ref, int state) {
-    KORPdmLifeCycle life = CoreSession().LifeCycle();
-    if (state >= 1) {
-      ASSERT_TRUE(life.CheckIn(ref).IsOk());
-    }
-    if (state == 2) {
-      ASSERT_TRUE(life.CheckOut(ref).IsOk());
-    }
-    if (state == 3) {
-      ASSERT_TRUE(life.Approve(ref).IsOk());
-    }
-  }
   static void Link(KORPdmObjectRef parent, KORPdmObjectRef child, const std::string& behavior) {
     int32_t linkId = 0;
     KORPdmLinkSpec spec;

@@ -106,10 +106,15 @@ bool IsFindColumn(std::string_view name) {
   return false;
 }
 
-// The latest revision of the document kept in that file whose stored values equal every further attribute
-// column of row 0, whatever its component name: how a component or a sheet is found by what the PDM stores
-// of it (its part number, its sheet name) when the name it was registered under is not known. Only classes
-// that have every one of those attributes are searched; a row without such a column finds nothing.
+bool HasStoredValueColumns(const KORPdmRecordList& list) {
+  return std::any_of(list.Columns().begin(), list.Columns().end(),
+                     [](const KORPdmColumn& column) { return !IsFindColumn(column.name); });
+}
+
+// The latest revision of the document kept in that file whose stored values equal every further column of
+// row 0, whatever its component name: how a component or a sheet is found by what the PDM stores of it (its
+// part number, its sheet name) when the name it was registered under is not known. Only classes that have
+// every one of those attributes are searched; a row without such a column finds nothing.
 std::optional<Found> FindLatestByAttributes(sqlite3* db, const KORPdmMetaInfo& meta, const std::string& fileName,
                                             const KORPdmRecordList& list) {
   std::vector<const KORPdmColumn*> columns;
@@ -306,9 +311,11 @@ KORPdmStatus KORPdmObjectStore::FindObject(KORPdmRecordList& list, KORPdmObjectR
   std::string fileName = SplitPath(list.GetValue(0, "FILE_NAME").AsString()).second;
   std::string component = list.GetValue(0, "RQX_COMPONENT_NAME").AsString();
   if (fileName.empty()) return KORPdmStatus::Fail(KORPdmStatusCode::NothingFound, "no FILE_NAME to find");
-  auto found = FindLatest(_database.Handle(), _database.MetaInfo(), fileName, component,
-                          list.GetValue(0, "INTEGRATION_BEHAVIOR").AsString(), list.GetValue(0, "FILE_TYPE").AsString());
-  if (!found && component.empty()) found = FindLatestByAttributes(_database.Handle(), _database.MetaInfo(), fileName, list);
+  // Without a component name, further columns name what the PDM stores of a component or sheet of the file.
+  auto found = component.empty() && HasStoredValueColumns(list)
+                   ? FindLatestByAttributes(_database.Handle(), _database.MetaInfo(), fileName, list)
+                   : FindLatest(_database.Handle(), _database.MetaInfo(), fileName, component,
+                                list.GetValue(0, "INTEGRATION_BEHAVIOR").AsString(), list.GetValue(0, "FILE_TYPE").AsString());
   if (!found) return KORPdmStatus::Fail(KORPdmStatusCode::NothingFound, "no object for " + fileName);
   // The columns are added first and the values written after: adding can fail only before anything changed.
   (void)list.AddHeader("REVISION_STG", 4, KORPdmType::Integer);
@@ -325,11 +332,13 @@ KORPdmStatus KORPdmObjectStore::SaveDocument(KORPdmRecordList& list, KORPdmObjec
   if (auto status = _faults.Enter("Save"); !status) return status;
   if (list.RecordCount() < 1) return KORPdmStatus::Failure("the record list to save holds no record");
   const KORPdmMetaInfo& meta = _database.MetaInfo();
-  KORPdmRecordList probe;  // the find writes its answers into the row: the caller's list gets them at the end
-  probe.CopyExternal(list);
-  KORPdmObjectRef ref;
-  const KORPdmStatus found = FindObject(probe, ref);
-  if (!found && found.Code() != KORPdmStatusCode::NothingFound) return found;
+  // The document is the one of that file and component name: the row's other columns are what to store.
+  const std::string fileName = SplitPath(list.GetValue(0, "FILE_NAME").AsString()).second;
+  if (!IsPlainFileName(fileName)) return KORPdmStatus::Failure("the record to save names no file");
+  const auto held = FindLatest(_database.Handle(), meta, fileName, list.GetValue(0, "RQX_COMPONENT_NAME").AsString(),
+                               list.GetValue(0, "INTEGRATION_BEHAVIOR").AsString(), list.GetValue(0, "FILE_TYPE").AsString());
+  const bool found = held.has_value();
+  KORPdmObjectRef ref = found ? held->ref : KORPdmObjectRef{};
   int16_t classId = found ? ref.classId : int16_t{0};
   if (!found) {
     const std::string fileType = list.GetValue(0, "FILE_TYPE").AsString();
