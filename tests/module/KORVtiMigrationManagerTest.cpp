@@ -14,6 +14,7 @@
 #include "KORProduct.h"
 #include "KORSession.h"
 #include "KORTraceChannel.h"
+#include "KORVtiItemManager.h"
 #include "KORVtiMigrationManager.h"
 #include "KORVtiPdmFixture.h"
 #include "KORVtiReportWindowManager.h"
@@ -358,6 +359,28 @@ TEST_F(KORVtiMigrationManagerTest, TheItemUuidIsTheLoadedDocumentsAndNoneWithout
   EXPECT_EQ(KORVtiMigrationManager::GetItemUuid(ItemOf(part), uuid), S_OK);
   EXPECT_EQ(uuid.ToUTF8(), Uuid(part));
   EXPECT_EQ(KORVtiMigrationManager::GetItemUuid(KORIDBItemInt_var(), uuid), E_FAIL);
+}
+
+// A file not in session tells its save stamp from the file itself; such a part is looked for by its file.
+TEST_F(KORVtiMigrationManagerTest, AFileNotLoadedIsJudgedByTheStampInItsFile) {
+  struct Case {
+    const char* stamp;
+    int expected;
+  };
+  int number = 0;
+  for (const Case& c : {Case{OlderStamp, 0}, Case{"<Version>5</Version><Release>13</Release>", -1}}) {
+    SCOPED_TRACE(c.stamp);
+    KORDocumentRef part = PartOnDisk("described" + std::to_string(++number) + ".KORPart", c.stamp);
+    const std::string path = part->GetPhysicalPath();
+    RegisteredUnder(part, "");
+    ASSERT_EQ(KORDocumentServices::Remove(part), S_OK);
+    part.reset();
+    const KORIDBItemInt_var descriptor = KORVtiItemManager::MakeFileDescriptor(path);
+    ASSERT_TRUE(descriptor);
+    EXPECT_EQ(KORVtiMigrationManager::MigrateWrongUUID(descriptor), c.expected);
+    KORUnicodeString uuid;
+    EXPECT_EQ(KORVtiMigrationManager::GetItemUuid(descriptor, uuid), E_FAIL) << "a descriptor of no document in session";
+  }
 }
 
 }  // namespace
