@@ -80,6 +80,8 @@ KORIDBConnection_var KORVtiGetDBConnection(int create);
 int KORVtiIsConnected();
 // Tells the host's command headers that PDM states changed.
 void KORVtiResetCmdHeaders();
+// 1 when the PDM allows the operation on the item's object and the user holds the right for it, else 0.
+int KORVtiIsOperationAllowedAndAuthorized(const KORIDBItemInt_var& item, const KORUnicodeString& operation);
 
 // The PDM side of the two connects: 1 connected, 2 login cancelled (ConnectWithUI only), 0 failed; a
 // failure releases what the attempt made and closes the session it opened.

@@ -87,16 +87,6 @@ void AppendLinks(const IVtRecordList& list, int contextualFlag, KORRawCollint& o
 
 // The answer of the connection's own test, which also asks the user's right, for the operations the PDM's
 // operation test does not cover.
-int AllowedAndAuthorizedBySessionUtil(const KORIDBItemInt_var& item, const KORUnicodeString& operation) {
-  KORIDBItemInPDM_var inPdm(item.get());
-  int16_t classId = 0;
-  int32_t objectId = 0;
-  if (!inPdm || FAILED(inPdm->GetObjectID(objectId)) || FAILED(inPdm->GetClassID(classId))) return 0;
-  IVtSessionUtil util;
-  if (AttachVtSessionUtil(util) != 0) return 0;
-  return util.OperationAllowedOnObjectAndAuthorized(classId, objectId, operation) ? 1 : 0;
-}
-
 // The forwarding of components and sheets that are no items of their own.
 struct Forward {
   bool on = false;
@@ -124,7 +114,7 @@ HRESULT KORVtiAuthorizationCache::IsOperationAllowedAndAuthorized(const KORIDBIt
   int& entry = _answers[state][index];
   if (entry == -1) {
     if (operation == KORUnicodeString("UNDOCHECKOUT") || operation == KORUnicodeString("REGISTRATION")) {
-      entry = AllowedAndAuthorizedBySessionUtil(item, operation);
+      entry = KORVtiIsOperationAllowedAndAuthorized(item, operation);
     } else {
       IVtRecordList list;
       if (AttachVtRecordList(list) != 0) {

@@ -6,7 +6,10 @@
 #include "KORHolvaneDocId.h"
 #include "KOREZELVtiDBItem.h"
 #include "KORVantorelServices.h"
+#include "KORVtiMaskServices.h"
+#include "KORVtiMasks.h"
 #include "KORVtiOnInitializeDocument.h"
+#include "KORVtiStateProviders.h"
 #include "KORVtiSessionServices.h"
 #include "KORDocNotifications.h"
 #include "KOREnvironment.h"
@@ -110,6 +113,7 @@ void SetUpDocumentsAtConnect(KORSession& session) {
     KORVtiAttributeCacheModeGuard cacheMode;
     for (const KORDocumentRef& document : documents) {
       if (KORVtiIsDocValidForVantorel(document) < 0) continue;
+      if (UseVantorelIcons()) KORVtiSetStateProviders(document);
       AttachToHolvane(document);
       const std::string& environment = document->GetDocEnvironment();
       if (!environment.empty() && environment != KORHolvaneEnvironmentName) {
@@ -131,6 +135,7 @@ void SetUpDocumentsAtConnect(KORSession& session) {
           KORVtiSetFileDocEnvironment(document);
         }
       }
+      KORVtiUpdateMasks(document);
     }
     if (outOfStep) DisplayCriticalMessage("CriticalErrorConnect", KORListValKORUnicodeString());
   }
@@ -145,6 +150,7 @@ void SetUpDocumentsAfterUI(KORSession& session) {
     AttachToHolvane(document);
     ApplyPdmReadOnly(document);
     KORVtiOnInitializeDocument(document);
+    KORVtiUpdateMasks(document);
   }
 }
 
@@ -286,9 +292,7 @@ void KORVtiDBConnection::SetBatchMode(int mode) {
   Dispatch(KORVtiDBConnectionVantorel_BatchModeSaveStatusChangedEvt::ClassName());
 }
 
-namespace {
-
-int IsOperationAllowedAndAuthorized(const KORIDBItemInt_var& item, const KORUnicodeString& operation) {
+int KORVtiIsOperationAllowedAndAuthorized(const KORIDBItemInt_var& item, const KORUnicodeString& operation) {
   KORVtiPerfoInstance probe("Command Headers", "IsOperationAllowedandAuthorized");
   if (!KORVtiIsConnected() || !item) return 0;
   try {
@@ -314,18 +318,17 @@ int IsOperationAllowedAndAuthorized(const KORIDBItemInt_var& item, const KORUnic
   }
 }
 
-}  // namespace
 
 bool KORVtiDBConnection::IsOperationAllowed(KORIDBItemInt_var item, const KORUnicodeString& operation) {
-  if (operation == KORUnicodeString("UNDOCHECKOUT")) return IsOperationAllowedAndAuthorized(item, "CHECKIN") == 1;
-  if (IsOperationAllowedAndAuthorized(item, operation) == 1) return true;
-  if (operation == KORUnicodeString("CHECKIN")) return IsOperationAllowedAndAuthorized(item, "REGISTRATION") == 1;
+  if (operation == KORUnicodeString("UNDOCHECKOUT")) return KORVtiIsOperationAllowedAndAuthorized(item, "CHECKIN") == 1;
+  if (KORVtiIsOperationAllowedAndAuthorized(item, operation) == 1) return true;
+  if (operation == KORUnicodeString("CHECKIN")) return KORVtiIsOperationAllowedAndAuthorized(item, "REGISTRATION") == 1;
   return false;
 }
 
 HRESULT KORVtiDBConnection::RefreshStateDisplay() {
   KORVtiResetCmdHeaders();
-  // The state masks of the documents come with the mask services.
+  KORVtiUpdateAllMasksInSession();
   if (KORFrmEditorRef editor = KORFrmEditor::GetCurrentEditor())
     if (KORDocumentRef document = editor->GetDocument()) KORFmuServices::UpdateWindowName(document, editor);
   return S_OK;
@@ -363,13 +366,18 @@ int KORVtiDBConnection::BeforeDisconnect(int notify) {
   KORVtiItemManager::DeleteAll();
   // The migration, display-attribute and mapping caches join this list with the subsystems that own them.
   KORVtiResetRefreshScreen();
+  KORVtiMaskServices::ResetAll();
   return 0;
 }
 
 int KORVtiDBConnection::AfterDisconnect(int notify) {
   if (KORSession* session = KORSession::GetPtrSession()) {
-    for (const KORDocumentRef& document : session->GetDocuments())
-      if (KORVtiIsDocValidForVantorel(document) >= 0) KORVtiCADDllApp->RemoveDocumentCallbacks(document);
+    for (const KORDocumentRef& document : session->GetDocuments()) {
+      if (KORVtiIsDocValidForVantorel(document) < 0) continue;
+      KORVtiRemoveStateProviders(document);
+      KORVtiCADDllApp->RemoveDocumentCallbacks(document);
+      KORVtiUpdateMasks(document);  // now without PDM state
+    }
   }
   // Released with or without a session, so that no later session holds a killer of a connection gone.
   if (std::shared_ptr<KORVtiConnectionKiller> killer = std::exchange(Killer(), nullptr)) {

@@ -8,8 +8,6 @@
 #include "KOREVtiProxyDBItem.h"
 #include "KOREVtiUnreachableItem.h"
 #include "KOREZELVtiDBItem.h"
-
-#include "KOREDBItemInPDM.h"
 #include "KORIGenericProcessInfoNew.h"
 #include "KORIVtiScriptsSettingsFactory.h"
 #include "KORIVtiVantorelPropertyPageEdtFactory.h"

@@ -38,6 +38,7 @@ endif()
 string(REPLACE "admin</KORVtiRecordData>\n" "admin</KORVtiRecordData>\n  <KORVtiRecordData name=\"Password\">${password}</KORVtiRecordData>\n"
        with_password "${captured}")
 file(WRITE "${record}" "${with_password}")
-# The replay shows no login: the only difference from its capture is the PDM's login dialog.
-run_korva(replay "Login dialog shown: no.*Connected: yes.*the replay took another course than its capture: line 1: the replay ended before dialog show \"VantorelLogin\"")
+# The replay shows no login: it differs from its capture from the PDM's login dialog on, where the replay
+# goes straight to the status bar's "Connected".
+run_korva(replay "Login dialog shown: no.*Connected: yes.*the replay took another course than its capture: line 1: captured dialog show \"VantorelLogin\".*replayed statusbar text \"PDM\" text=\"Connected\"")
 file(REMOVE_RECURSE "${WORK}")

@@ -160,8 +160,9 @@ TEST_F(CCADDllAppTest, AfterADisconnectOnlyTheCloseAndFileMenuSubscriptionsStayA
   EXPECT_EQ(Subscriptions(part), 0);
   EXPECT_EQ(Initialisations(), 0);
 
+  // The connect also watches the name of the document in session, which lives in the File environment.
   ConnectToPdm();
-  EXPECT_EQ(KORVtiCADDllApp->CountCallbacks(), 6);
+  EXPECT_EQ(KORVtiCADDllApp->CountCallbacks(), 7);
 }
 
 TEST_F(CCADDllAppTest, ADocumentCreatedDuringAnOpenIsSetUpOnceAtItsEndAndOneCreatedOutsideAtOnce) {
@@ -221,7 +222,8 @@ TEST_F(CCADDllAppTest, ADisconnectDuringAnOpenReleasesTheRecordedDocuments) {
   ConnectToPdm();
   { KOROpenBracket another; }
   EXPECT_EQ(Initialisations(), 0);
-  EXPECT_EQ(Subscriptions(part), 0);
+  // Only the connect's watch of its name: the document lives in the File environment.
+  EXPECT_EQ(Subscriptions(part), 1);
 }
 
 TEST_F(CCADDllAppTest, RemovingTheDocumentCallbacksLeavesNoneOfTheSubscriberOnTheDocument) {

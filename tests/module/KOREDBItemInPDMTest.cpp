@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "CCADDllApp.h"
 #include "KORDocumentServices.h"
 #include "KORDrawing.h"
 #include "KOREDBItemInPDM.h"
@@ -52,8 +53,10 @@ class KOREDBItemInPDMTest : public KORVtiPdmTest {
            "RQX_KORVA_PART;RQX_KOR_CONTXT_LNK\n";
     _reffilesPath.emplace("KORReffilesPath", _reffiles.string().c_str());
     Connect();
+    KORVtiCADDllApp->InitAtConnection();  // the module's connected state, as the connect leaves it
   }
   void TearDown() override {
+    KORVtiCADDllApp->ResetOnDisconnect();
     KORSession::End();
     _reffilesPath.reset();
     KORVtiResetLinkBehaviors();
@@ -306,6 +309,18 @@ TEST_F(KOREDBItemInPDMTest, AnItemGoneBeforeTheConnectionLeavesNoSubscriptionBeh
   SendConnectionNotice(KORVtiDBConnectionVantorel_RemoveDbBufferisationEvt::ClassName());
 }
 
+TEST_F(KOREDBItemInPDMTest, AnItemThatOutlivesItsSessionAndConnectionGoesQuietly) {
+  KORDocumentRef part = Saved("KORPart", "outlives.KORPart");
+  InPdm(part);
+  KORIDBItemInPDM_var item = PdmOf(part);
+  EXPECT_EQ(StateOf(item), 0);
+  KORSession::End();  // the connection, a part of the session, goes first
+  EXPECT_EQ(StateOf(item), 0) << "what it holds it still answers";
+  item = nullptr;
+  part.reset();
+  KORSession::Create("items test, after");
+}
+
 TEST_F(KOREDBItemInPDMTest, ResetAllForgetsTheBuffersButKeepsIsOnFile) {
   KORDocumentRef part;
   ASSERT_EQ(KORFileMenuMethods::New("KORPart", part), S_OK);
@@ -451,8 +466,10 @@ TEST_F(KOREDBItemInPDMTest, APartsContextualLinksToFilesNotLoadedAreNotComparedU
   const std::string path = part->GetPhysicalPath();
   part.reset();
   context.reset();
-  KORSession::End();
+  KORSession::End();  // which disconnects, as the end of the host's session does
   KORSession::Create("items test, again");
+  Connect();
+  KORVtiCADDllApp->InitAtConnection();
   {
     KORProhibitLoadScope alone;
     ASSERT_EQ(KORDocumentServices::Open(path, part), S_OK);

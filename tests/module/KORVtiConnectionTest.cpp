@@ -12,6 +12,13 @@
 #include "KORHolvaneDocId.h"
 #include "KORIHolvaneDocEnv.h"
 #include "KORDocumentServices.h"
+#include "KORPdmLifeCycle.h"
+#include "KORPdmObjectStore.h"
+#include "KORPdmSetup.h"
+#include "KORPdmStatusField.h"
+#include "KORProduct.h"
+#include "KORTreeView.h"
+#include "../platform/pdm/KORPdmTestInstallation.h"
 #include "KORIVtiEngineManager.h"
 #include "KORPdmConfig.h"
 #include "KORPdmInstallation.h"
@@ -556,4 +563,103 @@ TEST_F(KORVtiConnectionTest, ADatabaseWithoutTemplateProjectsWarnsAndTheUserMayG
   EXPECT_EQ(KORVtiGetDBConnection(1)->ConnectWithUI("admin", KORTestPdmInstallation::kAdminPassword, ""), S_OK);
   EXPECT_EQ(Shown("NewFromWarning"), 0);
   EXPECT_EQ(KORVtiIsConnected(), 1);
+}
+
+// What the user sees of the PDM in the product tree of documents already in session: nothing before the
+// connect, the state of the part the PDM holds once connected, nothing again after the disconnect.
+TEST_F(KORVtiConnectionTest, TheStateOfDocumentsInSessionShowsInTheirTreeWhileConnected) {
+  const std::filesystem::path work = std::filesystem::path(InstallationFolder()) / "work";
+  std::filesystem::create_directories(work);
+  auto saved = [&](const char* type, const char* name, const char* behavior) {
+    KORDocumentRef document;
+    EXPECT_EQ(KORFileMenuMethods::New(type, document), S_OK);
+    document->SetDocProperty("INTEGRATION_BEHAVIOR", behavior);
+    EXPECT_EQ(KORDocumentServices::SaveAs(document, (work / name).string()), S_OK);
+    return document;
+  };
+  KORDocumentRef plate = saved("KORPart", "Plate.KORPart", "RQX_KORVA_PART");
+  KORDocumentRef pin = saved("KORPart", "Pin.KORPart", "RQX_KORVA_PART");
+  KORDocumentRef hinge;
+  ASSERT_EQ(KORFileMenuMethods::New("KORProduct", hinge), S_OK);
+  for (const KORDocumentRef& part : {plate, pin}) {
+    KORProductInstanceRef instance;
+    ASSERT_EQ(hinge->GetRootProduct()->AddProduct(part, instance), S_OK);
+  }
+  hinge->SetDocProperty("INTEGRATION_BEHAVIOR", "RQX_KORVA_PRODUCT");
+  ASSERT_EQ(KORDocumentServices::SaveAs(hinge, (work / "Hinge.KORProduct").string()), S_OK);
+
+  // The plate was saved and checked in by an earlier session of the designer.
+  {
+    Connection earlier = LoggedIn();
+    KORPdmClient* client = KORPdmRunningClient();
+    KORPdmSession& core = client->Session(client->SessionCount() - 1);
+    KORPdmObjectRef object;
+    ASSERT_TRUE(core.ObjectStore()
+                    .CreateObject(KORPdmDefaultClass::Part,
+                                  KORPdmDocumentRecord(plate->GetPhysicalPath(), {}, "RQX_KORVA_PART", "KORPart"), object)
+                    .IsOk());
+    ASSERT_TRUE(core.LifeCycle().CheckIn(object).IsOk());
+  }
+  // The masks drawn over the node of the product's instance of that part, the plate being the first.
+  auto masksOf = [&](const std::string& part) {
+    const std::vector<KORTreeNode> nodes = KORTreeView::Draw(hinge);
+    const std::size_t at = part == "Plate" ? 1 : 2;
+    EXPECT_GT(nodes.size(), at);
+    return nodes.size() > at ? nodes[at].masks : std::vector<std::string>{};
+  };
+  EXPECT_TRUE(masksOf("Plate").empty());
+
+  AnswerLogin();
+  ASSERT_EQ(Engine()->Connect("", ""), S_OK) << KORUIJournal::Instance().Print();
+  EXPECT_EQ(hinge->GetProviders("KORIIconProvider").size(), 1u);
+  EXPECT_EQ(hinge->GetProviders("KORIPrdNodeShortHelpProvider").size(), 1u);
+  EXPECT_EQ(masksOf("Plate"), std::vector<std::string>{"I_MaskCheckedIn"});
+  EXPECT_TRUE(masksOf("Pin").empty()) << "the PDM does not hold it";
+
+  ASSERT_EQ(Engine()->Disconnect(), S_OK);
+  EXPECT_TRUE(hinge->GetProviders("KORIIconProvider").empty());
+  EXPECT_TRUE(hinge->GetProviders("KORIPrdNodeShortHelpProvider").empty());
+  EXPECT_TRUE(masksOf("Plate").empty());
+}
+
+// The host's status bar follows the connection through its status-changed notification: one line per
+// change, however often the field is asked to watch, and none once the session has ended.
+TEST_F(KORVtiConnectionTest, TheStatusBarShowsEachChangeOfTheConnectionOnce) {
+  KORSession& session = *KORSession::GetPtrSession();
+  KORPdmStatusField::Watch(session);
+  KORPdmStatusField::Watch(session);
+  auto shown = [] {
+    std::vector<std::string> texts;
+    for (const KORUIEntry& entry : KORUIJournal::Instance().EntriesFor(KORPdmStatusField::Name))
+      texts.push_back(entry.text);
+    return texts;
+  };
+  AnswerLogin();
+  ASSERT_EQ(Engine()->Connect("", ""), S_OK);
+  EXPECT_EQ(shown(), std::vector<std::string>{"Connected"});
+  ASSERT_EQ(Engine()->Disconnect(), S_OK);
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Connected", "Not connected"}));
+
+  AnswerLogin();
+  ASSERT_EQ(Engine()->Connect("", ""), S_OK);
+  KORSession::End();  // disconnects through the session's end, after the field stopped watching
+  EXPECT_EQ(shown().size(), 3u);
+  EXPECT_EQ(KORVtiIsConnected(), 0);
+  KORSession::Create("connect test");
+}
+
+// Refreshing the state display redraws the nodes of the documents the PDM can hold.
+TEST_F(KORVtiConnectionTest, RefreshingTheStateDisplayRedrawsTheDocumentsInSession) {
+  KORDocumentRef part;
+  ASSERT_EQ(KORFileMenuMethods::New("KORPart", part), S_OK);
+  const std::filesystem::path work = std::filesystem::path(InstallationFolder()) / "work";
+  std::filesystem::create_directories(work);
+  ASSERT_EQ(KORDocumentServices::SaveAs(part, (work / "Shown.KORPart").string()), S_OK);
+  AnswerLogin();
+  ASSERT_EQ(Engine()->Connect("", ""), S_OK);
+  KORTreeView::ForgetRedraws();
+  EXPECT_EQ(KORVtiGetDBConnection(1)->RefreshStateDisplay(), S_OK);
+  bool redrawn = false;
+  for (const KORNodeRedraw& redraw : KORTreeView::RecordedRedraws()) redrawn = redrawn || redraw.document == part->GetDisplayName();
+  EXPECT_TRUE(redrawn) << KORTreeView::RecordedRedraws().size();
 }

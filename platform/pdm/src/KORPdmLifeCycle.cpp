@@ -133,6 +133,13 @@ KORPdmStatus KORPdmLifeCycle::Allowed(const KORPdmObjectInfo& info, std::string_
     if (!holder && !_user.administrator) return KORPdmStatus::Failure(what + " is checked out by " + info.checkedOutBy);
     return KORPdmStatus::Ok();
   }
+  if (Is(operation, "SAVE")) {
+    // Only a file that may change is saved again: a new object's, or one checked out to this user.
+    if (info.state == KORPdmState::New) return KORPdmStatus::Ok();
+    if (info.state != KORPdmState::CheckedOut) return KORPdmStatus::Failure(what + " must be checked out to be saved");
+    if (!holder) return KORPdmStatus::Failure(what + " is checked out by " + info.checkedOutBy + ", not by " + _user.login);
+    return KORPdmStatus::Ok();
+  }
   if (Is(operation, "DELETE")) {
     if (info.state == KORPdmState::Released || info.state == KORPdmState::Obsolete)
       return KORPdmStatus::Failure(what + " is released and cannot be deleted");

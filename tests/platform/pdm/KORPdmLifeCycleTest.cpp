@@ -130,6 +130,20 @@ TEST_F(KORPdmLifeCycleTest, CheckInNeedsTheWorkFileAndCheckOutTheRight) {
       << "the same operation as UndoCheckOut, refused on a checked-in object";
 }
 
+TEST_F(KORPdmLifeCycleTest, SaveIsAllowedOnlyWhileTheFileMayChange) {
+  Ok(life.IsOperationAllowed(bolt, "SAVE"));
+  Ok(life.CheckIn(bolt));
+  EXPECT_FALSE(life.IsOperationAllowed(bolt, "SAVE").IsOk()) << "checked in";
+  Ok(life.CheckOut(bolt));
+  Ok(life.IsOperationAllowed(bolt, "SAVE"));
+  Ok(session.Database().SetOperationRight("designer", "SAVE", false));
+  EXPECT_FALSE(life.IsOperationAllowed(bolt, "SAVE").IsOk()) << "without the right";
+  Ok(session.Database().SetOperationRight("designer", "SAVE", true));
+  Ok(life.CheckIn(bolt));
+  Ok(life.Approve(bolt));
+  EXPECT_FALSE(life.IsOperationAllowed(bolt, "SAVE").IsOk()) << "released";
+}
+
 TEST_F(KORPdmLifeCycleTest, NewReleaseMakesTheNextRevisionAndItsReleaseObsoletesTheOneBefore) {
   KORPdmObjectStore admin = pdm.Login("admin", "secret").ObjectStore();
   KORPdmObjectRef nut;

@@ -8,6 +8,7 @@
 #include "KORFrame.h"
 #include "KORHostLuaLibrary.h"
 #include "KORModuleLoader.h"
+#include "KORPdmStatusField.h"
 #include "KORScriptEngine.h"
 #include "KORSession.h"
 #include "KORUIJournal.h"
@@ -21,7 +22,8 @@ class SessionScope {
   SessionScope() {
     Clear();
     KORApplicationFrame::Create(KORDlgMainWindow::Get());
-    KORSession::Create();
+    // The status bar shows the PDM connection when an integration module is loaded.
+    KORPdmStatusField::Watch(KORSession::Create());
   }
   ~SessionScope() {
     KORAutomationApplication::Reset();

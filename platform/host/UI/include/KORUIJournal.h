@@ -10,7 +10,7 @@
 #include <vector>
 
 // What kind of window an entry is about.
-enum class KORUIKind { Notify, MessageBox, Dialog, FileDialog, Progress, Cursor };
+enum class KORUIKind { Notify, MessageBox, Dialog, FileDialog, Progress, Cursor, StatusBar };
 const char* KORUIKindName(KORUIKind kind);
 
 // Buttons a person can press. Modal displays answer these codes: 1 OK, 3 Yes, 4 No, as the module reads them.

@@ -16,6 +16,7 @@ const char* KORUIKindName(KORUIKind kind) {
     case KORUIKind::FileDialog: return "filedialog";
     case KORUIKind::Progress: return "progress";
     case KORUIKind::Cursor: return "cursor";
+    case KORUIKind::StatusBar: return "statusbar";
   }
   return "?";
 }

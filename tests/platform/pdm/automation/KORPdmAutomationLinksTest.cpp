@@ -122,6 +122,7 @@ TEST_F(KORPdmAutomationLinksTest, AnOperationIsAllowedByItsCodeAsTheLifeCycleSay
   EXPECT_EQ(c.cad.IsOperationAllowed(Document(c, "p.KORPart"), 2), 1) << "checked in: may be checked out";
   EXPECT_EQ(c.cad.IsOperationAllowed(Document(c, "p.KORPart"), 3), 0);
   EXPECT_EQ(c.cad.IsOperationAllowed(Document(c, "p.KORPart"), 4), 1);
+  EXPECT_EQ(c.cad.IsOperationAllowed(Document(c, "p.KORPart"), 1), 0) << "checked in: saved only once checked out";
 }
 
 }  // namespace

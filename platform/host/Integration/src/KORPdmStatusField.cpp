@@ -1,0 +1,57 @@
+// The PDM field of the status bar: follows the session's connection and shows each status change.
+#include "KORPdmStatusField.h"
+
+#include <KORUIJournal.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The sessions watched now, so that one session gets one field.
+std::vector<const KORSession*>& Watched() {
+  static std::vector<const KORSession*> sessions;
+  return sessions;
+}
+
+}  // namespace
+
+void KORPdmStatusField::Watch(KORSession& session) {
+  auto& watched = Watched();
+  if (std::find(watched.begin(), watched.end(), &session) != watched.end()) return;
+  KORIDBConnection_var connection(&session);
+  if (!connection) return;
+  auto field = std::make_shared<KORPdmStatusField>(session, std::move(connection));
+  if (!field->_manager) return;
+  watched.push_back(&session);
+  session.AddLifeCycleObject(field);
+}
+
+KORPdmStatusField::KORPdmStatusField(const KORSession& session, KORIDBConnection_var connection)
+    : _session(&session), _connection(std::move(connection)) {
+  KORBaseUnknown* publisher = _connection ? _connection->GetImpl() : nullptr;
+  _manager = publisher ? publisher->GetCallbackManager() : nullptr;
+  if (!_manager) return;
+  _callback = _manager->AddCallback(_connection->GetConnectionStatusChangedEvt().Std(),
+                                    [this](KORBaseUnknown*, KORNotification*) { Show(); });
+}
+
+KORPdmStatusField::~KORPdmStatusField() { Remove(); }
+
+void KORPdmStatusField::Remove() {
+  if (_manager) _manager->RemoveCallback(_callback);
+  _manager = nullptr;
+  _connection = KORIDBConnection_var();
+  auto& watched = Watched();
+  watched.erase(std::remove(watched.begin(), watched.end(), _session), watched.end());
+  _session = nullptr;
+}
+
+void KORPdmStatusField::Show() {
+  KORUIEntry entry;
+  entry.kind = KORUIKind::StatusBar;
+  entry.event = "text";
+  entry.name = Name;
+  entry.text = _connection && _connection->IsConnected() ? "Connected" : "Not connected";
+  KORUIJournal::Instance().Record(std::move(entry));
+}
