@@ -15,6 +15,7 @@
 #include "KORPdmLifeCycle.h"
 #include "KORPdmObjectStore.h"
 #include "KORPdmSetup.h"
+#include "KORVtiMigrationManager.h"
 #include "KORPdmStatusField.h"
 #include "KORProduct.h"
 #include "KORTreeView.h"
@@ -662,4 +663,21 @@ TEST_F(KORVtiConnectionTest, RefreshingTheStateDisplayRedrawsTheDocumentsInSessi
   bool redrawn = false;
   for (const KORNodeRedraw& redraw : KORTreeView::RecordedRedraws()) redrawn = redrawn || redraw.document == part->GetDisplayName();
   EXPECT_TRUE(redrawn) << KORTreeView::RecordedRedraws().size();
+}
+
+// What the module learned of documents during a connection is forgotten with it: a migration that failed
+// is tried again at the next connection.
+TEST_F(KORVtiConnectionTest, ADisconnectForgetsTheMigrationsThatFailed) {
+  KORDocumentRef part;
+  ASSERT_EQ(KORFileMenuMethods::New("KORPart", part), S_OK);
+  const std::filesystem::path work = std::filesystem::path(InstallationFolder()) / "work";
+  std::filesystem::create_directories(work);
+  ASSERT_EQ(KORDocumentServices::SaveAs(part, (work / "Old.KORPart").string()), S_OK);
+  AnswerLogin();
+  ASSERT_EQ(Engine()->Connect("", ""), S_OK);
+  const KORIDBItemInt_var item(part->GetObject());
+  ASSERT_EQ(KORVtiMigrationManager::RecordFailedItem(item), S_OK);
+  ASSERT_EQ(KORVtiMigrationManager::FindFailedItem(item), 1);
+  ASSERT_EQ(Engine()->Disconnect(), S_OK);
+  EXPECT_EQ(KORVtiMigrationManager::FindFailedItem(item), 0);
 }
