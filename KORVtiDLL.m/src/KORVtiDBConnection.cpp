@@ -328,7 +328,7 @@ bool KORVtiDBConnection::IsOperationAllowed(KORIDBItemInt_var item, const KORUni
 
 HRESULT KORVtiDBConnection::RefreshStateDisplay() {
   KORVtiResetCmdHeaders();
-  // The state masks of the documents come with the mask services.
+  KORVtiUpdateAllMasksInSession();
   if (KORFrmEditorRef editor = KORFrmEditor::GetCurrentEditor())
     if (KORDocumentRef document = editor->GetDocument()) KORFmuServices::UpdateWindowName(document, editor);
   return S_OK;

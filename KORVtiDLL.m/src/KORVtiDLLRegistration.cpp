@@ -12,11 +12,13 @@
 #include "KORIVtiScriptsSettingsFactory.h"
 #include "KORIVtiVantorelPropertyPageEdtFactory.h"
 #include "KORVtiDBConnection.h"
+#include "KORVtiDisplayNameServices.h"
 #include "KORVtiFeatureSwitches.h"
 #include "KORVtiIconProvider.h"
 #include "KORVtiIconProvider4Drafting.h"
 #include "KORVtiMaskServices.h"
 #include "KORVtiMasks.h"
+#include "KORVtiMigrationManager.h"
 #include "KORVtiModuleStatics.h"
 #include "KORVtiRegistrationPass.h"
 #include "KORVtiShortHelpProvider4Drafting.h"
@@ -35,7 +37,9 @@ void RegisterKORVtiDLL(KORVtiRegistrationPass& pass) {
   // Statics 3-5: KORVtiBulkLoadingProcess::_listAlreadyProcessedPaths, _listSelectedPaths, _listAlreadySaved.
   // Static 6: documents waiting for check out on the fly.
   // Statics 7, 8: cache of the per-class bulk-loading settings.
-  // Statics 9-11: display-attribute cache and its default separator " ".
+  pass.Static(KORVtiDisplayAttributesCache, 9, "KORVtiDisplayAttributesCache");
+  pass.Static(KORVtiDisplayAttributesSeparator, 10, "KORVtiDisplayAttributesSeparator");
+  pass.Static(KORVtiDefaultDisplayAttributesSeparator, 11, "KORVtiDefaultDisplayAttributesSeparator", " ");
   // Statics 12-18: the exchange and link behaviour tables.
 
   pass.Pair(KOREASMPRODUCTDBItem::MetaObject(), KORIDBItem::MetaObject(), &CreateTIEKORIDBItemKOREASMPRODUCTDBItem);
@@ -62,7 +66,8 @@ void RegisterKORVtiDLL(KORVtiRegistrationPass& pass) {
   pass.Static(KORVtiMaskServices::_FileTypeObjectIds, 33, "KORVtiMaskServices::_FileTypeObjectIds");
   pass.Static(KORVtiMaskServices::_FileTypeNames, 34, "KORVtiMaskServices::_FileTypeNames");
   pass.Static(KORVtiStateToolTips, 35, "KORVtiStateToolTips");
-  // Statics 36, 37: migration lists.
+  pass.Static(KORVtiMigrationManager::_FailedComponentNames, 36, "KORVtiMigrationManager::_FailedComponentNames");
+  pass.Static(KORVtiMigrationManager::_FailedItemTypes, 37, "KORVtiMigrationManager::_FailedItemTypes");
 
   // Pair 25: the connection killer is a life-cycle object of the host session, which holds such objects
   // directly rather than through the dictionary.

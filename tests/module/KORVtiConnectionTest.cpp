@@ -647,3 +647,19 @@ TEST_F(KORVtiConnectionTest, TheStatusBarShowsEachChangeOfTheConnectionOnce) {
   EXPECT_EQ(KORVtiIsConnected(), 0);
   KORSession::Create("connect test");
 }
+
+// Refreshing the state display redraws the nodes of the documents the PDM can hold.
+TEST_F(KORVtiConnectionTest, RefreshingTheStateDisplayRedrawsTheDocumentsInSession) {
+  KORDocumentRef part;
+  ASSERT_EQ(KORFileMenuMethods::New("KORPart", part), S_OK);
+  const std::filesystem::path work = std::filesystem::path(InstallationFolder()) / "work";
+  std::filesystem::create_directories(work);
+  ASSERT_EQ(KORDocumentServices::SaveAs(part, (work / "Shown.KORPart").string()), S_OK);
+  AnswerLogin();
+  ASSERT_EQ(Engine()->Connect("", ""), S_OK);
+  KORTreeView::ForgetRedraws();
+  EXPECT_EQ(KORVtiGetDBConnection(1)->RefreshStateDisplay(), S_OK);
+  bool redrawn = false;
+  for (const KORNodeRedraw& redraw : KORTreeView::RecordedRedraws()) redrawn = redrawn || redraw.document == part->GetDisplayName();
+  EXPECT_TRUE(redrawn) << KORTreeView::RecordedRedraws().size();
+}

@@ -55,6 +55,9 @@ class KORPdmDatabase {
                                   const std::vector<std::pair<std::string, std::string>>& values = {});
   KORPdmStatus AddLookUp(const KORPdmLookUp& lookUp);
   KORPdmStatus DefineProjection(const KORPdmProjection& projection);
+  // The attributes a class's objects are shown by in the PDM's trees, in order (replacing those it had);
+  // each must be an attribute of the class.
+  KORPdmStatus SetDisplayAttributes(int16_t classId, const std::vector<std::string>& attributes);
   KORPdmStatus SetVersions(std::string_view version, std::string_view originalVersion);
   KORPdmStatus SetMainClass(int16_t classId);
 

@@ -150,6 +150,8 @@ class KORPdmMetaInfo {
   const KORPdmLookUp* LookUp(int16_t classId, int32_t id) const;
   const KORPdmLookUp* LookUpByUniqueName(int16_t classId, std::string_view uniqueName) const;
   const KORPdmProjection* Projection(int16_t id) const;
+  // The class's display attributes, or those of its nearest ancestor that has some.
+  std::vector<std::string> DisplayAttributes(int16_t classId) const;
 
   // Loaded from the database at connection.
   std::vector<KORPdmClassDef> classes;
@@ -161,6 +163,8 @@ class KORPdmMetaInfo {
   std::vector<KORPdmApplicationTool> applicationTools;
   std::vector<KORPdmLookUp> lookUps;
   std::vector<KORPdmProjection> projections;
+  // (class id, attribute) in display order: what the PDM's trees show objects by.
+  std::vector<std::pair<int16_t, std::string>> displayAttributes;
   std::string version;
   std::string originalVersion;
   int16_t mainClassId = 0;

@@ -69,6 +69,8 @@ CREATE TABLE PDM_LOOKUPS(CLASS_ID INTEGER NOT NULL REFERENCES PDM_CLASSES(CLASS_
   UNIQUE(CLASS_ID, UNIQUE_NAME));
 CREATE TABLE PDM_PROJECTIONS(PROJECTION_ID INTEGER PRIMARY KEY, CLASS_ID INTEGER NOT NULL REFERENCES PDM_CLASSES(CLASS_ID),
   ATTRIBUTE TEXT NOT NULL);
+CREATE TABLE PDM_DISPLAY_ATTRIBUTES(CLASS_ID INTEGER NOT NULL REFERENCES PDM_CLASSES(CLASS_ID), POSITION INTEGER NOT NULL,
+  ATTRIBUTE TEXT NOT NULL, PRIMARY KEY(CLASS_ID, POSITION));
 CREATE TABLE RQX_SCRIPT_FILE(SCRIPT_NAME TEXT NOT NULL, FILE_NAME TEXT NOT NULL, DESCRIPTION TEXT NOT NULL DEFAULT '');
 )SQL";
 
@@ -290,6 +292,8 @@ void KORPdmDatabase::LoadMetaInfo() {
     while (projections.Step())
       meta.projections.push_back({static_cast<int16_t>(projections.Integer(0)), static_cast<int16_t>(projections.Integer(1)),
                                   projections.Text(2)});
+    Statement display(_db, "SELECT CLASS_ID, ATTRIBUTE FROM PDM_DISPLAY_ATTRIBUTES ORDER BY CLASS_ID, POSITION");
+    while (display.Step()) meta.displayAttributes.emplace_back(static_cast<int16_t>(display.Integer(0)), display.Text(1));
   }
   _meta = std::move(meta);
 }
@@ -508,6 +512,22 @@ KORPdmStatus KORPdmDatabase::AddLookUp(const KORPdmLookUp& lookUp) {
   Statement(_db, "INSERT INTO PDM_LOOKUPS(CLASS_ID, LOOKUP_ID, UNIQUE_NAME, DISPLAY_NAME) VALUES(?,?,?,?)")
       .Bind(1, int64_t{lookUp.classId}).Bind(2, int64_t{lookUp.id}).Bind(3, std::string_view(lookUp.uniqueName))
       .Bind(4, std::string_view(lookUp.displayName)).Step();
+  transaction.Commit();
+  LoadMetaInfo();
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmDatabase::SetDisplayAttributes(int16_t classId, const std::vector<std::string>& attributes) {
+  if (!_meta.Class(classId)) return KORPdmStatus::Fail(KORPdmStatusCode::UnknownClass, "unknown class " + std::to_string(classId));
+  for (const auto& name : attributes)
+    if (!_meta.Attribute(classId, name))
+      return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "class " + std::to_string(classId) + " has no attribute " + name);
+  Savepoint transaction(_db);
+  Statement(_db, "DELETE FROM PDM_DISPLAY_ATTRIBUTES WHERE CLASS_ID=?").Bind(1, int64_t{classId}).Step();
+  int64_t position = 0;
+  for (const auto& name : attributes)
+    Statement(_db, "INSERT INTO PDM_DISPLAY_ATTRIBUTES(CLASS_ID, POSITION, ATTRIBUTE) VALUES(?,?,?)")
+        .Bind(1, int64_t{classId}).Bind(2, position++).Bind(3, std::string_view(name)).Step();
   transaction.Commit();
   LoadMetaInfo();
   return KORPdmStatus::Ok();

@@ -130,6 +130,21 @@ const KORPdmProjection* KORPdmMetaInfo::Projection(int16_t id) const {
   return nullptr;
 }
 
+std::vector<std::string> KORPdmMetaInfo::DisplayAttributes(int16_t classId) const {
+  // A parent chain is short and has no cycles (a parent is defined before its children); the bound guards
+  // against a damaged database all the same.
+  for (int depth = 0; depth < 64; ++depth) {
+    const KORPdmClassDef* c = Class(classId);
+    if (!c) return {};
+    std::vector<std::string> own;
+    for (const auto& [id, attribute] : displayAttributes)
+      if (id == classId) own.push_back(attribute);
+    if (!own.empty()) return own;
+    classId = c->parentId;
+  }
+  return {};
+}
+
 const KORPdmClassMechanism* KORPdmMetaInfo::ClassMechanismByName(std::string_view name) const {
   for (const auto& m : mechanisms)
     if (EqualNoCase(m.name, name)) return &m;

@@ -33,12 +33,13 @@ KORPdmStatus DefineClasses(KORPdmDatabase& db) {
                                  C::EnvironmentByName};
   KORPdmAttributeDef phase{"PHASE", "Phase", KORPdmType::Reference, 4, false, C::Phase, 0};
   KOR_PDM_TRY(db.DefineClass({C::Document, "KORVA Document", 0, KORPdmClassType::Document, "RQX_KORVA_DOCUMENT",
-                              {Text("RQX_NAME"), Text("RQX_DESCRIPTION"), Text("RQX_PART_NUMBER"), Text("RQX_CAD_REVISION", 33),
+                              {Text("RQX_NAME"), Text("RQX_DESCRIPTION"), Text("CN_DESCRIPTION"), Text("RQX_PART_NUMBER"), Text("RQX_CAD_REVISION", 33),
                                Text("RQX_DEFINITION"), Text("RQX_NOMENCLATURE"), Text("RQX_SOURCE", 33),
                                Of("RQX_MASS", KORPdmType::Double), Of("RQX_VOLUME", KORPdmType::Double),
                                Of("RQX_SURFACE", KORPdmType::Double),
                                phase, Text("PAR_REVISION", 33), Of("EFFECTIVE_FROM", KORPdmType::Date),
                                Of("EFFECTIVE_UNTIL", KORPdmType::Date), Text("RQX_KORVA_SHEET"), environment}}));
+  KOR_PDM_TRY(db.SetDisplayAttributes(C::Document, {"RQX_ID", "REVISION"}));
   KOR_PDM_TRY(db.DefineClass({C::Part, "KORVA Part", C::Document, KORPdmClassType::Document, "RQX_KORVA_PART", {}}));
   KOR_PDM_TRY(db.DefineClass({C::Product, "KORVA Product", C::Document, KORPdmClassType::Document, "RQX_KORVA_PRODUCT",
                               {Text("GENERIC_NAME"), Text("KORVA_ASM_VARIANT_NAME", 1025), Text("KORVA_ASM_VARIANT_COMMENT", 1025)}}));

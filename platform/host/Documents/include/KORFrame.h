@@ -91,9 +91,14 @@ class KORApplicationFrame {
 extern const char16_t* const KORFrameMainWindowClass;
 extern const char16_t* const KORFrameMainWindowTitle;
 
-// Texts of the host's window titles.
+// Texts of the host's window titles: defaults of the keys "NoWinName" and "WinReadOnly" of the File menu's
+// message catalogue KORFrmFileMenuCatalog.
 extern const char* const KORFrmNoWinName;    // the title of a document without a name
 extern const char* const KORFrmWinReadOnly;  // appended to the title of a read-only document
+extern const char* const KORFrmFileMenuCatalog;
+// The title of a window showing a document under `name`: the "NoWinName" text for an empty name, the
+// "WinReadOnly" text appended for a read-only document.
+std::string KORFrmWindowTitle(const std::string& name, bool readOnly);
 
 // The editor of a document: S_OK and the editor, S_OK and null when it has none, E_FAIL without a frame
 // or for a null document.

@@ -1,6 +1,7 @@
 // The application frame, its editors and windows.
 #include "KORFrame.h"
 
+#include "KORMsgCatalog.h"
 #include "KORSession.h"
 
 #include <WinWindow.h>
@@ -9,6 +10,7 @@
 
 const char* const KORFrmNoWinName = "No Name";
 const char* const KORFrmWinReadOnly = " (Read Only)";
+const char* const KORFrmFileMenuCatalog = "KORFileMenu";
 const char16_t* const KORFrameMainWindowClass = u"KORFrameMainWindow";
 const char16_t* const KORFrameMainWindowTitle = u"KORVA";
 
@@ -18,13 +20,15 @@ std::unique_ptr<KORApplicationFrame>& Current() {
   return frame;
 }
 
-std::string TitleOf(const KORDocument& document) {
-  std::string title = document.GetDisplayName();
-  if (title.empty()) title = KORFrmNoWinName;
-  if (document.IsReadOnly()) title += KORFrmWinReadOnly;
+std::string TitleOf(const KORDocument& document) { return KORFrmWindowTitle(document.GetDisplayName(), document.IsReadOnly()); }
+}  // namespace
+
+std::string KORFrmWindowTitle(const std::string& name, bool readOnly) {
+  std::string title = name;
+  if (title.empty()) title = KORMsgCatalog::BuildMessage(KORFrmFileMenuCatalog, "NoWinName", KORFrmNoWinName).ToUTF8();
+  if (readOnly) title += KORMsgCatalog::BuildMessage(KORFrmFileMenuCatalog, "WinReadOnly", KORFrmWinReadOnly).ToUTF8();
   return title;
 }
-}  // namespace
 
 std::string KORFrmEditor::GetWindowTitle() const { return _windows.empty() ? std::string() : _windows[0]->GetTitle(); }
 

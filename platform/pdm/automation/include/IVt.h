@@ -134,6 +134,10 @@ class IVtClassAttribute : public IVtDispatch {
   short GetSize() const { return short(Long(Get(KORVtDispId::ClassAttribute::Size))); }
   bool GetService() const { return Bool(Get(KORVtDispId::ClassAttribute::Service)); }
   short GetReferencedClassId() const { return short(Long(Get(KORVtDispId::ClassAttribute::ReferencedClassId))); }
+  // How a reference to the referenced class is shown (0: by its RQX_ID).
+  short GetReferencedProjectionId() const {
+    return short(Long(Get(KORVtDispId::ClassAttribute::ReferencedProjectionId)));
+  }
 };
 using IVtClassAttributes = IVtCollection<IVtClassAttribute>;
 using IVtAttribute = IVtClassAttribute;
@@ -149,6 +153,10 @@ class IVtClass : public IVtDispatch {
   IVtClassAttributes GetAttributes() const { return Bind<IVtClassAttributes>(Get(KORVtDispId::Class::Attributes)); }
   bool AttributeExists(const KORUnicodeString& name) const {
     return Bool(Call(KORVtDispId::Class::AttributeExists, Arg(name)));
+  }
+  // The attributes the PDM's trees show the class's objects by, in order; the parent's when it has none.
+  IVtClassAttributes GetDefaultDisplayAttributes() const {
+    return Bind<IVtClassAttributes>(Get(KORVtDispId::Class::DefaultDisplayAttributes));
   }
 };
 using IVtClasses = IVtCollection<IVtClass>;
@@ -637,6 +645,10 @@ class IVtLookUpObject : public IVtDispatch {
   long GetId() const { return Long(Get(KORVtDispId::LookUpObject::Id)); }
   KORUnicodeString GetUniqueName() const { return Text(Get(KORVtDispId::LookUpObject::UniqueName)); }
   KORUnicodeString GetDisplayName() const { return Text(Get(KORVtDispId::LookUpObject::DisplayName)); }
+  // With flag 1 the display name; with 0 the unique name (for a referenced object: its RQX_ID).
+  KORUnicodeString GetDisplayValue(short flag) const {
+    return Text(Call(KORVtDispId::LookUpObject::DisplayValue, SHORT(flag)));
+  }
 };
 
 class IVtLookUpObjects : public IVtDispatch {
@@ -751,6 +763,9 @@ class IVtCADInterface : public IVtDispatch {
     return Status(Call(KORVtDispId::CADInterface::GetLinkedObjects, item.AsArgument(), behaviors.AsArgument(),
                        attributes.AsArgument(), out.AsArgument()));
   }
+  // Stores the document row 0 of the list names, without dialog (a new object when the PDM has none); row 0
+  // then holds its OBJECT_ID, CLASS_ID, STATE and FILE_NAME.
+  short Save(const IVtRecordList& list) const { return Status(Call(KORVtDispId::CADInterface::Save, list.AsArgument())); }
 };
 
 class IVtEngine : public IVtDispatch {

@@ -92,6 +92,7 @@ inline constexpr DISPID SatelliteClassByCLB = 23;
 inline constexpr DISPID GetLinkedObjects = 24;
 inline constexpr DISPID IsOperationAllowedOnRecord = 25;
 inline constexpr DISPID IntegrationStore = 30;
+inline constexpr DISPID Save = 31;
 inline constexpr DISPID DefaultWorkFolder = 48;
 inline constexpr DISPID TemporaryFolder = 49;
 }  // namespace CADInterface
@@ -170,6 +171,7 @@ inline constexpr DISPID ParentClass = 4;
 inline constexpr DISPID Attributes = 5;
 inline constexpr DISPID AttributeExists = 6;
 inline constexpr DISPID ClassType = 7;
+inline constexpr DISPID DefaultDisplayAttributes = 8;
 inline constexpr DISPID ClassId = 20;
 }  // namespace Class
 
@@ -180,6 +182,7 @@ inline constexpr DISPID Type = 3;
 inline constexpr DISPID Size = 4;
 inline constexpr DISPID Service = 5;
 inline constexpr DISPID ReferencedClassId = 6;
+inline constexpr DISPID ReferencedProjectionId = 7;
 }  // namespace ClassAttribute
 
 namespace Operation {
@@ -281,6 +284,7 @@ namespace LookUpObject {
 inline constexpr DISPID Id = 1;
 inline constexpr DISPID UniqueName = 2;
 inline constexpr DISPID DisplayName = 3;
+inline constexpr DISPID DisplayValue = 4;
 }  // namespace LookUpObject
 
 namespace LookUpObjects {

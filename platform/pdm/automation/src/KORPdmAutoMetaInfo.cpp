@@ -33,11 +33,29 @@ class ClassAttribute final : public KORPdmAutoObject {
     Getter(u"ReferencedClassId", Id::ClassAttribute::ReferencedClassId, [this](const KORDispatchArgs&) {
       return KORVariant(SHORT(_def.referencedClassId));
     });
+    Getter(u"ReferencedProjectionId", Id::ClassAttribute::ReferencedProjectionId, [this](const KORDispatchArgs&) {
+      return KORVariant(SHORT(_def.referencedProjectionId));
+    });
   }
 
  private:
   KORPdmAttributeDef _def;
 };
+
+// A collection of class attributes, found by index or by name.
+KORVariant AttributesAnswer(std::vector<KORPdmAttributeDef> attributes, const KORPdmAutoStateHandle& state) {
+  const int count = static_cast<int>(attributes.size());
+  return KORPdmAutoObjectAnswer(KORPdmAutoMake<KORPdmAutoCollection>(
+      u"VtClassAttributes", state, count,
+      [state, attributes](int i) {
+        return KORPdmAutoObjectAnswer(KORPdmAutoMake<ClassAttribute>(state, attributes[static_cast<size_t>(i)]));
+      },
+      [attributes](const std::u16string& name) {
+        for (size_t i = 0; i < attributes.size(); ++i)
+          if (KORPdmAutoWide(attributes[i].name) == name) return static_cast<int>(i);
+        return -1;
+      }));
+}
 
 class Class final : public SessionBound {
  public:
@@ -53,19 +71,13 @@ class Class final : public SessionBound {
       return KORPdmAutoObjectAnswer(KORPdmAutoMake<Class>(State(), Usid(), parent));
     });
     Getter(u"Attributes", Id::Class::Attributes, [this](const KORDispatchArgs&) {
-      auto attributes = Meta().Attributes(_classId);
-      const int count = static_cast<int>(attributes.size());
-      auto state = State();
-      return KORPdmAutoObjectAnswer(KORPdmAutoMake<KORPdmAutoCollection>(
-          u"VtClassAttributes", state, count,
-          [state, attributes](int i) {
-            return KORPdmAutoObjectAnswer(KORPdmAutoMake<ClassAttribute>(state, attributes[static_cast<size_t>(i)]));
-          },
-          [attributes](const std::u16string& name) {
-            for (size_t i = 0; i < attributes.size(); ++i)
-              if (KORPdmAutoWide(attributes[i].name) == name) return static_cast<int>(i);
-            return -1;
-          }));
+      return AttributesAnswer(Meta().Attributes(_classId), State());
+    });
+    Getter(u"DefaultDisplayAttributes", Id::Class::DefaultDisplayAttributes, [this](const KORDispatchArgs&) {
+      std::vector<KORPdmAttributeDef> shown;
+      for (const std::string& name : Meta().DisplayAttributes(_classId))
+        if (auto attribute = Meta().Attribute(_classId, name)) shown.push_back(std::move(*attribute));
+      return AttributesAnswer(std::move(shown), State());
     });
     Method(u"AttributeExists", Id::Class::AttributeExists, 1, 1, [this](const KORDispatchArgs& args) {
       return KORVariant(Meta().Attribute(_classId, KORPdmAutoArgText(args, 0)).has_value());

@@ -481,6 +481,9 @@ class LookUpObject final : public KORPdmAutoObject {
     Getter(u"DisplayName", Id::LookUpObject::DisplayName, [this](const KORDispatchArgs&) {
       return KORPdmAutoText(_entry.displayName);
     });
+    Method(u"DisplayValue", Id::LookUpObject::DisplayValue, 1, 1, [this](const KORDispatchArgs& args) {
+      return KORPdmAutoText(args.Short(0) ? _entry.displayName : _entry.uniqueName);
+    });
   }
 
  private:
@@ -545,12 +548,15 @@ class ObjectStore final : public KORPdmAutoObject {
       if (!value) return KORVariant();
       return KORPdmAutoObjectAnswer(KORPdmAutoMake<LookUpObject>(State(), EntryOf(*value)));
     });
-    // (class id, reference value, projection id): what a reference attribute holding that value points to.
+    // (class id, reference value, projection id): what a reference attribute holding that value points to,
+    // known by its RQX_ID (or a look-up value's display name) and shown by the projection.
     Method(u"VtClassReferenceObject", Id::ObjectStore::VtClassReferenceObject, 3, 3, [this](const KORDispatchArgs& args) {
-      KORPdmClassReference reference;
-      if (!Store().ObjectStore().ClassReference(args.Short(0), args.Long(1), args.Short(2), reference)) return KORVariant();
+      KORPdmObjectStore store = Store().ObjectStore();
+      KORPdmClassReference shown, known;
+      if (!store.ClassReference(args.Short(0), args.Long(1), args.Short(2), shown)) return KORVariant();
+      if (!store.ClassReference(args.Short(0), args.Long(1), 0, known)) return KORVariant();
       return KORPdmAutoObjectAnswer(
-          KORPdmAutoMake<LookUpObject>(State(), LookUpEntry{reference.id, reference.displayName, reference.displayName}));
+          KORPdmAutoMake<LookUpObject>(State(), LookUpEntry{shown.id, known.displayName, shown.displayName}));
     });
     Getter(u"DefaultBehavior", Id::ObjectStore::DefaultBehavior, [this](const KORDispatchArgs&) {
       return KORPdmAutoObjectAnswer(KORPdmAutoMake<Behavior>(State(), BehaviorData()));

@@ -39,8 +39,14 @@ class Record final : public KORPdmAutoObject {
           return KORPdmAutoText(_record.Columns()[static_cast<size_t>(index)].name);
         },
         1);
+    // A yes/no value travels as a boolean, as the PDM's own automation hands it out.
     Method(u"GetValue", Id::Record::GetValue, 1, 1, [this](const KORDispatchArgs& args) {
-      return KORPdmAutoFromValue(_record.GetValue(KORPdmAutoArgText(args, 0)));
+      const std::string column = KORPdmAutoArgText(args, 0);
+      const KORPdmValue value = _record.GetValue(column);
+      const int index = _record.HeaderIndex(column);
+      if (index >= 0 && _record.Columns()[static_cast<size_t>(index)].type == KORPdmType::YesNo)
+        if (auto yes = value.AsBoolean()) return KORVariant(*yes);
+      return KORPdmAutoFromValue(value);
     });
     Method(u"GetValueAsString", Id::Record::GetValueAsString, 1, 1, [this](const KORDispatchArgs& args) {
       return KORPdmAutoText(_record.GetValue(KORPdmAutoArgText(args, 0)).AsString());
