@@ -201,9 +201,9 @@ HRESULT CCADDllApp::GetClassesOfComponentType(const KORUnicodeString& typeName,
 
 HRESULT CCADDllApp::IsSupportedBehavior(const KORUnicodeString& behavior) const {
   if (behavior.IsEmpty()) return E_FAIL;
-  // Behaviours are compared as paths are: without regard to case.
+  // Behaviours are compared as paths are: without regard to case or separator.
   for (int i = 1; i <= _behaviors.Size(); ++i)
-    if (_behaviors[i].EqualsIgnoringCase(behavior)) return S_OK;
+    if (KORVtiAreSamePaths(_behaviors[i].ToUTF8(), behavior.ToUTF8())) return S_OK;
   return E_FAIL;
 }
 

@@ -175,6 +175,7 @@ TEST_F(CCADDllAppTest, CadFileTypesGiveOneRecordEachWithABehaviourReadOnceAndFor
   KORVtiCADDllApp->GetComponentTypesOfClass("KORVA Product", types);
   EXPECT_EQ(texts(types), (std::vector<std::string>{"KORProduct", "KORProcess", "KORPart2"}));
   EXPECT_EQ(KORVtiCADDllApp->IsSupportedBehavior("RQX_KORVA_PART"), S_OK);
+  EXPECT_EQ(KORVtiCADDllApp->IsSupportedBehavior("rqx_korva_part"), S_OK);
   EXPECT_EQ(KORVtiCADDllApp->IsSupportedBehavior(""), E_FAIL);
   EXPECT_EQ(KORVtiCADDllApp->IsSupportedBehavior("RQX_KORVA_SKETCH"), E_FAIL);
 
