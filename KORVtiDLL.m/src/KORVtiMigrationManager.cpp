@@ -180,10 +180,33 @@ bool FindThroughUuid(const IVtRecordList& listA, const KORIDBItemInt_var& item, 
   return Find(listA, found);
 }
 
-// A component or a sheet: by the PDM attribute that stores its part number or sheet name. The look-up of that
-// attribute joins the module with the behaviour tables; until then such items are not migrated.
-bool FindThroughStoredProperty(const IVtRecordList&, const KORIDBItemInt_var&, const KORUnicodeString&, FoundObject&) {
-  return false;
+// A component or a sheet: by the PDM attribute that stores its part number (a component of a product) or its
+// sheet name, as the classes of its component type map that property.
+bool FindThroughStoredProperty(const IVtRecordList& listB, const KORIDBItemInt_var& item, const KORUnicodeString& fileType,
+                               FoundObject& found) {
+  KORUnicodeString column;
+  KORVtiMigrationManager::AddItemRecord(listB, item, column, KORUnicodeString());
+  KORString itemType;
+  item->GetItemType(itemType);
+  KORListValKORUnicodeString classes;
+  if (FAILED(KORVtiCADDllApp->GetClassesOfComponentType(KORUnicodeString(itemType), classes))) return false;
+  const KORUnicodeString property(fileType.ToUTF8() == "KORProduct" ? "CN_PART_NUMBER" : "CN_SHEET_NAME");
+  KORUnicodeString attribute;
+  short size = 0, type = 0;
+  bool mapped = false;
+  for (int i = 1; i <= classes.Size() && !mapped; ++i)
+    mapped = KORVtiGetPropertyGroupAttribute(property, attribute, size, type, classes[i]) == 0;
+  if (!mapped) return false;
+  KORIDBItem_var properties(item.get());
+  KORListValKORUnicodeString names, values;
+  names.Append(property);
+  if (!properties || FAILED(properties->GetProperties(names, values, 0))) return false;
+  const int at = names.Locate(property);
+  const KORUnicodeString value = at > 0 && at <= values.Size() ? values[at] : KORUnicodeString();
+  RecListAddHeader(listB, attribute, size, type);
+  if (listB.GetRecordCount() != 1) return false;
+  listB.SetValueAsString(attribute, 0, value);
+  return Find(listB, found);
 }
 
 // Step B: the object of an older document, by the ways its file type allows.
@@ -251,6 +274,41 @@ void ReportException() {
 }
 
 }  // namespace
+
+short KORVtiGetPropertyGroupAttribute(const KORUnicodeString& property, KORUnicodeString& attribute, short& size,
+                                      short& type, const KORUnicodeString& propertyGroupType) {
+  attribute = KORUnicodeString();
+  try {
+    if (AttachVtSpecificIntegrationStore() != 0) return 3;
+    IVtPropertyGroupTypes types = KORVtiGlobalSpecificIntegrationStore->GetPropertyGroupTypes();
+    IVtPropertyGroupType groupType = types ? types.ItemByName(propertyGroupType) : IVtPropertyGroupType();
+    IVtPropertyGroups groups = groupType ? groupType.GetGroups() : IVtPropertyGroups();
+    if (!groups) return 3;
+    const long count = groups.GetCount();
+    for (long index = 0; index < count && attribute.IsEmpty(); ++index) {
+      IVtPropertyGroup group = groups.GetItem(index);
+      IVtGroupProperties properties = group ? group.GetProperties() : IVtGroupProperties();
+      IVtGroupProperty found = properties ? properties.ItemByName(property) : IVtGroupProperty();
+      IVtClassesMappings mappings = found ? found.GetMappings() : IVtClassesMappings();
+      if (!mappings || mappings.GetCount() < 1) continue;
+      IVtClassMapping mapping = mappings.GetItem(0);
+      if (!mapping) continue;
+      // The mapping names the attribute; its class tells the size and type it is declared with.
+      IVtClass mappedClass;
+      if (AttachVtClass(mappedClass, mapping.GetClassId()) != 0) continue;
+      IVtClassAttributes attributes = mappedClass.GetAttributes();
+      IVtClassAttribute definition = attributes ? attributes.ItemByName(mapping.GetAttribute()) : IVtClassAttribute();
+      if (!definition) continue;
+      attribute = definition.GetName();
+      size = definition.GetSize();
+      type = definition.GetType();
+    }
+    return attribute.IsEmpty() ? 3 : 0;
+  } catch (const KORAutomationError&) {
+    attribute = KORUnicodeString();
+    return 1;
+  }
+}
 
 short KORVtiUpdateVtObject(const IVtObject& object) {
   if (KORVtiEnvVariableServices::RollBackVTUpdate()) return object.Update();

@@ -6,6 +6,8 @@
 
 #include "KORDocumentFile.h"
 #include "KORDocumentServices.h"
+#include "KORDrawing.h"
+#include "CCADDllApp.h"
 #include "KOREDBItemInPDM.h"
 #include "KOREDBItemIntAdapter.h"
 #include "KORPdmLifeCycle.h"
@@ -38,6 +40,7 @@ class KORVtiMigrationManagerTest : public KORVtiPdmTest {
     Connect();
   }
   void TearDown() override {
+    KORVtiCADDllApp->ResetOnDisconnect();
     KORSession::End();
     KOREDBItemInPDM::ResetStatics();
     ResetReporter();
@@ -359,6 +362,104 @@ TEST_F(KORVtiMigrationManagerTest, TheItemUuidIsTheLoadedDocumentsAndNoneWithout
   EXPECT_EQ(KORVtiMigrationManager::GetItemUuid(ItemOf(part), uuid), S_OK);
   EXPECT_EQ(uuid.ToUTF8(), Uuid(part));
   EXPECT_EQ(KORVtiMigrationManager::GetItemUuid(KORIDBItemInt_var(), uuid), E_FAIL);
+}
+
+// A component or a sheet is looked for by the PDM attribute that stores its part number or its sheet name,
+// among the objects kept in its document's file, and takes its name of today.
+TEST_F(KORVtiMigrationManagerTest, AComponentOrASheetIsFoundByWhatThePdmStoresOfIt) {
+  // The PDM's integration knows the kinds of components and sheets as component types of their own.
+  KORPdmSession& admin = CoreSession();
+  struct ComponentType {
+    const char* name;
+    const char* behavior;
+    int16_t classId;
+  };
+  for (auto [name, behavior, classId] : {ComponentType{"KORProduct_ASMPRODUCT", "RQX_KORVA_PRODUCT", C::Product},
+                                         ComponentType{"KORDrawing_Sheet", "RQX_KORVA_DRAWING", C::Drawing}}) {
+    KORPdmRecord record;
+    ASSERT_TRUE(record.SetValue("RQX_NAME", KORPdmValue(name)).IsOk());
+    KORPdmObjectRef fileType;
+    ASSERT_TRUE(admin.ObjectStore().CreateObject(C::FileType, record, fileType).IsOk());
+    ASSERT_TRUE(admin.Database().AddCadFileType("KORVA", {fileType.objectId, name, name, behavior, classId}).IsOk());
+  }
+  KORDocumentRef madeProduct = KORDocument::Create("KORProduct");
+  KORProductRef madeComponent;
+  ASSERT_EQ(madeProduct->GetRootProduct()->AddNewComponent("C-1", madeComponent), S_OK);
+  KORDocumentRef madeDrawing = KORDocument::Create("KORDrawing");
+  KORDrawingSheetRef madeSheet;
+  ASSERT_EQ(madeDrawing->GetDrawing()->AddSheet("Sheet.1", madeSheet), S_OK);
+  struct Case {
+    const char* what;
+    KORDocumentRef made;
+    const char* file;
+    int16_t classId;
+    const char* attribute;
+    const char* stored;
+    KORIDBItemInt_var item;
+    KORPdmObjectRef whole, older;
+  };
+  Case cases[] = {{"a component", madeProduct, "asm.KORProduct", C::Product, "RQX_PART_NUMBER", "C-1", {}, {}, {}},
+                  {"a sheet", madeDrawing, "plan.KORDrawing", C::Drawing, "RQX_SHEET_NAME", "Sheet.1", {}, {}, {}}};
+  for (Case& c : cases) {
+    const std::string path = WorkPath(c.file);
+    ASSERT_TRUE(static_cast<bool>(KORDocumentFile::Write(
+        *c.made, path, {}, {}, {{"KORSummaryInformation", {{"LastSaveVersion", OlderStamp}}}})));
+    KORDocumentRef document;
+    ASSERT_EQ(KORDocumentServices::Open(path, document), S_OK) << KORDocumentServices::GetLastError();
+    c.item = ItemOf(c.classId == C::Product ? document->GetRootProduct()->GetComponents().front()->GetObject()
+                                            : document->GetDrawing()->GetSheets().front()->GetObject());
+    ASSERT_TRUE(c.item);
+    // The whole document, under no component name, and the part an older host registered under a UUID.
+    KORPdmRecord whole = KORPdmDocumentRecord(path, {}, "", document->GetType());
+    ASSERT_TRUE(whole.SetValue(c.attribute, KORPdmValue(std::string("whole"))).IsOk());
+    ASSERT_TRUE(admin.ObjectStore().CreateObject(c.classId, whole, c.whole).IsOk());
+    KORPdmRecord older = KORPdmDocumentRecord(path, "old-uuid", "", document->GetType());
+    ASSERT_TRUE(older.SetValue(c.attribute, KORPdmValue(std::string(c.stored))).IsOk());
+    ASSERT_TRUE(admin.ObjectStore().CreateObject(c.classId, older, c.older).IsOk());
+  }
+  KORVtiCADDllApp->InitAtConnection();  // the component types of the PDM, read as the connect reads them
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KORUnicodeString today;
+    ASSERT_EQ(c.item->GetComponentName(today), S_OK);
+    ASSERT_FALSE(today.IsEmpty());
+    const size_t objects = ObjectCount();
+    EXPECT_EQ(KORVtiMigrationManager::MigrateWrongUUID(c.item), 0);
+    EXPECT_EQ(ComponentNameInPdm(c.older), today.ToUTF8());
+    EXPECT_EQ(ComponentNameInPdm(c.whole), "") << "the document itself is not the one renamed";
+    EXPECT_EQ(ObjectCount(), objects);
+  }
+}
+
+TEST_F(KORVtiMigrationManagerTest, ThePdmAttributeOfAPropertyIsTheOneItsGroupTypeMapsItTo) {
+  struct Case {
+    const char* property;
+    const char* groupType;
+    short status;
+    const char* attribute;
+  };
+  const Case cases[] = {{"CN_PART_NUMBER", "KORVA Product", 0, "RQX_PART_NUMBER"},
+                        {"CN_SHEET_NAME", "KORVA Drawing", 0, "RQX_SHEET_NAME"},
+                        {"CN_SHEET_NAME", "KORVA Product", 3, ""},
+                        {"CN_PART_NUMBER", "No Such Type", 3, ""},
+                        {"NO_SUCH_PROPERTY", "KORVA Product", 3, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.property) + " of " + c.groupType);
+    KORUnicodeString attribute("stale");
+    short size = 0, type = 0;
+    EXPECT_EQ(KORVtiGetPropertyGroupAttribute(c.property, attribute, size, type, c.groupType), c.status);
+    EXPECT_EQ(attribute.ToUTF8(), c.attribute);
+    if (c.status == 0) {
+      EXPECT_GT(size, 0);
+      EXPECT_EQ(type, 1) << "a text";
+    }
+  }
+  Faults().Die();
+  KORUnicodeString attribute;
+  short size = 0, type = 0;
+  EXPECT_EQ(KORVtiGetPropertyGroupAttribute("CN_PART_NUMBER", attribute, size, type, "KORVA Product"), 1)
+      << "a PDM that fails reaches the caller as a status only";
+  EXPECT_TRUE(attribute.IsEmpty());
 }
 
 // A file not in session tells its save stamp from the file itself; such a part is looked for by its file.
