@@ -174,6 +174,23 @@ TEST_F(KORVtiMigrationManagerTest, TheStateOfAnItemThePdmKnowsUnderItsOldNameIsT
   EXPECT_EQ(KORVtiMigrationManager::FindFailedItem(ItemOf(part)), 0) << "a success is not remembered";
 }
 
+// A PDM that fails to answer the look-up tells nothing of the document: no migration, no state held, nothing
+// remembered; once it answers, the document is migrated.
+TEST_F(KORVtiMigrationManagerTest, AFailingLookUpIsNoReasonToMigrateNorToHoldAState) {
+  KORDocumentRef part = PartOnDisk("flaky.KORPart");
+  const KORPdmObjectRef ref = RegisteredUnder(part, Uuid(part));
+  KORIDBItemInPDM_var item(part->GetObject());
+  Faults().FailWithStatus("FindObject", 1);
+  int state = -99;
+  EXPECT_EQ(item->GetState(state), E_FAIL);
+  Faults().ClearAll();
+  EXPECT_EQ(ComponentNameInPdm(ref), Uuid(part));
+  EXPECT_EQ(KORVtiMigrationManager::FindFailedItem(ItemOf(part)), 0);
+  EXPECT_EQ(item->GetState(state), S_OK);
+  EXPECT_EQ(state, 0);
+  EXPECT_EQ(ComponentNameInPdm(ref), "");
+}
+
 TEST_F(KORVtiMigrationManagerTest, DocumentsThatAreNotOlderOrNotFoundAreNotMigratedAndRemembered) {
   struct Case {
     const char* what;
