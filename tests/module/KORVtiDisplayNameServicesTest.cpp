@@ -17,6 +17,7 @@
 #include "KORUIJournal.h"
 #include "KORVtiDBConnection.h"
 #include "KORVtiDisplayNameServices.h"
+#include "KORVtiOnInitializeDocument.h"
 #include "KORVtiDlgService.h"
 #include "KORVtiClassAttributeSrv.h"
 #include "KORVtiPdmFixture.h"
@@ -380,3 +381,12 @@ TEST(KORFrmWindowTitleTest, AnEmptyNameAndAReadOnlyDocumentGetTheFileMenuTexts) 
 }
 
 }  // namespace
+
+TEST_F(KORVtiDisplayNameTest, TheDocumentInitialisationShowsThePdmNameInTheWindowTitle) {
+  TreePreference("VIEW_ATTRIB-100", "RQX_DESCRIPTION");
+  KORApplicationFrame::Create();
+  KORDocumentRef part = InPdm("KORPart", "Initialised.KORPart", {{"RQX_DESCRIPTION", KORPdmValue("Hinge plate")}});
+  KORFrmEditorRef editor = EditorOf(part);
+  KORVtiOnInitializeDocument(part);
+  EXPECT_EQ(editor->GetWindowTitle(), "Hinge plate");
+}
