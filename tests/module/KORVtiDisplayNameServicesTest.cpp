@@ -280,7 +280,10 @@ TEST_F(KORVtiDisplayNameTest, TheLabelledNameHasPartNumberDescriptionRevisionAnd
   ASSERT_TRUE(CoreSession().LifeCycle().CheckIn(_last).IsOk());
   EXPECT_EQ(DisplayName(described), "PN-2 Bracket A [ Checked In ] ");
 
-  // A drawing is named by its file.
+  // A product is named by its number too, a drawing by its file.
+  KORDocumentRef product = InPdm("KORProduct", "Assembly.KORProduct", {{"CN_DESCRIPTION", KORPdmValue("Frame")}});
+  ASSERT_EQ(product->GetRootProduct()->SetPartNumber("PN-3"), S_OK);
+  EXPECT_EQ(DisplayName(product), "PN-3 Frame A [ New ] ");
   KORDocumentRef drawing = InPdm("KORDrawing", "Sheet.KORDrawing", {{"CN_DESCRIPTION", KORPdmValue("Plan")}});
   EXPECT_EQ(DisplayName(drawing), "Sheet.KORDrawing Plan A [ New ] ");
 }
