@@ -1,6 +1,8 @@
 // CCADDllApp: the module's one host-event subscriber; it holds the connected state the whole module asks
-// (connected flag, batch flag, default work folder, application name, the PDM's CAD file types) and turns
-// the host's disconnection notification into a PDM disconnect.
+// (connected flag, batch flag, default work folder, application name, the PDM's CAD file types, the excluded
+// classes), carries the host's session and document events to the PDM side (documents set up after an open,
+// renames, first modifications, closed CGRs, new UUIDs) and turns the host's disconnection notification into
+// a PDM disconnect.
 #pragma once
 
 #include "KORDocument.h"

@@ -100,6 +100,8 @@ class KOREDBItemInPDM : public KORBaseUnknown, private KORCallbackOwner {
   int16_t _displayNameKnown = 0;
   KORUnicodeString _displayName;
   int16_t _stateKnown = 0;
+  // Whether the last identity look-up failed because the PDM holds no such document (not because it failed).
+  int16_t _lookUpFoundNothing = 0;
   int _state = 0;
   int16_t _dirtyFlagKnown = 0;
   int _dirtyFlag = 0;

@@ -39,7 +39,7 @@ class KOREZELVtiDBItem : public KORBaseUnknown {
 
  protected:
   // Reads the names asked of the document into the cache, in the order asked; names no source knows are
-  // left out. E_FAIL for no document or a drawing whose mapped texts cannot be read.
+  // left out. E_FAIL for no document, or a drawing document whose drawing cannot be had.
   HRESULT FillPropertiesIn(const KORDocumentRef& document, const KORListValKORUnicodeString& names);
   HRESULT CreateDocumentPreview(const KORDocument* document, const KORUnicodeString& format);
 

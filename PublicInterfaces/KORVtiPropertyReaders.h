@@ -36,7 +36,8 @@ HRESULT KORVtiGetVisibleParms(const KORIParmPublisher_var& publisher, KORListVal
 HRESULT KORVtiGetCkeProperty(const KORListValKORBaseUnknown_var& parameters, const KORListValKORUnicodeString& names,
                              const KORUnicodeString& name, KORUnicodeString& value, int& found);
 
-// The product attribute names and the host text each stands for; a source number of the host's source text.
+// The product attribute names and the host text each stands for, the source numbers and the short names
+// user properties are matched by.
 namespace KORVtiProductAttributes {
 // The automation text name of one of the five text attributes ("CN_PART_NUMBER" -> "PartNumber"); null
 // for any other name.
@@ -48,4 +49,6 @@ int SourceNumberOfText(const std::string& text);
 // The host's source text of a number: "Made", "Bought", "Unknown".
 std::string HostSourceTextOf(int number);
 bool IsInertiaName(const KORUnicodeString& name);
+// The name a user property is matched by: what follows its last "\" (a name ending with "\" stays whole).
+KORUnicodeString UserPropertyShortName(const std::string& name);
 }  // namespace KORVtiProductAttributes

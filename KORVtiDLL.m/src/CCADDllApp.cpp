@@ -25,6 +25,7 @@
 #include "KORVtiIniFile.h"
 #include "KORVtiItemManager.h"
 #include "KORVtiItemServices.h"
+#include "KORVtiMasks.h"
 #include "KORVtiOnInitializeDocument.h"
 #include "KORVtiPerfoManager.h"
 #include "KORVtiTraces.h"
@@ -142,6 +143,9 @@ void CCADDllApp::ResetOnDisconnect() {
 }
 
 HRESULT CCADDllApp::AddSupportedComponentTypes() {
+  // Read again from the start, so that a second reading does not list every file type twice.
+  _componentTypes.clear();
+  _behaviors.RemoveAll();
   try {
     if (AttachVtSpecificIntegrationStore() != 0) return E_FAIL;
     IVtCadFileTypes fileTypes = KORVtiGlobalSpecificIntegrationStore->GetCadFileTypes();
@@ -197,9 +201,9 @@ HRESULT CCADDllApp::GetClassesOfComponentType(const KORUnicodeString& typeName,
 
 HRESULT CCADDllApp::IsSupportedBehavior(const KORUnicodeString& behavior) const {
   if (behavior.IsEmpty()) return E_FAIL;
-  // Behaviours are compared as paths are: without regard to case.
+  // Behaviours are compared as paths are: without regard to case or separator.
   for (int i = 1; i <= _behaviors.Size(); ++i)
-    if (_behaviors[i].EqualsIgnoringCase(behavior)) return S_OK;
+    if (KORVtiAreSamePaths(_behaviors[i].ToUTF8(), behavior.ToUTF8())) return S_OK;
   return E_FAIL;
 }
 
@@ -356,6 +360,7 @@ void CCADDllApp::NameChangeDocCB(KORBaseUnknown*, KORNotification* notification,
       if (!holvaneName) item.SetState(-1);
       item.SetDBLinks(KORRawCollint(), KORRawCollint(), KORRawCollint());
     });
+    KORVtiUpdateMasks(document);
     KORVtiResetCmdHeaders();
   } catch (const KORAutomationError&) {
     ZELEngine::ReportFatalException("CCADDllApp::NameChangeDocCB");

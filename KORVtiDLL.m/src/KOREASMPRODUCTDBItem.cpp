@@ -80,12 +80,14 @@ HRESULT KOREASMPRODUCTDBItem::FillPropertiesInForASMProduct(const KORIProduct_va
 
 HRESULT KOREASMPRODUCTDBItem::SetProperty(const KORUnicodeString& name, const KORUnicodeString& value) {
   KORVtiPerfoInstance probe("DBItem", "ASMPRODUCTDBItem::SetProperty");
+  // A component removed from its document is written neither in its own product nor in its former document.
+  const KORDocumentRef document = ProductDocument();
   return SetPropertyOfPartOrDocument(
-      KOREDBItemIntAdapter::GetExposeModeComponent(),
+      document && KOREDBItemIntAdapter::GetExposeModeComponent(),
       [&] {
         return SetPropertyOfProduct(Product(), _parameterCache, _parameterCacheNames, _parameterCacheValid, name, value);
       },
-      ProductDocument(), name, value);
+      document, name, value);
 }
 
 HRESULT KOREASMPRODUCTDBItem::SetPropertyOfProduct(const KORIProduct_var& product,

@@ -16,6 +16,7 @@
 #include "KORVtiDocServices.h"
 #include "KORVtiFramework.h"
 #include "KORVtiItemServices.h"
+#include "KORVtiMigrationManager.h"
 #include "KORVtiOptions.h"
 #include "KORVtiPerfoManager.h"
 #include "KORVtiTraces.h"
@@ -217,6 +218,7 @@ int KOREDBItemInPDM::IsSavedOrOnFile() {
 
 HRESULT KOREDBItemInPDM::GetClassIDObjectIDRevisionStg() {
   KORVtiPerfoInstance probe(ProbeCategory, "GetClassIDObjectIDRevisionStg (priv)");
+  _lookUpFoundNothing = 0;
   if (_stateKnown && _state < 0) return E_FAIL;
   if (!IsSavedOrOnFile()) return E_FAIL;
   try {
@@ -224,8 +226,11 @@ HRESULT KOREDBItemInPDM::GetClassIDObjectIDRevisionStg() {
     if (AttachVtRecordList(list) != 0 || FAILED(GetRecordList(list))) return E_FAIL;
     long objectId = NoObjectId;
     short classId = NoClassId;
-    if (VtCADInterface->FindObject(list, objectId, classId) != 0 || objectId == NoObjectId || classId == NoClassId)
+    const short status = VtCADInterface->FindObject(list, objectId, classId);
+    if (status != 0 || objectId == NoObjectId || classId == NoClassId) {
+      _lookUpFoundNothing = status == 0 || status == 3 || status == 10;
       return E_FAIL;
+    }
     SetClassIDObjectID(static_cast<int32_t>(objectId), classId);
     long stage = 0, underOperation = 0, state = 0;
     list.GetValueAsInteger("REVISION_STG", 0, stage);
@@ -389,9 +394,17 @@ HRESULT KOREDBItemInPDM::GetState(int& state) {
     state = -1;
     return S_OK;
   }
-  // A document with a file the PDM does not know may have been registered under another identifier; the
-  // migration services that find it are not part of the module yet.
-  return E_FAIL;
+  // A document with a file the PDM does not know may have been registered under another identifier by an
+  // older host version: the migration finds it, or tells that it is not in the PDM (-1). A PDM that failed to
+  // answer tells nothing of the document: that is no state to hold.
+  if (!_lookUpFoundNothing) return E_FAIL;
+  KORIDBItemInt_var item = Item();
+  int migrated = -1;
+  if (!item || FAILED(KORVtiMigrationManager::GetMigratedState(item, &migrated))) return E_FAIL;
+  _state = migrated;
+  _stateKnown = 1;
+  state = migrated;
+  return S_OK;
 }
 
 HRESULT KOREDBItemInPDM::SetState(int state) {

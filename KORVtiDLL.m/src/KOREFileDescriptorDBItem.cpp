@@ -70,10 +70,9 @@ HRESULT KOREFileDescriptorDBItem::SetProperty(const KORUnicodeString&, const KOR
 
 HRESULT KOREFileDescriptorDBItem::GeneratePreview(const KORUnicodeString& format) {
   KORVtiPerfoInstance probe("DBItem", "FileDescDBItem::GeneratePreview");
-  // The preview is made of the file's document when it is in session; a file not loaded has nothing to show.
   KORIDBItemInt_var item = ItemInt();
-  KORDocumentRef document;
-  if (item && SUCCEEDED(item->GetDocument(document)) && document)
-    (void)KORVtiPreviewServices::CreateDocumentPreview(document.get(), format);
+  KORUnicodeString path;
+  if (item && SUCCEEDED(item->GetFilePath(path)))
+    (void)KORVtiPreviewServices::CreateFilePreview(path, format);  // a file that cannot be read has no preview
   return S_OK;
 }

@@ -87,9 +87,11 @@ KORDocumentRef KORESheetDBItem::SheetDocument() const {
 HRESULT KORESheetDBItem::GetProperties(KORListValKORUnicodeString& names, KORListValKORUnicodeString& values,
                                        int keepInCache) {
   KORVtiPerfoInstance probe("DBItem", "SheetDBItem::GetProperties");
+  // A sheet removed from its drawing is in no document: it fails whatever its expose mode.
+  const KORDocumentRef document = SheetDocument();
   return GetPropertiesOfPartOrDocument(
-      KOREDBItemIntAdapter::GetExposeModeSheet(), [&] { return FillPropertiesInForSheet(Sheet(), names); },
-      SheetDocument(), names, values, keepInCache);
+      document && KOREDBItemIntAdapter::GetExposeModeSheet(), [&] { return FillPropertiesInForSheet(Sheet(), names); },
+      document, names, values, keepInCache);
 }
 
 HRESULT KORESheetDBItem::FillPropertiesInForSheet(const KORISheet_var& sheet, const KORListValKORUnicodeString& names) {
@@ -144,10 +146,11 @@ HRESULT KORESheetDBItem::FillPropertiesInForSheet(const KORISheet_var& sheet, co
 
 HRESULT KORESheetDBItem::SetProperty(const KORUnicodeString& name, const KORUnicodeString& value) {
   KORVtiPerfoInstance probe("DBItem", "SheetDBItem::SetProperty");
+  const KORDocumentRef document = SheetDocument();
   return SetPropertyOfPartOrDocument(
-      KOREDBItemIntAdapter::GetExposeModeSheet(),
+      document && KOREDBItemIntAdapter::GetExposeModeSheet(),
       [&] { return SetPropertyOfSheet(Sheet(), _parameterCache, _parameterCacheNames, _parameterCacheValid, name, value); },
-      SheetDocument(), name, value);
+      document, name, value);
 }
 
 HRESULT KORESheetDBItem::SetPropertyOfSheet(const KORISheet_var& sheet, KORListValKORBaseUnknown_var& parameters,

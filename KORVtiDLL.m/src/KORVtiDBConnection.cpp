@@ -6,7 +6,9 @@
 #include "KORHolvaneDocId.h"
 #include "KOREZELVtiDBItem.h"
 #include "KORVantorelServices.h"
+#include "KORVtiDisplayNameServices.h"
 #include "KORVtiMaskServices.h"
+#include "KORVtiMigrationManager.h"
 #include "KORVtiMasks.h"
 #include "KORVtiOnInitializeDocument.h"
 #include "KORVtiStateProviders.h"
@@ -328,7 +330,7 @@ bool KORVtiDBConnection::IsOperationAllowed(KORIDBItemInt_var item, const KORUni
 
 HRESULT KORVtiDBConnection::RefreshStateDisplay() {
   KORVtiResetCmdHeaders();
-  // The state masks of the documents come with the mask services.
+  KORVtiUpdateAllMasksInSession();
   if (KORFrmEditorRef editor = KORFrmEditor::GetCurrentEditor())
     if (KORDocumentRef document = editor->GetDocument()) KORFmuServices::UpdateWindowName(document, editor);
   return S_OK;
@@ -364,7 +366,9 @@ int KORVtiDBConnection::BeforeDisconnect(int notify) {
   Hooks()->Before();
   if (notify) Dispatch(KORVtiDBConnectionVantorel_BeforeDisconnectEvt::ClassName());
   KORVtiItemManager::DeleteAll();
-  // The migration, display-attribute and mapping caches join this list with the subsystems that own them.
+  KORVtiMigrationManager::ResetAll();
+  KORVtiResetDisplayAttributes();
+  // The mapping manager's caches join here with the mapping.
   KORVtiResetRefreshScreen();
   KORVtiMaskServices::ResetAll();
   return 0;

@@ -18,6 +18,7 @@
 #include "KORVtiIconProvider4Drafting.h"
 #include "KORVtiMaskServices.h"
 #include "KORVtiMasks.h"
+#include "KORVtiMigrationManager.h"
 #include "KORVtiModuleStatics.h"
 #include "KORVtiRegistrationPass.h"
 #include "KORVtiShortHelpProvider4Drafting.h"
@@ -65,7 +66,8 @@ void RegisterKORVtiDLL(KORVtiRegistrationPass& pass) {
   pass.Static(KORVtiMaskServices::_FileTypeObjectIds, 33, "KORVtiMaskServices::_FileTypeObjectIds");
   pass.Static(KORVtiMaskServices::_FileTypeNames, 34, "KORVtiMaskServices::_FileTypeNames");
   pass.Static(KORVtiStateToolTips, 35, "KORVtiStateToolTips");
-  // Statics 36, 37: migration lists.
+  pass.Static(KORVtiMigrationManager::_FailedComponentNames, 36, "KORVtiMigrationManager::_FailedComponentNames");
+  pass.Static(KORVtiMigrationManager::_FailedItemTypes, 37, "KORVtiMigrationManager::_FailedItemTypes");
 
   // Pair 25: the connection killer is a life-cycle object of the host session, which holds such objects
   // directly rather than through the dictionary.

@@ -1,9 +1,12 @@
-// Document initialisation after open: subscriptions of the host-event subscriber to the document's events.
+// Document initialisation after open: the host-event subscriber's watch of the document's events and the
+// PDM state providers of its tree.
 #include "KORVtiOnInitializeDocument.h"
 
 #include "CCADDllApp.h"
 #include "KORIDBItemInt.h"
+#include "KORVtiFeatureSwitches.h"
 #include "KORVtiPerfoManager.h"
+#include "KORVtiStateProviders.h"
 
 void KORVtiOnInitializeDocument(const KORDocumentRef& document) {
   KORVtiPerfoInstance probe("Open - Connect", "KORVtiOnInitializeDocument");
@@ -15,5 +18,6 @@ void KORVtiOnInitializeDocument(const KORDocumentRef& document) {
   // A document never saved has no storage name: the PDM cannot know it yet.
   if (!itemDocument || itemDocument->GetStorageName().empty()) return;
   KORVtiCADDllApp->AddDBPropertyCallbacks(itemDocument);
+  if (UseVantorelIcons()) KORVtiSetStateProviders(itemDocument);
   KORVtiCADDllApp->AddDocumentCallbacks(itemDocument);
 }

@@ -184,14 +184,6 @@ void ReadMaterial(const KORDocumentRef& document, KORUnicodeString& value) {
   if (const KORProduct* product = document->GetRootProduct()) value = KORUnicodeString::FromUTF8(product->GetMaterial());
 }
 
-// The name of a user property or parameter that a name is matched against: after the last "\" unless the
-// name ends with it.
-KORUnicodeString ShortName(const std::string& name) {
-  const auto slash = name.rfind('\\');
-  if (slash == std::string::npos || slash + 1 == name.size()) return KORUnicodeString::FromUTF8(name);
-  return KORUnicodeString::FromUTF8(name.substr(slash + 1));
-}
-
 KORUnicodeString MaterialParameterName() {
   return KORMsgCatalog::BuildMessage("KORMatMaterial", "MaterialParameterName", KORUnicodeString("Material"));
 }
@@ -218,6 +210,11 @@ int SourceNumberOfText(const std::string& text) {
 }
 std::string HostSourceTextOf(int number) { return number == 1 ? "Made" : number == 2 ? "Bought" : "Unknown"; }
 bool IsInertiaName(const KORUnicodeString& name) { return FindInertia(name) != nullptr; }
+KORUnicodeString UserPropertyShortName(const std::string& name) {
+  const auto slash = name.rfind('\\');
+  if (slash == std::string::npos || slash + 1 == name.size()) return KORUnicodeString::FromUTF8(name);
+  return KORUnicodeString::FromUTF8(name.substr(slash + 1));
+}
 }  // namespace KORVtiProductAttributes
 
 HRESULT KORVtiGetRootProduct(const KORDocumentRef& document, KORVAProduct_var& product) {
@@ -291,7 +288,7 @@ HRESULT KORVtiGetProductDocUserProperty(const KORDocumentRef& document, const KO
   // Every user property is visited: when several share the short name, the last one's value stays.
   for (const KORBaseUnknown_var& item : publisher->GetParameters(false)) {
     KORICkeParm_var parameter(item);
-    if (!parameter || ShortName(parameter->GetName()) != name) continue;
+    if (!parameter || KORVtiProductAttributes::UserPropertyShortName(parameter->GetName()) != name) continue;
     std::string text;
     if (FAILED(parameter->GetValueAsText(text))) continue;
     found = 1;

@@ -99,10 +99,7 @@ HRESULT KORVtiSetProductDocUserProperty(const KORDocumentRef& document, const KO
   for (const KORBaseUnknown_var& item : publisher->GetParameters(false)) {
     KORICkeParm_var parameter(item);
     if (!parameter) continue;
-    const std::string full = parameter->GetName();
-    const auto slash = full.rfind('\\');
-    const std::string shortName = slash == std::string::npos || slash + 1 == full.size() ? full : full.substr(slash + 1);
-    if (KORUnicodeString::FromUTF8(shortName) != name) continue;
+    if (KORVtiProductAttributes::UserPropertyShortName(parameter->GetName()) != name) continue;
     found = 1;
     std::string current;
     if (SUCCEEDED(parameter->GetValueAsText(current)) && current == wanted) continue;

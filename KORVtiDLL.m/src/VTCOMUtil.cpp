@@ -3,6 +3,7 @@
 #include "VTCOMUtil.h"
 
 #include "CCADDllApp.h"
+#include "KORVtiDBConnection.h"
 
 #include "KORPdmAutomation.h"
 #include "KORUIMessageBox.h"
@@ -27,7 +28,8 @@ IVtObject ObjectOf(short classId, long objectId) {
   return ConnectedSession().GetObjectStore().RetrieveObject(classId, objectId);
 }
 
-bool IsConnected() { return ConnectedSession().IsBound(); }
+// The module connected, as the look-ups that ask for a connection mean it, with its session at hand.
+bool IsConnected() { return KORVtiIsConnected() != 0 && ConnectedSession().IsBound(); }
 
 }  // namespace VTCOMUtilDetail
 

@@ -2,15 +2,15 @@
 // connect, its subscriptions and what is left of them after a disconnect, documents recorded during an open
 // and set up at its end, renames, first modifications, closed CGRs, the excluded classes and its panel.
 #include "CCADDllApp.h"
+#include "CCADDllAppTestSupport.h"
 #include "KORDocEnvironment.h"
 #include "KORDocNotifications.h"
 #include "KORDocumentServices.h"
 #include "KOREDBItemIntAdapter.h"
 #include "KORHolvaneDocId.h"
 #include "KORIHolvaneDocEnv.h"
-#include "KORIVtiEngineInt.h"
-#include "KORIVtiEngineManager.h"
-#include "KORPdmInstallation.h"
+#include "KORPdmObjectStore.h"
+#include "KORPdmSetup.h"
 #include "KORSession.h"
 #include "KORUIJournal.h"
 #include "KORVantorelServices.h"
@@ -53,17 +53,9 @@ class CCADDllAppTest : public KORVtiPdmTest {
     KORVtiPdmTest::TearDown();
   }
 
-  static KORIVtiEngineInt_var Engine() {
-    KORIVtiEngineManager_var manager(KORSession::GetPtrSession());
-    KORBaseUnknown_var engine;
-    if (!manager || FAILED(manager->GetEngine("ZELEngine", engine))) return nullptr;
-    return KORIVtiEngineInt_var(engine.get());
-  }
+  static KORIVtiEngineInt_var Engine() { return KORVtiTestEngine(); }
   static void ConnectToPdm() {
-    KORUIJournal::Instance().QueueAnswer("VantorelLogin", KORUIAnswer::Button(KORUIButtonOK)
-                                                              .Type("Login", "admin")
-                                                              .Type("Password", KORTestPdmInstallation::kAdminPassword));
-    ASSERT_EQ(Engine()->Connect("", ""), S_OK);
+    ASSERT_EQ(KORVtiTestConnectThroughEngine(), S_OK);
     ASSERT_EQ(KORVtiIsConnected(), 1);
   }
 
@@ -146,6 +138,53 @@ TEST_F(CCADDllAppTest, ProfileSettingsAreComparedAsTheConfigurationWritesThem) {
   }
 }
 
+TEST_F(CCADDllAppTest, CadFileTypesGiveOneRecordEachWithABehaviourReadOnceAndForgottenAtDisconnect) {
+  ConnectToPdm();
+  // Two more file types: one without a behaviour, one sharing the part's behaviour but managing products.
+  KORPdmObjectStore store = CoreSession().ObjectStore();
+  for (const char* name : {"Sketch", "KORPart2"}) {
+    KORPdmRecord record;
+    ASSERT_TRUE(record.SetValue("RQX_NAME", KORPdmValue(name)).IsOk());
+    KORPdmObjectRef ref;
+    ASSERT_TRUE(store.CreateObject(KORPdmDefaultClass::FileType, record, ref).IsOk());
+    const bool sketch = std::string(name) == "Sketch";
+    ASSERT_TRUE(CoreSession()
+                    .Database()
+                    .AddCadFileType("KORVA", {ref.objectId, name, name, sketch ? "" : "RQX_KORVA_PART",
+                                              sketch ? KORPdmDefaultClass::Part : KORPdmDefaultClass::Product})
+                    .IsOk());
+  }
+  // Read twice: the second reading replaces the first.
+  ASSERT_EQ(KORVtiCADDllApp->AddSupportedComponentTypes(), S_OK);
+  ASSERT_EQ(KORVtiCADDllApp->AddSupportedComponentTypes(), S_OK);
+
+  auto texts = [](const KORListValKORUnicodeString& list) {
+    std::vector<std::string> out;
+    for (int i = 1; i <= list.Size(); ++i) out.push_back(list[i].ToUTF8());
+    return out;
+  };
+  KORListValKORUnicodeString classes;
+  EXPECT_EQ(KORVtiCADDllApp->GetClassesOfComponentType("KORPart2", classes), S_OK);
+  EXPECT_EQ(texts(classes), std::vector<std::string>{"KORVA Product"});
+  classes.RemoveAll();
+  EXPECT_EQ(KORVtiCADDllApp->GetClassesOfComponentType("Sketch", classes), E_FAIL);
+  // The first record of a behaviour answers for it.
+  KORVtiCADDllApp->GetClassesOfBehavior("RQX_KORVA_PART", classes);
+  EXPECT_EQ(texts(classes), std::vector<std::string>{"KORVA Part"});
+  KORListValKORUnicodeString types;
+  KORVtiCADDllApp->GetComponentTypesOfClass("KORVA Product", types);
+  EXPECT_EQ(texts(types), (std::vector<std::string>{"KORProduct", "KORProcess", "KORPart2"}));
+  EXPECT_EQ(KORVtiCADDllApp->IsSupportedBehavior("RQX_KORVA_PART"), S_OK);
+  EXPECT_EQ(KORVtiCADDllApp->IsSupportedBehavior("rqx_korva_part"), S_OK);
+  EXPECT_EQ(KORVtiCADDllApp->IsSupportedBehavior(""), E_FAIL);
+  EXPECT_EQ(KORVtiCADDllApp->IsSupportedBehavior("RQX_KORVA_SKETCH"), E_FAIL);
+
+  ASSERT_EQ(Engine()->Disconnect(), S_OK);
+  classes.RemoveAll();
+  EXPECT_EQ(KORVtiCADDllApp->GetClassesOfComponentType("KORPart", classes), E_FAIL);
+  EXPECT_EQ(KORVtiCADDllApp->IsSupportedBehavior("RQX_KORVA_PART"), E_FAIL);
+}
+
 TEST_F(CCADDllAppTest, AfterADisconnectOnlyTheCloseAndFileMenuSubscriptionsStayAndAReconnectDoublesNothing) {
   ConnectToPdm();
   // The host's disconnection; create, end of open, close, UUIDs replaced; end of a File-menu open.
@@ -190,6 +229,41 @@ TEST_F(CCADDllAppTest, ADocumentCreatedDuringAnOpenIsSetUpOnceAtItsEndAndOneCrea
   ASSERT_EQ(KORFileMenuMethods::New("KORProduct", fresh), S_OK);
   EXPECT_EQ(Initialisations(), 2);
   EXPECT_EQ(Subscriptions(fresh), 0);
+}
+
+TEST_F(CCADDllAppTest, InTheHolvaneModeADocumentOfAKnownPdmFileEntersTheHolvaneEnvironment) {
+  KORIHolvaneDocEnv* tables = KORGetHolvaneDocEnv();
+  ASSERT_NE(tables, nullptr);
+  ASSERT_EQ(tables->ClearTables(), S_OK);
+  const std::string known = PartOnDisk("Known.KORPart");
+  const std::string unknown = PartOnDisk("Unknown.KORPart");
+  KORUnicodeString storageName;
+  ASSERT_EQ(KORHolvaneDocId::ComputeStorageName(101, 42, storageName), S_OK);
+  ASSERT_EQ(tables->RegisterStorageName(storageName, KORUnicodeString::FromUTF8(known)), S_OK);
+  ConnectToPdm();
+  struct Case {
+    const char* what;
+    short mode;
+    std::string path;
+    std::string environment;
+    std::string storageName;
+  };
+  const Case cases[] = {
+      {"known, Holvane mode", 1, known, "Holvane", storageName.ToUTF8()},
+      {"unknown, Holvane mode", 1, unknown, "Holvane", unknown},
+      {"known, File mode", 0, known, "File", known},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UseHolvaneDocEnvMode(c.mode);
+    KORDocumentRef document = Open(c.path);
+    EXPECT_EQ(document->GetDocEnvironment(), c.environment);
+    EXPECT_EQ(document->GetStorageName(), c.storageName);
+    ASSERT_EQ(KORDocumentServices::Remove(document), S_OK);
+    ASSERT_EQ(tables->RegisterStorageName(storageName, KORUnicodeString::FromUTF8(known)), S_OK);
+  }
+  UseHolvaneDocEnvMode(0);
+  tables->ClearTables();
 }
 
 TEST_F(CCADDllAppTest, ADocumentThatLeftTheSessionBeforeTheEndOfTheOpenIsNotSetUpNorHeld) {

@@ -105,19 +105,6 @@ class KOREDBItemInPDMTest : public KORVtiPdmTest {
     return ref;
   }
   static void CheckOut(KORPdmObjectRef ref) { ASSERT_TRUE(CoreSession().LifeCycle().CheckOut(ref).IsOk()); }
-  // Takes a new object through the life cycle to the state asked (0 to 3).
-  static void ToState(KORPdmObjectRef ref, int state) {
-    KORPdmLifeCycle life = CoreSession().LifeCycle();
-    if (state >= 1) {
-      ASSERT_TRUE(life.CheckIn(ref).IsOk());
-    }
-    if (state == 2) {
-      ASSERT_TRUE(life.CheckOut(ref).IsOk());
-    }
-    if (state == 3) {
-      ASSERT_TRUE(life.Approve(ref).IsOk());
-    }
-  }
   static void Link(KORPdmObjectRef parent, KORPdmObjectRef child, const std::string& behavior) {
     int32_t linkId = 0;
     KORPdmLinkSpec spec;
@@ -220,8 +207,8 @@ TEST_F(KOREDBItemInPDMTest, ASavedDocumentIsFoundWithItsStateClassObjectAndRevis
 TEST_F(KOREDBItemInPDMTest, ASavedDocumentThePdmDoesNotHoldHasNoIdentityAndNeedsASave) {
   KORDocumentRef part = Saved("KORPart", "alone.KORPart");
   KORIDBItemInPDM_var item = PdmOf(part);
-  int state = -99;
-  EXPECT_EQ(item->GetState(state), E_FAIL) << "not found, and no migration to ask";
+  // Not found, and no older document to migrate: not in the PDM, held as such until a reset.
+  EXPECT_EQ(StateOf(item), -1);
   int32_t objectId = 0;
   EXPECT_EQ(item->GetObjectID(objectId), E_FAIL);
   KORUnicodeString revision("x");
@@ -230,8 +217,10 @@ TEST_F(KOREDBItemInPDMTest, ASavedDocumentThePdmDoesNotHoldHasNoIdentityAndNeeds
   KORUnicodeString className;
   EXPECT_EQ(S_GetClassNameFromDBItem(ItemOf(part), className), 1);
   EXPECT_EQ(KORVtiIsDBDirty(ItemOf(part)), 1);
-  // Failed look-ups are not held: once the PDM holds it, the next call finds it.
+  // Once the PDM holds it, the look-up after a reset finds it.
   const KORPdmObjectRef ref = InPdm(part);
+  EXPECT_EQ(StateOf(item), -1);
+  EXPECT_EQ(item->ResetAll(), S_OK);
   EXPECT_EQ(StateOf(item), 0);
   EXPECT_EQ(item->GetObjectID(objectId), S_OK);
   EXPECT_EQ(objectId, ref.objectId);
@@ -338,11 +327,11 @@ TEST_F(KOREDBItemInPDMTest, ResetAllForgetsTheBuffersButKeepsIsOnFile) {
   part->SetDocProperty("INTEGRATION_BEHAVIOR", "RQX_KORVA_PART");
   KORIDBItemInPDM_var item = PdmOf(part);
   EXPECT_EQ(item->SetIsOnfile(), S_OK);
-  // With a file, a document the PDM does not know is not known to be outside it.
-  StateOf(item, E_FAIL);
+  // With a file, a document the PDM does not know is what the migration finds of it: here nothing.
+  EXPECT_EQ(StateOf(item), -1);
   EXPECT_EQ(item->SetState(3), S_OK);
   EXPECT_EQ(item->ResetAll(), S_OK);
-  StateOf(item, E_FAIL);
+  EXPECT_EQ(StateOf(item), -1);
   EXPECT_EQ(item->IsAddDocDone(), 0);
 }
 

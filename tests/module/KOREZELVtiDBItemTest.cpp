@@ -164,6 +164,19 @@ INSTANTIATE_TEST_SUITE_P(Switch, KOREZELVtiDBItemSourceOrderTest,
                          testing::Values(SourceOrderCase{false, "from user property"},
                                          SourceOrderCase{true, "from parameter"}));
 
+TEST_F(KOREZELVtiDBItemTest, AReadOnlyUserPropertyHandsTheWriteToTheParameterOfTheSameName) {
+  KORDocumentRef part = New("KORPart");
+  AddParameter(part->GetRootProduct()->UserProperties(), "Weight", "locked", true);
+  AddParameter(part->GetRootProduct()->UserProperties(), "Colour", "red", true);
+  AddParameter(part->Parameters(), "Weight", "free");
+  KORIDBItem_var item = ItemOf(part);
+  EXPECT_EQ(Write(item, "Weight", "12"), S_OK);
+  EXPECT_EQ(part->Parameters().Find("Weight")->value, "12");
+  EXPECT_EQ(part->GetRootProduct()->UserProperties().Find("Weight")->value, "locked");
+  EXPECT_EQ(Write(item, "Colour", "blue"), E_FAIL) << "nothing else holds it";
+  EXPECT_EQ(part->GetRootProduct()->UserProperties().Find("Colour")->value, "red");
+}
+
 class KOREZELVtiDBItemDrawingTest : public KOREZELVtiDBItemFixture {
  protected:
   // A drawing of two sheets, each with a text mapped to "TITLE", and "SCALE" on the second only.

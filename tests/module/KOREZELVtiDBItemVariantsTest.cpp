@@ -83,6 +83,7 @@ TEST_F(KOREZELVtiDBItemComponentTest, ARemovedComponentFailsEveryOperation) {
     EXPECT_EQ(item->GeneratePreview("cgm"), E_FAIL);
   }
   EXPECT_EQ(assembly->GetRootProduct()->Texts().partNumber, "ASM") << "never the root product in its place";
+  EXPECT_EQ(component->Texts().partNumber, "C-1") << "nor the removed component itself";
 }
 
 TEST_F(KOREZELVtiDBItemComponentTest, ThePreconditionAdmitsOnlyComponentsForTheItemInterfaces) {
@@ -168,12 +169,20 @@ TEST_F(KOREZELVtiDBItemSheetTest, AnExposedSheetWithoutViewStillReadsAndWritesIt
   EXPECT_EQ(Write(item, "TITLE", "x"), E_FAIL) << "nothing on that sheet holds it";
 }
 
-TEST_F(KOREZELVtiDBItemSheetTest, ASheetPreviewIsItsDrawingsPreview) {
+TEST_F(KOREZELVtiDBItemSheetTest, ASheetPreviewIsItsDrawingsAndARemovedSheetFailsEverything) {
   ASSERT_EQ(KORDocumentServices::SaveAs(drawing, Path("D.KORDrawing")), S_OK);
   EXPECT_EQ(ItemOf(first->GetObject())->GeneratePreview("cgm"), S_OK);
   EXPECT_EQ(KORVtiPreviewServices::IsPreviewUpToDate(drawing.get(), "cgm"), 1);
+  KORIDBItem_var removed = ItemOf(second->GetObject());
   ASSERT_EQ(drawing->GetDrawing()->RemoveSheet("Back"), S_OK);
-  EXPECT_EQ(ItemOf(second->GetObject())->GeneratePreview("cgm"), E_FAIL) << "a sheet gone from its drawing";
+  // Held or not, a sheet gone from its drawing is in no document.
+  for (int exposed : {1, 0}) {
+    KOREDBItemIntAdapter::SetExposeModeSheet(exposed);
+    EXPECT_EQ(removed->GeneratePreview("cgm"), E_FAIL);
+    EXPECT_EQ(Read(removed, {"CN_SHEET_NAME", "TITLE"}, E_FAIL), KORVtiNamedValues{});
+    EXPECT_EQ(Write(removed, "TITLE", "x"), E_FAIL);
+  }
+  EXPECT_EQ(second->GetViews().front()->GetTexts().front()->GetString(), "back title");
 }
 
 class KOREZELVtiDBItemFileTest : public KOREZELVtiDBItemFixture {
@@ -198,7 +207,12 @@ TEST_F(KOREZELVtiDBItemFileTest, AFileNotLoadedIsOpenedForTheReadAndClosedAgain)
   EXPECT_FALSE(KORBindParameters::IsLoadProhibited());
   EXPECT_EQ(KORIsOpenStarted(), -1);
   EXPECT_EQ(Write(item, "CN_PART_NUMBER", "X"), S_OK);
+  EXPECT_EQ(ReadFile(Path("Asm.KORProduct")).find("\"X\""), std::string::npos) << "a file descriptor writes nothing";
+
   EXPECT_EQ(item->GeneratePreview("cgm"), S_OK);
+  EXPECT_NE(ReadFile(Path("Asm.KORProduct") + ".cgm").find("part number Product1"), std::string::npos)
+      << "the preview of the file's content, read outside the session";
+  EXPECT_TRUE(Session().GetDocuments().empty());
 }
 
 TEST_F(KOREZELVtiDBItemFileTest, AFileInSessionIsReadInPlaceAndLeftOpen) {
@@ -215,6 +229,8 @@ TEST_F(KOREZELVtiDBItemFileTest, AFileInSessionIsReadInPlaceAndLeftOpen) {
 TEST_F(KOREZELVtiDBItemFileTest, AFileThatCannotBeOpenedFailsAndLeavesNoBracketOpen) {
   const std::string path = WriteFile("Broken.KORPart", "this is no document");
   EXPECT_EQ(Read(DescriptorItem(path), {"CN_PART_NUMBER"}, E_FAIL), KORVtiNamedValues{});
+  EXPECT_EQ(DescriptorItem(path)->GeneratePreview("cgm"), S_OK);
+  EXPECT_FALSE(std::filesystem::exists(path + ".cgm"));
   EXPECT_EQ(KORIsOpenStarted(), -1);
   EXPECT_FALSE(KORBindParameters::IsLoadProhibited());
   EXPECT_TRUE(Session().GetDocuments().empty());

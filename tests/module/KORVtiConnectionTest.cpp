@@ -15,6 +15,7 @@
 #include "KORPdmLifeCycle.h"
 #include "KORPdmObjectStore.h"
 #include "KORPdmSetup.h"
+#include "KORVtiMigrationManager.h"
 #include "KORPdmStatusField.h"
 #include "KORProduct.h"
 #include "KORTreeView.h"
@@ -646,4 +647,37 @@ TEST_F(KORVtiConnectionTest, TheStatusBarShowsEachChangeOfTheConnectionOnce) {
   EXPECT_EQ(shown().size(), 3u);
   EXPECT_EQ(KORVtiIsConnected(), 0);
   KORSession::Create("connect test");
+}
+
+// Refreshing the state display redraws the nodes of the documents the PDM can hold.
+TEST_F(KORVtiConnectionTest, RefreshingTheStateDisplayRedrawsTheDocumentsInSession) {
+  KORDocumentRef part;
+  ASSERT_EQ(KORFileMenuMethods::New("KORPart", part), S_OK);
+  const std::filesystem::path work = std::filesystem::path(InstallationFolder()) / "work";
+  std::filesystem::create_directories(work);
+  ASSERT_EQ(KORDocumentServices::SaveAs(part, (work / "Shown.KORPart").string()), S_OK);
+  AnswerLogin();
+  ASSERT_EQ(Engine()->Connect("", ""), S_OK);
+  KORTreeView::ForgetRedraws();
+  EXPECT_EQ(KORVtiGetDBConnection(1)->RefreshStateDisplay(), S_OK);
+  bool redrawn = false;
+  for (const KORNodeRedraw& redraw : KORTreeView::RecordedRedraws()) redrawn = redrawn || redraw.document == part->GetDisplayName();
+  EXPECT_TRUE(redrawn) << KORTreeView::RecordedRedraws().size();
+}
+
+// What the module learned of documents during a connection is forgotten with it: a migration that failed
+// is tried again at the next connection.
+TEST_F(KORVtiConnectionTest, ADisconnectForgetsTheMigrationsThatFailed) {
+  KORDocumentRef part;
+  ASSERT_EQ(KORFileMenuMethods::New("KORPart", part), S_OK);
+  const std::filesystem::path work = std::filesystem::path(InstallationFolder()) / "work";
+  std::filesystem::create_directories(work);
+  ASSERT_EQ(KORDocumentServices::SaveAs(part, (work / "Old.KORPart").string()), S_OK);
+  AnswerLogin();
+  ASSERT_EQ(Engine()->Connect("", ""), S_OK);
+  const KORIDBItemInt_var item(part->GetObject());
+  ASSERT_EQ(KORVtiMigrationManager::RecordFailedItem(item), S_OK);
+  ASSERT_EQ(KORVtiMigrationManager::FindFailedItem(item), 1);
+  ASSERT_EQ(Engine()->Disconnect(), S_OK);
+  EXPECT_EQ(KORVtiMigrationManager::FindFailedItem(item), 0);
 }

@@ -1,9 +1,7 @@
 // The host-environment check against a fresh PDM installation: which database versions support it, how the
 // configuration switches it on, the environment stored for a PDM object and when the user is asked.
-#include <sqlite3.h>
-
+#include "CCADDllAppTestSupport.h"
 #include "KORDocumentServices.h"
-#include "KORPdmInstallation.h"
 #include "KORPdmObjectStore.h"
 #include "KORPdmSetup.h"
 #include "KORUIJournal.h"
@@ -32,15 +30,7 @@ class KORVtiEnvironmentCheckTest : public KORVtiPdmTest {
   void ConnectWithDatabaseVersion(const std::string& version) {
     KORVtiForgetModuleState();
     KORPdmUnregisterAutomation();
-    sqlite3* catalogue = nullptr;
-    const std::string file = (std::filesystem::path(Folder()) / KORPdmInstallation::CatalogueName).string();
-    ASSERT_EQ(sqlite3_open(file.c_str(), &catalogue), SQLITE_OK);
-    sqlite3_stmt* update = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(catalogue, "UPDATE DATABASES SET VERSION=?", -1, &update, nullptr), SQLITE_OK);
-    sqlite3_bind_text(update, 1, version.c_str(), -1, SQLITE_TRANSIENT);
-    EXPECT_EQ(sqlite3_step(update), SQLITE_DONE);
-    sqlite3_finalize(update);
-    sqlite3_close(catalogue);
+    KORVtiTestCatalogueVersion(Folder(), version);
     Register();
     Connect();
   }
@@ -61,24 +51,13 @@ class KORVtiEnvironmentCheckTest : public KORVtiPdmTest {
     static int made = 0;
     EXPECT_TRUE(part.SetValue("RQX_NAME", KORPdmValue("Bracket")).IsOk());
     EXPECT_TRUE(part.SetValue("FILE_NAME", KORPdmValue("Bracket" + std::to_string(++made) + ".KORPart")).IsOk());
-    if (environment) {
-      KORPdmRecord record;
-      EXPECT_TRUE(record.SetValue("RQX_NAME", KORPdmValue(environment)).IsOk());
-      KORPdmObjectRef ref;
-      EXPECT_TRUE(store.CreateObject(KORPdmDefaultClass::Environment, record, ref).IsOk());
-      EXPECT_TRUE(part.SetValue("RQX_KOR_ENVIRONMENT", KORPdmValue(int64_t{ref.objectId}), KORPdmType::Reference).IsOk());
-    }
+    if (environment) KORVtiTestStoreUnderEnvironment(store, part, environment);
     KORPdmObjectRef ref;
     const KORPdmStatus created = store.CreateObject(KORPdmDefaultClass::Part, part, ref);
     EXPECT_TRUE(created.IsOk()) << created.Message();
     return VtCADInterface->GetSession().GetObjectStore().RetrieveObject(ref.classId, ref.objectId);
   }
-  static int Questions(const char* window) {
-    int shown = 0;
-    for (const KORUIEntry& entry : KORUIJournal::Instance().EntriesFor(window))
-      shown += entry.event == "show" || entry.event == "modal";
-    return shown;
-  }
+  static int Questions(const char* window) { return KORVtiTestShown(window); }
 };
 
 TEST_F(KORVtiEnvironmentCheckTest, TheThirdAndFourthCharactersOfTheDatabaseVersionDecideTheSupport) {

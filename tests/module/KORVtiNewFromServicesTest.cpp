@@ -1,5 +1,6 @@
 // The New From configuration check against a fresh PDM installation: a main class prepared for template
 // projects, one that is not (silent, accepted and declined), and no PDM session to ask.
+#include "CCADDllAppTestSupport.h"
 #include "KORPdmSetup.h"
 #include "KORUIJournal.h"
 #include "KORVtiDlgService.h"
@@ -19,12 +20,7 @@ class KORVtiNewFromServicesTest : public KORVtiPdmTest {
     KORUIJournal::Instance().Reset();
     KORVtiPdmTest::TearDown();
   }
-  static int Warnings() {
-    int shown = 0;
-    for (const KORUIEntry& entry : KORUIJournal::Instance().EntriesFor("NewFromWarning"))
-      shown += entry.event == "show" || entry.event == "modal";
-    return shown;
-  }
+  static int Warnings() { return KORVtiTestShown("NewFromWarning"); }
 };
 
 TEST_F(KORVtiNewFromServicesTest, AMainClassWithTheTemplateAttributeNeedsNoWarning) {

@@ -8,7 +8,9 @@
 
 #include "../platform/pdm/automation/KORPdmAutomationFixture.h"
 #include "KOREnvironment.h"
+#include "KORPdmLifeCycle.h"
 #include "KORVtiFeatureSwitches.h"
+#include "KORVtiMigrationManager.h"
 #include "KORVtiOptions.h"
 #include "VTCOMUtil.h"
 
@@ -40,6 +42,7 @@ inline void KORVtiForgetModuleState() {
   KORVtiOptions::Reset();
   KORVtiResetSaveDebugCache();
   KORVtiResetConfigWriteCache();
+  KORVtiMigrationManager::ResetAll();
   VtCADInterface->Release();
   KORVtiGlobalSpecificIntegrationStore->Release();
   KORVtiGlobalApplication->Release();
@@ -84,6 +87,20 @@ class KORVtiPdmTest : public KORPdmAutomationTest {
     KORPdmClient* client = KORPdmRunningClient();
     EXPECT_NE(client, nullptr);
     return client->Session(client->SessionCount() - 1);
+  }
+
+  // Takes a new object through the life cycle to the state asked (0 to 3), as its users would have.
+  static void ToState(KORPdmObjectRef ref, int state) {
+    KORPdmLifeCycle life = CoreSession().LifeCycle();
+    if (state >= 1) {
+      ASSERT_TRUE(life.CheckIn(ref).IsOk());
+    }
+    if (state == 2) {
+      ASSERT_TRUE(life.CheckOut(ref).IsOk());
+    }
+    if (state == 3) {
+      ASSERT_TRUE(life.Approve(ref).IsOk());
+    }
   }
 
   std::string ConfigFile() const { return (std::filesystem::path(Folder()) / "VNTREL32.INI").string(); }

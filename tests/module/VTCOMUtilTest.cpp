@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "CCADDllApp.h"
 #include "KORDocumentServices.h"
 #include "KORPath.h"
 #include "KORPdmLifeCycle.h"
@@ -23,6 +24,15 @@ namespace C = KORPdmDefaultClass;
 
 class VTCOMUtilTest : public KORVtiPdmTest {
  protected:
+  void TearDown() override {
+    KORVtiCADDllApp->ResetOnDisconnect();
+    KORVtiPdmTest::TearDown();
+  }
+  // The PDM session, and the module's connected state as the connect leaves it.
+  void Connect() {
+    KORVtiPdmTest::Connect();
+    KORVtiCADDllApp->InitAtConnection();
+  }
   static IVtRecordList NewRecordList() {
     IVtRecordList list;
     EXPECT_EQ(AttachVtRecordList(list), 0);
@@ -531,3 +541,14 @@ TEST_F(VTCOMUtilTest, ChosenAttributesOfAnObject) {
 }
 
 }  // namespace
+
+// A PDM session bound while the module is not connected (a connect that failed half-way, or a client left
+// running) answers none of the look-ups that need the connection.
+TEST_F(VTCOMUtilTest, LookUpsThatNeedTheConnectionRefuseWhileTheModuleIsNotConnected) {
+  KORVtiPdmTest::Connect();
+  KORUnicodeString name;
+  EXPECT_EQ(S_GetClassNameFromClassID(C::Part, name), 1);
+  Connect();
+  EXPECT_EQ(S_GetClassNameFromClassID(C::Part, name), 0);
+  EXPECT_EQ(Utf8(name), "KORVA Part");
+}

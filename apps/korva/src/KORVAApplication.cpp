@@ -111,6 +111,13 @@ std::string KORVAApplication::ModuleFolder(const Options& options) {
   return (std::filesystem::path(ExecutableFolder()).parent_path() / "lib").string();
 }
 
+void KORVAApplication::UseResourceFolder() {
+  if (const char* set = std::getenv("KORMsgCatalogPath"); set && *set) return;
+  const std::filesystem::path resources = std::filesystem::path(ExecutableFolder()).parent_path() / "resources";
+  std::error_code error;
+  if (std::filesystem::is_directory(resources, error)) ::setenv("KORMsgCatalogPath", resources.c_str(), 1);
+}
+
 const std::vector<std::string>& KORVAApplication::ModuleLibraries() {
   static const std::vector<std::string> libraries{"KORVtiDLL", "KORVtiCommands", "KORVtiLargeAssembly"};
   return libraries;

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
     if (FAILED(KORPdmRegisterAutomationFromEnvironment()))
       std::cerr << "korva: the PDM installation " << installation << " could not be registered\n";
   }
+  KORVAApplication::UseResourceFolder();
   // The runner loads the module's libraries itself, inside the session it starts for the script.
   if (!arguments.empty() && arguments[0] == "run") {
     KORScriptRunOptions defaults;

@@ -30,6 +30,13 @@ class KORPdmObjectStore {
   // row. Nothing found: status 10.
   KORPdmStatus FindObject(KORPdmRecordList& list, KORPdmObjectRef& out) const;
 
+  // The CAD integration's save of the document row 0 names: an object the PDM holds gets the row's values of
+  // the attributes its class has and the PDM does not keep itself (other columns, such as VRCAD_CONFIG_CHANGE,
+  // instruct the save and are not stored), under the same rules as SetAttributes; a document the PDM does not
+  // hold becomes a new object of the class its FILE_TYPE's CAD file type manages. Row 0 then holds the
+  // object's OBJECT_ID, CLASS_ID and STATE and its stored FILE_NAME.
+  KORPdmStatus SaveDocument(KORPdmRecordList& list, KORPdmObjectRef& out);
+
   // Revisions of the object's family, oldest first, and the latest of them.
   KORPdmStatus AllRevisions(KORPdmObjectRef ref, std::vector<KORPdmObjectRef>& out) const;
   KORPdmStatus LastRevision(KORPdmObjectRef ref, KORPdmObjectRef& out) const;

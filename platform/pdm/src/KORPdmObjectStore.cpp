@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <tuple>
 
 #include "KORPdmObjectRows.h"
 #include "KORPdmSql.h"
@@ -91,6 +92,65 @@ std::optional<Found> FindLatest(sqlite3* db, const KORPdmMetaInfo& meta, const s
       return Found{{c.id, static_cast<int32_t>(find.Integer(0))}, static_cast<int16_t>(find.Integer(1)),
                    static_cast<int32_t>(find.Integer(2)), static_cast<int32_t>(find.Integer(3))};
     }
+  }
+  return std::nullopt;
+}
+
+// The columns a find reads to name the document, or writes back: any other column of the row is a value the
+// PDM stores of the document.
+bool IsFindColumn(std::string_view name) {
+  for (const char* own : {"FILE_NAME", "DIRECTORY", "RQX_COMPONENT_NAME", "INTEGRATION_BEHAVIOR", "FILE_TYPE",
+                          "CAD_REF_FILE_NAME", "CAD_REF_DIRECTORY", "REVISION_STG", "UNDER_OPERATION", "STATE",
+                          "CLASS_ID", "OBJECT_ID"})
+    if (KORPdmText::EqualNoCase(name, own)) return true;
+  return false;
+}
+
+bool HasStoredValueColumns(const KORPdmRecordList& list) {
+  return std::any_of(list.Columns().begin(), list.Columns().end(),
+                     [](const KORPdmColumn& column) { return !IsFindColumn(column.name); });
+}
+
+// The latest revision of the document kept in that file whose stored values equal every further column of
+// row 0, whatever its component name: how a component or a sheet is found by what the PDM stores of it (its
+// part number, its sheet name) when the name it was registered under is not known. Only classes that have
+// every one of those attributes are searched; a row without such a column finds nothing.
+std::optional<Found> FindLatestByAttributes(sqlite3* db, const KORPdmMetaInfo& meta, const std::string& fileName,
+                                            const KORPdmRecordList& list) {
+  std::vector<const KORPdmColumn*> columns;
+  for (const KORPdmColumn& column : list.Columns())
+    if (!IsFindColumn(column.name)) columns.push_back(&column);
+  if (columns.empty()) return std::nullopt;
+  for (const auto& c : meta.classes) {
+    if (!meta.Attribute(c.id, "FILE_NAME")) continue;
+    std::string where = " WHERE FILE_NAME=? AND REVISION_STG=1";
+    bool all = true;
+    for (const KORPdmColumn* column : columns) {
+      auto definition = meta.Attribute(c.id, column->name);
+      if (!definition || definition->service) {
+        all = false;
+        break;
+      }
+      where += " AND " + KORPdmText::Quoted(definition->name) + "=?";
+    }
+    if (!all) continue;
+    Statement find(db, "SELECT OBJECT_ID, STATE, REVISION_STG, UNDER_OPERATION FROM " + KORPdmText::Quoted(c.tableName) +
+                           where + " ORDER BY OBJECT_ID");
+    find.Bind(1, std::string_view(fileName));
+    int index = 2;
+    bool convertible = true;
+    for (const KORPdmColumn* column : columns) {
+      auto definition = meta.Attribute(c.id, column->name);
+      auto converted = list.GetValue(0, column->name).ConvertedTo(definition->type);
+      if (!converted) {
+        convertible = false;
+        break;
+      }
+      find.Bind(index++, KORPdmObjectRows::Stored(*converted, definition->type));
+    }
+    if (!convertible || !find.Step()) continue;
+    return Found{{c.id, static_cast<int32_t>(find.Integer(0))}, static_cast<int16_t>(find.Integer(1)),
+                 static_cast<int32_t>(find.Integer(2)), static_cast<int32_t>(find.Integer(3))};
   }
   return std::nullopt;
 }
@@ -212,6 +272,8 @@ KORPdmStatus KORPdmObjectStore::SetAttributes(KORPdmObjectRef ref, const KORPdmR
   KORPdmObjectInfo info;
   if (auto status = KORPdmObjectRows::Load(db, meta, ref, info); !status) return status;
   if (auto status = CheckModifiable(info); !status) return status;
+  if (!_database.HasRight(_user, "EDIT"))
+    return KORPdmStatus::Failure("the user " + _user.login + " has no right to EDIT object " + std::to_string(ref.objectId));
   Values values;
   if (auto status = CheckValues(meta, *meta.Class(ref.classId), record, values); !status) return status;
   if (values.empty()) return KORPdmStatus::Ok();
@@ -249,8 +311,11 @@ KORPdmStatus KORPdmObjectStore::FindObject(KORPdmRecordList& list, KORPdmObjectR
   std::string fileName = SplitPath(list.GetValue(0, "FILE_NAME").AsString()).second;
   std::string component = list.GetValue(0, "RQX_COMPONENT_NAME").AsString();
   if (fileName.empty()) return KORPdmStatus::Fail(KORPdmStatusCode::NothingFound, "no FILE_NAME to find");
-  auto found = FindLatest(_database.Handle(), _database.MetaInfo(), fileName, component,
-                          list.GetValue(0, "INTEGRATION_BEHAVIOR").AsString(), list.GetValue(0, "FILE_TYPE").AsString());
+  // Without a component name, further columns name what the PDM stores of a component or sheet of the file.
+  auto found = component.empty() && HasStoredValueColumns(list)
+                   ? FindLatestByAttributes(_database.Handle(), _database.MetaInfo(), fileName, list)
+                   : FindLatest(_database.Handle(), _database.MetaInfo(), fileName, component,
+                                list.GetValue(0, "INTEGRATION_BEHAVIOR").AsString(), list.GetValue(0, "FILE_TYPE").AsString());
   if (!found) return KORPdmStatus::Fail(KORPdmStatusCode::NothingFound, "no object for " + fileName);
   // The columns are added first and the values written after: adding can fail only before anything changed.
   (void)list.AddHeader("REVISION_STG", 4, KORPdmType::Integer);
@@ -260,6 +325,53 @@ KORPdmStatus KORPdmObjectStore::FindObject(KORPdmRecordList& list, KORPdmObjectR
   (void)list.SetValue(0, "UNDER_OPERATION", KORPdmValue(int64_t{found->underOperation}));
   (void)list.SetValue(0, "STATE", KORPdmValue(int64_t{found->state}));
   out = found->ref;
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmObjectStore::SaveDocument(KORPdmRecordList& list, KORPdmObjectRef& out) {
+  if (auto status = _faults.Enter("Save"); !status) return status;
+  if (list.RecordCount() < 1) return KORPdmStatus::Failure("the record list to save holds no record");
+  const KORPdmMetaInfo& meta = _database.MetaInfo();
+  // The document is the one of that file and component name: the row's other columns are what to store.
+  const std::string fileName = SplitPath(list.GetValue(0, "FILE_NAME").AsString()).second;
+  if (!IsPlainFileName(fileName)) return KORPdmStatus::Failure("the record to save names no file");
+  const auto held = FindLatest(_database.Handle(), meta, fileName, list.GetValue(0, "RQX_COMPONENT_NAME").AsString(),
+                               list.GetValue(0, "INTEGRATION_BEHAVIOR").AsString(), list.GetValue(0, "FILE_TYPE").AsString());
+  const bool found = held.has_value();
+  KORPdmObjectRef ref = found ? held->ref : KORPdmObjectRef{};
+  int16_t classId = found ? ref.classId : int16_t{0};
+  if (!found) {
+    const std::string fileType = list.GetValue(0, "FILE_TYPE").AsString();
+    for (const KORPdmIntegration& integration : meta.integrations)
+      for (const KORPdmCadFileType& type : integration.fileTypes)
+        if (!classId && KORPdmText::EqualNoCase(type.name, fileType)) classId = type.managedClassId;
+    if (!meta.Class(classId)) return KORPdmStatus::Failure("no class manages documents of the file type " + fileType);
+  }
+  const KORPdmRecord row = list.Record(0);
+  KORPdmRecord stored;
+  for (size_t i = 0; i < row.Columns().size(); ++i) {
+    const std::string& name = row.Columns()[i].name;
+    if (KORPdmText::EqualNoCase(name, "OBJECT_ID") || KORPdmText::EqualNoCase(name, "CLASS_ID")) continue;
+    auto definition = meta.Attribute(classId, name);
+    if (!definition || definition->service) continue;
+    if (auto set = stored.SetValue(definition->name, row.Values()[i], definition->type); !set) return set;
+  }
+  if (found) {
+    if (auto status = SetAttributes(ref, stored); !status) return status;
+  } else if (auto status = CreateObject(classId, stored, ref); !status) {
+    return status;
+  }
+  KORPdmObjectInfo info;
+  if (auto status = KORPdmObjectRows::Load(_database.Handle(), meta, ref, info); !status) return status;
+  for (auto [name, size, type] : {std::tuple{"OBJECT_ID", int16_t{4}, KORPdmType::Integer},
+                                  std::tuple{"CLASS_ID", int16_t{2}, KORPdmType::SmallInt},
+                                  std::tuple{"STATE", int16_t{2}, KORPdmType::SmallInt}})
+    (void)list.AddHeader(name, size, type);  // a column of that name already there is used as it is
+  (void)list.SetValueAsInteger(0, "OBJECT_ID", ref.objectId);
+  (void)list.SetValueAsSmallInt(0, "CLASS_ID", ref.classId);
+  (void)list.SetValueAsSmallInt(0, "STATE", info.state);
+  (void)list.SetValueAsString(0, "FILE_NAME", info.fileName);
+  out = ref;
   return KORPdmStatus::Ok();
 }
 

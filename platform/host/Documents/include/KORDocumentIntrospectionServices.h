@@ -23,6 +23,9 @@ class KORDocumentIntrospectionServices {
   // A property "Set.Key" of the document named by the identifier, as text. E_FAIL when the document
   // cannot be read or has no such property.
   static HRESULT GetPropertyByKey(const KORIDocId& id, const std::string& key, std::string& value);
+  // The document of a file read outside the session: nothing enters the session and nothing it points to
+  // is read. E_FAIL when the file cannot be read as a document.
+  static HRESULT ReadOutsideSession(const std::string& path, KORDocumentRef& document);
   // The same read as a time; E_FAIL also when the text is no whole number of seconds.
   static HRESULT GetPropertyByKeyAstime_t(const KORIDocId& id, const std::string& key, std::time_t& value);
 };

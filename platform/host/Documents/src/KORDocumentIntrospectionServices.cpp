@@ -28,6 +28,15 @@ HRESULT KORDocumentIntrospectionServices::GetPropertyByKey(const KORIDocId& id, 
   return document->GetProperty(key.substr(0, dot), key.substr(dot + 1), value);
 }
 
+HRESULT KORDocumentIntrospectionServices::ReadOutsideSession(const std::string& path, KORDocumentRef& document) {
+  document = nullptr;
+  if (path.empty() || !KORDocumentFile::Read(path, document) || !document) {
+    document = nullptr;
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
 HRESULT KORDocumentIntrospectionServices::GetPropertyByKeyAstime_t(const KORIDocId& id, const std::string& key,
                                                                    std::time_t& value) {
   std::string text;

@@ -763,6 +763,9 @@ class IVtCADInterface : public IVtDispatch {
     return Status(Call(KORVtDispId::CADInterface::GetLinkedObjects, item.AsArgument(), behaviors.AsArgument(),
                        attributes.AsArgument(), out.AsArgument()));
   }
+  // Stores the document row 0 of the list names, without dialog (a new object when the PDM has none); row 0
+  // then holds its OBJECT_ID, CLASS_ID, STATE and FILE_NAME.
+  short Save(const IVtRecordList& list) const { return Status(Call(KORVtDispId::CADInterface::Save, list.AsArgument())); }
 };
 
 class IVtEngine : public IVtDispatch {

@@ -92,6 +92,7 @@ inline constexpr DISPID SatelliteClassByCLB = 23;
 inline constexpr DISPID GetLinkedObjects = 24;
 inline constexpr DISPID IsOperationAllowedOnRecord = 25;
 inline constexpr DISPID IntegrationStore = 30;
+inline constexpr DISPID Save = 31;
 inline constexpr DISPID DefaultWorkFolder = 48;
 inline constexpr DISPID TemporaryFolder = 49;
 }  // namespace CADInterface

@@ -115,6 +115,12 @@ class CADInterface final : public KORPdmAutoObject {
       (void)list.GetValueAsInteger(0, "STATE", state);
       return KORVariant(SHORT(state));
     });
+    // (record list): the save of the document row 0 names, without dialog; the list gets its identity back.
+    StatusMethod(u"Save", Id::CADInterface::Save, 1, 1, [this](const KORDispatchArgs& args) {
+      KORPdmRecordList& list = KORPdmAutoRecordListArg(args, 0);
+      KORPdmObjectRef ref;
+      return Core().ObjectStore().SaveDocument(list, ref);
+    });
     // (link class id, mechanism id): the satellite class the links of that class get, or nothing.
     Method(u"GetSatelliteClassByCLB", Id::CADInterface::SatelliteClassByCLB, 2, 2, [this](const KORDispatchArgs& args) {
       const int16_t satellite = Core().Database().MetaInfo().SatelliteClass(args.Short(0), args.Short(1));

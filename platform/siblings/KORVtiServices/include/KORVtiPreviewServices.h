@@ -12,6 +12,9 @@ class KORVtiPreviewServices {
   static HRESULT GetPreviewPath(const KORDocument* document, const KORUnicodeString& format, KORUnicodeString& path);
   // Writes the preview; E_FAIL when it cannot be written (an older preview stays as it was).
   static HRESULT CreateDocumentPreview(const KORDocument* document, const KORUnicodeString& format);
+  // The preview of a file that may not be loaded: of its document in session, else of the file's content
+  // read outside the session. E_FAIL when the file cannot be read as a document.
+  static HRESULT CreateFilePreview(const KORUnicodeString& path, const KORUnicodeString& format);
   // 1 when the preview exists and is not older than the document's file; 0 otherwise.
   static int IsPreviewUpToDate(const KORDocument* document, const KORUnicodeString& format);
 };

@@ -3,6 +3,8 @@
 
 #include "KORVtiTraces.h"
 
+#include <KORDocumentIntrospectionServices.h>
+#include <KORDocumentServices.h>
 #include <KORDrawing.h>
 #include <KORProduct.h>
 
@@ -49,6 +51,14 @@ HRESULT KORVtiPreviewServices::CreateDocumentPreview(const KORDocument* document
     return E_FAIL;
   }
   return S_OK;
+}
+
+HRESULT KORVtiPreviewServices::CreateFilePreview(const KORUnicodeString& path, const KORUnicodeString& format) {
+  KORDocumentRef document;
+  if (FAILED(KORDocumentServices::GetDocumentInSession(path.ToUTF8(), document)) || !document) {
+    if (FAILED(KORDocumentIntrospectionServices::ReadOutsideSession(path.ToUTF8(), document))) return E_FAIL;
+  }
+  return CreateDocumentPreview(document.get(), format);
 }
 
 int KORVtiPreviewServices::IsPreviewUpToDate(const KORDocument* document, const KORUnicodeString& format) {

@@ -323,4 +323,21 @@ TEST_F(KORDocumentFileTest, SaveFlagOffSkipsAndNeverSavedNeedsAPath) {
   EXPECT_TRUE(part->IsModified());
 }
 
+TEST_F(KORDocumentFileTest, AFileReadOutsideTheSessionLeavesItAsItWas) {
+  SaveAssemblyOfTwoParts();
+  KORDocumentRef assembly;
+  ASSERT_EQ(KORDocumentIntrospectionServices::ReadOutsideSession(Path("Asm.KORProduct"), assembly), S_OK);
+  EXPECT_EQ(assembly->GetPhysicalPath(), Path("Asm.KORProduct"));
+  EXPECT_EQ(assembly->GetRootProduct()->GetChildren().size(), 2u);
+  EXPECT_EQ(assembly->GetUnresolvedPaths().size(), 2u) << "nothing it points to is read";
+  EXPECT_TRUE(Session().GetDocuments().empty());
+
+  KORDocumentRef none;
+  WriteFile("Bad.KORPart", "<KORDocument");
+  EXPECT_EQ(KORDocumentIntrospectionServices::ReadOutsideSession(Path("Bad.KORPart"), none), E_FAIL);
+  EXPECT_EQ(KORDocumentIntrospectionServices::ReadOutsideSession(Path("Missing.KORPart"), none), E_FAIL);
+  EXPECT_EQ(KORDocumentIntrospectionServices::ReadOutsideSession("", none), E_FAIL);
+  EXPECT_FALSE(none);
+}
+
 }  // namespace

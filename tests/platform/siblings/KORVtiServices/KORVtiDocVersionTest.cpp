@@ -1,10 +1,11 @@
-// The host version a document needs, read from its save stamp, and the host environment name; and the type
-// names under which the items of files not loaded are known to extensions.
+// The host version a document needs, read from its save stamp, and the host environment name; the type
+// names under which the items of files not loaded are known to extensions; previews of files not loaded.
 #include "KORDocumentsFixture.h"
 
 #include "KORVtiDocServices.h"
 #include "KOREDBItemIntAdapter.h"
 #include "KORVtiItemManager.h"
+#include "KORVtiPreviewServices.h"
 
 namespace {
 
@@ -58,6 +59,30 @@ TEST_F(KORVtiDocVersionTest, ItemsOfFilesAreKnownByTheirHostTypeNames) {
   EXPECT_EQ(proxy->GetChildren(children), S_FALSE);
   EXPECT_FALSE(children);
   KORVtiItemManager::DeleteAll();
+}
+
+}  // namespace
+
+namespace {
+
+using KORVtiFilePreviewTest = KORDocumentsFixture;
+
+TEST_F(KORVtiFilePreviewTest, AFilesPreviewIsOfItsDocumentInSessionElseOfItsContent) {
+  KORDocumentRef part = SavedPart("A.KORPart", "A");
+  ASSERT_EQ(part->GetRootProduct()->SetPartNumber("A-edited"), S_OK);
+  const KORUnicodeString path = KORUnicodeString::FromUTF8(Path("A.KORPart"));
+  EXPECT_EQ(KORVtiPreviewServices::CreateFilePreview(path, "cgm"), S_OK);
+  EXPECT_NE(ReadFile(Path("A.KORPart.cgm")).find("part number A-edited"), std::string::npos) << "the session's";
+
+  FreshSession();
+  EXPECT_EQ(KORVtiPreviewServices::CreateFilePreview(path, "jpg"), S_OK);
+  EXPECT_NE(ReadFile(Path("A.KORPart.jpg")).find("part number A\n"), std::string::npos) << "the file's";
+  EXPECT_TRUE(Session().GetDocuments().empty());
+
+  WriteFile("Broken.KORPart", "<not a document");
+  EXPECT_EQ(KORVtiPreviewServices::CreateFilePreview(KORUnicodeString::FromUTF8(Path("Broken.KORPart")), "cgm"), E_FAIL);
+  EXPECT_EQ(KORVtiPreviewServices::CreateFilePreview(KORUnicodeString::FromUTF8(Path("Missing.KORPart")), "cgm"), E_FAIL);
+  EXPECT_FALSE(std::filesystem::exists(Path("Broken.KORPart.cgm")));
 }
 
 }  // namespace
