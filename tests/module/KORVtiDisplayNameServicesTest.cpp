@@ -321,6 +321,11 @@ TEST_F(KORVtiDisplayNameTest, TheWindowTitleShowsTheNameWithoutSlashesAndTheDesk
   EXPECT_EQ(editor->GetWindowTitle(), "Arm a_b_c");
   EXPECT_EQ(desk->GetShownName(part), "Arm a/b\\c");
 
+  // A document without an editor is still named on the desk.
+  KORDocumentRef hidden = InPdm("KORPart", "Hidden.KORPart", {{"RQX_DESCRIPTION", KORPdmValue("Hinge")}});
+  EXPECT_EQ(KORVtiUpdateVantorelDisplayName(hidden), S_OK);
+  EXPECT_EQ(desk->GetShownName(hidden), "Hinge");
+
   // A read-only document says so in its title.
   part->SetReadOnly(1);
   EXPECT_EQ(KORVtiUpdateVantorelDisplayName(part), S_OK);
