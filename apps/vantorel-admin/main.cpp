@@ -142,23 +142,31 @@ int Show(const Arguments& args) {
   return result;
 }
 
-int UserAdd(Arguments& args) {
-  if (args.positional.size() != 4 || args.positional[1] != "add") return Usage();
-  if (!ReadPassword(args)) return Fail(KORPdmStatus::Failure("a password is needed"));
+// The database named by --database, else the installation's first, connected.
+KORPdmStatus OpenDatabase(const Arguments& args, const std::string& folder, std::string& name,
+                          std::unique_ptr<KORPdmDatabase>& database) {
   KORPdmInstallation installation;
-  if (auto status = KORPdmInstallation::Open(args.positional[2], installation); !status) return Fail(status);
+  if (auto status = KORPdmInstallation::Open(folder, installation); !status) return status;
   const KORPdmCatalogueEntry* entry =
       args.database.empty() ? (installation.Databases().empty() ? nullptr : &installation.Databases().front())
                             : installation.FindByName(args.database);
-  if (!entry) return Fail(KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no such database"));
+  if (!entry) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no such database");
+  name = entry->name;
+  return installation.Connect(*entry, database);
+}
+
+int UserAdd(Arguments& args) {
+  if (args.positional.size() != 4 || args.positional[1] != "add") return Usage();
+  if (!ReadPassword(args)) return Fail(KORPdmStatus::Failure("a password is needed"));
+  std::string databaseName;
   std::unique_ptr<KORPdmDatabase> database;
-  if (auto status = installation.Connect(*entry, database); !status) return Fail(status);
+  if (auto status = OpenDatabase(args, args.positional[2], databaseName, database); !status) return Fail(status);
   const std::string& login = args.positional[3];
   if (auto status = database->AddUser(login, args.password, args.admin,
                                       args.quickHash ? KORPdmHashStrength::Minimum : KORPdmHashStrength::Interactive);
       !status)
     return Fail(status);
-  std::cout << "user " << login << (args.admin ? " (administrator)" : "") << " added to " << entry->name << "\n";
+  std::cout << "user " << login << (args.admin ? " (administrator)" : "") << " added to " << databaseName << "\n";
   return 0;
 }
 
@@ -185,14 +193,9 @@ int DocumentAdd(const Arguments& args) {
   for (const DocumentKind& candidate : kDocumentKinds)
     if (file.extension() == candidate.extension) kind = &candidate;
   if (!kind) return Fail(KORPdmStatus::Failure("not a part, product or drawing: " + file.string()));
-  KORPdmInstallation installation;
-  if (auto status = KORPdmInstallation::Open(args.positional[2], installation); !status) return Fail(status);
-  const KORPdmCatalogueEntry* entry =
-      args.database.empty() ? (installation.Databases().empty() ? nullptr : &installation.Databases().front())
-                            : installation.FindByName(args.database);
-  if (!entry) return Fail(KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no such database"));
+  std::string databaseName;
   std::unique_ptr<KORPdmDatabase> database;
-  if (auto status = installation.Connect(*entry, database); !status) return Fail(status);
+  if (auto status = OpenDatabase(args, args.positional[2], databaseName, database); !status) return Fail(status);
   KORPdmFaults faults;
   const KORPdmUser administrator{"vantorel-admin", true};
   KORPdmRecord record;
