@@ -231,8 +231,8 @@ TEST_F(KORVtiMaskStateTest, AnInstanceOfAPartNotLoadedShowsWhatTheItemOfItsFileS
   ASSERT_EQ(KORVtiGetProductItemInPDM(tree[1].object, item), S_OK);
   EXPECT_EQ(item, KORIDBItemInPDM_var(file.get()));
   tree = KORTreeView::Draw(product);
-  const std::string mask = KORVtiGetItemMask(item).ToUTF8();
-  EXPECT_EQ(tree[1].masks, mask.empty() ? std::vector<std::string>{} : std::vector<std::string>{mask});
+  EXPECT_EQ(KORVtiGetItemMask(item).ToUTF8(), "I_MaskReleased1");
+  EXPECT_EQ(tree[1].masks, std::vector<std::string>{"I_MaskReleased1"}) << "the released part, found by its file";
   KORVtiItemManager::DeleteAll();
   EXPECT_EQ(KORVtiGetProductItemInPDM(tree[1].object, item), E_FAIL);
   EXPECT_FALSE(item);

@@ -268,13 +268,13 @@ const char* DefaultBehaviorOfType(std::string_view type) {
 HRESULT KOREDBItemIntAdapter::GetIntegrationBehavior(KORUnicodeString& behavior) {
   behavior = KORUnicodeString();
   KORDocumentRef document = Document();
-  if (!document) return S_OK;
-  // The behaviour the PDM left on the document at its save, else the one of its type.
+  // The behaviour the PDM left on the document at its save, else the one of its type; a file not loaded
+  // is of the type its name tells.
   std::string value;
-  if (SUCCEEDED(document->GetDocProperty("INTEGRATION_BEHAVIOR", value)) && !value.empty())
+  if (document && SUCCEEDED(document->GetDocProperty("INTEGRATION_BEHAVIOR", value)) && !value.empty())
     behavior = KORUnicodeString::FromUTF8(value);
   else
-    behavior = KORUnicodeString::FromUTF8(DefaultBehaviorOfType(document->GetType()));
+    behavior = KORUnicodeString::FromUTF8(DefaultBehaviorOfType(document ? document->GetType() : TypeOfPath(Path())));
   return S_OK;
 }
 
