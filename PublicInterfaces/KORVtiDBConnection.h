@@ -47,8 +47,9 @@ class KORVtiDBConnection : public KORBaseUnknown {
   void Dispatch(const char* notificationClass);
 
  private:
-  // The host side of a connect once the PDM side is open: engine, events sink, killer, documents.
-  HRESULT SetUpHostSide(bool withStateProviders);
+  // The host side of a connect once the PDM side is open: engine, events sink, killer, documents; the
+  // documents as ConnectWithUI sets them up, else as ConnectAfterUI does.
+  HRESULT SetUpHostSide(bool connectWithUI);
 };
 
 KORDeclareTIECreator(KORIDBConnection, KORVtiDBConnection);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The main job: the host application with the module's libraries loaded, running the example session, then
-# connecting to a fresh PDM installation made as an administrator makes one and disconnecting again.
+# connecting to a fresh PDM installation made as an administrator makes one, seeing the PDM state of the
+# session's documents, and disconnecting again.
 set -euo pipefail
 build=${1:-build/release}
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,4 +13,8 @@ trap 'rm -rf "$pdm"' EXIT
 password=secret
 "$build/bin/vantorel-admin" init "$pdm/installation" --password "$password"
 mkdir -p "$pdm/work"
-VANTOREL_INSTALL="$pdm/installation" VANTOREL_DB_PASSWORD="$password" "$build/bin/korva" run "$here/examples/connect.lua" "$pdm/work" "$password"
+export VANTOREL_INSTALL="$pdm/installation" VANTOREL_DB_PASSWORD="$password"
+# The product's files first; its plate is then in the PDM, checked in, as an earlier user left it.
+"$build/bin/korva" run "$here/examples/connect.lua" "$pdm/work" "$password" --build-only
+"$build/bin/vantorel-admin" document add "$pdm/installation" "$pdm/work/Plate.KORPart" --check-in
+"$build/bin/korva" run "$here/examples/connect.lua" "$pdm/work" "$password"

@@ -233,7 +233,7 @@ HRESULT KORVtiDBConnection::ConnectAfterUI(const KORUnicodeString& sessionId, co
   return SetUpHostSide(false);
 }
 
-HRESULT KORVtiDBConnection::SetUpHostSide(bool withStateProviders) {
+HRESULT KORVtiDBConnection::SetUpHostSide(bool connectWithUI) {
   KORSession* session = KORSession::GetPtrSession();
   if (session) {
     KORIVtiEngineManager_var manager(session);
@@ -242,14 +242,14 @@ HRESULT KORVtiDBConnection::SetUpHostSide(bool withStateProviders) {
       KORVtiDisconnectVantorel();
       return E_FAIL;
     }
-    if (withStateProviders && KORVtiEnvVariableServices::ClearHashTables())
+    if (connectWithUI && KORVtiEnvVariableServices::ClearHashTables())
       if (KORIHolvaneDocEnv* holvane = KORGetHolvaneDocEnv()) holvane->ClearTables();
     KORVtiAdviseVtEvents();  // its answer is not looked at: a client without events still serves the module
     if (!Killer()) {
       Killer() = std::make_shared<KORVtiConnectionKiller>();
       session->AddLifeCycleObject(Killer());
     }
-    if (withStateProviders)
+    if (connectWithUI)
       SetUpDocumentsAtConnect(*session);
     else
       SetUpDocumentsAfterUI(*session);

@@ -1,9 +1,10 @@
-// Document initialisation after open: the host-event subscriber's watch of the document's events and the
-// PDM state providers of its tree.
+// Document initialisation after open: the host-event subscriber's watch of the document's events, the PDM
+// state providers of its tree and its PDM display name in its window titles.
 #include "KORVtiOnInitializeDocument.h"
 
 #include "CCADDllApp.h"
 #include "KORIDBItemInt.h"
+#include "KORVtiDisplayNameServices.h"
 #include "KORVtiFeatureSwitches.h"
 #include "KORVtiPerfoManager.h"
 #include "KORVtiStateProviders.h"
@@ -18,6 +19,8 @@ void KORVtiOnInitializeDocument(const KORDocumentRef& document) {
   // A document never saved has no storage name: the PDM cannot know it yet.
   if (!itemDocument || itemDocument->GetStorageName().empty()) return;
   KORVtiCADDllApp->AddDBPropertyCallbacks(itemDocument);
+  // The title blocks of the document's items are loaded here once the attribute mapping exists.
   if (UseVantorelIcons()) KORVtiSetStateProviders(itemDocument);
+  KORVtiUpdateVantorelDisplayName(itemDocument);
   KORVtiCADDllApp->AddDocumentCallbacks(itemDocument);
 }

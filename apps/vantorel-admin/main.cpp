@@ -1,11 +1,13 @@
-// vantorel-admin: the administration tool of the PDM stand-in (init, show, user add).
+// vantorel-admin: the administration tool of the PDM stand-in (init, show, user add, document add).
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "KORPdmClient.h"
 #include "KORPdmInstallation.h"
+#include "KORPdmLifeCycle.h"
 #include "KORPdmObjectStore.h"
 #include "KORPdmSetup.h"
 
@@ -16,8 +18,11 @@ int Usage() {
                "  vantorel-admin init DIR [--password P] [--user U] [--quick-hash]\n"
                "  vantorel-admin show DIR\n"
                "  vantorel-admin user add DIR LOGIN [--admin] [--password P] [--database NAME] [--quick-hash]\n"
+               "  vantorel-admin document add DIR FILE [--check-in] [--database NAME]\n"
                "Without --password the password is read from the first line of standard input.\n"
-               "--quick-hash makes cheap password hashes, for test fixtures only.\n";
+               "--quick-hash makes cheap password hashes, for test fixtures only.\n"
+               "document add registers a host document file (.KORPart, .KORProduct, .KORDrawing) as a new PDM\n"
+               "object where it lies, as a save would, and with --check-in checks it in.\n";
   return 2;
 }
 
@@ -29,6 +34,7 @@ struct Arguments {
   std::string database;
   bool admin = false;
   bool quickHash = false;
+  bool checkIn = false;
 };
 
 bool Parse(int argc, char** argv, Arguments& out) {
@@ -50,6 +56,8 @@ bool Parse(int argc, char** argv, Arguments& out) {
       out.admin = true;
     } else if (arg == "--quick-hash") {
       out.quickHash = true;
+    } else if (arg == "--check-in") {
+      out.checkIn = true;
     } else if (arg.starts_with("--")) {
       return false;
     } else {
@@ -134,23 +142,75 @@ int Show(const Arguments& args) {
   return result;
 }
 
-int UserAdd(Arguments& args) {
-  if (args.positional.size() != 4 || args.positional[1] != "add") return Usage();
-  if (!ReadPassword(args)) return Fail(KORPdmStatus::Failure("a password is needed"));
+// The database named by --database, else the installation's first, connected.
+KORPdmStatus OpenDatabase(const Arguments& args, const std::string& folder, std::string& name,
+                          std::unique_ptr<KORPdmDatabase>& database) {
   KORPdmInstallation installation;
-  if (auto status = KORPdmInstallation::Open(args.positional[2], installation); !status) return Fail(status);
+  if (auto status = KORPdmInstallation::Open(folder, installation); !status) return status;
   const KORPdmCatalogueEntry* entry =
       args.database.empty() ? (installation.Databases().empty() ? nullptr : &installation.Databases().front())
                             : installation.FindByName(args.database);
-  if (!entry) return Fail(KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no such database"));
+  if (!entry) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no such database");
+  name = entry->name;
+  return installation.Connect(*entry, database);
+}
+
+int UserAdd(Arguments& args) {
+  if (args.positional.size() != 4 || args.positional[1] != "add") return Usage();
+  if (!ReadPassword(args)) return Fail(KORPdmStatus::Failure("a password is needed"));
+  std::string databaseName;
   std::unique_ptr<KORPdmDatabase> database;
-  if (auto status = installation.Connect(*entry, database); !status) return Fail(status);
+  if (auto status = OpenDatabase(args, args.positional[2], databaseName, database); !status) return Fail(status);
   const std::string& login = args.positional[3];
   if (auto status = database->AddUser(login, args.password, args.admin,
                                       args.quickHash ? KORPdmHashStrength::Minimum : KORPdmHashStrength::Interactive);
       !status)
     return Fail(status);
-  std::cout << "user " << login << (args.admin ? " (administrator)" : "") << " added to " << entry->name << "\n";
+  std::cout << "user " << login << (args.admin ? " (administrator)" : "") << " added to " << databaseName << "\n";
+  return 0;
+}
+
+// The class and the integration behaviour the PDM gives a host document file, by its extension.
+struct DocumentKind {
+  const char* extension;
+  int16_t classId;
+  const char* behavior;
+  const char* fileType;
+};
+constexpr DocumentKind kDocumentKinds[] = {
+    {".KORPart", KORPdmDefaultClass::Part, "RQX_KORVA_PART", "KORPart"},
+    {".KORProduct", KORPdmDefaultClass::Product, "RQX_KORVA_PRODUCT", "KORProduct"},
+    {".KORDrawing", KORPdmDefaultClass::Drawing, "RQX_KORVA_DRAWING", "KORDrawing"},
+};
+
+int DocumentAdd(const Arguments& args) {
+  if (args.positional.size() != 4 || args.positional[1] != "add") return Usage();
+  std::error_code error;
+  const std::filesystem::path file = std::filesystem::absolute(args.positional[3], error);
+  if (error || !std::filesystem::is_regular_file(file, error))
+    return Fail(KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no such file: " + args.positional[3]));
+  const DocumentKind* kind = nullptr;
+  for (const DocumentKind& candidate : kDocumentKinds)
+    if (file.extension() == candidate.extension) kind = &candidate;
+  if (!kind) return Fail(KORPdmStatus::Failure("not a part, product or drawing: " + file.string()));
+  std::string databaseName;
+  std::unique_ptr<KORPdmDatabase> database;
+  if (auto status = OpenDatabase(args, args.positional[2], databaseName, database); !status) return Fail(status);
+  KORPdmFaults faults;
+  const KORPdmUser administrator{"vantorel-admin", true};
+  KORPdmRecord record;
+  (void)record.SetValue("FILE_NAME", KORPdmValue(file.string()));
+  (void)record.SetValue("INTEGRATION_BEHAVIOR", KORPdmValue(std::string(kind->behavior)));
+  (void)record.SetValue("FILE_TYPE", KORPdmValue(std::string(kind->fileType)));
+  KORPdmObjectRef object;
+  if (auto status = KORPdmObjectStore(*database, administrator, faults).CreateObject(kind->classId, record, object);
+      !status)
+    return Fail(status);
+  if (args.checkIn) {
+    if (auto status = KORPdmLifeCycle(*database, administrator, faults).CheckIn(object); !status) return Fail(status);
+  }
+  std::cout << "document " << file.string() << " is object " << object.objectId << " of class " << object.classId
+            << (args.checkIn ? ", checked in" : ", new") << "\n";
   return 0;
 }
 
@@ -164,6 +224,7 @@ int main(int argc, char** argv) {
     if (command == "init") return Init(args);
     if (command == "show") return Show(args);
     if (command == "user") return UserAdd(args);
+    if (command == "document") return DocumentAdd(args);
   } catch (const KORPdmError& e) {
     std::cerr << "vantorel-admin: " << e.what() << "\n";
     return 1;

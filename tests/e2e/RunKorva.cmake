@@ -13,6 +13,20 @@ if(DEFINED ADMIN)
   set(tail "${WORK}/documents" ${password})
 endif()
 string(REPLACE ";" " " shown "${ARGS}")
+# With ADD_DOCUMENT, the script first only builds its documents, and the PDM is then given that one of them,
+# checked in, as an earlier user of the PDM would have left it.
+if(DEFINED ADMIN AND DEFINED ADD_DOCUMENT)
+  execute_process(COMMAND ${environment} ${KORVA} ${ARGS} ${tail} --build-only RESULT_VARIABLE built
+                  OUTPUT_VARIABLE built_out ERROR_VARIABLE built_err)
+  if(NOT built EQUAL 0)
+    message(FATAL_ERROR "korva ${shown} --build-only: exit status ${built}\n${built_out}${built_err}")
+  endif()
+  execute_process(COMMAND ${ADMIN} document add "${WORK}/installation" "${WORK}/documents/${ADD_DOCUMENT}" --check-in
+                  RESULT_VARIABLE added OUTPUT_VARIABLE added_out ERROR_VARIABLE added_err)
+  if(NOT added EQUAL 0)
+    message(FATAL_ERROR "vantorel-admin document add: exit status ${added}\n${added_out}${added_err}")
+  endif()
+endif()
 execute_process(COMMAND ${environment} ${KORVA} ${ARGS} ${tail} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}${err}")
 if(DEFINED ADMIN)

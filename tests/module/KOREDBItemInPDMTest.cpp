@@ -24,6 +24,7 @@
 #include "KORVtiDBConnection.h"
 #include "KORVtiDlgService.h"
 #include "KORVtiItemServices.h"
+#include "KORVtiPdmDocuments.h"
 #include "KORVtiPdmFixture.h"
 #include "KORVtiSave.h"
 #include "KORVtiTraces.h"
@@ -82,28 +83,9 @@ class KOREDBItemInPDMTest : public KORVtiPdmTest {
     EXPECT_EQ(KORDocumentServices::SaveAs(document, WorkPath(name)), S_OK) << KORDocumentServices::GetLastError();
     return document;
   }
-  static std::string BehaviorOf(const std::string& type) {
-    if (type == "KORProduct") return "RQX_KORVA_PRODUCT";
-    if (type == "KORDrawing") return "RQX_KORVA_DRAWING";
-    return "RQX_KORVA_PART";
-  }
-  static int16_t ClassOf(const std::string& type) {
-    if (type == "KORProduct") return C::Product;
-    if (type == "KORDrawing") return C::Drawing;
-    return C::Part;
-  }
-  // The PDM object of a saved document, new (state 0), with its file's time stamp as the CAD dirty flag.
-  static KORPdmObjectRef InPdm(const KORDocumentRef& document) {
-    KORPdmRecord record = KORPdmDocumentRecord(document->GetPhysicalPath(), {}, BehaviorOf(document->GetType()),
-                                               document->GetType());
-    EXPECT_TRUE(record.SetValue("RQX_CAD_DIRTYFLAG", KORPdmValue(int64_t{FileTime(document->GetPhysicalPath())}),
-                                KORPdmType::Integer)
-                    .IsOk());
-    KORPdmObjectRef ref;
-    const KORPdmStatus status = CoreSession().ObjectStore().CreateObject(ClassOf(document->GetType()), record, ref);
-    EXPECT_TRUE(status.IsOk()) << status.Message();
-    return ref;
-  }
+  static std::string BehaviorOf(const std::string& type) { return KORVtiTestBehaviorOf(type); }
+  static int16_t ClassOf(const std::string& type) { return KORVtiTestClassOf(type); }
+  static KORPdmObjectRef InPdm(const KORDocumentRef& document) { return KORVtiTestInPdm(CoreSession(), document); }
   static void CheckOut(KORPdmObjectRef ref) { ASSERT_TRUE(CoreSession().LifeCycle().CheckOut(ref).IsOk()); }
   static void Link(KORPdmObjectRef parent, KORPdmObjectRef child, const std::string& behavior) {
     int32_t linkId = 0;

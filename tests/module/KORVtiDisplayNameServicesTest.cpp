@@ -2,6 +2,7 @@
 // engine's connect and real host documents saved in its work folder with their PDM objects: both forms of
 // the name, the attributes and separator of the user's tree preferences held until reset, the titles and
 // the desk's name, and the failures that leave no name.
+#include "KORDesk.h"
 #include "KORDocNotifications.h"
 #include "KORDocumentServices.h"
 #include "KOREDBItemInPDM.h"
@@ -17,6 +18,7 @@
 #include "KORUIJournal.h"
 #include "KORVtiDBConnection.h"
 #include "KORVtiDisplayNameServices.h"
+#include "KORVtiOnInitializeDocument.h"
 #include "KORVtiDlgService.h"
 #include "KORVtiClassAttributeSrv.h"
 #include "KORVtiPdmFixture.h"
@@ -45,6 +47,7 @@ class KORVtiDisplayNameTest : public KORVtiPdmTest {
   }
   void TearDown() override {
     if (KORVtiIsConnected()) Engine()->Disconnect();
+    KORDesk::Close();
     KORApplicationFrame::Destroy();
     KORSession::End();
     Forget();
@@ -106,19 +109,6 @@ class KORVtiDisplayNameTest : public KORVtiPdmTest {
     KORFrmEditorRef editor;
     EXPECT_EQ(frame->OpenEditor(document, editor), S_OK);
     return editor;
-  }
-  // What the desk would show: the new names of the document's name changes.
-  static std::vector<std::string>& DeskNames() {
-    static std::vector<std::string> names;
-    return names;
-  }
-  static void FollowNames(const KORDocumentRef& document) {
-    DeskNames().clear();
-    document->GetObject()->GetCallbackManager()->AddCallback(
-        KORNameModificationNotification::ClassName(), [](KORBaseUnknown*, KORNotification* notification) {
-          if (auto* change = dynamic_cast<KORNameModificationNotification*>(notification))
-            DeskNames().push_back(change->GetNewName());
-        });
   }
   std::string Id() const { return KORString::Format("%08d", _last.objectId).ConvertToChar(); }
 
@@ -291,7 +281,10 @@ TEST_F(KORVtiDisplayNameTest, TheLabelledNameHasPartNumberDescriptionRevisionAnd
   ASSERT_TRUE(CoreSession().LifeCycle().CheckIn(_last).IsOk());
   EXPECT_EQ(DisplayName(described), "PN-2 Bracket A [ Checked In ] ");
 
-  // A drawing is named by its file.
+  // A product is named by its number too, a drawing by its file.
+  KORDocumentRef product = InPdm("KORProduct", "Assembly.KORProduct", {{"CN_DESCRIPTION", KORPdmValue("Frame")}});
+  ASSERT_EQ(product->GetRootProduct()->SetPartNumber("PN-3"), S_OK);
+  EXPECT_EQ(DisplayName(product), "PN-3 Frame A [ New ] ");
   KORDocumentRef drawing = InPdm("KORDrawing", "Sheet.KORDrawing", {{"CN_DESCRIPTION", KORPdmValue("Plan")}});
   EXPECT_EQ(DisplayName(drawing), "Sheet.KORDrawing Plan A [ New ] ");
 }
@@ -322,11 +315,17 @@ TEST_F(KORVtiDisplayNameTest, TheWindowTitleShowsTheNameWithoutSlashesAndTheDesk
   KORApplicationFrame::Create();
   KORDocumentRef part = InPdm("KORPart", "Slashes.KORPart", {{"RQX_DESCRIPTION", KORPdmValue("Arm a/b\\c")}});
   KORFrmEditorRef editor = EditorOf(part);
-  KORApplicationFrame::GetFrame()->AddWindow("KORDeskWindow", "Desk");
-  FollowNames(part);
+  KORDesk* desk = KORDesk::Open();
+  ASSERT_NE(desk, nullptr);
+  EXPECT_EQ(desk->GetShownName(part), "Slashes.KORPart");
   EXPECT_EQ(KORVtiUpdateVantorelDisplayName(part), S_OK);
   EXPECT_EQ(editor->GetWindowTitle(), "Arm a_b_c");
-  EXPECT_EQ(DeskNames(), std::vector<std::string>{"Arm a/b\\c"});
+  EXPECT_EQ(desk->GetShownName(part), "Arm a/b\\c");
+
+  // A document without an editor is still named on the desk.
+  KORDocumentRef hidden = InPdm("KORPart", "Hidden.KORPart", {{"RQX_DESCRIPTION", KORPdmValue("Hinge")}});
+  EXPECT_EQ(KORVtiUpdateVantorelDisplayName(hidden), S_OK);
+  EXPECT_EQ(desk->GetShownName(hidden), "Hinge");
 
   // A read-only document says so in its title.
   part->SetReadOnly(1);
@@ -340,10 +339,12 @@ TEST_F(KORVtiDisplayNameTest, WithoutADeskOnlyTheTitleChangesAndWithNeitherNothi
   KORDocumentRef part = InPdm("KORPart", "NoDesk.KORPart", {{"RQX_DESCRIPTION", KORPdmValue("Bracket")}});
   KORDocumentRef other = InPdm("KORPart", "NoEditor.KORPart", {{"RQX_DESCRIPTION", KORPdmValue("Arm")}});
   KORFrmEditorRef editor = EditorOf(part);
-  FollowNames(part);
   EXPECT_EQ(KORVtiUpdateVantorelDisplayName(part), S_OK);
   EXPECT_EQ(editor->GetWindowTitle(), "Bracket");
-  EXPECT_TRUE(DeskNames().empty());
+  // A desk opened afterwards shows the document's own name: it was not told of one.
+  ASSERT_NE(KORDesk::Open(), nullptr);
+  EXPECT_EQ(KORDesk::Get()->GetShownName(part), "NoDesk.KORPart");
+  KORDesk::Close();
   // No editor and no desk: the PDM is not even asked for the name.
   KORPdmRunningClient()->Faults().Die();
   EXPECT_EQ(KORVtiUpdateVantorelDisplayName(other), S_OK);
@@ -380,3 +381,12 @@ TEST(KORFrmWindowTitleTest, AnEmptyNameAndAReadOnlyDocumentGetTheFileMenuTexts) 
 }
 
 }  // namespace
+
+TEST_F(KORVtiDisplayNameTest, TheDocumentInitialisationShowsThePdmNameInTheWindowTitle) {
+  TreePreference("VIEW_ATTRIB-100", "RQX_DESCRIPTION");
+  KORApplicationFrame::Create();
+  KORDocumentRef part = InPdm("KORPart", "Initialised.KORPart", {{"RQX_DESCRIPTION", KORPdmValue("Hinge plate")}});
+  KORFrmEditorRef editor = EditorOf(part);
+  KORVtiOnInitializeDocument(part);
+  EXPECT_EQ(editor->GetWindowTitle(), "Hinge plate");
+}

@@ -26,6 +26,7 @@
 #include "KORVtiDocServices.h"
 #include "KORVtiEventsSink.h"
 #include "KORVtiItemManager.h"
+#include "KORVtiPdmDocuments.h"
 #include "KORVtiPdmFixture.h"
 #include "KORVtiStateProviders.h"
 #include "../platform/pdm/KORPdmTestInstallation.h"
@@ -80,16 +81,7 @@ class KORVtiMaskStateTest : public KORVtiPdmTest {
     return KORIVtiEngineInt_var(engine.get());
   }
   std::string WorkPath(const std::string& name) const { return (std::filesystem::path(Folder()) / "work" / name).string(); }
-  static std::string BehaviorOf(const std::string& type) {
-    if (type == "KORProduct") return "RQX_KORVA_PRODUCT";
-    if (type == "KORDrawing") return "RQX_KORVA_DRAWING";
-    return "RQX_KORVA_PART";
-  }
-  static int16_t ClassOf(const std::string& type) {
-    if (type == "KORProduct") return C::Product;
-    if (type == "KORDrawing") return C::Drawing;
-    return C::Part;
-  }
+  static std::string BehaviorOf(const std::string& type) { return KORVtiTestBehaviorOf(type); }
   // A document saved in the work folder as a PDM save leaves it: its behaviour set, its file as it was saved.
   KORDocumentRef Saved(const std::string& type, const std::string& name, const std::vector<KORDocumentRef>& parts = {}) {
     KORDocumentRef document;
@@ -106,28 +98,8 @@ class KORVtiMaskStateTest : public KORVtiPdmTest {
     EXPECT_EQ(KORDocumentServices::SaveAs(document, WorkPath(name)), S_OK) << KORDocumentServices::GetLastError();
     return document;
   }
-  // The document's PDM object, taken through the life cycle to `state` (0 to 3).
   static KORPdmObjectRef InPdm(const KORDocumentRef& document, int state) {
-    KORPdmRecord record = KORPdmDocumentRecord(document->GetPhysicalPath(), {}, BehaviorOf(document->GetType()),
-                                               document->GetType());
-    KORFileStatus status;
-    KORFileStat(KORUnicodeString::FromUTF8(document->GetPhysicalPath()), status);
-    EXPECT_TRUE(record.SetValue("RQX_CAD_DIRTYFLAG", KORPdmValue(int64_t{status.modificationTime}), KORPdmType::Integer)
-                    .IsOk());
-    KORPdmObjectRef ref;
-    KORPdmStatus made = CoreSession().ObjectStore().CreateObject(ClassOf(document->GetType()), record, ref);
-    EXPECT_TRUE(made.IsOk()) << made.Message();
-    KORPdmLifeCycle life = CoreSession().LifeCycle();
-    if (state >= 1) {
-      EXPECT_TRUE(life.CheckIn(ref).IsOk());
-    }
-    if (state == 2) {
-      EXPECT_TRUE(life.CheckOut(ref).IsOk());
-    }
-    if (state == 3) {
-      EXPECT_TRUE(life.Approve(ref).IsOk());
-    }
-    return ref;
+    return KORVtiTestInPdm(CoreSession(), document, state);
   }
   static KORIDBItemInPDM_var ItemOf(const KORDocumentRef& document) { return KORIDBItemInPDM_var(document->GetObject()); }
   static std::string ToolTip(int entry) { return (*KORVtiStateToolTips)[entry].ToUTF8(); }
@@ -259,8 +231,8 @@ TEST_F(KORVtiMaskStateTest, AnInstanceOfAPartNotLoadedShowsWhatTheItemOfItsFileS
   ASSERT_EQ(KORVtiGetProductItemInPDM(tree[1].object, item), S_OK);
   EXPECT_EQ(item, KORIDBItemInPDM_var(file.get()));
   tree = KORTreeView::Draw(product);
-  const std::string mask = KORVtiGetItemMask(item).ToUTF8();
-  EXPECT_EQ(tree[1].masks, mask.empty() ? std::vector<std::string>{} : std::vector<std::string>{mask});
+  EXPECT_EQ(KORVtiGetItemMask(item).ToUTF8(), "I_MaskReleased1");
+  EXPECT_EQ(tree[1].masks, std::vector<std::string>{"I_MaskReleased1"}) << "the released part, found by its file";
   KORVtiItemManager::DeleteAll();
   EXPECT_EQ(KORVtiGetProductItemInPDM(tree[1].object, item), E_FAIL);
   EXPECT_FALSE(item);

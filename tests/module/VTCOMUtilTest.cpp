@@ -233,16 +233,17 @@ TEST_F(VTCOMUtilTest, TheStandardRowOfADocumentItem) {
   EXPECT_EQ(list.GetHeaderCount(), 0);
 
   KORSession::Create();
+  // A document of a type the integration does not save is refused; no row is written.
+  KORDocumentRef process;
+  ASSERT_EQ(KORFileMenuMethods::New("KORProcess", process), S_OK);
+  EXPECT_EQ(RecListAddRecord(list, KORIDBItemInt_var(process->GetObject())), E_FAIL);
+  EXPECT_EQ(list.GetRecordCount(), 0);
+
+  // A part not saved in the PDM yet goes under the behaviour of its type.
   KORDocumentRef part;
   ASSERT_EQ(KORFileMenuMethods::New("KORPart", part), S_OK);
   KORIDBItemInt_var item(part->GetObject());
   ASSERT_TRUE(item);
-  // Without integration behaviour the item is refused; the headers stay, no row is written.
-  EXPECT_EQ(RecListAddRecord(list, item), E_FAIL);
-  EXPECT_EQ(list.GetHeaderCount(), 4);
-  EXPECT_EQ(list.GetRecordCount(), 0);
-
-  part->SetDocProperty("INTEGRATION_BEHAVIOR", "RQX_KORVA_PART");
   ASSERT_EQ(RecListAddRecord(list, item), S_OK);
   ASSERT_EQ(RecListAddRecord(list, item, "/work/other.KORPart"), S_OK);
   EXPECT_EQ(list.GetRecordCount(), 2);

@@ -40,7 +40,8 @@ KORPdmStatus KORPdmSession::UserLogin(std::string_view login, std::string_view p
   if (auto status = _faults.Enter("UserLogin"); !status) return status;
   if (!_database) return KORPdmStatus::Failure("log in needs a database connection first");
   std::string askedLogin(login), askedPassword(password);
-  if (askedLogin.empty() && askedPassword.empty()) {
+  // Without a password the PDM asks for it, with the user given already filled in.
+  if (askedPassword.empty()) {
     if (!prompt || !prompt(askedLogin, askedPassword))
       return KORPdmStatus::Fail(KORPdmStatusCode::Cancelled, "the login was cancelled");
   }

@@ -16,12 +16,13 @@ namespace Id = KORVtDispId;
 
 constexpr const char* LoginDialog = "VantorelLogin";
 
-// The PDM's login dialog, through the headless UI: a queued answer types "Login" and "Password" and presses
-// OK; with no answer the dialog's default is Cancel. The journal never holds the password.
+// The PDM's login dialog, through the headless UI, with the login given filled in: a queued answer types
+// "Login" and "Password" and presses OK; with no answer the dialog's default is Cancel. The journal never
+// holds the password.
 bool AskLogin(std::string& login, std::string& password) {
   KORPdmAutoDialogAnswer reply = KORPdmAutoShowDialog(LoginDialog, "Vantorel Login", "Enter your user name and password.",
-                                                      "Login: \"\", Password: \"\"", KORUIButtonCancel);
-  std::string typedLogin, typedPassword;
+                                                      "Login: " + KORUIQuote(login) + ", Password: \"\"", KORUIButtonCancel);
+  std::string typedLogin = login, typedPassword;
   if (reply.answer) {
     for (const KORUIStep& step : reply.answer->Steps()) {
       if (step.kind != KORUIStep::Kind::Type) continue;

@@ -254,12 +254,27 @@ HRESULT KOREDBItemIntAdapter::GetItemType(KORString& type) {
   return hr;
 }
 
+namespace {
+// The integration behaviour under which the integration saves a document of that type the first time.
+const char* DefaultBehaviorOfType(std::string_view type) {
+  if (type == "KORPart") return "RQX_KORVA_PART";
+  if (type == "KORProduct") return "RQX_KORVA_PRODUCT";
+  if (type == "KORDrawing") return "RQX_KORVA_DRAWING";
+  if (type == "cgr") return "RQX_KORVA_REPRESENT";
+  return "";
+}
+}  // namespace
+
 HRESULT KOREDBItemIntAdapter::GetIntegrationBehavior(KORUnicodeString& behavior) {
   behavior = KORUnicodeString();
   KORDocumentRef document = Document();
+  // The behaviour the PDM left on the document at its save, else the one of its type; a file not loaded
+  // is of the type its name tells.
   std::string value;
-  if (document && SUCCEEDED(document->GetDocProperty("INTEGRATION_BEHAVIOR", value)))
+  if (document && SUCCEEDED(document->GetDocProperty("INTEGRATION_BEHAVIOR", value)) && !value.empty())
     behavior = KORUnicodeString::FromUTF8(value);
+  else
+    behavior = KORUnicodeString::FromUTF8(DefaultBehaviorOfType(document ? document->GetType() : TypeOfPath(Path())));
   return S_OK;
 }
 

@@ -240,3 +240,15 @@ TEST_F(KORPdmAutomationTest, AClientThatCannotStartIsTheServersFailureWithItsRea
   KORDispatchDriver util;
   EXPECT_TRUE(FAILED(util.CreateDispatch(KORPdmProgId::SessionUtil)));
 }
+
+// A user given without a password: the PDM asks for the password, the user already filled in.
+TEST_F(KORPdmAutomationTest, AUserWithoutPasswordIsAskedForItWithTheUserFilledIn) {
+  Connection connection = Connect();
+  KORUIJournal::Instance().QueueAnswer("VantorelLogin", KORUIAnswer::Button(KORUIButtonOK).Type("Password", "secret"));
+  EXPECT_EQ(connection.cad.UserLogin("KORVA", "admin", ""), 0);
+  auto entries = KORUIJournal::Instance().EntriesFor("VantorelLogin");
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_NE(entries[0].content.find("Login: \"admin\""), std::string::npos) << entries[0].content;
+  EXPECT_EQ(Utf8(connection.session.GetUserMetaInfo().GetUserLogin()), "admin");
+  EXPECT_EQ(KORUIJournal::Instance().Print().find("secret"), std::string::npos);
+}

@@ -1,0 +1,54 @@
+// Documents as a PDM save leaves them, for the module's tests against a fresh PDM installation: their
+// integration behaviour and PDM class by type, and their PDM object made (new, with the file's time stamp as
+// its CAD dirty flag), then taken on through the life cycle.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "KORDocument.h"
+#include "KORFile.h"
+#include "KORPdmLifeCycle.h"
+#include "KORPdmObjectStore.h"
+#include "KORPdmSession.h"
+#include "KORPdmSetup.h"
+#include "../platform/pdm/KORPdmTestInstallation.h"
+
+inline std::string KORVtiTestBehaviorOf(const std::string& type) {
+  if (type == "KORProduct") return "RQX_KORVA_PRODUCT";
+  if (type == "KORDrawing") return "RQX_KORVA_DRAWING";
+  return "RQX_KORVA_PART";
+}
+
+inline int16_t KORVtiTestClassOf(const std::string& type) {
+  if (type == "KORProduct") return KORPdmDefaultClass::Product;
+  if (type == "KORDrawing") return KORPdmDefaultClass::Drawing;
+  return KORPdmDefaultClass::Part;
+}
+
+// The PDM object of a saved document, made by that session's user and taken to `state`: 0 new, 1 checked
+// in, 2 checked out again, 3 released.
+inline KORPdmObjectRef KORVtiTestInPdm(KORPdmSession& session, const KORDocumentRef& document, int state = 0) {
+  KORPdmRecord record = KORPdmDocumentRecord(document->GetPhysicalPath(), {}, KORVtiTestBehaviorOf(document->GetType()),
+                                             document->GetType());
+  KORFileStatus file;
+  EXPECT_EQ(KORFileStat(KORUnicodeString::FromUTF8(document->GetPhysicalPath()), file), 0);
+  EXPECT_TRUE(record.SetValue("RQX_CAD_DIRTYFLAG", KORPdmValue(int64_t{file.modificationTime}), KORPdmType::Integer)
+                  .IsOk());
+  KORPdmObjectRef ref;
+  const KORPdmStatus made = session.ObjectStore().CreateObject(KORVtiTestClassOf(document->GetType()), record, ref);
+  EXPECT_TRUE(made.IsOk()) << made.Message();
+  KORPdmLifeCycle life = session.LifeCycle();
+  if (state >= 1) {
+    EXPECT_TRUE(life.CheckIn(ref).IsOk());
+  }
+  if (state == 2) {
+    EXPECT_TRUE(life.CheckOut(ref).IsOk());
+  }
+  if (state == 3) {
+    EXPECT_TRUE(life.Approve(ref).IsOk());
+  }
+  return ref;
+}
