@@ -315,7 +315,8 @@ short KORVtiUpdateVtObject(const IVtObject& object) {
   IVtSession session = VtCADInterface->GetSession();
   IVtObjectStore store = session ? session.GetObjectStore() : IVtObjectStore();
   if (!store) return 1;
-  IVtBehavior behavior = store.GetDefaultBehavior().Clone();
+  IVtBehavior defaults = store.GetDefaultBehavior();
+  IVtBehavior behavior = defaults ? defaults.Clone() : IVtBehavior();
   if (!behavior) return 1;
   behavior.SetInvokeScripts(false);
   return object.UpdateEx(behavior);
