@@ -28,18 +28,9 @@ inline int16_t KORVtiTestClassOf(const std::string& type) {
   return KORPdmDefaultClass::Part;
 }
 
-// The PDM object of a saved document, made by that session's user and taken to `state`: 0 new, 1 checked
-// in, 2 checked out again, 3 released.
-inline KORPdmObjectRef KORVtiTestInPdm(KORPdmSession& session, const KORDocumentRef& document, int state = 0) {
-  KORPdmRecord record = KORPdmDocumentRecord(document->GetPhysicalPath(), {}, KORVtiTestBehaviorOf(document->GetType()),
-                                             document->GetType());
-  KORFileStatus file;
-  EXPECT_EQ(KORFileStat(KORUnicodeString::FromUTF8(document->GetPhysicalPath()), file), 0);
-  EXPECT_TRUE(record.SetValue("RQX_CAD_DIRTYFLAG", KORPdmValue(int64_t{file.modificationTime}), KORPdmType::Integer)
-                  .IsOk());
-  KORPdmObjectRef ref;
-  const KORPdmStatus made = session.ObjectStore().CreateObject(KORVtiTestClassOf(document->GetType()), record, ref);
-  EXPECT_TRUE(made.IsOk()) << made.Message();
+// Takes a new object through the life cycle, as that session's user: to 0 new, 1 checked in, 2 checked out
+// again, 3 released.
+inline void KORVtiTestToState(KORPdmSession& session, KORPdmObjectRef ref, int state) {
   KORPdmLifeCycle life = session.LifeCycle();
   if (state >= 1) {
     EXPECT_TRUE(life.CheckIn(ref).IsOk());
@@ -50,5 +41,19 @@ inline KORPdmObjectRef KORVtiTestInPdm(KORPdmSession& session, const KORDocument
   if (state == 3) {
     EXPECT_TRUE(life.Approve(ref).IsOk());
   }
+}
+
+// The PDM object of a saved document, made by that session's user and taken to `state` (KORVtiTestToState).
+inline KORPdmObjectRef KORVtiTestInPdm(KORPdmSession& session, const KORDocumentRef& document, int state = 0) {
+  KORPdmRecord record = KORPdmDocumentRecord(document->GetPhysicalPath(), {}, KORVtiTestBehaviorOf(document->GetType()),
+                                             document->GetType());
+  KORFileStatus file;
+  EXPECT_EQ(KORFileStat(KORUnicodeString::FromUTF8(document->GetPhysicalPath()), file), 0);
+  EXPECT_TRUE(record.SetValue("RQX_CAD_DIRTYFLAG", KORPdmValue(int64_t{file.modificationTime}), KORPdmType::Integer)
+                  .IsOk());
+  KORPdmObjectRef ref;
+  const KORPdmStatus made = session.ObjectStore().CreateObject(KORVtiTestClassOf(document->GetType()), record, ref);
+  EXPECT_TRUE(made.IsOk()) << made.Message();
+  KORVtiTestToState(session, ref, state);
   return ref;
 }

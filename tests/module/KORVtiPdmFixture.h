@@ -8,10 +8,10 @@
 
 #include "../platform/pdm/automation/KORPdmAutomationFixture.h"
 #include "KOREnvironment.h"
-#include "KORPdmLifeCycle.h"
 #include "KORVtiFeatureSwitches.h"
 #include "KORVtiMigrationManager.h"
 #include "KORVtiOptions.h"
+#include "KORVtiPdmDocuments.h"
 #include "VTCOMUtil.h"
 
 // Sets (or unsets, for a null value) an environment variable for a scope and puts back what was there.
@@ -89,19 +89,8 @@ class KORVtiPdmTest : public KORPdmAutomationTest {
     return client->Session(client->SessionCount() - 1);
   }
 
-  // Takes a new object through the life cycle to the state asked (0 to 3), as its users would have.
-  static void ToState(KORPdmObjectRef ref, int state) {
-    KORPdmLifeCycle life = CoreSession().LifeCycle();
-    if (state >= 1) {
-      ASSERT_TRUE(life.CheckIn(ref).IsOk());
-    }
-    if (state == 2) {
-      ASSERT_TRUE(life.CheckOut(ref).IsOk());
-    }
-    if (state == 3) {
-      ASSERT_TRUE(life.Approve(ref).IsOk());
-    }
-  }
+  // Takes a new object through the life cycle to the state asked (0 to 3), as the connected user.
+  static void ToState(KORPdmObjectRef ref, int state) { KORVtiTestToState(CoreSession(), ref, state); }
 
   std::string ConfigFile() const { return (std::filesystem::path(Folder()) / "VNTREL32.INI").string(); }
 };
