@@ -1,5 +1,6 @@
 // The behaviour tables among the host's reference files: which PDM link behaviours a link name may have
-// ("Vantorel/LinkBehaviors.txt" along KORReffilesPath), read once.
+// ("Vantorel/LinkBehaviors.txt" along KORReffilesPath), read once; and the PDM attribute that stores a
+// property of a property group type.
 #pragma once
 
 #include "KORListVal.h"
@@ -14,3 +15,10 @@ HRESULT KORVtiLoadLinkBehaviors();
 HRESULT KORVtiGetLinkBehaviors(const KORUnicodeString& linkName, KORListValKORUnicodeString& behaviors);
 // Forgets the table, as a new load of the module does (tests).
 void KORVtiResetLinkBehaviors();
+
+// The PDM attribute that stores a property of a property group type (a PDM class name such as "KORVA Product"),
+// with its size and type: from the first mapping of the property in the first group of the type that maps it.
+// 0 found; 3 when the integration store, the type or a mapping of the property is missing; 1 when the PDM fails
+// (no PDM error reaches the caller).
+short KORVtiGetPropertyGroupAttribute(const KORUnicodeString& property, KORUnicodeString& attribute, short& size,
+                                      short& type, const KORUnicodeString& propertyGroupType);

@@ -40,16 +40,3 @@ class KORVtiMigrationManager {
   static KORVtiStatic<KORListValKORUnicodeString> _FailedItemTypes;
 };
 
-// The PDM attribute that stores a property of a property group type (a PDM class name such as "KORVA Product"),
-// with its size and type: from the first mapping of the property in the first group of the type that maps it.
-// 0 found; 3 when the integration store, the type or a mapping of the property is missing; 1 when the PDM fails
-// (no PDM error reaches the caller).
-short KORVtiGetPropertyGroupAttribute(const KORUnicodeString& property, KORUnicodeString& attribute, short& size,
-                                      short& type, const KORUnicodeString& propertyGroupType);
-
-// Writes the object's changed attributes as the integration writes PDM objects outside its save: through
-// UpdateEx with a copy of the object store's default behaviour whose scripts are off, or through a plain
-// Update when KORVtiEnvVariableServices::RollBackVTUpdate is on. The PDM's authorisation check holds either
-// way. The PDM status; 1 when there is no object store to take the behaviour from (nothing is written).
-// PDM errors reach the caller.
-short KORVtiUpdateVtObject(const IVtObject& object);

@@ -158,3 +158,10 @@ short GetVtObjectsFromASelectedProject(long projectObjectId, short projectClassI
 // which is reported to the save report when the user interface is on.
 IVtRecord S_GetObjectAttributes(const IVtRecordList& recordList, long objectId, short classId);
 IVtRecord S_GetObjectAttributes(long objectId, short classId);
+
+// Writes the object's changed attributes as the integration writes PDM objects outside its save: through
+// UpdateEx with a copy of the object store's default behaviour whose scripts are off, or through a plain
+// Update when KORVtiEnvVariableServices::RollBackVTUpdate is on. The PDM's authorisation check holds either
+// way. The PDM status; 1 when there is no object store to take the behaviour from (nothing is written).
+// PDM errors reach the caller.
+short KORVtiUpdateVtObject(const IVtObject& object);

@@ -4,6 +4,8 @@
 #include "KORFile.h"
 #include "KORPath.h"
 #include "KORVtiPerfoManager.h"
+#include "VTCOMUtil.h"
+#include "WinAutomationError.h"
 
 #include <string>
 #include <string_view>
@@ -69,3 +71,38 @@ HRESULT KORVtiGetLinkBehaviors(const KORUnicodeString& linkName, KORListValKORUn
 }
 
 void KORVtiResetLinkBehaviors() { Table() = LinkBehaviorTable(); }
+
+short KORVtiGetPropertyGroupAttribute(const KORUnicodeString& property, KORUnicodeString& attribute, short& size,
+                                      short& type, const KORUnicodeString& propertyGroupType) {
+  attribute = KORUnicodeString();
+  try {
+    if (AttachVtSpecificIntegrationStore() != 0) return 3;
+    IVtPropertyGroupTypes types = KORVtiGlobalSpecificIntegrationStore->GetPropertyGroupTypes();
+    IVtPropertyGroupType groupType = types ? types.ItemByName(propertyGroupType) : IVtPropertyGroupType();
+    IVtPropertyGroups groups = groupType ? groupType.GetGroups() : IVtPropertyGroups();
+    if (!groups) return 3;
+    const long count = groups.GetCount();
+    for (long index = 0; index < count && attribute.IsEmpty(); ++index) {
+      IVtPropertyGroup group = groups.GetItem(index);
+      IVtGroupProperties properties = group ? group.GetProperties() : IVtGroupProperties();
+      IVtGroupProperty found = properties ? properties.ItemByName(property) : IVtGroupProperty();
+      IVtClassesMappings mappings = found ? found.GetMappings() : IVtClassesMappings();
+      if (!mappings || mappings.GetCount() < 1) continue;
+      IVtClassMapping mapping = mappings.GetItem(0);
+      if (!mapping) continue;
+      // The mapping names the attribute; its class tells the size and type it is declared with.
+      IVtClass mappedClass;
+      if (AttachVtClass(mappedClass, mapping.GetClassId()) != 0) continue;
+      IVtClassAttributes attributes = mappedClass.GetAttributes();
+      IVtClassAttribute definition = attributes ? attributes.ItemByName(mapping.GetAttribute()) : IVtClassAttribute();
+      if (!definition) continue;
+      attribute = definition.GetName();
+      size = definition.GetSize();
+      type = definition.GetType();
+    }
+    return attribute.IsEmpty() ? 3 : 0;
+  } catch (const KORAutomationError&) {
+    attribute = KORUnicodeString();
+    return 1;
+  }
+}

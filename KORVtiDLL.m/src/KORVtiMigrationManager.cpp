@@ -3,6 +3,8 @@
 // state; the items that could not be migrated are remembered for the connection so the PDM is asked once.
 #include "KORVtiMigrationManager.h"
 
+#include "KORVtiBehaviorTables.h"
+
 #include "CCADDllApp.h"
 #include "KORDocEnvironment.h"
 #include "KORDocumentIntrospectionServices.h"
@@ -274,53 +276,6 @@ void ReportException() {
 }
 
 }  // namespace
-
-short KORVtiGetPropertyGroupAttribute(const KORUnicodeString& property, KORUnicodeString& attribute, short& size,
-                                      short& type, const KORUnicodeString& propertyGroupType) {
-  attribute = KORUnicodeString();
-  try {
-    if (AttachVtSpecificIntegrationStore() != 0) return 3;
-    IVtPropertyGroupTypes types = KORVtiGlobalSpecificIntegrationStore->GetPropertyGroupTypes();
-    IVtPropertyGroupType groupType = types ? types.ItemByName(propertyGroupType) : IVtPropertyGroupType();
-    IVtPropertyGroups groups = groupType ? groupType.GetGroups() : IVtPropertyGroups();
-    if (!groups) return 3;
-    const long count = groups.GetCount();
-    for (long index = 0; index < count && attribute.IsEmpty(); ++index) {
-      IVtPropertyGroup group = groups.GetItem(index);
-      IVtGroupProperties properties = group ? group.GetProperties() : IVtGroupProperties();
-      IVtGroupProperty found = properties ? properties.ItemByName(property) : IVtGroupProperty();
-      IVtClassesMappings mappings = found ? found.GetMappings() : IVtClassesMappings();
-      if (!mappings || mappings.GetCount() < 1) continue;
-      IVtClassMapping mapping = mappings.GetItem(0);
-      if (!mapping) continue;
-      // The mapping names the attribute; its class tells the size and type it is declared with.
-      IVtClass mappedClass;
-      if (AttachVtClass(mappedClass, mapping.GetClassId()) != 0) continue;
-      IVtClassAttributes attributes = mappedClass.GetAttributes();
-      IVtClassAttribute definition = attributes ? attributes.ItemByName(mapping.GetAttribute()) : IVtClassAttribute();
-      if (!definition) continue;
-      attribute = definition.GetName();
-      size = definition.GetSize();
-      type = definition.GetType();
-    }
-    return attribute.IsEmpty() ? 3 : 0;
-  } catch (const KORAutomationError&) {
-    attribute = KORUnicodeString();
-    return 1;
-  }
-}
-
-short KORVtiUpdateVtObject(const IVtObject& object) {
-  if (KORVtiEnvVariableServices::RollBackVTUpdate()) return object.Update();
-  IVtSession session = VtCADInterface->GetSession();
-  IVtObjectStore store = session ? session.GetObjectStore() : IVtObjectStore();
-  if (!store) return 1;
-  IVtBehavior defaults = store.GetDefaultBehavior();
-  IVtBehavior behavior = defaults ? defaults.Clone() : IVtBehavior();
-  if (!behavior) return 1;
-  behavior.SetInvokeScripts(false);
-  return object.UpdateEx(behavior);
-}
 
 HRESULT KORVtiMigrationManager::GetMigratedState(const KORIDBItemInt_var& item, int* state) {
   if (!item || !state) return E_FAIL;

@@ -4,6 +4,7 @@
 
 #include "CCADDllApp.h"
 #include "KORVtiDBConnection.h"
+#include "KORVtiEnvVariableServices.h"
 
 #include "KORPdmAutomation.h"
 #include "KORUIMessageBox.h"
@@ -180,4 +181,16 @@ short AttachVantorel() {
     return 1;
   }
   return VantorelGetObject();
+}
+
+short KORVtiUpdateVtObject(const IVtObject& object) {
+  if (KORVtiEnvVariableServices::RollBackVTUpdate()) return object.Update();
+  IVtSession session = VtCADInterface->GetSession();
+  IVtObjectStore store = session ? session.GetObjectStore() : IVtObjectStore();
+  if (!store) return 1;
+  IVtBehavior defaults = store.GetDefaultBehavior();
+  IVtBehavior behavior = defaults ? defaults.Clone() : IVtBehavior();
+  if (!behavior) return 1;
+  behavior.SetInvokeScripts(false);
+  return object.UpdateEx(behavior);
 }

@@ -17,6 +17,7 @@
 #include "KORSession.h"
 #include "KORTraceChannel.h"
 #include "KORVtiItemManager.h"
+#include "KORVtiBehaviorTables.h"
 #include "KORVtiMigrationManager.h"
 #include "KORVtiPdmFixture.h"
 #include "KORVtiReportWindowManager.h"
