@@ -14,6 +14,7 @@
 #include "KORDocumentServices.h"
 #include "KORPdmLifeCycle.h"
 #include "KORPdmObjectStore.h"
+#include "KORObjectAllocator.h"
 #include "KORPdmSetup.h"
 #include "KORVtiMigrationManager.h"
 #include "KORPdmStatusField.h"
@@ -680,4 +681,27 @@ TEST_F(KORVtiConnectionTest, ADisconnectForgetsTheMigrationsThatFailed) {
   ASSERT_EQ(KORVtiMigrationManager::FindFailedItem(item), 1);
   ASSERT_EQ(Engine()->Disconnect(), S_OK);
   EXPECT_EQ(KORVtiMigrationManager::FindFailedItem(item), 0);
+}
+
+// The PDM side connected but the host cannot make the engine: the connect fails and leaves nothing open,
+// rather than a connected flag without an engine.
+TEST_F(KORVtiConnectionTest, AnEngineThatCannotBeMadeUndoesThePdmSideOfTheConnect) {
+  KORIDBConnection_var connection = KORVtiGetDBConnection(1);
+  ASSERT_TRUE(KORIVtiEngineManager_var(KORSession::GetPtrSession()));
+  NotificationCounter counter(ConnectionObject());
+  AnswerLogin();
+  HRESULT result = S_OK;
+  {
+    KORAllocationFailureScope noObjects;
+    result = connection->ConnectWithUI("", "", "");
+    ASSERT_GT(noObjects.Refused(), 0) << "the engine was asked for";
+  }
+  EXPECT_EQ(result, E_FAIL);
+  // The PDM side went through (login shown, no failure box of a refused PDM connect).
+  EXPECT_EQ(Shown("VantorelLogin"), 1);
+  EXPECT_EQ(Shown("Vantorel"), 0) << KORUIJournal::Instance().Print();
+  ExpectDisconnected();
+  EXPECT_EQ(OpenSessions(), 0);
+  EXPECT_EQ(counter.StatusChanged(), 0);
+  EXPECT_EQ(KORSession::GetPtrSession()->LifeCycleObjectCount(), 0u);
 }
