@@ -1,6 +1,7 @@
 // KORVtiZELProvider's look-ups for the host's integration layer: whether a PDM object exists, display names,
 // the client's file catalogue (which object a local file holds, its time stamp and identity), with the
 // cached catalogue forgotten at every change of connection status.
+#include <cctype>
 #include <string>
 
 #include "KORIDBItemInPDM.h"
@@ -40,6 +41,35 @@ IVtRecord ReadObject(int16_t classId, int32_t objectId) {
   if (!clone) return IVtRecord();
   clone.Retrieve();
   return clone.GetData();
+}
+
+// The name with ".cgr" appended unless its extension is "cgr" (in any letter case when `anyCase`).
+KORUnicodeString WithCgrExtension(const KORUnicodeString& name, bool anyCase) {
+  const std::string text = name.ToUTF8();
+  const auto dot = text.rfind('.');
+  std::string extension = dot == std::string::npos ? std::string() : text.substr(dot + 1);
+  if (anyCase)
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == "cgr" ? name : KORUnicodeString((text + ".cgr").c_str());
+}
+
+// The connected session, with the traces of what is missing; false when there is none.
+bool ConnectedSession(IVtSession& session) {
+  KORIDBConnection_var connection = KORVtiGetDBConnection(0);
+  if (!connection) {
+    Trace("     KORVtiGetDBConnection FAILED ERROR!!!");
+    return false;
+  }
+  if (connection->IsConnected() != 1) {
+    Trace("     VANTOREL NOT connected ERROR!!!");
+    return false;
+  }
+  IVtCADInterface cad;
+  if (FAILED(connection->GetVtSession(cad, session)) || !session) {
+    Trace("     GetVtCADInterface FAILED ERROR!!!");
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -293,4 +323,67 @@ HRESULT KORVtiZELProvider::ModifyTargetName(KORUnicodeString& name, int32_t obje
   name = KORUnicodeString(text);
   Trace("<-- KORVtiZELProvider::ModifyTargetName");
   return S_OK;
+}
+
+HRESULT KORVtiZELProvider::GetCgrFile(int32_t objectId, int16_t classId, KORUnicodeString& folder,
+                                      KORUnicodeString& fileName) {
+  Trace("--> KORVtiZELProvider::GetCgrFile");
+  KORVtiPerfoInstance probe(kCategory, "GetCgrFile");
+  if (objectId < 0 || classId < 0) return E_FAIL;
+  try {
+    IVtSession session;
+    if (!ConnectedSession(session)) return E_FAIL;
+    IVtObjectStore store = session.GetObjectStore();
+    IVtSessionUtil utility;
+    if (!store || AttachVtSessionUtil(utility) != 0) return E_FAIL;
+    IVtObject object = store.RetrieveObject(classId, objectId);
+    IVtRecord record = object ? object.GetData() : IVtRecord();
+    if (!record) return E_FAIL;
+    const KORUnicodeString directory = record.GetValueAsString("DIRECTORY");
+    const KORUnicodeString vaultFileName = record.GetValueAsString("FILE_NAME");
+    const unsigned long state = static_cast<unsigned long>(record.GetValueAsInteger("STATE"));
+
+    const KORUnicodeString target = folder.IsEmpty() ? VtCADInterface->GetTemporaryFolder() : folder;
+    KORUnicodeString name;
+    if (fileName.IsEmpty()) {
+      name = WithCgrExtension(vaultFileName, true);
+      ModifyTargetName(name, objectId, classId);
+    } else {
+      name = WithCgrExtension(fileName, false);
+    }
+    KORUnicodeString full;
+    KORMakePath(target, name, full);
+
+    if (state > 4) {
+      Trace("     Wrong Object State ERROR!!!");
+      return E_FAIL;
+    }
+    if (state == 4) {
+      Trace("<-- KORVtiZELProvider::GetCgrFile");
+      return S_OK;
+    }
+    if (state == 0 || state == 2) {
+      // The document is worked on where it lies: the caller learns where, nothing is copied.
+      Trace("     Document state is either NEW or CHECKEDOUT");
+      KORUnicodeString vaultPath;
+      KORMakePath(directory, vaultFileName, vaultPath);
+      if (folder.IsEmpty()) folder = vaultPath;
+      if (fileName.IsEmpty()) fileName = full;
+      return 1;
+    }
+    const long vaultId = record.GetValueAsInteger("VAULT_OBJECT_ID");
+    const KORUnicodeString vaultName = WithCgrExtension(vaultFileName, true);
+    if (!KnowMultisite(session) || VaultFileMissing(utility, vaultId, directory, vaultName)) return E_FAIL;
+    if (utility.CopyFileFromVault(vaultId, directory, vaultName, target, name) != 0) {
+      Trace("     CopyFileFromVault ERROR!!!");
+      return E_FAIL;
+    }
+    if (fileName.IsEmpty()) fileName = full;
+    Trace("     CopyFileFromVault SUCCEEDED");
+    Trace("<-- KORVtiZELProvider::GetCgrFile");
+    return S_OK;
+  } catch (const KORAutomationError&) {
+    ZELEngine::ReportFatalException("GetCgrFile");
+    return E_FAIL;
+  }
 }

@@ -200,14 +200,13 @@ HRESULT KORVtiZELProvider::GetVantorelCodeVersion() {
   return KORVtiVersionHundredths(version) > 515 ? S_OK : E_FAIL;
 }
 
-// The vault copies and the descriptor come with the document descriptor of the Holvane environment;
+// The vault copy of a document's file and the descriptor come with the document descriptor of the Holvane environment;
 // the linked objects with the link services; the assembly-variant slots with the assembly-variant services.
 HRESULT KORVtiZELProvider::RetrieveDocDescriptor(const KORIDocId&, KORBaseUnknown_var& descriptor,
                                                  const KORUnicodeString&, int16_t, int32_t) {
   descriptor = nullptr;
   return E_NOTIMPL;
 }
-HRESULT KORVtiZELProvider::GetCgrFile(int32_t, int16_t, KORUnicodeString&, KORUnicodeString&) { return E_NOTIMPL; }
 HRESULT KORVtiZELProvider::ExtractFastCopiedFile(int32_t, int16_t, const KORUnicodeString&,
                                                  const KORUnicodeString&) {
   return E_NOTIMPL;

@@ -206,6 +206,38 @@ TEST_F(KORVtiZELProviderTest, TargetNamesLoseTheObjectAndClassIdentifiers) {
   provider->Release();
 }
 
+TEST_F(KORVtiZELProviderTest, TheLightFileOfADocumentWorkedOnWhereItLiesIsNamedNotCopied) {
+  ConnectThroughEngine();
+  for (int state : {0, 2}) {
+    SCOPED_TRACE(state);
+    const std::string name = "wheel" + std::to_string(state) + ".KORPart";
+    const KORPdmObjectRef ref = Document(name, state);
+    KORUnicodeString folder, fileName;
+    EXPECT_EQ(Provider()->GetCgrFile(ref.objectId, ref.classId, folder, fileName), 1);
+    EXPECT_EQ(folder.ToUTF8(), WorkPath(name)) << "an empty folder receives where the file lies";
+    EXPECT_EQ(fs::path(fileName.ToUTF8()).filename().string(), name + ".cgr");
+    EXPECT_FALSE(fs::exists(fileName.ToUTF8()));
+
+    // Outputs given by the caller stay as they are.
+    KORUnicodeString mine = "/tmp/mine", given = "given.cgr";
+    EXPECT_EQ(Provider()->GetCgrFile(ref.objectId, ref.classId, mine, given), 1);
+    EXPECT_EQ(mine.ToUTF8(), "/tmp/mine");
+    EXPECT_EQ(given.ToUTF8(), "given.cgr");
+  }
+  // A checked-in document whose vault holds no light file: the copy fails and nothing is named.
+  const KORPdmObjectRef stored = Document("stored.KORPart", 1);
+  const std::string out = (fs::path(Folder()) / "work").string();
+  KORUnicodeString folder = out.c_str(), fileName;
+  EXPECT_EQ(Provider()->GetCgrFile(stored.objectId, stored.classId, folder, fileName), E_FAIL);
+  EXPECT_TRUE(fileName.IsEmpty());
+  EXPECT_FALSE(fs::exists(fs::path(out) / "stored.KORPart.cgr"));
+  for (auto [objectId, classId] : {std::pair<int32_t, int16_t>{-1, stored.classId}, {stored.objectId, int16_t(-1)}}) {
+    EXPECT_EQ(Provider()->GetCgrFile(objectId, classId, folder, fileName), E_FAIL);
+  }
+  ASSERT_EQ(Engine()->Disconnect(), S_OK);
+  EXPECT_EQ(Provider()->GetCgrFile(stored.objectId, stored.classId, folder, fileName), E_FAIL) << "not connected";
+}
+
 TEST_F(KORVtiZELProviderTest, OnlyADocumentItemHasADisplayableName) {
   KORUnicodeString name("untouched");
   EXPECT_EQ(Provider()->RetrieveDisplayableName(nullptr, name), E_FAIL);
