@@ -200,18 +200,13 @@ HRESULT KORVtiZELProvider::GetVantorelCodeVersion() {
   return KORVtiVersionHundredths(version) > 515 ? S_OK : E_FAIL;
 }
 
-// The look-ups below come with the subsystems they serve (open, retrieval, assembly variants).
-HRESULT KORVtiZELProvider::IsObjectFound(int16_t, int32_t, int32_t& found) {
-  found = 0;
-  return E_NOTIMPL;
-}
+// The vault copy of a document's file and the descriptor come with the document descriptor of the Holvane environment;
+// the linked objects with the link services; the assembly-variant slots with the assembly-variant services.
 HRESULT KORVtiZELProvider::RetrieveDocDescriptor(const KORIDocId&, KORBaseUnknown_var& descriptor,
                                                  const KORUnicodeString&, int16_t, int32_t) {
   descriptor = nullptr;
   return E_NOTIMPL;
 }
-HRESULT KORVtiZELProvider::RetrieveDisplayableName(KORBaseUnknown*, KORUnicodeString&) { return E_NOTIMPL; }
-HRESULT KORVtiZELProvider::GetCgrFile(int32_t, int16_t, KORUnicodeString&, KORUnicodeString&) { return E_NOTIMPL; }
 HRESULT KORVtiZELProvider::ExtractFastCopiedFile(int32_t, int16_t, const KORUnicodeString&,
                                                  const KORUnicodeString&) {
   return E_NOTIMPL;
@@ -224,12 +219,6 @@ HRESULT KORVtiZELProvider::GetLinkedObjects(int32_t, int16_t, KORRawCollint&, KO
                                             KORListValKORUnicodeString&) {
   return E_NOTIMPL;
 }
-HRESULT KORVtiZELProvider::GetInfoFromFileCatalog(const KORUnicodeString&, int32_t&, int32_t&) { return E_NOTIMPL; }
-HRESULT KORVtiZELProvider::GetTimeStampFromFileCatalog(const KORUnicodeString&, KORTime*& time) {
-  time = nullptr;
-  return E_NOTIMPL;
-}
-HRESULT KORVtiZELProvider::GetUUID(const KORUnicodeString&, int16_t, int32_t, KORUnicodeString&) { return E_NOTIMPL; }
 HRESULT KORVtiZELProvider::SelecAVntGeneric(int32_t&, int16_t&, KORUnicodeString&, KORRawCollint&, KORRawCollint&) {
   return E_NOTIMPL;
 }

@@ -296,6 +296,8 @@ class IVtSessionUtil : public IVtDispatch {
   short CopyFromVault(short classId, long objectId, const KORUnicodeString& targetFolder, KORUnicodeString& path) const;
   // The latest revision of the document kept under that file identity (FILE_NAME) and component name.
   IVtObject GetObjectByFileIdentityAndComponent(const KORUnicodeString& fileId, const KORUnicodeString& component) const;
+  // The modification time, in seconds since 1970, of the file the object keeps (in the vault or where it lies).
+  long long GetReferencedFileModificationDate(const IVtObject& object) const;
   short ExecuteOperationOnObjectTree(const KORUnicodeString& operation, const IVtRecordList& objects,
                                      const KORUnicodeString& targetFolder) const {
     return Status(Call(KORVtDispId::SessionUtil::ExecuteOperationOnObjectTree, Arg(operation), objects.AsArgument(),
@@ -361,6 +363,9 @@ class IVtClientContext : public IVtDispatch {
  public:
   using IVtDispatch::IVtDispatch;
   IVtFileCatalog FileCatalog() const { return Bind<IVtFileCatalog>(Get(KORVtDispId::ClientContext::FileCatalog)); }
+  short Initialize(const KORUnicodeString& applicationName) const {
+    return Status(Call(KORVtDispId::ClientContext::Initialize, Arg(applicationName)));
+  }
 };
 
 class IVtClientContextService : public IVtDispatch {

@@ -265,6 +265,7 @@ inline constexpr DISPID MoveFileToVault = 38;
 inline constexpr DISPID CopyFileFromVault = 39;
 inline constexpr DISPID ExecuteOperationOnObjectTree = 23;
 inline constexpr DISPID ObjectByFileIdentityAndComponent = 61;
+inline constexpr DISPID ReferencedFileModificationDate = 54;
 }  // namespace SessionUtil
 
 namespace ObjectStore {
@@ -364,6 +365,7 @@ inline constexpr DISPID ClientContext = 1;
 
 namespace ClientContext {
 inline constexpr DISPID FileCatalog = 3;
+inline constexpr DISPID Initialize = 10;
 }  // namespace ClientContext
 
 namespace FileCatalog {

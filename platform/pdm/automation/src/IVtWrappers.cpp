@@ -82,6 +82,10 @@ IVtObject IVtSessionUtil::GetObjectByFileIdentityAndComponent(const KORUnicodeSt
   return Bind<IVtObject>(Call(KORVtDispId::SessionUtil::ObjectByFileIdentityAndComponent, Arg(fileId), Arg(component)));
 }
 
+long long IVtSessionUtil::GetReferencedFileModificationDate(const IVtObject& object) const {
+  return static_cast<long long>(Double(Call(KORVtDispId::SessionUtil::ReferencedFileModificationDate, object.AsArgument())));
+}
+
 short IVtGUIStore::MultipleCheckOut(const IVtObjects& objects, const IVtRecordList& parameters, const IVtRecordList& results,
                                     bool showDialog) const {
   return Status(Call(KORVtDispId::GUIStore::MultipleCheckOut, objects.AsArgument(), parameters.AsArgument(),

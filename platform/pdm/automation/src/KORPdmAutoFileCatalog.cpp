@@ -152,11 +152,21 @@ class FileCatalog final : public KORPdmAutoObject {
 };
 
 class ClientContext final : public KORPdmAutoObject {
+  std::string _application;
+
  public:
   ClientContext(KORPdmAutoStateHandle state, int32_t usid) : KORPdmAutoObject(u"VtClientContext", std::move(state)), _usid(usid) {
     Getter(u"FileCatalog", Id::ClientContext::FileCatalog, [this](const KORDispatchArgs&) {
       (void)State()->Session(_usid).User();
       return KORPdmAutoObjectAnswer(KORPdmAutoMake<FileCatalog>(State(), _usid));
+    });
+    // (application name): the context serves that integration; an empty name is refused.
+    StatusMethod(u"Initialize", Id::ClientContext::Initialize, 1, 1, [this](const KORDispatchArgs& args) {
+      (void)State()->Session(_usid);
+      const std::string name = KORPdmAutoArgText(args, 0);
+      if (name.empty()) return KORPdmStatus::Failure("a client context serves a named application");
+      _application = name;
+      return KORPdmStatus::Ok();
     });
   }
 

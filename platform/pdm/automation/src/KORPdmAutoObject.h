@@ -211,6 +211,8 @@ KORComPtr<IDispatch> KORPdmMakeObjects(const KORPdmAutoStateHandle& state, int32
 // The objects of an object-collection argument of this client; DISP_E_TYPEMISMATCH for anything else (a
 // collection of another client names objects of another database).
 std::vector<KORPdmObjectRef> KORPdmAutoObjectsArg(const KORPdmAutoStateHandle& state, const KORDispatchArgs& args, std::size_t i);
+// The object of an object argument of this client; DISP_E_TYPEMISMATCH for anything else.
+KORPdmObjectRef KORPdmAutoObjectArg(const KORPdmAutoStateHandle& state, const KORDispatchArgs& args, std::size_t i);
 
 // The core record list of a record-list object of this client, null for any other object.
 KORPdmRecordList* KORPdmAutoRecordListOf(IDispatch* object);

@@ -602,3 +602,9 @@ std::vector<KORPdmObjectRef> KORPdmAutoObjectsArg(const KORPdmAutoStateHandle& s
   for (const auto& item : objects->items) refs.push_back(item.ref);
   return refs;
 }
+
+KORPdmObjectRef KORPdmAutoObjectArg(const KORPdmAutoStateHandle& state, const KORDispatchArgs& args, std::size_t i) {
+  Object* object = KORPdmAutoNativeOf<Object>(args.Dispatch(i).Get());
+  if (!object || object->State() != state) throw KORDispatchArgumentError{i, DISP_E_TYPEMISMATCH};
+  return object->DataOf().ref;
+}

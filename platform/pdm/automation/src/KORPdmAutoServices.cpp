@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "KORPdmAutoObject.h"
 #include "KORPdmConfig.h"
 #include "KORVtDispIds.h"
@@ -143,6 +145,19 @@ class SessionUtil final : public KORPdmAutoObject {
              KORPdmObjectRef ref;
              if (!Core().ObjectStore().FindObject(list, ref)) return KORVariant();
              return KORPdmAutoObjectAnswer(KORPdmMakeObject(State(), _usid, ref));
+           });
+    // (object): the modification time, in seconds since 1970, of the file the object keeps: the vault's copy
+    // once checked in, else the file where it lies. A missing file is the PDM's error.
+    Method(u"GetReferencedFileModificationDate", Id::SessionUtil::ReferencedFileModificationDate, 1, 1,
+           [this](const KORDispatchArgs& args) {
+             KORPdmObjectInfo info;
+             if (auto status = Core().ObjectStore().RetrieveObject(KORPdmAutoObjectArg(State(), args, 0), info); !status)
+               throw KORPdmError(status.Message());
+             const fs::path file = info.vaultFile.empty() ? fs::path(info.WorkPath()) : fs::path(info.vaultFile);
+             struct stat status {};
+             if (::stat(file.c_str(), &status) != 0) throw KORPdmError("no file " + file.string());
+             const auto seconds = static_cast<double>(status.st_mtime);
+             return KORVariant(seconds);
            });
     // (class id, object id, target folder, out path): the file to work on, copied from the vault when the
     // object's state keeps it there.
