@@ -270,6 +270,22 @@ TEST_F(KORVtiZELProviderTest, EveryChangeOfConnectionStatusEmptiesTheHolvaneTabl
   EXPECT_EQ(objectId, hub.objectId);
 }
 
+TEST_F(KORVtiZELProviderTest, AProviderGoneHearsNoMoreStatusChanges) {
+  KORIHolvaneDocEnv* holvane = KORGetHolvaneDocEnv();
+  ASSERT_NE(holvane, nullptr);
+  // Made and released before the connection changes: its subscription must leave with it (the sanitizer
+  // would catch a call into the released provider).
+  KORObjectAllocator::New<KORVtiZELProvider>()->Release();
+  ConnectThroughEngine();
+  const KORPdmObjectRef hub = Document("hub.KORPart", 1);
+  KORUnicodeString storageName;
+  KORHolvaneDocId::ComputeStorageName(hub.classId, hub.objectId, storageName);
+  ASSERT_EQ(holvane->RegisterStorageName(storageName, WorkPath("hub.KORPart").c_str()), S_OK);
+  ASSERT_EQ(Engine()->Disconnect(), S_OK);
+  EXPECT_EQ(holvane->GetCount(), 1) << "no provider lives to empty the tables";
+  holvane->ClearTables();
+}
+
 TEST_F(KORVtiZELProviderTest, WithoutAConnectionOrWithADeadClientNothingIsAnswered) {
   int32_t found = -1, classId = -1, objectId = -1;
   KORTime* time = nullptr;
