@@ -1,4 +1,4 @@
-// The specification-side interfaces the PDM integration reads documents through: the space-analysis
+// The document-structure interfaces the PDM integration reads documents through: the space-analysis
 // environment of a document, its roots, its container and literals root (the publisher of its knowledge
 // parameters), the document of any linkable object (document, product, sheet), and a sheet's format.
 #pragma once

@@ -1,4 +1,4 @@
-// The host's specification and product trees, drawn headlessly: each node of a document with what the
+// The host's feature and product trees, drawn headlessly: each node of a document with what the
 // document's providers answer for it (overlay masks and their sizes, short help), as a user would see it;
 // and the record of the nodes the integration asked to be drawn again.
 #pragma once

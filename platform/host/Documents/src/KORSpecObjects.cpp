@@ -1,4 +1,4 @@
-// Adapters through which documents, products and sheets answer the specification-side interfaces: each
+// Adapters through which documents, products and sheets answer the document-structure interfaces: each
 // forwards to the document structure and keeps no state, but for the space-analysis brackets it counts.
 #include "KORSpecInterfaces.h"
 

@@ -1,4 +1,4 @@
-// The specification-side interfaces of documents, products and sheets: the space-analysis brackets, the
+// The document-structure interfaces of documents, products and sheets: the space-analysis brackets, the
 // roots and the literals root that publish a document's parameters, what a product publishes, the document
 // of any linkable object (none once removed) and a sheet's format.
 #include "KORDocumentsFixture.h"
