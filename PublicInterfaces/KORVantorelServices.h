@@ -33,6 +33,10 @@ class KORVtiDisplayNameChangedNotification : public KORNameModificationNotificat
   KORDeclareClass
 };
 
+// Attaches the document to the Holvane environment under the identifier of its storage name; nothing when no
+// identifier can be computed.
+void KORVtiPutDocumentInHolvaneEnv(const KORDocumentRef& document);
+
 // A document of the Holvane environment goes to the host's "File" environment under its path, keeping its
 // display name: marked modified and not saved when its file is gone, its window titled again, and a display
 // name change sent on its name-change event. Nothing for other documents.

@@ -269,11 +269,7 @@ void CCADDllApp::CreateDocumentCB(KORBaseUnknown*, KORNotification* notification
   if (KORVtiIsDocValidForVantorel(document) < 0) return;
   KORVtiPerfoInstance probe("CCADDllApp", "CreateDocumentCB");
   try {
-    if (UseHolvaneDocEnvMode(-1) != 0) {
-      KORIDocId id;
-      if (SUCCEEDED(KORHolvaneDocId::ComputeIdentifier(KORUnicodeString::FromUTF8(document->GetStorageName()), id)))
-        PutHolvaneEnv(document, id);
-    }
+    if (UseHolvaneDocEnvMode(-1) != 0) KORVtiPutDocumentInHolvaneEnv(document);
     if (KORIsOpenStarted() >= 0) {
       if (std::find(_recordedDocuments.begin(), _recordedDocuments.end(), document) == _recordedDocuments.end())
         _recordedDocuments.push_back(document);

@@ -118,3 +118,10 @@ void KORVtiSetFileDocEnvironment(const KORDocumentRef& document) {
       n.SetNames(displayName, displayName);
     });
 }
+
+void KORVtiPutDocumentInHolvaneEnv(const KORDocumentRef& document) {
+  if (!document) return;
+  KORIDocId id;
+  if (SUCCEEDED(KORHolvaneDocId::ComputeIdentifier(KORUnicodeString::FromUTF8(document->GetStorageName()), id)))
+    PutHolvaneEnv(document, id);
+}

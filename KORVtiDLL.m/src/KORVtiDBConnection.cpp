@@ -3,26 +3,20 @@
 #include "KORVtiDBConnection.h"
 
 #include "CCADDllApp.h"
-#include "KORHolvaneDocId.h"
-#include "KOREZELVtiDBItem.h"
-#include "KORVantorelServices.h"
-#include "KORVtiDisplayNameServices.h"
-#include "KORVtiMaskServices.h"
-#include "KORVtiMigrationManager.h"
-#include "KORVtiMasks.h"
-#include "KORVtiOnInitializeDocument.h"
-#include "KORVtiStateProviders.h"
-#include "KORVtiSessionServices.h"
 #include "KORDocNotifications.h"
 #include "KOREnvironment.h"
+#include "KOREZELVtiDBItem.h"
 #include "KORFmuServices.h"
 #include "KORFrame.h"
+#include "KORHolvaneDocId.h"
 #include "KORIDBItemInPDM.h"
 #include "KORIHolvaneDocEnv.h"
 #include "KORIVtiEngineInt.h"
 #include "KORIVtiEngineManager.h"
 #include "KORUIMessageBox.h"
+#include "KORVantorelServices.h"
 #include "KORVtiAuthorizationManager.h"
+#include "KORVtiDisplayNameServices.h"
 #include "KORVtiDlgService.h"
 #include "KORVtiDocServices.h"
 #include "KORVtiEnvVariableServices.h"
@@ -30,7 +24,13 @@
 #include "KORVtiFeatureSwitches.h"
 #include "KORVtiFramework.h"
 #include "KORVtiItemManager.h"
+#include "KORVtiMasks.h"
+#include "KORVtiMaskServices.h"
+#include "KORVtiMigrationManager.h"
+#include "KORVtiOnInitializeDocument.h"
 #include "KORVtiPerfoManager.h"
+#include "KORVtiSessionServices.h"
+#include "KORVtiStateProviders.h"
 #include "KORVtiTraces.h"
 #include "VTCOMUtil.h"
 #include "WinAutomationError.h"
@@ -88,14 +88,6 @@ class EnvRestore {
   std::string _before;
 };
 
-// A document in the Holvane environment is known there by the identifier of its storage name.
-void AttachToHolvane(const KORDocumentRef& document) {
-  if (UseHolvaneDocEnvMode(-1) != 1) return;
-  KORIDocId id;
-  if (SUCCEEDED(KORHolvaneDocId::ComputeIdentifier(KORUnicodeString::FromUTF8(document->GetStorageName()), id)))
-    PutHolvaneEnv(document, id);
-}
-
 // What the PDM state lets the user do with the file: a checked-out document is written, a checked-in,
 // released or obsolete one only read. A document the PDM does not hold keeps its setting.
 void ApplyPdmReadOnly(const KORDocumentRef& document) {
@@ -116,7 +108,7 @@ void SetUpDocumentsAtConnect(KORSession& session) {
     for (const KORDocumentRef& document : documents) {
       if (KORVtiIsDocValidForVantorel(document) < 0) continue;
       if (UseVantorelIcons()) KORVtiSetStateProviders(document);
-      AttachToHolvane(document);
+      if (UseHolvaneDocEnvMode(-1) == 1) KORVtiPutDocumentInHolvaneEnv(document);
       const std::string& environment = document->GetDocEnvironment();
       if (!environment.empty() && environment != KORHolvaneEnvironmentName) {
         KORVtiCADDllApp->AddHolvaneDocumentCallback(document);
@@ -149,7 +141,7 @@ void SetUpDocumentsAfterUI(KORSession& session) {
   KORVtiAttributeCacheModeGuard cacheMode;
   for (const KORDocumentRef& document : documents) {
     if (KORVtiIsDocValidForVantorel(document) < 0) continue;
-    AttachToHolvane(document);
+    if (UseHolvaneDocEnvMode(-1) == 1) KORVtiPutDocumentInHolvaneEnv(document);
     ApplyPdmReadOnly(document);
     KORVtiOnInitializeDocument(document);
     KORVtiUpdateMasks(document);
