@@ -10,7 +10,7 @@
 
 #include <memory>
 
-class KORPdmStatusField : public KORSessionLifeCycleObject {
+class KORPdmStatusField : public KORSessionLifeCycleObject, public KORCallbackOwner {
  public:
   // The journal name of the field.
   static constexpr const char* Name = "PDM";
@@ -23,6 +23,7 @@ class KORPdmStatusField : public KORSessionLifeCycleObject {
   ~KORPdmStatusField() override;
   // Stops following the connection, before the session's objects go.
   void Remove() override;
+  void OnCallbackManagerGone(KORCallbackManager& manager) override;
 
  private:
   void Show();

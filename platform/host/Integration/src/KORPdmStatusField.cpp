@@ -29,11 +29,14 @@ void KORPdmStatusField::Watch(KORSession& session) {
 
 KORPdmStatusField::KORPdmStatusField(const KORSession& session, KORIDBConnection_var connection)
     : _session(&session), _connection(std::move(connection)) {
-  KORBaseUnknown* publisher = _connection ? _connection->GetImpl() : nullptr;
-  _manager = publisher ? publisher->GetCallbackManager() : nullptr;
+  _manager = _connection ? _connection->GetCallbackManager() : nullptr;
   if (!_manager) return;
   _callback = _manager->AddCallback(_connection->GetConnectionStatusChangedEvt().Std(),
-                                    [this](KORBaseUnknown*, KORNotification*) { Show(); });
+                                    [this](KORBaseUnknown*, KORNotification*) { Show(); }, this);
+}
+
+void KORPdmStatusField::OnCallbackManagerGone(KORCallbackManager& manager) {
+  if (&manager == _manager) _manager = nullptr;
 }
 
 KORPdmStatusField::~KORPdmStatusField() { Remove(); }
