@@ -12,15 +12,11 @@
 #include "KORHolvaneDocId.h"
 #include "KORIHolvaneDocEnv.h"
 #include "KORDocumentServices.h"
-#include "KORPdmLifeCycle.h"
-#include "KORPdmObjectStore.h"
 #include "KORObjectAllocator.h"
-#include "KORPdmSetup.h"
 #include "KORVtiMigrationManager.h"
 #include "KORPdmStatusField.h"
 #include "KORProduct.h"
 #include "KORTreeView.h"
-#include "../platform/pdm/KORPdmTestInstallation.h"
 #include "KORIVtiEngineManager.h"
 #include "KORPdmConfig.h"
 #include "KORPdmInstallation.h"
@@ -30,6 +26,7 @@
 #include "KORVtiDBConnection.h"
 #include "KORVtiDlgService.h"
 #include "KORVtiEventsSink.h"
+#include "KORVtiPdmDocuments.h"
 #include "KORVtiPdmFixture.h"
 #include "ZELEngine.h"
 
@@ -115,6 +112,21 @@ class KORVtiConnectionTest : public KORVtiPdmTest {
  public:
   std::string InstallationFolder() const { return Folder(); }
   std::string ConfigPath() const { return ConfigFile(); }
+  // A document saved in the installation's work folder as a PDM save leaves it, with its components.
+  KORDocumentRef SavedInWork(const std::string& type, const std::string& name,
+                             const std::vector<KORDocumentRef>& components = {}) {
+    const std::filesystem::path work = std::filesystem::path(Folder()) / "work";
+    std::filesystem::create_directories(work);
+    KORDocumentRef document;
+    EXPECT_EQ(KORFileMenuMethods::New(type, document), S_OK);
+    for (const KORDocumentRef& component : components) {
+      KORProductInstanceRef instance;
+      EXPECT_EQ(document->GetRootProduct()->AddProduct(component, instance), S_OK);
+    }
+    document->SetDocProperty("INTEGRATION_BEHAVIOR", KORVtiTestBehaviorOf(type));
+    EXPECT_EQ(KORDocumentServices::SaveAs(document, (work / name).string()), S_OK);
+    return document;
+  }
   void SetIntegrationRegistered(int registered) {
     RunSql("UPDATE PDM_INTEGRATIONS SET REGISTERED=" + std::to_string(registered));
   }
@@ -508,15 +520,11 @@ TEST_F(KORVtiConnectionTest, ADisconnectForgetsTheScreenRefreshSetting) {
 // changed behind the session is no longer trusted as the PDM's, and the user is told once; one in step and
 // one of another environment are left as they are.
 TEST_F(KORVtiConnectionTest, AtConnectADocumentOutOfStepWithItsFileLeavesTheHolvaneEnvironment) {
-  const std::filesystem::path folder = std::filesystem::path(InstallationFolder()) / "session";
-  std::filesystem::create_directories(folder);
   KORIHolvaneDocEnv* tables = KORGetHolvaneDocEnv();
   ASSERT_NE(tables, nullptr);
   auto inHolvane = [&](const char* name, int objectId) {
-    KORDocumentRef document;
-    EXPECT_EQ(KORFileMenuMethods::New("KORPart", document), S_OK);
-    const std::string path = (folder / name).string();
-    EXPECT_EQ(KORDocumentServices::SaveAs(document, path), S_OK);
+    KORDocumentRef document = SavedInWork("KORPart", name);
+    const std::string path = document->GetPhysicalPath();
     KORUnicodeString storage;
     EXPECT_EQ(KORHolvaneDocId::ComputeStorageName(12, objectId, storage), S_OK);
     EXPECT_EQ(tables->RegisterStorageName(storage, KORUnicodeString::FromUTF8(path)), S_OK);
@@ -570,37 +578,15 @@ TEST_F(KORVtiConnectionTest, ADatabaseWithoutTemplateProjectsWarnsAndTheUserMayG
 // What the user sees of the PDM in the product tree of documents already in session: nothing before the
 // connect, the state of the part the PDM holds once connected, nothing again after the disconnect.
 TEST_F(KORVtiConnectionTest, TheStateOfDocumentsInSessionShowsInTheirTreeWhileConnected) {
-  const std::filesystem::path work = std::filesystem::path(InstallationFolder()) / "work";
-  std::filesystem::create_directories(work);
-  auto saved = [&](const char* type, const char* name, const char* behavior) {
-    KORDocumentRef document;
-    EXPECT_EQ(KORFileMenuMethods::New(type, document), S_OK);
-    document->SetDocProperty("INTEGRATION_BEHAVIOR", behavior);
-    EXPECT_EQ(KORDocumentServices::SaveAs(document, (work / name).string()), S_OK);
-    return document;
-  };
-  KORDocumentRef plate = saved("KORPart", "Plate.KORPart", "RQX_KORVA_PART");
-  KORDocumentRef pin = saved("KORPart", "Pin.KORPart", "RQX_KORVA_PART");
-  KORDocumentRef hinge;
-  ASSERT_EQ(KORFileMenuMethods::New("KORProduct", hinge), S_OK);
-  for (const KORDocumentRef& part : {plate, pin}) {
-    KORProductInstanceRef instance;
-    ASSERT_EQ(hinge->GetRootProduct()->AddProduct(part, instance), S_OK);
-  }
-  hinge->SetDocProperty("INTEGRATION_BEHAVIOR", "RQX_KORVA_PRODUCT");
-  ASSERT_EQ(KORDocumentServices::SaveAs(hinge, (work / "Hinge.KORProduct").string()), S_OK);
+  KORDocumentRef plate = SavedInWork("KORPart", "Plate.KORPart");
+  KORDocumentRef pin = SavedInWork("KORPart", "Pin.KORPart");
+  KORDocumentRef hinge = SavedInWork("KORProduct", "Hinge.KORProduct", {plate, pin});
 
   // The plate was saved and checked in by an earlier session of the designer.
   {
     Connection earlier = LoggedIn();
     KORPdmClient* client = KORPdmRunningClient();
-    KORPdmSession& core = client->Session(client->SessionCount() - 1);
-    KORPdmObjectRef object;
-    ASSERT_TRUE(core.ObjectStore()
-                    .CreateObject(KORPdmDefaultClass::Part,
-                                  KORPdmDocumentRecord(plate->GetPhysicalPath(), {}, "RQX_KORVA_PART", "KORPart"), object)
-                    .IsOk());
-    ASSERT_TRUE(core.LifeCycle().CheckIn(object).IsOk());
+    KORVtiTestInPdm(client->Session(client->SessionCount() - 1), plate, 1);
   }
   // The masks drawn over the node of the product's instance of that part, the plate being the first.
   auto masksOf = [&](const std::string& part) {
@@ -652,11 +638,7 @@ TEST_F(KORVtiConnectionTest, TheStatusBarShowsEachChangeOfTheConnectionOnce) {
 
 // Refreshing the state display redraws the nodes of the documents the PDM can hold.
 TEST_F(KORVtiConnectionTest, RefreshingTheStateDisplayRedrawsTheDocumentsInSession) {
-  KORDocumentRef part;
-  ASSERT_EQ(KORFileMenuMethods::New("KORPart", part), S_OK);
-  const std::filesystem::path work = std::filesystem::path(InstallationFolder()) / "work";
-  std::filesystem::create_directories(work);
-  ASSERT_EQ(KORDocumentServices::SaveAs(part, (work / "Shown.KORPart").string()), S_OK);
+  KORDocumentRef part = SavedInWork("KORPart", "Shown.KORPart");
   AnswerLogin();
   ASSERT_EQ(Engine()->Connect("", ""), S_OK);
   KORTreeView::ForgetRedraws();
@@ -669,11 +651,7 @@ TEST_F(KORVtiConnectionTest, RefreshingTheStateDisplayRedrawsTheDocumentsInSessi
 // What the module learned of documents during a connection is forgotten with it: a migration that failed
 // is tried again at the next connection.
 TEST_F(KORVtiConnectionTest, ADisconnectForgetsTheMigrationsThatFailed) {
-  KORDocumentRef part;
-  ASSERT_EQ(KORFileMenuMethods::New("KORPart", part), S_OK);
-  const std::filesystem::path work = std::filesystem::path(InstallationFolder()) / "work";
-  std::filesystem::create_directories(work);
-  ASSERT_EQ(KORDocumentServices::SaveAs(part, (work / "Old.KORPart").string()), S_OK);
+  KORDocumentRef part = SavedInWork("KORPart", "Old.KORPart");
   AnswerLogin();
   ASSERT_EQ(Engine()->Connect("", ""), S_OK);
   const KORIDBItemInt_var item(part->GetObject());
