@@ -21,8 +21,8 @@ int Usage() {
                "  vantorel-admin document add DIR FILE [--check-in] [--database NAME]\n"
                "Without --password the password is read from the first line of standard input.\n"
                "--quick-hash makes cheap password hashes, for test fixtures only.\n"
-               "document add registers a host document file (.KORPart, .KORProduct, .KORDrawing) as a new PDM\n"
-               "object where it lies, as a save would, and with --check-in checks it in.\n";
+               "document add registers a host document file of one of the integration's CAD file types as a new\n"
+               "PDM object where it lies, as a save would, and with --check-in checks it in.\n";
   return 2;
 }
 
@@ -170,40 +170,31 @@ int UserAdd(Arguments& args) {
   return 0;
 }
 
-// The class and the integration behaviour the PDM gives a host document file, by its extension.
-struct DocumentKind {
-  const char* extension;
-  int16_t classId;
-  const char* behavior;
-  const char* fileType;
-};
-constexpr DocumentKind kDocumentKinds[] = {
-    {".KORPart", KORPdmDefaultClass::Part, "RQX_KORVA_PART", "KORPart"},
-    {".KORProduct", KORPdmDefaultClass::Product, "RQX_KORVA_PRODUCT", "KORProduct"},
-    {".KORDrawing", KORPdmDefaultClass::Drawing, "RQX_KORVA_DRAWING", "KORDrawing"},
-};
-
 int DocumentAdd(const Arguments& args) {
   if (args.positional.size() != 4 || args.positional[1] != "add") return Usage();
   std::error_code error;
   const std::filesystem::path file = std::filesystem::absolute(args.positional[3], error);
   if (error || !std::filesystem::is_regular_file(file, error))
     return Fail(KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no such file: " + args.positional[3]));
-  const DocumentKind* kind = nullptr;
-  for (const DocumentKind& candidate : kDocumentKinds)
-    if (file.extension() == candidate.extension) kind = &candidate;
-  if (!kind) return Fail(KORPdmStatus::Failure("not a part, product or drawing: " + file.string()));
   std::string databaseName;
   std::unique_ptr<KORPdmDatabase> database;
   if (auto status = OpenDatabase(args, args.positional[2], databaseName, database); !status) return Fail(status);
+  // The CAD file type of the integration whose extension the file has gives its class and behaviour.
+  const KORPdmIntegration* integration = database->MetaInfo().Integration("KORVA");
+  const KORPdmCadFileType* kind = nullptr;
+  const std::string extension = file.extension().string();
+  if (integration && !extension.empty())
+    for (const KORPdmCadFileType& candidate : integration->fileTypes)
+      if (extension.substr(1) == candidate.extension) kind = &candidate;
+  if (!kind) return Fail(KORPdmStatus::Failure("no CAD file type of the integration for " + file.string()));
   KORPdmFaults faults;
   const KORPdmUser administrator{"vantorel-admin", true};
   KORPdmRecord record;
   (void)record.SetValue("FILE_NAME", KORPdmValue(file.string()));
-  (void)record.SetValue("INTEGRATION_BEHAVIOR", KORPdmValue(std::string(kind->behavior)));
-  (void)record.SetValue("FILE_TYPE", KORPdmValue(std::string(kind->fileType)));
+  (void)record.SetValue("INTEGRATION_BEHAVIOR", KORPdmValue(kind->behavior));
+  (void)record.SetValue("FILE_TYPE", KORPdmValue(kind->name));
   KORPdmObjectRef object;
-  if (auto status = KORPdmObjectStore(*database, administrator, faults).CreateObject(kind->classId, record, object);
+  if (auto status = KORPdmObjectStore(*database, administrator, faults).CreateObject(kind->managedClassId, record, object);
       !status)
     return Fail(status);
   if (args.checkIn) {
