@@ -7,8 +7,12 @@
 #include <KORRawColl.h>
 #include <KORUnicodeString.h>
 
+#include <string_view>
 #include <vector>
 
+// The integration behaviour under which the integration saves a document of that type the first time; empty
+// for a type the PDM does not hold.
+const char* KORVtiIntegrationBehaviorOfType(std::string_view type);
 // 0 for a document the PDM can hold (a part, product, drawing or cgr in session); negative otherwise
 // (-1 no document, -2 a type the PDM does not hold).
 int KORVtiIsDocValidForVantorel(const KORDocumentRef& document);

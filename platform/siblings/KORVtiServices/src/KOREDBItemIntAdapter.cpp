@@ -2,6 +2,7 @@
 // their type, instance, position and activity), kinds, and the items below.
 #include "KOREDBItemIntAdapter.h"
 
+#include "KORVtiDocServices.h"
 #include "KORVtiItemManager.h"
 
 #include <KORDocumentObject.h>
@@ -254,17 +255,6 @@ HRESULT KOREDBItemIntAdapter::GetItemType(KORString& type) {
   return hr;
 }
 
-namespace {
-// The integration behaviour under which the integration saves a document of that type the first time.
-const char* DefaultBehaviorOfType(std::string_view type) {
-  if (type == "KORPart") return "RQX_KORVA_PART";
-  if (type == "KORProduct") return "RQX_KORVA_PRODUCT";
-  if (type == "KORDrawing") return "RQX_KORVA_DRAWING";
-  if (type == "cgr") return "RQX_KORVA_REPRESENT";
-  return "";
-}
-}  // namespace
-
 HRESULT KOREDBItemIntAdapter::GetIntegrationBehavior(KORUnicodeString& behavior) {
   behavior = KORUnicodeString();
   KORDocumentRef document = Document();
@@ -274,7 +264,7 @@ HRESULT KOREDBItemIntAdapter::GetIntegrationBehavior(KORUnicodeString& behavior)
   if (document && SUCCEEDED(document->GetDocProperty("INTEGRATION_BEHAVIOR", value)) && !value.empty())
     behavior = KORUnicodeString::FromUTF8(value);
   else
-    behavior = KORUnicodeString::FromUTF8(DefaultBehaviorOfType(document ? document->GetType() : TypeOfPath(Path())));
+    behavior = KORUnicodeString::FromUTF8(KORVtiIntegrationBehaviorOfType(document ? document->GetType() : TypeOfPath(Path())));
   return S_OK;
 }
 

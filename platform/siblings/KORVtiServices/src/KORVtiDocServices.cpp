@@ -24,12 +24,16 @@ KOREDBItemIntDocument* DocumentItem(const KORDocumentRef& document) {
 }
 }  // namespace
 
-namespace {
-bool IsTypeHeldByVantorel(std::string_view type) {
-  for (const char* held : {"KORPart", "KORProduct", "KORDrawing", "cgr"})
-    if (type == held) return true;
-  return false;
+const char* KORVtiIntegrationBehaviorOfType(std::string_view type) {
+  if (type == "KORPart") return "RQX_KORVA_PART";
+  if (type == "KORProduct") return "RQX_KORVA_PRODUCT";
+  if (type == "KORDrawing") return "RQX_KORVA_DRAWING";
+  if (type == "cgr") return "RQX_KORVA_REPRESENT";
+  return "";
 }
+
+namespace {
+bool IsTypeHeldByVantorel(std::string_view type) { return *KORVtiIntegrationBehaviorOfType(type) != '\0'; }
 }  // namespace
 
 int KORVtiIsDocValidForVantorel(const KORDocumentRef& document) {
