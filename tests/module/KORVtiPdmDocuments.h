@@ -14,12 +14,13 @@
 #include "KORPdmObjectStore.h"
 #include "KORPdmSession.h"
 #include "KORPdmSetup.h"
+#include "KORVtiDocServices.h"
 #include "../platform/pdm/KORPdmTestInstallation.h"
 
+// The behaviour the integration saves that type under; a part's for a type it does not hold.
 inline std::string KORVtiTestBehaviorOf(const std::string& type) {
-  if (type == "KORProduct") return "RQX_KORVA_PRODUCT";
-  if (type == "KORDrawing") return "RQX_KORVA_DRAWING";
-  return "RQX_KORVA_PART";
+  const std::string behavior = KORVtiIntegrationBehaviorOfType(type);
+  return behavior.empty() ? "RQX_KORVA_PART" : behavior;
 }
 
 inline int16_t KORVtiTestClassOf(const std::string& type) {
