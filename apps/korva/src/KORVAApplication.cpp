@@ -1,6 +1,8 @@
 // The host application's start: options, module folder, loading the module and listing its registrations.
 #include "KORVAApplication.h"
 
+#include "KOREnvironment.h"
+
 #include "KORDictionary.h"
 #include "KORLibraryStatics.h"
 
@@ -112,10 +114,10 @@ std::string KORVAApplication::ModuleFolder(const Options& options) {
 }
 
 void KORVAApplication::UseResourceFolder() {
-  if (const char* set = std::getenv("KORMsgCatalogPath"); set && *set) return;
+  if (const char* set = KORGetEnv("KORMsgCatalogPath"); set && *set) return;
   const std::filesystem::path resources = std::filesystem::path(ExecutableFolder()).parent_path() / "resources";
   std::error_code error;
-  if (std::filesystem::is_directory(resources, error)) ::setenv("KORMsgCatalogPath", resources.c_str(), 1);
+  if (std::filesystem::is_directory(resources, error)) KORPutEnv(("KORMsgCatalogPath=" + resources.string()).c_str());
 }
 
 const std::vector<std::string>& KORVAApplication::ModuleLibraries() {
