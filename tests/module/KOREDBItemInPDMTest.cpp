@@ -53,8 +53,7 @@ class KOREDBItemInPDMTest : public KORVtiPdmTest {
         << "RQX_KORVA_PRODUCT;RQX_KORVA_COMPOSEDOF\nRQX_KORVA_PRODUCT;RQX_KOR_CONTXT_LNK\n"
            "RQX_KORVA_PART;RQX_KOR_CONTXT_LNK\n";
     _reffilesPath.emplace("KORReffilesPath", _reffiles.string().c_str());
-    Connect();
-    KORVtiCADDllApp->InitAtConnection();  // the module's connected state, as the connect leaves it
+    ConnectModule();
   }
   void TearDown() override {
     KORVtiCADDllApp->ResetOnDisconnect();
@@ -450,8 +449,7 @@ TEST_F(KOREDBItemInPDMTest, APartsContextualLinksToFilesNotLoadedAreNotComparedU
   context.reset();
   KORSession::End();  // which disconnects, as the end of the host's session does
   KORSession::Create("items test, again");
-  Connect();
-  KORVtiCADDllApp->InitAtConnection();
+  ConnectModule();
   {
     KORProhibitLoadScope alone;
     ASSERT_EQ(KORDocumentServices::Open(path, part), S_OK);

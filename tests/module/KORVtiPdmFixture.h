@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../platform/pdm/automation/KORPdmAutomationFixture.h"
+#include "CCADDllApp.h"
 #include "KOREnvironment.h"
 #include "KORVtiFeatureSwitches.h"
 #include "KORVtiMigrationManager.h"
@@ -80,6 +81,12 @@ class KORVtiPdmTest : public KORPdmAutomationTest {
     IVtCADInterface cad = KORVtiGlobalApplication->GetInterfaceService(session);
     ASSERT_EQ(cad.UserLogin(KORVtiIntegrationApplicationName, "admin", "secret"), 0);
     *VtCADInterface = std::move(cad);
+  }
+
+  // Connect, and the module's connected state as the connect leaves it (the subscriber's set-up).
+  void ConnectModule() {
+    Connect();
+    KORVtiCADDllApp->InitAtConnection();
   }
 
   // The storage core of the connected session, to set up objects and revisions as other users of the PDM do.

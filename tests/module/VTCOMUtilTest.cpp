@@ -28,11 +28,6 @@ class VTCOMUtilTest : public KORVtiPdmTest {
     KORVtiCADDllApp->ResetOnDisconnect();
     KORVtiPdmTest::TearDown();
   }
-  // The PDM session, and the module's connected state as the connect leaves it.
-  void Connect() {
-    KORVtiPdmTest::Connect();
-    KORVtiCADDllApp->InitAtConnection();
-  }
   static IVtRecordList NewRecordList() {
     IVtRecordList list;
     EXPECT_EQ(AttachVtRecordList(list), 0);
@@ -149,7 +144,7 @@ TEST_F(VTCOMUtilTest, AClientThatCannotStartBindsNothing) {
 }
 
 TEST_F(VTCOMUtilTest, ConnectedChainsBindTheSessionsObjects) {
-  Connect();
+  ConnectModule();
   IVtClass part;
   ASSERT_EQ(AttachVtClass(part, C::Part), 0);
   EXPECT_EQ(Utf8(part.GetName()), "KORVA Part");
@@ -189,7 +184,7 @@ TEST_F(VTCOMUtilTest, ConnectedChainsBindTheSessionsObjects) {
 }
 
 TEST_F(VTCOMUtilTest, EachFunctionIsTimedUnderItsOwnName) {
-  Connect();
+  ConnectModule();
   KORVtiPerfoManager::Reset();
   KORVtiPerfoManager::Start();
   IVtRecordList list;
@@ -207,7 +202,7 @@ TEST_F(VTCOMUtilTest, EachFunctionIsTimedUnderItsOwnName) {
 }
 
 TEST_F(VTCOMUtilTest, ADeadClientsErrorsReachTheCaller) {
-  Connect();
+  ConnectModule();
   KORPdmRunningClient()->Faults().Die();
   IVtObject object;
   EXPECT_THROW(AttachVtObject(object, C::Part), KORAutomationError);
@@ -266,7 +261,7 @@ TEST_F(VTCOMUtilTest, TheStandardRowOfADocumentItem) {
 TEST_F(VTCOMUtilTest, TheBulkLoadingRowHoldsOnlyWhatIsGiven) {
   IVtRecordList list = NewRecordList();
   EXPECT_EQ(PrepareRecordListForBulLoading("KORVA Part", "/a.KORPart", "", "", list), E_FAIL);  // no session
-  Connect();
+  ConnectModule();
   ASSERT_EQ(PrepareRecordListForBulLoading("KORVA Part", "/a.KORPart", "", "", list), S_OK);
   ASSERT_EQ(list.GetHeaderCount(), 2);
   EXPECT_EQ(Utf8(list.GetHeaderName(0)), "FILE_NAME");
@@ -284,7 +279,7 @@ TEST_F(VTCOMUtilTest, TheBulkLoadingRowHoldsOnlyWhatIsGiven) {
 }
 
 TEST_F(VTCOMUtilTest, OneAttributeOfAnObjectByName) {
-  Connect();
+  ConnectModule();
   const KORPdmObjectRef doc = NewDocument(C::Part, "a.KORPart");
   KORUnicodeString value("before");
   EXPECT_EQ(GetValueFromHeaderNameClassObjectId(doc.objectId, doc.classId, "RQX_NAME", value), 0);
@@ -321,7 +316,7 @@ TEST_F(VTCOMUtilTest, DebugDumpsFollowTheVariableAsItWasAtTheFirstDump) {
 // ---- Configuration values.
 
 TEST_F(VTCOMUtilTest, ConfigurationReadDefaultAndWriteThrough) {
-  Connect();
+  ConnectModule();
   KORUnicodeString value;
   ASSERT_EQ(VR_GetPrivateProfileString("$User", "KORVA", "NEVER_SET", "fallback", value), S_OK);
   EXPECT_EQ(Utf8(value), "fallback");
@@ -338,7 +333,7 @@ TEST_F(VTCOMUtilTest, ConfigurationReadDefaultAndWriteThrough) {
 }
 
 TEST_F(VTCOMUtilTest, AnUnchangedValueIsWrittenAgainOnlyWhenTheTestIsSwitchedOff) {
-  Connect();
+  ConnectModule();
   VR_WritePrivateProfileString(KORVtiSettings::ExposeMode, "FALSE");
   const ino_t first = Inode(ConfigFile());
   VR_WritePrivateProfileString(KORVtiSettings::ExposeMode, "FALSE");
@@ -354,7 +349,7 @@ TEST_F(VTCOMUtilTest, AnUnchangedValueIsWrittenAgainOnlyWhenTheTestIsSwitchedOff
 }
 
 TEST_F(VTCOMUtilTest, OpenFileParametersWithTheLifeCycleOptionsInAnyCase) {
-  Connect();
+  ConnectModule();
   struct Case {
     const char* onCheckOut;
     const char* onCopyFile;
@@ -389,7 +384,7 @@ TEST_F(VTCOMUtilTest, OpenFileParametersWithTheLifeCycleOptionsInAnyCase) {
 }
 
 TEST_F(VTCOMUtilTest, BulkLoadingSettingsStayParallel) {
-  Connect();
+  ConnectModule();
   VR_WritePrivateProfileString("$User", "KORVA", "Bulk_Loading_KORVA Part", "SKIP");
   KORListValKORUnicodeString classes, values;
   EXPECT_EQ(FullFillClassListForBulkLoading("", classes, values), E_FAIL);
@@ -410,7 +405,7 @@ TEST_F(VTCOMUtilTest, ClassesParentsAndOperations) {
   KORUnicodeString name("unchanged");
   EXPECT_EQ(S_GetClassNameFromClassID(C::Part, name), 1);  // not connected
   EXPECT_FALSE(S_GetParentClassName("KORVA Part", name));
-  Connect();
+  ConnectModule();
   ASSERT_EQ(S_GetClassNameFromClassID(C::Product, name), 0);
   EXPECT_EQ(Utf8(name), "KORVA Product");
   EXPECT_EQ(S_GetClassNameFromClassID(999, name), 1);
@@ -426,7 +421,7 @@ TEST_F(VTCOMUtilTest, ClassesParentsAndOperations) {
 }
 
 TEST_F(VTCOMUtilTest, ClassAttributesWithoutServiceAttributes) {
-  Connect();
+  ConnectModule();
   IVtClassAttributes attributes;
   EXPECT_EQ(GetAllClassAttributes("No Such Class", attributes), 1);
   EXPECT_FALSE(attributes);
@@ -446,7 +441,7 @@ TEST_F(VTCOMUtilTest, ClassAttributesWithoutServiceAttributes) {
 }
 
 TEST_F(VTCOMUtilTest, LastRevisionAndItsStateAlsoForAnObjectThatIsItsOwnLastRevision) {
-  Connect();
+  ConnectModule();
   const KORPdmObjectRef first = NewDocument(C::Part, "rev.KORPart");
   long latest = 0;
   ASSERT_EQ(GetLatestObjectID(first.classId, first.objectId, latest, 0), S_OK);
@@ -475,7 +470,7 @@ TEST_F(VTCOMUtilTest, LastRevisionAndItsStateAlsoForAnObjectThatIsItsOwnLastRevi
 }
 
 TEST_F(VTCOMUtilTest, TheTemplateProjectAndItsAbsence) {
-  Connect();
+  ConnectModule();
   long objectId = -1;
   short classId = -1;
   ASSERT_EQ(GetObjectIdClassIdFromProject("Project", "CN_TEMPLATE_PROJECT", objectId, classId), 0);
@@ -501,7 +496,7 @@ TEST_F(VTCOMUtilTest, TheTemplateProjectAndItsAbsence) {
 TEST_F(VTCOMUtilTest, ProjectDocumentsForNewFromRefuseWhatTheyCannotFind) {
   IVtObjects objects;
   EXPECT_EQ(GetVtObjectsFromASelectedProject(1, C::Project, objects), 1);  // not connected
-  Connect();
+  ConnectModule();
   long projectId = 0;
   short projectClass = 0;
   ASSERT_EQ(GetObjectIdClassIdFromProject("Project", "CN_TEMPLATE_PROJECT", projectId, projectClass), 0);
@@ -516,7 +511,7 @@ TEST_F(VTCOMUtilTest, ProjectDocumentsForNewFromRefuseWhatTheyCannotFind) {
 }
 
 TEST_F(VTCOMUtilTest, ChosenAttributesOfAnObject) {
-  Connect();
+  ConnectModule();
   const KORPdmObjectRef doc = NewDocument(C::Part, "attrs.KORPart");
   IVtRecordList list = NewRecordList();
   RecListAddHeader(list, "RQX_NAME", 257, 1);
@@ -546,10 +541,10 @@ TEST_F(VTCOMUtilTest, ChosenAttributesOfAnObject) {
 // A PDM session bound while the module is not connected (a connect that failed half-way, or a client left
 // running) answers none of the look-ups that need the connection.
 TEST_F(VTCOMUtilTest, LookUpsThatNeedTheConnectionRefuseWhileTheModuleIsNotConnected) {
-  KORVtiPdmTest::Connect();
+  Connect();
   KORUnicodeString name;
   EXPECT_EQ(S_GetClassNameFromClassID(C::Part, name), 1);
-  Connect();
+  KORVtiCADDllApp->InitAtConnection();
   EXPECT_EQ(S_GetClassNameFromClassID(C::Part, name), 0);
   EXPECT_EQ(Utf8(name), "KORVA Part");
 }

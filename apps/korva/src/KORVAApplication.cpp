@@ -1,9 +1,8 @@
 // The host application's start: options, module folder, loading the module and listing its registrations.
 #include "KORVAApplication.h"
 
-#include "KOREnvironment.h"
-
 #include "KORDictionary.h"
+#include "KOREnvironment.h"
 #include "KORLibraryStatics.h"
 
 #include <cstdlib>
