@@ -17,6 +17,7 @@
 #include "KORVtiEnvironmentCheck.h"
 #include "KORVtiEventsSink.h"
 #include "KORVtiOnInitializeDocument.h"
+#include "KORVtiPdmDocuments.h"
 #include "KORVtiPdmFixture.h"
 #include "KORVtiPerfoManager.h"
 #include "KORVtiUnloadServices.h"
@@ -57,20 +58,13 @@ class CCADDllAppItemsTest : public KORVtiPdmTest {
   // under the environment named (none: no environment).
   KORDocumentRef SavedInPdm(const std::string& type, const std::string& name, const char* environment = nullptr,
                             const std::vector<KORDocumentRef>& components = {}) {
-    KORDocumentRef document;
-    EXPECT_EQ(KORFileMenuMethods::New(type, document), S_OK);
-    for (const KORDocumentRef& component : components) {
-      KORProductInstanceRef instance;
-      EXPECT_EQ(document->GetRootProduct()->AddProduct(component, instance), S_OK);
-    }
-    const std::string behavior = type == "KORProduct" ? "RQX_KORVA_PRODUCT" : "RQX_KORVA_PART";
-    document->SetDocProperty("INTEGRATION_BEHAVIOR", behavior);
-    EXPECT_EQ(KORDocumentServices::SaveAs(document, WorkPath(name)), S_OK) << KORDocumentServices::GetLastError();
+    KORDocumentRef document = KORVtiTestSaved(type, WorkPath(name), components);
+    const std::string behavior = KORVtiTestBehaviorOf(type);
     KORPdmRecord record = KORPdmDocumentRecord(document->GetPhysicalPath(), {}, behavior, type);
     KORPdmObjectStore store = CoreSession().ObjectStore();
     if (environment) KORVtiTestStoreUnderEnvironment(store, record, environment);
     KORPdmObjectRef ref;
-    const KORPdmStatus status = store.CreateObject(type == "KORProduct" ? C::Product : C::Part, record, ref);
+    const KORPdmStatus status = store.CreateObject(KORVtiTestClassOf(type), record, ref);
     EXPECT_TRUE(status.IsOk()) << status.Message();
     return document;
   }

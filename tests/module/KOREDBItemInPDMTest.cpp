@@ -72,15 +72,7 @@ class KOREDBItemInPDMTest : public KORVtiPdmTest {
   // A document saved in the work folder with the integration behaviour a PDM save leaves on it.
   KORDocumentRef Saved(const std::string& type, const std::string& name,
                        const std::vector<KORDocumentRef>& components = {}) {
-    KORDocumentRef document;
-    EXPECT_EQ(KORFileMenuMethods::New(type, document), S_OK);
-    for (const KORDocumentRef& component : components) {
-      KORProductInstanceRef instance;
-      EXPECT_EQ(document->GetRootProduct()->AddProduct(component, instance), S_OK);
-    }
-    document->SetDocProperty("INTEGRATION_BEHAVIOR", BehaviorOf(type));
-    EXPECT_EQ(KORDocumentServices::SaveAs(document, WorkPath(name)), S_OK) << KORDocumentServices::GetLastError();
-    return document;
+    return KORVtiTestSaved(type, WorkPath(name), components);
   }
   static std::string BehaviorOf(const std::string& type) { return KORVtiTestBehaviorOf(type); }
   static int16_t ClassOf(const std::string& type) { return KORVtiTestClassOf(type); }

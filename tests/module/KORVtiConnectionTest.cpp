@@ -117,15 +117,7 @@ class KORVtiConnectionTest : public KORVtiPdmTest {
                              const std::vector<KORDocumentRef>& components = {}) {
     const std::filesystem::path work = std::filesystem::path(Folder()) / "work";
     std::filesystem::create_directories(work);
-    KORDocumentRef document;
-    EXPECT_EQ(KORFileMenuMethods::New(type, document), S_OK);
-    for (const KORDocumentRef& component : components) {
-      KORProductInstanceRef instance;
-      EXPECT_EQ(document->GetRootProduct()->AddProduct(component, instance), S_OK);
-    }
-    document->SetDocProperty("INTEGRATION_BEHAVIOR", KORVtiTestBehaviorOf(type));
-    EXPECT_EQ(KORDocumentServices::SaveAs(document, (work / name).string()), S_OK);
-    return document;
+    return KORVtiTestSaved(type, (work / name).string(), components);
   }
   void SetIntegrationRegistered(int registered) {
     RunSql("UPDATE PDM_INTEGRATIONS SET REGISTERED=" + std::to_string(registered));

@@ -7,8 +7,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "KORDocument.h"
+#include "KORDocumentServices.h"
+#include "KORProduct.h"
 #include "KORFile.h"
 #include "KORPdmLifeCycle.h"
 #include "KORPdmObjectStore.h"
@@ -42,6 +45,21 @@ inline void KORVtiTestToState(KORPdmSession& session, KORPdmObjectRef ref, int s
   if (state == 3) {
     EXPECT_TRUE(life.Approve(ref).IsOk());
   }
+}
+
+// A new document of the type with its components, saved at `path` with the integration behaviour a PDM save
+// leaves on it.
+inline KORDocumentRef KORVtiTestSaved(const std::string& type, const std::string& path,
+                                      const std::vector<KORDocumentRef>& components = {}) {
+  KORDocumentRef document;
+  EXPECT_EQ(KORFileMenuMethods::New(type, document), S_OK);
+  for (const KORDocumentRef& component : components) {
+    KORProductInstanceRef instance;
+    EXPECT_EQ(document->GetRootProduct()->AddProduct(component, instance), S_OK);
+  }
+  document->SetDocProperty("INTEGRATION_BEHAVIOR", KORVtiTestBehaviorOf(type));
+  EXPECT_EQ(KORDocumentServices::SaveAs(document, path), S_OK) << KORDocumentServices::GetLastError();
+  return document;
 }
 
 // The PDM object of a saved document, made by that session's user and taken to `state` (KORVtiTestToState).
