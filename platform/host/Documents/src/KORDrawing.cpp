@@ -24,6 +24,19 @@ HRESULT RemoveNamed(List& list, std::string_view name) {
 void Call(const std::function<void()>& hook) {
   if (hook) hook();
 }
+
+// Appends the element `make` gives under a name new at its level and tells of the change; E_INVALIDARG
+// (and a null `out`) for an empty or a taken name.
+template <typename List, typename Make>
+HRESULT AddNamed(List& list, std::string_view name, const std::function<void()>& onChange, Make make,
+                 typename List::value_type& out) {
+  out.reset();
+  if (name.empty() || FindNamed(list, name)) return E_INVALIDARG;
+  out = make();
+  list.push_back(out);
+  Call(onChange);
+  return S_OK;
+}
 }  // namespace
 
 std::string KORDrawingText::GetDisplayedString(const KORParameterList& parameters) const {
@@ -59,18 +72,15 @@ void KORDrawingView::SetViewedDocument(const KORDocumentRef& document) {
 KORDrawingTextRef KORDrawingView::FindText(std::string_view name) const { return FindNamed(_texts, name); }
 
 HRESULT KORDrawingView::AddText(std::string name, std::string string, KORDrawingTextRef& out) {
-  out.reset();
-  if (name.empty() || FindText(name)) return E_INVALIDARG;
-  auto text = std::make_shared<KORDrawingText>();
-  text->_owner = _owner;
-  text->_self = text;
-  text->_name = std::move(name);
-  text->_string = std::move(string);
-  text->_onChange = _onChange;
-  _texts.push_back(text);
-  Call(_onChange);
-  out = std::move(text);
-  return S_OK;
+  return AddNamed(_texts, name, _onChange, [&] {
+    auto text = std::make_shared<KORDrawingText>();
+    text->_owner = _owner;
+    text->_self = text;
+    text->_name = name;
+    text->_string = std::move(string);
+    text->_onChange = _onChange;
+    return text;
+  }, out);
 }
 
 HRESULT KORDrawingView::RemoveText(std::string_view name) {
@@ -88,17 +98,14 @@ void KORDrawingSheet::SetFormatName(std::string format) {
 KORDrawingViewRef KORDrawingSheet::FindView(std::string_view name) const { return FindNamed(_views, name); }
 
 HRESULT KORDrawingSheet::AddView(std::string name, KORDrawingViewRef& out) {
-  out.reset();
-  if (name.empty() || FindView(name)) return E_INVALIDARG;
-  auto view = std::make_shared<KORDrawingView>();
-  view->_owner = _owner;
-  view->_self = view;
-  view->_name = std::move(name);
-  view->_onChange = _onChange;
-  _views.push_back(view);
-  Call(_onChange);
-  out = std::move(view);
-  return S_OK;
+  return AddNamed(_views, name, _onChange, [&] {
+    auto view = std::make_shared<KORDrawingView>();
+    view->_owner = _owner;
+    view->_self = view;
+    view->_name = name;
+    view->_onChange = _onChange;
+    return view;
+  }, out);
 }
 
 HRESULT KORDrawingSheet::RemoveView(std::string_view name) {
@@ -110,17 +117,14 @@ HRESULT KORDrawingSheet::RemoveView(std::string_view name) {
 KORDrawingSheetRef KORDrawing::FindSheet(std::string_view name) const { return FindNamed(_sheets, name); }
 
 HRESULT KORDrawing::AddSheet(std::string name, KORDrawingSheetRef& out) {
-  out.reset();
-  if (name.empty() || FindSheet(name)) return E_INVALIDARG;
-  auto sheet = std::make_shared<KORDrawingSheet>();
-  sheet->_owner = _owner;
-  sheet->_self = sheet;
-  sheet->_name = std::move(name);
-  sheet->_onChange = _onChange;
-  _sheets.push_back(sheet);
-  Call(_onChange);
-  out = std::move(sheet);
-  return S_OK;
+  return AddNamed(_sheets, name, _onChange, [&] {
+    auto sheet = std::make_shared<KORDrawingSheet>();
+    sheet->_owner = _owner;
+    sheet->_self = sheet;
+    sheet->_name = name;
+    sheet->_onChange = _onChange;
+    return sheet;
+  }, out);
 }
 
 HRESULT KORDrawing::RemoveSheet(std::string_view name) {
