@@ -118,11 +118,11 @@ bool CheckLocators(bool ui, bool silent) {
   bool found = false;
   for (std::size_t i = 0; i < names.size() && i < active.size(); ++i)
     if (names[i] == holvane && active[i] != 0) found = true;
-  if (silent) return found && (!ui || (names.size() >= 2 && names[1] == holvane));
+  const bool secondIsHolvane = names.size() >= 2 && names[1] == holvane;
+  if (silent) return found && (!ui || secondIsHolvane);
   if (!found && ui)
     Panel("Incorrect Document Localization", 0x12000200, "DocumentLocalizationKO", "Bad use of Document Localization",
           "Bad use of Document Localization");
-  const bool secondIsHolvane = names.size() >= 2 && names[1] == holvane;
   if (!secondIsHolvane && ui && KORApplicationFrame::GetFrame())
     Panel("WARNING: Incorrect Document Localization Setting", 0x12000200, "DocumentLocalizationWarning",
           "Bad use of Document Localization", "Bad use of Document Localization");
