@@ -34,14 +34,19 @@ function(kor_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# kor_test(NAME SOURCES ... LIBS ... [DEPENDS ...])
-# One GoogleTest executable; its cases are discovered when CTest runs.
+# kor_test(NAME SOURCES ... LIBS ... [INTERNALS LIB ...] [DEPENDS ...])
+# One GoogleTest executable; its cases are discovered when CTest runs. INTERNALS names the libraries of the
+# tested layer whose private headers (their src/ folders) the cases may include; no test reaches another
+# layer's.
 function(kor_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;INTERNALS;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${KOR_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} KORTestSupport GTest::gmock GTest::gtest_main)
+  foreach(lib ${ARG_INTERNALS})
+    get_target_property(dir ${lib} SOURCE_DIR)
+    target_include_directories(${name} PRIVATE ${dir}/src)
+  endforeach()
   if(ARG_DEPENDS)
     add_dependencies(${name} ${ARG_DEPENDS})
   endif()

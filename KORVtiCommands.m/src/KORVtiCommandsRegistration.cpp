@@ -1,14 +1,14 @@
 // KORVtiCommands' load-time pass: the create-by-name entries of the command classes and the pairs of the
 // command-side classes, in the order of the module's table, run by the library's one static registrar.
 // Each class written later adds its rows at its numbered place.
-#include "KORVtiBatchModeCheck.h"
-#include "KORVtiBatchModeUncheck.h"
-#include "KORVtiConnect.h"
-#include "KORVtiDisconnect.h"
-#include "KORVtiProgressTask.h"
+#include "connection/KORVtiBatchModeCheck.h"
+#include "connection/KORVtiBatchModeUncheck.h"
+#include "connection/KORVtiConnect.h"
+#include "connection/KORVtiDisconnect.h"
+#include "base/KORVtiProgressTask.h"
 #include "KORVtiRegistrationPass.h"
-#include "KORVtiUIModeCheck.h"
-#include "KORVtiUIModeUnCheck.h"
+#include "connection/KORVtiUIModeCheck.h"
+#include "connection/KORVtiUIModeUnCheck.h"
 
 namespace {
 

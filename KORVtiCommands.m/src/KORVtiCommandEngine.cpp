@@ -1,9 +1,0 @@
-// The commands' selection of the engine "ZELEngine".
-#include "KORVtiCommandEngine.h"
-
-#include <KORIntegrationEngineManager.h>
-
-bool KORVtiSelectZELEngine() {
-  KORIVtiEngineManager_var manager = KORIntegrationEngineManager::OfCurrentSession();
-  return manager && SUCCEEDED(manager->SetCurrentEngine("ZELEngine"));
-}

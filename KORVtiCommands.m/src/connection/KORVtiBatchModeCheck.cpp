@@ -1,0 +1,16 @@
+// KORVtiBatchModeCheck: asks for batch-mode save on.
+#include "connection/KORVtiBatchModeCheck.h"
+
+#include "base/KORVtiCommandEngine.h"
+#include "KORVtiFramework.h"
+
+KORVtiImplementClass(KORVtiBatchModeCheck, KORImplementation, KORCommand, "KORNull")
+KORImplementFactory(KORVtiBatchModeCheck)
+
+KORVtiBatchModeCheck::KORVtiBatchModeCheck() : KORCommand(nullptr, "KORVtiBatchModeCheck", KORCommand::Undefined) {}
+
+int KORVtiBatchModeCheck::Activate() {
+  KORVtiSwitchBatchMode(1);
+  RequestDelayedDestruction();
+  return 0;
+}

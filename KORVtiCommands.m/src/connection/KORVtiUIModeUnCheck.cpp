@@ -1,0 +1,16 @@
+// KORVtiUIModeUnCheck: asks for the engine's user-interface mode off.
+#include "connection/KORVtiUIModeUnCheck.h"
+
+#include "base/KORVtiCommandEngine.h"
+#include "KORVtiFramework.h"
+
+KORVtiImplementClass(KORVtiUIModeUnCheck, KORImplementation, KORCommand, "KORNull")
+KORImplementFactory(KORVtiUIModeUnCheck)
+
+KORVtiUIModeUnCheck::KORVtiUIModeUnCheck() : KORCommand(nullptr, "KORVtiUIModeUnCheck", KORCommand::Undefined) {}
+
+int KORVtiUIModeUnCheck::Activate() {
+  KORVtiSwitchUIMode(0);
+  RequestDelayedDestruction();
+  return 0;
+}

@@ -1,0 +1,427 @@
+// CCADDllApp: the connected state of the module and the host events it carries to the PDM side.
+#include "engine/CCADDllApp.h"
+
+#include "KORDisconnectionManager.h"
+#include "KORDocEnvironment.h"
+#include "KORDocNotifications.h"
+#include "KORDocInterfaces.h"
+#include "KORDocumentServices.h"
+#include "KOREDBItemIntAdapter.h"
+#include "items/KOREZELVtiDBItem.h"
+#include "KORFileMenuEndOpenDocDispatcher.h"
+#include "KORHolvaneDocId.h"
+#include "KORIDBItemInPDM.h"
+#include "KORIHolvaneDocEnv.h"
+#include "KORPath.h"
+#include "KORSession.h"
+#include "session/KORVantorelServices.h"
+#include "KORVtiDBConnection.h"
+#include "KORVtiDlgService.h"
+#include "KORVtiDocServices.h"
+#include "KORVtiEnvVariableServices.h"
+#include "open/KORVtiEnvironmentCheck.h"
+#include "session/KORVtiFeatureSwitches.h"
+#include "KORVtiFramework.h"
+#include "KORVtiIniFile.h"
+#include "KORVtiItemManager.h"
+#include "KORVtiItemServices.h"
+#include "display/KORVtiMasks.h"
+#include "open/KORVtiOnInitializeDocument.h"
+#include "KORVtiPerfoManager.h"
+#include "KORVtiTraces.h"
+#include "KORVtiUnloadServices.h"
+#include "session/KORVtiWindowsUtility.h"
+#include "session/VTCOMUtil.h"
+#include "WinCom.h"
+#include "ZELEngine.h"
+
+#include <algorithm>
+
+KORVtiImplementClass(CCADDllApp, KORImplementation, KOREventSubscriber, "KORnull")
+
+KORVtiStatic<CCADDllApp> KORVtiCADDllApp;
+
+HRESULT KORVtiSupportedComponentType::ReadManagedClasses(const IVtCadFileType& fileType) {
+  // A file type of this PDM manages one class; its name is what the readers compare.
+  short classId = 0;
+  try {
+    classId = fileType.GetManagedClassId();
+  } catch (const KORAutomationError&) {
+    return E_FAIL;
+  }
+  KORUnicodeString className;
+  try {
+    if (S_GetClassNameFromClassID(classId, className) == 0 && !className.IsEmpty())
+      _managedClasses.Append(className);
+  } catch (const KORAutomationError&) {
+    // A class that cannot be read is skipped, as an unreadable item of the collection is.
+  }
+  return S_OK;
+}
+
+CCADDllApp::CCADDllApp() : _applicationName(KORVtiIntegrationApplicationName) {
+  AddCallback(KORDisconnectionManager::GetManager(), KORDisconnectionNotification::ClassName(),
+              &CCADDllApp::KORVADisconnectionCB, nullptr);
+}
+
+CCADDllApp::~CCADDllApp() {
+  _connected = 0;
+  _batchMode = 0;
+  _defaultWorkFolder = KORUnicodeString();
+  _excludedClasses.RemoveAll();
+  RemoveCallbacksOn(KORDisconnectionManager::GetManager(), KORDisconnectionNotification::ClassName());
+}
+
+namespace {
+
+KORUnicodeString Setting(const KORVtiSetting& setting) {
+  KORUnicodeString value;
+  VR_GetPrivateProfileString(setting, value);
+  return value;
+}
+
+bool IsFalseOrNo(const KORUnicodeString& value) {
+  return value == KORUnicodeString("FALSE") || value == KORUnicodeString("NO");
+}
+
+// The session when it publishes the document life events.
+KORSession* LifeEventsSession() {
+  KORSession* session = KORSession::GetPtrSession();
+  return session && KORIDocLifeEvents_var(session) ? session : nullptr;
+}
+
+KORDocumentRef DocumentOf(KORNotification* notification) {
+  auto* about = dynamic_cast<KORDocNotification*>(notification);
+  return about ? about->GetDocument() : nullptr;
+}
+
+// Runs `act` on every item of the document that answers the PDM identity interface.
+template <class Act>
+void ForEachItemInPDM(const KORDocumentRef& document, Act&& act) {
+  KORListValKORBaseUnknown_var items;
+  if (FAILED(KORVtiGetAllDBItemOfDocument(document, items))) return;
+  for (int i = 1; i <= items.Size(); ++i)
+    if (KORIDBItemInPDM_var item(items[i].get()); item) act(*item);
+}
+
+}  // namespace
+
+void CCADDllApp::InitAtConnection() {
+  _connected = 1;
+  _batchMode = Setting(KORVtiSettings::BatchMode) != KORUnicodeString("FALSE") ? 1 : 0;
+  const int exposeOn = IsFalseOrNo(Setting(KORVtiSettings::ExposeMode)) ? 0 : 1;
+  KOREDBItemIntAdapter::SetExposeModeComponent(exposeOn);
+  KOREDBItemIntAdapter::SetExposeModeSheet(exposeOn);
+  KOREDBItemIntAdapter::SetSaveAttributeLinks(
+      IsFalseOrNo(Setting(KORVtiSettings::CreateDrawingAttributeLinks).ToUpper()) ? 0 : 1);
+  AddSupportedComponentTypes();
+  ReadExcludedClasses();
+  if (KORSession* session = LifeEventsSession()) {
+    KORIDocLifeEvents_var events(session);
+    AddCallback(session, events->GetCreateDocumentEvent(), &CCADDllApp::CreateDocumentCB, nullptr);
+    AddCallback(session, events->GetEndOpenTransactionEvent(), &CCADDllApp::EndOpenTransactionCB, nullptr);
+    AddCallback(session, events->GetCloseDocTransactionEvent(), &CCADDllApp::CloseDocTransactionCB, nullptr);
+    AddCallback(session, events->GetReplaceUUIDsEvent(), &CCADDllApp::ReplaceUUIDsCB, nullptr);
+  }
+  AddCallback(KORFileMenuEndOpenDocDispatcher::Get(), KORFileMenuEndOpenDocNotification::ClassName(),
+              &CCADDllApp::FileMenuEndOpenCB, nullptr);
+}
+
+void CCADDllApp::ResetOnDisconnect() {
+  _connected = 0;
+  if (KORSession* session = LifeEventsSession()) {
+    KORIDocLifeEvents_var events(session);
+    RemoveCallbacksOn(session, events->GetCreateDocumentEvent());
+    RemoveCallbacksOn(session, events->GetEndOpenTransactionEvent());
+    RemoveCallbacksOn(session, events->GetReplaceUUIDsEvent());
+  }
+  // Documents recorded by an open that the disconnection cut short would otherwise be held, and initialised
+  // by the end of some later open, long after they may have left the session.
+  _recordedDocuments.clear();
+  _componentTypes.clear();
+  _behaviors.RemoveAll();
+}
+
+HRESULT CCADDllApp::AddSupportedComponentTypes() {
+  // Read again from the start, so that a second reading does not list every file type twice.
+  _componentTypes.clear();
+  _behaviors.RemoveAll();
+  try {
+    if (AttachVtSpecificIntegrationStore() != 0) return E_FAIL;
+    IVtCadFileTypes fileTypes = KORVtiGlobalSpecificIntegrationStore->GetCadFileTypes();
+    const long count = fileTypes.IsBound() ? fileTypes.GetCount() : 0;
+    for (long i = 0; i < count; ++i) {
+      IVtCadFileType fileType = fileTypes.GetItem(i);
+      if (!fileType) continue;
+      KORUnicodeString behavior = fileType.GetIntegrationBehavior();
+      if (behavior.IsEmpty()) continue;
+      if (IsSupportedBehavior(behavior) != S_OK) _behaviors.Append(behavior);
+      auto record = std::make_unique<KORVtiSupportedComponentType>(fileType.GetFileType());
+      record->ReadManagedClasses(fileType);
+      record->SetBehavior(std::move(behavior));
+      _componentTypes.push_back(std::move(record));
+    }
+  } catch (const KORAutomationError&) {
+    ZELEngine::ReportFatalException("CCADDllApp::AddSupportedComponentTypes");
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+void CCADDllApp::GetComponentTypesOfClass(const KORUnicodeString& className, KORListValKORUnicodeString& types) const {
+  for (const auto& record : _componentTypes) {
+    KORListValKORUnicodeString classes;
+    record->GetManagedClasses(classes);
+    KORUnicodeString name;
+    record->GetClassName(name);
+    if (!name.IsEmpty() && classes.Locate(className) > 0) types.Append(name);
+  }
+}
+
+void CCADDllApp::GetClassesOfBehavior(const KORUnicodeString& behavior, KORListValKORUnicodeString& classes) const {
+  for (const auto& record : _componentTypes)
+    if (record->GetBehavior() == behavior) {
+      record->GetManagedClasses(classes);
+      return;
+    }
+}
+
+HRESULT CCADDllApp::GetClassesOfComponentType(const KORUnicodeString& typeName,
+                                              KORListValKORUnicodeString& classes) const {
+  for (const auto& record : _componentTypes) {
+    KORUnicodeString name;
+    record->GetClassName(name);
+    if (name == typeName) {
+      record->GetManagedClasses(classes);
+      return S_OK;
+    }
+  }
+  return E_FAIL;
+}
+
+HRESULT CCADDllApp::IsSupportedBehavior(const KORUnicodeString& behavior) const {
+  if (behavior.IsEmpty()) return E_FAIL;
+  // Behaviours are compared as paths are: without regard to case or separator.
+  for (int i = 1; i <= _behaviors.Size(); ++i)
+    if (KORVtiAreSamePaths(_behaviors[i].ToUTF8(), behavior.ToUTF8())) return S_OK;
+  return E_FAIL;
+}
+
+void CCADDllApp::ReadExcludedClasses() {
+  if (_excludedClasses.Size() > 0) return;
+  KORUnicodeString iniFile;
+  if (!KORVtiEnvVariableServices::SkipSaveNonLoadedDocs(iniFile) || iniFile.IsEmpty()) return;
+  KORVtiReadIniFile(iniFile, "EXCLUDECLASSES").ReadKeyNames(_excludedClasses);
+}
+
+void CCADDllApp::GetExcludedClasses(KORListValKORUnicodeString& classes) const {
+  if (_excludedClasses.Size() > 0) classes = _excludedClasses;
+}
+
+void CCADDllApp::AddDBPropertyCallbacks(const KORDocumentRef& document) {
+  if (KORVtiIsDocValidForVantorel(document) < 0) return;
+  KORBaseUnknown* object = document->GetObject();
+  if (KORIDBProperty_var property(object); property)
+    AddCallback(object, property->GetModificationEvent(), &CCADDllApp::FirstModifOnDocCB, nullptr);
+}
+
+void CCADDllApp::AddDocumentCallbacks(const KORDocumentRef& document) {
+  if (KORVtiIsDocValidForVantorel(document) < 0) return;
+  KORBaseUnknown* object = document->GetObject();
+  KORIDocModificationEvents_var events(object);
+  if (!events) return;
+  AddCallback(object, events->GetNameChangeEvent(), &CCADDllApp::NameChangeDocCB, nullptr);
+  AddCallback(object, KORVtiUnloadReloadManager::VTI_ChangeOfPointedRevisionMaybe(),
+              &CCADDllApp::ChangeOfPointedRevisionMaybeCB, nullptr);
+  AddCallback(object, events->GetFirstModificationEvent(), &CCADDllApp::FirstModifOnDocCB, nullptr);
+}
+
+void CCADDllApp::AddHolvaneDocumentCallback(const KORDocumentRef& document) {
+  if (!document) return;
+  KORBaseUnknown* object = document->GetObject();
+  if (KORIDocModificationEvents_var events(object); events)
+    AddCallback(object, events->GetNameChangeEvent(), &CCADDllApp::HolvaneDocNameChangeCB, nullptr);
+}
+
+void CCADDllApp::RemoveDocumentCallbacks(const KORDocumentRef& document) {
+  if (KORVtiIsDocValidForVantorel(document) < 0) return;
+  KORBaseUnknown* object = document->GetObject();
+  if (KORIDocModificationEvents_var events(object); events) {
+    RemoveCallbacksOn(object, events->GetNameChangeEvent());
+    RemoveCallbacksOn(object, KORVtiUnloadReloadManager::VTI_ChangeOfPointedRevisionMaybe());
+    RemoveCallbacksOn(object, events->GetFirstModificationEvent());
+  }
+  if (KORIDBProperty_var property(object); property) RemoveCallbacksOn(object, property->GetModificationEvent());
+}
+
+void CCADDllApp::DisplaySaveInterrupted() {
+  KORVtiDisplayPanel("Vantorel Save Interrupted", 0x12000200, KORVtiMainCatalog, "SaveInterrupted.Title",
+                     "Vantorel Save Interrupted", "SaveInterrupted.Text", "Error during save operation", nullptr,
+                     KORUnicodeString());
+}
+
+void CCADDllApp::ResetDBItemsOfDocument(const KORDocumentRef& document) {
+  ForEachItemInPDM(document, [](KORIDBItemInPDM& item) { item.ResetAll(); });
+}
+
+void CCADDllApp::CreateDocumentCB(KORBaseUnknown*, KORNotification* notification, void*) {
+  KORDocumentRef document = DocumentOf(notification);
+  if (KORVtiIsDocValidForVantorel(document) < 0) return;
+  KORVtiPerfoInstance probe("CCADDllApp", "CreateDocumentCB");
+  try {
+    if (UseHolvaneDocEnvMode(-1) != 0) KORVtiPutDocumentInHolvaneEnv(document);
+    if (KORIsOpenStarted() >= 0) {
+      if (std::find(_recordedDocuments.begin(), _recordedDocuments.end(), document) == _recordedDocuments.end())
+        _recordedDocuments.push_back(document);
+    } else {
+      KORVtiOnInitializeDocument(document);
+    }
+    KORVtiRestorePDMViewWindows();
+  } catch (const KORAutomationError&) {
+    ZELEngine::ReportFatalException("CCADDllApp::CreateDocumentCB");
+  }
+}
+
+void CCADDllApp::EndOpenTransactionCB(KORBaseUnknown*, KORNotification*, void*) {
+  // A refusal belongs to the open that made it: one the File menu did not end is not carried to the next.
+  _refusedDocument = nullptr;
+  if (_recordedDocuments.empty()) return;
+  KORVtiPerfoInstance probe("CCADDllApp", "EndOpenTransactionCB");
+  const std::vector<KORDocumentRef> recorded = std::exchange(_recordedDocuments, {});
+  try {
+    // Every document reads its properties once for all the initialisations.
+    KORVtiAttributeCacheModeGuard cacheMode;
+    // The document the user opened comes last; only it is checked, and a refusal unloads it at the end of
+    // the File-menu open.
+    const KORDocumentRef& opened = recorded.back();
+    if (KORIDBItemInt_var item(opened->GetObject()); item && KORVtiCheckKORVAEnvironmentOnOpen(item) == 0)
+      _refusedDocument = opened;
+    KORSession* session = KORSession::GetPtrSession();
+    for (const KORDocumentRef& document : recorded)
+      // An open that failed took its documents out of the session again: nothing to set up for them.
+      if (session && session->Contains(document)) KORVtiOnInitializeDocument(document);
+  } catch (const KORAutomationError&) {
+    ZELEngine::ReportFatalException("CCADDllApp::EndOpenTransactionCB");
+  }
+}
+
+void CCADDllApp::FileMenuEndOpenCB(KORBaseUnknown*, KORNotification*, void*) {
+  KORVtiPerfoInstance probe("CCADDllApp", "FileMenuEndOpenCB");
+  GetTraceVtiVB().Write(4, "-->CCADDllApp::FileMenuEndOpenCB");
+  if (KORDocumentRef refused = std::exchange(_refusedDocument, nullptr)) {
+    KORSession* session = KORSession::GetPtrSession();
+    if (session && session->Contains(refused)) KORVtiUnload(refused, 0);
+  }
+  KORVtiSuppressEnvironmentCheckOnOpen(0);
+  if (_connected && KORVtiUseUI()) KORVtiWindowsUtility::SetKORVAWindowPosition();
+  GetTraceVtiVB().Write(4, "<--CCADDllApp::FileMenuEndOpenCB");
+}
+
+void CCADDllApp::FirstModifOnDocCB(KORBaseUnknown*, KORNotification* notification, void*) {
+  KORDocumentRef document = DocumentOf(notification);
+  if (!document) return;
+  KORVtiPerfoInstance probe("CCADDllApp", "FirstModifOnDocCB");
+  try {
+    // The item the manager keeps for the file stands for the file as it was: a modified document is not it.
+    if (!KORVtiEnvVariableServices::RollBackDeleteFileDocDescOnFirstModify() && KORGetDocumentDirtyStatus(document) == 3) {
+      const KORUnicodeString storageName = KORUnicodeString::FromUTF8(document->GetStorageName());
+      KORIDBItemInt_var item;
+      if (SUCCEEDED(KORVtiItemManager::GetDocDescriptor(storageName, item, 0)) ||
+          SUCCEEDED(KORVtiItemManager::GetFileDescriptor(storageName, item, 0)))
+        KORVtiItemManager::DeleteItem(item);
+    }
+  } catch (const KORAutomationError&) {
+    ZELEngine::ReportFatalException("CCADDllApp::FirstModifOnDocCB");
+  }
+}
+
+void CCADDllApp::NameChangeDocCB(KORBaseUnknown*, KORNotification* notification, void*) {
+  auto* change = dynamic_cast<KORNameModificationNotification*>(notification);
+  if (!change || dynamic_cast<KORVtiDisplayNameChangedNotification*>(notification)) return;
+  KORDocumentRef document = change->GetDocument();
+  if (!document || KOREDBItemIntAdapter::GetChildrenLoadMode()) return;
+  const KORUnicodeString newName = KORUnicodeString::FromUTF8(change->GetNewName());
+  KORUnicodeString oldPath, newPath;
+  if (KORGetRealPath(KORUnicodeString::FromUTF8(change->GetOldName()), oldPath) != 0 ||
+      KORGetRealPath(newName, newPath) != 0)
+    return;
+  if (KORVtiIsPathValidForVantorel(oldPath) < 0 && KORVtiIsPathValidForVantorel(newPath) < 0) return;
+  if (oldPath == newPath) return;
+  KORVtiPerfoInstance probe("CCADDllApp", "NameChangeDocCB");
+  try {
+    // The document is another file now: what the items knew of the PDM object of the old one is void.
+    const bool holvaneName = IsAHolvaneIdentifier(newName);
+    ForEachItemInPDM(document, [holvaneName](KORIDBItemInPDM& item) {
+      item.ResetAll();
+      if (!holvaneName) item.SetState(-1);
+      item.SetDBLinks(KORRawCollint(), KORRawCollint(), KORRawCollint());
+    });
+    KORVtiUpdateMasks(document);
+    KORVtiResetCmdHeaders();
+  } catch (const KORAutomationError&) {
+    ZELEngine::ReportFatalException("CCADDllApp::NameChangeDocCB");
+  }
+}
+
+void CCADDllApp::HolvaneDocNameChangeCB(KORBaseUnknown*, KORNotification* notification, void*) {
+  KORDocumentRef document = DocumentOf(notification);
+  if (KORVtiIsDocValidForVantorel(document) < 0) return;
+  // A document that left the Holvane environment no longer stands for a PDM object.
+  if (document->GetDocEnvironment() != KORHolvaneEnvironmentName) ResetDBItemsOfDocument(document);
+}
+
+void CCADDllApp::ChangeOfPointedRevisionMaybeCB(KORBaseUnknown*, KORNotification* notification, void*) {
+  KORDocumentRef document = DocumentOf(notification);
+  if (KORVtiIsDocValidForVantorel(document) < 0) return;
+  KORVtiPerfoInstance probe("CCADDllApp", "ChangeOfPointedRevisionMaybeCB");
+  try {
+    ForEachItemInPDM(document, [](KORIDBItemInPDM& item) {
+      int state = -1;
+      // Asking recomputes the link dirtiness the item caches.
+      if (SUCCEEDED(item.GetState(state)) && (state == 1 || state == 3)) item.IsDBLinksDirty();
+    });
+  } catch (const KORAutomationError&) {
+    ZELEngine::ReportFatalException("CCADDllApp::ChangeOfPointedRevisionMaybeCB");
+  }
+}
+
+void CCADDllApp::CloseDocTransactionCB(KORBaseUnknown*, KORNotification* notification, void*) {
+  KORDocumentRef document = DocumentOf(notification);
+  if (!document || KORUnicodeString::FromUTF8(document->GetType()).ToLower() != KORUnicodeString("cgr")) return;
+  KORVtiPerfoInstance probe("CCADDllApp", "CloseDocTransactionCB");
+  try {
+    // The part file the CGR represents: its name up to and with the last ".KORPart".
+    const KORUnicodeString storageName = KORUnicodeString::FromUTF8(document->GetStorageName());
+    const int start = std::max(storageName.SearchLastChar(u'\\'), storageName.SearchLastChar(u'/')) + 1;
+    const int end = storageName.SearchLast(".KORPart");
+    if (end < start) return;
+    const KORUnicodeString partFile = storageName.SubString(start, end - start + 8);
+    if (partFile.IsEmpty()) return;
+    auto environment = KORDocEnvManager::GetEnvironment(KORHolvaneEnvironmentName);
+    if (auto* tables = dynamic_cast<KORIHolvaneDocEnv*>(environment.get())) tables->CleanFile(partFile, 0);
+  } catch (const KORAutomationError&) {
+    ZELEngine::ReportFatalException("CCADDllApp::CloseDocTransactionCB");
+  }
+}
+
+void CCADDllApp::ReplaceUUIDsCB(KORBaseUnknown*, KORNotification* notification, void*) {
+  auto* replaced = dynamic_cast<KORReplaceUUIDsNotification*>(notification);
+  if (!replaced) return;
+  for (const KORDocumentRef& document : replaced->GetListOfDocuments())
+    if (KORVtiIsDocValidForVantorel(document) >= 0) ResetDBItemsOfDocument(document);
+}
+
+void CCADDllApp::KORVADisconnectionCB(KORBaseUnknown*, KORNotification*, void*) {
+  if (!_connected) return;
+  const bool comOpened = SUCCEEDED(CoInitialize(nullptr));
+  try {
+    KORIVtiEngineInt_var engine;
+    if (SUCCEEDED(KORVtiGetCurrentEngine(engine)))
+      engine->Disconnect();
+    else
+      KORVtiDisconnectVantorel();
+  } catch (const KORAutomationError&) {
+    ZELEngine::ReportFatalException("CCADDllApp::KORVADisconnectionCB");
+  }
+  if (comOpened) CoUninitialize();
+}

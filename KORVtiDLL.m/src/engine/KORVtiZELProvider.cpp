@@ -1,0 +1,491 @@
+// KORVtiZELProvider's look-ups for the host's integration layer: whether a PDM object exists, display names,
+// the client's file catalogue (which object a local file holds, its time stamp and identity), with the
+// cached catalogue forgotten at every change of connection status; and the handling of a fatal PDM
+// exception, which refreshes once or, when the PDM session is gone, forces the disconnected state.
+#include "engine/KORVtiZELProvider.h"
+
+#include <cctype>
+#include <string>
+
+#include "engine/CCADDllApp.h"
+#include "KORIVtiEngineManager.h"
+#include "ZELEngine.h"
+#include "KORVtiDlgService.h"
+#include "KORVtiFramework.h"
+#include "KORVtiReportWindowManager.h"
+#include "KORVtiVantorelVersion.h"
+#include "KORIDBItemInPDM.h"
+#include "KORIHolvaneDocEnv.h"
+#include "KORFile.h"
+#include "KORPath.h"
+#include "session/KORVantorelServices.h"
+#include "KORVtiDBConnection.h"
+#include "KORVtiPerfoManager.h"
+#include "KORVtiTraces.h"
+#include "session/VTCOMUtil.h"
+#include "WinAutomationError.h"
+
+KORVtiImplementClass(KORVtiZELProvider, KORCodeExtension, KORBaseUnknown, "ZELEngine")
+KORImplementTIE(KORIVtiProvider, KORVtiZELProvider)
+
+namespace {
+
+// How deep CatchFatalException's own refresh runs, so that a failure inside it starts no second one.
+int& FatalReentry() {
+  static int depth = 0;
+  return depth;
+}
+
+
+constexpr int kTraceLevel = 4;
+constexpr const char* kCategory = "KORVtiZELProvider";
+
+void Trace(const std::string& text) { GetTraceVtiEnv().Write(kTraceLevel, KORString(text)); }
+
+bool Connected() {
+  KORIDBConnection_var connection = KORVtiGetDBConnection(0);
+  return connection && connection->IsConnected() == 1;
+}
+
+// The record of the object (class id, object id) with all its attributes, read through a clone as the PDM
+// wants for a full read; unbound when the object is not there.
+IVtRecord ReadObject(int16_t classId, int32_t objectId) {
+  IVtObject object;
+  if (AttachVtObject(object, classId) != 0) return IVtRecord();
+  object.SetObjectId(objectId);
+  object.AddAllAttributes();
+  object.Retrieve();
+  if (!object.IsBound() || object.GetObjectId() != objectId) return IVtRecord();
+  IVtObject clone = object.Clone();
+  if (!clone) return IVtRecord();
+  clone.Retrieve();
+  return clone.GetData();
+}
+
+// The name with ".cgr" appended unless its extension is "cgr" (in any letter case when `anyCase`).
+KORUnicodeString WithCgrExtension(const KORUnicodeString& name, bool anyCase) {
+  const std::string text = name.ToUTF8();
+  const auto dot = text.rfind('.');
+  std::string extension = dot == std::string::npos ? std::string() : text.substr(dot + 1);
+  if (anyCase)
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == "cgr" ? name : KORUnicodeString((text + ".cgr").c_str());
+}
+
+// The connected session, with the traces of what is missing; false when there is none.
+bool ConnectedSession(IVtSession& session) {
+  KORIDBConnection_var connection = KORVtiGetDBConnection(0);
+  if (!connection) {
+    Trace("     KORVtiGetDBConnection FAILED ERROR!!!");
+    return false;
+  }
+  if (connection->IsConnected() != 1) {
+    Trace("     VANTOREL NOT connected ERROR!!!");
+    return false;
+  }
+  IVtCADInterface cad;
+  if (FAILED(connection->GetVtSession(cad, session)) || !session) {
+    Trace("     GetVtCADInterface FAILED ERROR!!!");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+HRESULT KORVtiIsVtObjectFound(int16_t classId, int32_t objectId, bool& found) {
+  found = false;
+  IVtObject object;
+  if (AttachVtObject(object, classId) != 0) return E_FAIL;
+  object.SetObjectId(objectId);
+  object.AddAllAttributes();
+  // The PDM answers "not found" with a status; an object it does not hold leaves the wrapper without one.
+  if (object.Retrieve() != 0 || !object.IsBound()) return S_OK;
+  IVtObject clone = object.Clone();
+  if (!clone) return S_OK;
+  clone.Retrieve();
+  IVtRecord record = clone.GetData();
+  if (!record) return S_OK;
+  const long state = record.GetValueAsInteger("STATE");
+  if (state == 0 || state == 2) {
+    // A new or checked-out object lives in its work file: it is there only while that file is.
+    KORUnicodeString path;
+    KORMakePath(record.GetValueAsString("DIRECTORY"), record.GetValueAsString("FILE_NAME"), path);
+    found = KORFileAccess(path, KORFileExists) == 0;
+  } else {
+    found = true;
+  }
+  return S_OK;
+}
+
+KORVtiZELProvider::KORVtiZELProvider() {
+  Trace("<--> KORVtiZELProvider::KORVtiZELProvider()");
+  KORIDBConnection_var connection = KORVtiGetDBConnection(1);
+  if (!connection) return;
+  _connectionCallbacks = connection->GetCallbackManager();
+  if (!_connectionCallbacks) return;
+  _statusChangedId = _connectionCallbacks->AddCallback(
+      connection->GetConnectionStatusChangedEvt().Std(), [this](KORBaseUnknown*, KORNotification*) { CleanDocEnv(); }, this);
+}
+
+KORVtiZELProvider::~KORVtiZELProvider() {
+  Trace("<--> KORVtiZELProvider::~KORVtiZELProvider()");
+  if (_connectionCallbacks) _connectionCallbacks->RemoveCallback(_statusChangedId);
+  _connectionCallbacks = nullptr;
+  _fileCatalog.Release();
+  _retrieveFilter.Release();
+}
+
+void KORVtiZELProvider::OnCallbackManagerGone(KORCallbackManager& manager) {
+  if (&manager == _connectionCallbacks) _connectionCallbacks = nullptr;
+}
+
+void KORVtiZELProvider::CleanDocEnv() {
+  KORVtiPerfoInstance probe(kCategory, "CleanDocEnv");
+  if (KORIHolvaneDocEnv* holvane = KORGetHolvaneDocEnv()) holvane->ClearTables();
+  _fileCatalog.Release();
+  _retrieveFilter.Release();
+  _multisite = -1;
+}
+
+HRESULT KORVtiZELProvider::IsObjectFound(int16_t classId, int32_t objectId, int32_t& found) {
+  Trace("--> KORVtiZELProvider::IsObjectFound");
+  KORVtiPerfoInstance probe(kCategory, "IsObjectFound");
+  found = 0;
+  bool there = false;
+  HRESULT status = E_FAIL;
+  try {
+    status = KORVtiIsVtObjectFound(classId, objectId, there);
+  } catch (const KORAutomationError&) {
+    ZELEngine::ReportFatalException("IsObjectFound");
+    return E_FAIL;
+  }
+  if (there) {
+    Trace("     Object Found");
+    found = 1;
+  } else {
+    Trace("     Object NOT FOUND !!!");
+  }
+  return status;
+}
+
+HRESULT KORVtiZELProvider::RetrieveDisplayableName(KORBaseUnknown* object, KORUnicodeString& name) {
+  Trace("--> KORVtiZELProvider::RetrieveDisplayableName");
+  KORVtiPerfoInstance probe(kCategory, "RetrieveDisplayableName");
+  if (!object) return E_FAIL;
+  KORIDBItemInPDM_var item(object);
+  if (!item) return E_FAIL;
+  const HRESULT status = item->GetDisplayName(name);
+  Trace("     Displayable Name:");
+  Trace("     " + name.ToUTF8());
+  Trace("<-- KORVtiZELProvider::RetrieveDisplayableName");
+  return status;
+}
+
+HRESULT KORVtiZELProvider::GetClientContextService(IVtFileCatalog& catalog) {
+  if (!Connected()) return E_FAIL;
+  if (!_fileCatalog) {
+    IVtSession session = VtCADInterface->GetSession();
+    if (!session) return E_FAIL;
+    IVtClientContextService service(session.GetService("VantaClientContextService.VtClientContextService"));
+    if (!service) return E_FAIL;
+    IVtClientContext context = service.GetClientContext();
+    if (!context || context.Initialize(KORVtiIntegrationApplicationName) != 0) return E_FAIL;
+    _fileCatalog = context.FileCatalog();
+  }
+  catalog = _fileCatalog;
+  return catalog ? S_OK : E_FAIL;
+}
+
+HRESULT KORVtiZELProvider::GetFileCatalogResult(const KORUnicodeString& fileId, IVtResultItem& result, IVtFile& file) {
+  KORVtiPerfoInstance probe(kCategory, "GetFileCatalogResult");
+  file = IVtFile();
+  IVtFileCatalog catalog;
+  if (!Connected() || FAILED(GetClientContextService(catalog))) return E_FAIL;
+  IVtFileIdentifiers identifiers = catalog.NewVtFileIdentifiers();
+  if (!identifiers) return E_FAIL;
+  identifiers.SetKeyType(0);
+  identifiers.Add(fileId);
+  if (!_retrieveFilter) _retrieveFilter = catalog.NewVtRetrieveFilter();
+  IVtResultItems items = catalog.GetFileItems(identifiers, _retrieveFilter);
+  if (!items) return E_FAIL;
+  result = items.GetItem(0);
+  if (static_cast<unsigned long>(result.GetReturnCode()) >= 2) return E_FAIL;
+  IVtFile found = result.GetVtFile();
+  if (!found) return S_OK;
+  if (!found.GetExistsInCatalog()) return E_FAIL;
+  file = found;
+  return found.GetExistsInFileSystem() ? 0 : 1;
+}
+
+HRESULT KORVtiZELProvider::GetObjectFromFileCatalog(const KORUnicodeString& fileId, IVtObject& object) {
+  KORVtiPerfoInstance probe(kCategory, "GetObjectFromFileCatalog");
+  if (!Connected() || fileId.IsEmpty()) return E_FAIL;
+  IVtSession session = VtCADInterface->GetSession();
+  if (!session) return E_FAIL;
+  IVtResultItem result;
+  IVtFile file;
+  const HRESULT answer = GetFileCatalogResult(fileId, result, file);
+  if (answer > 1 || answer < 0 || !result) return answer;
+  if (!file) return E_FAIL;
+  const KORUnicodeString identity = file.GetFileId();
+  const KORUnicodeString component = file.GetPrimaryComponentName();
+  // A component name may be empty for a document of one component; the file identity may not.
+  if (identity.IsEmpty()) return E_FAIL;
+  IVtSessionUtil utility;
+  if (AttachVtSessionUtil(utility) != 0 || !utility) return E_FAIL;
+  object = utility.GetObjectByFileIdentityAndComponent(identity, component);
+  if (!object) return answer;
+  IVtObject clone = object.Clone();
+  IVtRecord record = clone ? clone.GetData() : IVtRecord();
+  if (record && record.GetValueAsInteger("STATE") == 0) return E_FAIL;
+  return answer;
+}
+
+HRESULT KORVtiZELProvider::GetInfoFromFileCatalog(const KORUnicodeString& fileId, int32_t& classId, int32_t& objectId) {
+  KORVtiPerfoInstance probe(kCategory, "GetInfoFromFileCatalog");
+  if (!Connected()) return E_FAIL;
+  try {
+    IVtObject object;
+    const HRESULT answer = GetObjectFromFileCatalog(fileId, object);
+    if (answer < 0 || !object) return E_FAIL;
+    classId = object.GetClassId();
+    objectId = object.GetObjectId();
+    return answer;
+  } catch (const KORAutomationError&) {
+    ZELEngine::ReportFatalException("GetInfoFromFileCatalog");
+    return E_FAIL;
+  }
+}
+
+bool KORVtiZELProvider::KnowMultisite(const IVtSession& session) {
+  if (_multisite != -1) return true;
+  int multisite = 0;
+  if (FAILED(KORVtiCheckMultisiteEnv(session, multisite))) return false;
+  _multisite = multisite ? 1 : 0;
+  return true;
+}
+
+bool KORVtiZELProvider::VaultFileMissing(const IVtSessionUtil& utility, long vaultId, const KORUnicodeString& folder,
+                                         const KORUnicodeString& fileName) {
+  if (_multisite != 1) return false;
+  if (utility.FileExists(vaultId, folder, fileName) != 0) {
+    Trace("     FileExists ERROR!!!");
+    return true;
+  }
+  Trace("     FileExists SUCCEEDED");
+  return false;
+}
+
+HRESULT KORVtiZELProvider::GetTimeStampFromFileCatalog(const KORUnicodeString& fileId, KORTime*& time) {
+  KORVtiPerfoInstance probe(kCategory, "GetTimeStampFromFileCatalog");
+  time = nullptr;
+  if (!Connected()) return E_FAIL;
+  try {
+    IVtObject object;
+    if (GetObjectFromFileCatalog(fileId, object) < 0 || !object) return E_FAIL;
+    IVtSession session = VtCADInterface->GetSession();
+    IVtSessionUtil utility;
+    if (!session || AttachVtSessionUtil(utility) != 0) return E_FAIL;
+    if (!KnowMultisite(session)) return E_FAIL;
+    if (_multisite == 1) {
+      IVtRecord record = object.GetData();
+      if (!record) return E_FAIL;
+      const unsigned long state = static_cast<unsigned long>(record.GetValueAsInteger("STATE"));
+      if (state > 4) {
+        Trace("     Wrong Object State ERROR!!!");
+        return E_FAIL;
+      }
+      if ((state == 1 || state == 3) &&
+          VaultFileMissing(utility, record.GetValueAsInteger("VAULT_OBJECT_ID"), record.GetValueAsString("DIRECTORY"),
+                           record.GetValueAsString("FILE_NAME")))
+        return E_FAIL;
+    }
+    time = new KORTime(utility.GetReferencedFileModificationDate(object));
+    return S_OK;
+  } catch (const KORAutomationError&) {
+    ZELEngine::ReportFatalException("GetTimeStampFromFileCatalog");
+    return E_FAIL;
+  }
+}
+
+HRESULT KORVtiZELProvider::GetUUID(const KORUnicodeString& fileId, int16_t classId, int32_t objectId, KORUnicodeString& uuid) {
+  KORVtiPerfoInstance probe(kCategory, "GetUUID");
+  if (!Connected()) return E_FAIL;
+  try {
+    {
+      KORVtiPerfoInstance lookUp(kCategory, "GetInfoFromFileCatalog");
+      IVtObject object;
+      if (GetObjectFromFileCatalog(fileId, object) < 0 || !object) return E_FAIL;
+    }
+    IVtRecord record = ReadObject(classId, objectId);
+    if (!record) return E_FAIL;
+    const KORUnicodeString component = record.GetValueAsString("RQX_COMPONENT_NAME");
+    if (component.IsEmpty()) return E_FAIL;
+    uuid = component;
+    return S_OK;
+  } catch (const KORAutomationError&) {
+    ZELEngine::ReportFatalException("GetUUID");
+    return E_FAIL;
+  }
+}
+
+HRESULT KORVtiZELProvider::ModifyTargetName(KORUnicodeString& name, int32_t objectId, int16_t classId) {
+  Trace("--> KORVtiZELProvider::ModifyTargetName");
+  KORVtiPerfoInstance probe(kCategory, "ModifyTargetName");
+  std::u16string text = name.Std();
+  for (const std::string& id : {std::to_string(objectId), std::to_string(classId)}) {
+    if (text.find(KORUnicodeString(id.c_str()).Std()) == std::u16string::npos) continue;
+    const std::u16string part = KORUnicodeString(("_" + id).c_str()).Std();
+    for (auto at = text.find(part); at != std::u16string::npos; at = text.find(part, at)) text.erase(at, part.size());
+  }
+  name = KORUnicodeString(text);
+  Trace("<-- KORVtiZELProvider::ModifyTargetName");
+  return S_OK;
+}
+
+HRESULT KORVtiZELProvider::GetCgrFile(int32_t objectId, int16_t classId, KORUnicodeString& folder,
+                                      KORUnicodeString& fileName) {
+  Trace("--> KORVtiZELProvider::GetCgrFile");
+  KORVtiPerfoInstance probe(kCategory, "GetCgrFile");
+  if (objectId < 0 || classId < 0) return E_FAIL;
+  try {
+    IVtSession session;
+    if (!ConnectedSession(session)) return E_FAIL;
+    IVtObjectStore store = session.GetObjectStore();
+    IVtSessionUtil utility;
+    if (!store || AttachVtSessionUtil(utility) != 0) return E_FAIL;
+    IVtObject object = store.RetrieveObject(classId, objectId);
+    IVtRecord record = object ? object.GetData() : IVtRecord();
+    if (!record) return E_FAIL;
+    const KORUnicodeString directory = record.GetValueAsString("DIRECTORY");
+    const KORUnicodeString vaultFileName = record.GetValueAsString("FILE_NAME");
+    const unsigned long state = static_cast<unsigned long>(record.GetValueAsInteger("STATE"));
+
+    const KORUnicodeString target = folder.IsEmpty() ? VtCADInterface->GetTemporaryFolder() : folder;
+    KORUnicodeString name;
+    if (fileName.IsEmpty()) {
+      name = WithCgrExtension(vaultFileName, true);
+      ModifyTargetName(name, objectId, classId);
+    } else {
+      name = WithCgrExtension(fileName, false);
+    }
+    KORUnicodeString full;
+    KORMakePath(target, name, full);
+
+    if (state > 4) {
+      Trace("     Wrong Object State ERROR!!!");
+      return E_FAIL;
+    }
+    if (state == 4) {
+      Trace("<-- KORVtiZELProvider::GetCgrFile");
+      return S_OK;
+    }
+    if (state == 0 || state == 2) {
+      // The document is worked on where it lies: the caller learns where, nothing is copied.
+      Trace("     Document state is either NEW or CHECKEDOUT");
+      KORUnicodeString vaultPath;
+      KORMakePath(directory, vaultFileName, vaultPath);
+      if (folder.IsEmpty()) folder = vaultPath;
+      if (fileName.IsEmpty()) fileName = full;
+      return 1;
+    }
+    const long vaultId = record.GetValueAsInteger("VAULT_OBJECT_ID");
+    const KORUnicodeString vaultName = WithCgrExtension(vaultFileName, true);
+    if (!KnowMultisite(session) || VaultFileMissing(utility, vaultId, directory, vaultName)) return E_FAIL;
+    if (utility.CopyFileFromVault(vaultId, directory, vaultName, target, name) != 0) {
+      Trace("     CopyFileFromVault ERROR!!!");
+      return E_FAIL;
+    }
+    if (fileName.IsEmpty()) fileName = full;
+    Trace("     CopyFileFromVault SUCCEEDED");
+    Trace("<-- KORVtiZELProvider::GetCgrFile");
+    return S_OK;
+  } catch (const KORAutomationError&) {
+    ZELEngine::ReportFatalException("GetCgrFile");
+    return E_FAIL;
+  }
+}
+
+int KORVtiProbeVtSession() {
+  int checked = 0, answered = 0;
+  try {
+    if (KORVtiGlobalApplication->IsBound()) {
+      ++checked;
+      IVtEngine engine = KORVtiGlobalApplication->GetEngine();
+      if (engine && engine.GetSessionsCount() > 0) ++answered;
+    }
+    if (VtCADInterface->IsBound()) {
+      ++checked;
+      IVtSession session = VtCADInterface->GetSession();
+      // A session that still reads its database answers for the client behind it.
+      if (session && session.GetDatabase().IsBound()) ++answered;
+    }
+    if (KORVtiGlobalSpecificIntegrationStore->IsBound()) {
+      ++checked;
+      if (KORVtiGlobalSpecificIntegrationStore->GetName() == KORUnicodeString(KORVtiIntegrationApplicationName))
+        ++answered;
+    }
+  } catch (const KORAutomationError&) {
+    return 4;
+  }
+  if (checked == 0) return 1;
+  return answered == checked ? 2 : 3;
+}
+
+void KORVtiZELProvider::CatchFatalException(KORUnicodeString title) {
+  GetTraceVti().Write(1, KORString("!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!! " + title.ToUTF8() +
+                                   ": Get Exception!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!"));
+  AddErrorToReport("ERR_0023", "KORVantorelIntegration.KORNls", title);
+  const int probe = KORVtiProbeVtSession();
+  if (probe == 1 || probe == 2) {
+    if (++FatalReentry() < 2) {
+      if (KORIVtiEngineInt_var engine; SUCCEEDED(KORVtiGetCurrentEngine(engine))) engine->RefreshInfo();
+    }
+    FatalReentry() = 0;
+  } else {
+    KORVtiForceDisconnectedState();
+    DisplayCriticalMessage("CriticalErrorVantorelFatalException", KORListValKORUnicodeString{KORUnicodeString()});
+  }
+  DisplayReporter(KORUnicodeString());
+}
+
+HRESULT KORVtiZELProvider::GetVantorelCodeVersion() {
+  double version = 0;
+  if (FAILED(KORVtiGetVantorelCodeVersion(version))) return E_FAIL;
+  return KORVtiVersionHundredths(version) > 515 ? S_OK : E_FAIL;
+}
+
+// The vault copy of a document's file and the descriptor come with the document descriptor of the Holvane environment;
+// the linked objects with the link services; the assembly-variant slots with the assembly-variant services.
+HRESULT KORVtiZELProvider::RetrieveDocDescriptor(const KORIDocId&, KORBaseUnknown_var& descriptor,
+                                                 const KORUnicodeString&, int16_t, int32_t) {
+  descriptor = nullptr;
+  return E_NOTIMPL;
+}
+HRESULT KORVtiZELProvider::ExtractFastCopiedFile(int32_t, int16_t, const KORUnicodeString&,
+                                                 const KORUnicodeString&) {
+  return E_NOTIMPL;
+}
+HRESULT KORVtiZELProvider::GetWorkDirectory(KORUnicodeString& path) {
+  path = KORVtiCADDllApp->GetDefaultWorkFolder();
+  return KORVtiCADDllApp->IsConnected() && !path.IsEmpty() ? S_OK : E_FAIL;
+}
+HRESULT KORVtiZELProvider::GetLinkedObjects(int32_t, int16_t, KORRawCollint&, KORRawCollint&,
+                                            KORListValKORUnicodeString&) {
+  return E_NOTIMPL;
+}
+HRESULT KORVtiZELProvider::SelecAVntGeneric(int32_t&, int16_t&, KORUnicodeString&, KORRawCollint&, KORRawCollint&) {
+  return E_NOTIMPL;
+}
+HRESULT KORVtiZELProvider::GetGenericVariants(int32_t, int16_t, KORUnicodeString&, KORRawCollint&, KORRawCollint&) {
+  return E_NOTIMPL;
+}
+KORDocumentRef KORVtiZELProvider::GetVntDocument(int32_t, int16_t) { return nullptr; }
+HRESULT KORVtiZELProvider::GetAllSolvedFromGeneric(int32_t, int16_t, KORRawCollint&, KORRawCollint&) {
+  return E_NOTIMPL;
+}
+HRESULT KORVtiZELProvider::GetSolvedInfo(int32_t, int16_t, KORRawCollint&, KORRawCollint&) { return E_NOTIMPL; }
+HRESULT KORVtiZELProvider::GetGenericFromSolved(const KORUnicodeString&, KORRawCollint&, KORRawCollint&) {
+  return E_NOTIMPL;
+}

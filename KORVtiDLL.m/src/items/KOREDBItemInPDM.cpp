@@ -1,0 +1,818 @@
+// KOREDBItemInPDM: what a host document item is in the PDM, asked once and held per item until a reset or a
+// notice of the connection, so that icons, commands and saves do not ask the PDM client again and again.
+#include "items/KOREDBItemInPDM.h"
+
+#include "KOREDBItemIntAdapter.h"
+#include "KORIDBChildrenInt.h"
+#include "KORIVtiProvider.h"
+#include "KORLinkType.h"
+#include "KOREnvironment.h"
+#include "KORPath.h"
+#include "KORVtiAuthorizationManager.h"
+#include "session/KORVtiBehaviorTables.h"
+#include "KORVtiDBConnection.h"
+#include "display/KORVtiDisplayNameServices.h"
+#include "KORVtiDlgService.h"
+#include "KORVtiDocServices.h"
+#include "KORVtiFramework.h"
+#include "KORVtiItemServices.h"
+#include "items/KORVtiMigrationManager.h"
+#include "session/KORVtiOptions.h"
+#include "KORVtiPerfoManager.h"
+#include "KORVtiTraces.h"
+#include "session/VTCOMUtil.h"
+
+#include <optional>
+#include <string>
+
+KORVtiImplementClass(KOREDBItemInPDM, KORDataExtension, KORBaseUnknown, "KORDocument", "KORxPDMInternalDescriptor",
+                     "ASMPRODUCT", "Sheet", "KORProduct", "KORPart", "KORDrawing", "KOREDBItemInt_Proxy",
+                     // The host's drawing sheets and the item views of files not loaded are objects of these
+                     // classes, which carry no late type of their own.
+                     "KORSheetObject", "KOREDBItemInt_FileDescriptor")
+KORImplementTIE(KORIDBItemInPDM, KOREDBItemInPDM)
+
+namespace {
+
+// What look-ups preset their identifiers to; an answer still holding them found nothing.
+constexpr int32_t NoObjectId = static_cast<int32_t>(0x80000001u);
+constexpr int16_t NoClassId = static_cast<int16_t>(0x8001u);
+
+constexpr const char* ProbeCategory = "KOREDBItemInPDM";
+constexpr const char* ContextualLinkBehavior = "RQX_KOR_CONTXT_LNK";
+
+// The super class of display names: taken from the first item whose class is found, shared by all items.
+struct DisplayNameStatics {
+  int16_t superClassId = 0;
+  int16_t superClassComputed = 0;
+  std::optional<bool> vtLabelSet;
+};
+DisplayNameStatics& Statics() {
+  static DisplayNameStatics statics;
+  return statics;
+}
+
+// A kind of the host type: by the object's late type, or along its class chain by class name or by the late
+// type an implementation class declares.
+bool IsKindOfType(const KORBaseUnknown* object, const char* type) {
+  if (!object) return false;
+  if (object->GetLateType() == type) return true;
+  for (const KORMetaClass* meta = object->GetMetaObject(); meta; meta = meta->GetBaseMetaObject())
+    if (meta->GetClassName() == type || (!meta->IsExtension() && meta->GetLateType() == type)) return true;
+  return false;
+}
+bool IsSheet(const KORBaseUnknown* object) { return IsKindOfType(object, "Sheet") || IsKindOfType(object, "KORSheetObject"); }
+
+// Removes the entries whose contextual flag is 1 from the parallel lists.
+void RemoveContextual(KORRawCollint& objectIds, KORRawCollint& classIds, const KORRawCollint& contextual) {
+  for (int i = contextual.Size(); i >= 1; --i) {
+    if (contextual[i] != 1) continue;
+    objectIds.RemovePosition(i);
+    classIds.RemovePosition(i);
+  }
+}
+
+// Appends OBJECT_ID and CLASS_ID of every row of the list, with the contextual flag given.
+void AppendLinks(const IVtRecordList& list, int contextualFlag, KORRawCollint& objectIds, KORRawCollint& classIds,
+                 KORRawCollint& contextual) {
+  const long count = list.GetRecordCount();
+  for (long row = 0; row < count; ++row) {
+    long objectId = 0, classId = 0;
+    list.GetValueAsInteger("OBJECT_ID", row, objectId);
+    list.GetValueAsInteger("CLASS_ID", row, classId);
+    objectIds.Append(static_cast<int>(objectId));
+    classIds.Append(static_cast<int16_t>(classId));
+    contextual.Append(contextualFlag);
+  }
+}
+
+// The answer of the connection's own test, which also asks the user's right, for the operations the PDM's
+// operation test does not cover.
+// The forwarding of components and sheets that are no items of their own.
+struct Forward {
+  bool on = false;
+  KORIDBItemInPDM_var target;
+};
+
+}  // namespace
+
+// ---- KORVtiAuthorizationCache
+
+void KORVtiAuthorizationCache::Reset() {
+  for (auto& row : _answers)
+    for (int& answer : row) answer = -1;
+}
+
+HRESULT KORVtiAuthorizationCache::IsOperationAllowedAndAuthorized(const KORIDBItemInt_var& item,
+                                                                  const KORUnicodeString& operation, int state,
+                                                                  int& answer) {
+  if (!item) return E_FAIL;
+  const int index = KORVtiAuthorizationManager::GetOperationIndex(operation);
+  if (state < 0 || state >= StateCount || index < 0 || index >= OperationCount) {
+    answer = 0;
+    return S_OK;
+  }
+  int& entry = _answers[state][index];
+  if (entry == -1) {
+    if (operation == KORUnicodeString("UNDOCHECKOUT") || operation == KORUnicodeString("REGISTRATION")) {
+      entry = KORVtiIsOperationAllowedAndAuthorized(item, operation);
+    } else {
+      IVtRecordList list;
+      if (AttachVtRecordList(list) != 0) {
+        answer = -1;
+        return S_OK;
+      }
+      RecListAddRecord(list, item);  // an item without a record is refused by the PDM below
+      entry = VtCADInterface->IsOperationAllowed(list, static_cast<short>(KORVtiAuthorizationManager::GetOperationCode(operation)));
+    }
+  }
+  answer = entry;
+  return S_OK;
+}
+
+// ---- KOREDBItemInPDM: construction and the connection's notices
+
+KOREDBItemInPDM::KOREDBItemInPDM() { Subscribe(); }
+
+KOREDBItemInPDM::~KOREDBItemInPDM() {
+  Unsubscribe();
+  _authorizationCache.Reset();
+}
+
+void KOREDBItemInPDM::Subscribe() {
+  KORIDBConnection_var connection = KORVtiGetDBConnection(1);
+  if (!connection) return;
+  _connectionCallbacks = connection->GetCallbackManager();
+  if (!_connectionCallbacks) return;
+  auto reset = [this](KORBaseUnknown*, KORNotification*) { ResetAllCB(); };
+  _statusChangedId =
+      _connectionCallbacks->AddCallback(connection->GetConnectionStatusChangedEvt().Std(), reset, this);
+  _removeBufferisationId =
+      _connectionCallbacks->AddCallback(connection->GetRemoveDbBufferisationEvt().Std(), reset, this);
+}
+
+void KOREDBItemInPDM::Unsubscribe() {
+  if (!_connectionCallbacks) return;
+  _connectionCallbacks->RemoveCallback(_statusChangedId);
+  _connectionCallbacks->RemoveCallback(_removeBufferisationId);
+  _connectionCallbacks = nullptr;
+}
+
+void KOREDBItemInPDM::OnCallbackManagerGone(KORCallbackManager& manager) {
+  if (&manager == _connectionCallbacks) _connectionCallbacks = nullptr;
+}
+
+void KOREDBItemInPDM::ResetAllCB() {
+  try {
+    ResetAll();
+  } catch (const KORAutomationError&) {
+    KORIVtiEngineInt_var engine;
+    if (SUCCEEDED(KORVtiGetCurrentEngine(engine)))
+      if (KORIVtiProvider_var provider(engine.get()); provider) provider->CatchFatalException("KOREDBItemInPDM::ResetAllCB");
+  }
+}
+
+void KOREDBItemInPDM::ResetStatics() { Statics() = DisplayNameStatics(); }
+
+// ---- Helpers
+
+KORIDBItemInt_var KOREDBItemInPDM::Item() const {
+  KORBaseUnknown* extended = GetExtendedObject();
+  return extended ? KORIDBItemInt_var(extended) : KORIDBItemInt_var();
+}
+
+KORIDBItemInPDM_var KOREDBItemInPDM::ForwardTarget(const char* operation, bool& forwarded, bool warn) const {
+  forwarded = false;
+  const KORBaseUnknown* extended = GetExtendedObject();
+  const bool component = KOREDBItemIntAdapter::GetExposeModeComponent() == 0 && IsKindOfType(extended, "ASMPRODUCT");
+  const bool sheet = KOREDBItemIntAdapter::GetExposeModeSheet() == 0 && IsSheet(extended);
+  if (!component && !sheet) return nullptr;
+  forwarded = true;
+  if (warn)
+    GetTraceZELError().Write(4, KORString(std::string("WARNING: KOREDBItemInPDM::") + operation +
+                                          " is called on PLQ Item when ExposeMode=No"));
+  KORIDBItemInt_var item = Item();
+  KORDocumentRef document;
+  if (!item || FAILED(item->GetDocument(document)) || !document) return nullptr;
+  return KORIDBItemInPDM_var(document->GetObject());
+}
+
+// Answers for a component or sheet that is no item of its own through its document's item.
+#define KOR_FORWARD_TO_DOCUMENT(Name, Call, Failed)              \
+  {                                                              \
+    bool forwarded = false;                                      \
+    KORIDBItemInPDM_var target = ForwardTarget(Name, forwarded); \
+    if (forwarded) return target ? target->Call : Failed;        \
+  }
+
+int KOREDBItemInPDM::IsSavedOrOnFile() {
+  KORIDBItemInt_var item = Item();
+  if (!item) return 1;
+  KORDocumentRef document;
+  item->GetDocument(document);
+  if (!document || document->IsSaved() || _isOnFile == 1) return 1;
+  return 0;
+}
+
+// ---- Identity
+
+HRESULT KOREDBItemInPDM::GetClassIDObjectIDRevisionStg() {
+  KORVtiPerfoInstance probe(ProbeCategory, "GetClassIDObjectIDRevisionStg (priv)");
+  _lookUpFoundNothing = 0;
+  if (_stateKnown && _state < 0) return E_FAIL;
+  if (!IsSavedOrOnFile()) return E_FAIL;
+  try {
+    IVtRecordList list;
+    if (AttachVtRecordList(list) != 0 || FAILED(GetRecordList(list))) return E_FAIL;
+    long objectId = NoObjectId;
+    short classId = NoClassId;
+    const short status = VtCADInterface->FindObject(list, objectId, classId);
+    if (status != 0 || objectId == NoObjectId || classId == NoClassId) {
+      _lookUpFoundNothing = status == 0 || status == 3 || status == 10;
+      return E_FAIL;
+    }
+    SetClassIDObjectID(static_cast<int32_t>(objectId), classId);
+    long stage = 0, underOperation = 0, state = 0;
+    list.GetValueAsInteger("REVISION_STG", 0, stage);
+    list.GetValueAsInteger("UNDER_OPERATION", 0, underOperation);
+    list.GetValueAsInteger("STATE", 0, state);
+    _revisionStage = static_cast<int>(stage);
+    _underOperation = static_cast<int16_t>(underOperation);
+    _revisionStageKnown = 1;
+    _state = static_cast<int>(state);
+    _stateKnown = 1;
+    return S_OK;
+  } catch (const KORAutomationError&) {
+    return E_FAIL;
+  }
+}
+
+HRESULT KOREDBItemInPDM::GetClassID(int16_t& classId) {
+  KOR_FORWARD_TO_DOCUMENT("GetClassID", GetClassID(classId), E_FAIL)
+  KORVtiPerfoInstance probe(ProbeCategory, "GetClassID");
+  if (!_classIdKnown) {
+    KORVtiPerfoInstance noBuffer(ProbeCategory, "GetClassID_NoBuffer");
+    if (FAILED(GetClassIDObjectIDRevisionStg()) || !_classIdKnown) return E_FAIL;
+  }
+  classId = _classId;
+  return S_OK;
+}
+
+HRESULT KOREDBItemInPDM::GetObjectID(int32_t& objectId) {
+  KOR_FORWARD_TO_DOCUMENT("GetObjectID", GetObjectID(objectId), E_FAIL)
+  KORVtiPerfoInstance probe(ProbeCategory, "GetObjectID");
+  if (!_objectIdKnown) {
+    KORVtiPerfoInstance noBuffer(ProbeCategory, "GetObjectID_NoBuffer");
+    if (FAILED(GetClassIDObjectIDRevisionStg()) || !_objectIdKnown) return E_FAIL;
+  }
+  objectId = _objectId;
+  return S_OK;
+}
+
+HRESULT KOREDBItemInPDM::GetRevisionStg(int& revisionStage, int16_t& underOperation) {
+  KOR_FORWARD_TO_DOCUMENT("GetRevisionStg", GetRevisionStg(revisionStage, underOperation), E_FAIL)
+  KORVtiPerfoInstance probe(ProbeCategory, "GetRevisionStg");
+  if (!_revisionStageKnown) {
+    KORVtiPerfoInstance noBuffer(ProbeCategory, "GetRevisionStg_NoBuffer");
+    if (FAILED(GetClassIDObjectIDRevisionStg()) || !_revisionStageKnown) return E_FAIL;
+  }
+  revisionStage = _revisionStage;
+  underOperation = _underOperation;
+  return S_OK;
+}
+
+HRESULT KOREDBItemInPDM::ResetClassIDObjectIDRevisionStg() {
+  KOR_FORWARD_TO_DOCUMENT("ResetClassIDObjectIDRevisionStg", ResetClassIDObjectIDRevisionStg(), E_FAIL)
+  KORVtiPerfoInstance probe(ProbeCategory, "ResetClassIDObjectIDRevisionStg");
+  _classIdKnown = 0;
+  _objectIdKnown = 0;
+  _revisionStageKnown = 0;
+  _displayNameKnown = 0;
+  Statics().superClassComputed = 0;
+  return S_OK;
+}
+
+HRESULT KOREDBItemInPDM::SetClassIDObjectID(int32_t objectId, int16_t classId) {
+  KOR_FORWARD_TO_DOCUMENT("SetClassIDObjectID", SetClassIDObjectID(objectId, classId), E_FAIL)
+  _objectId = objectId;
+  _objectIdKnown = 1;
+  _classId = classId;
+  _classIdKnown = 1;
+  return S_OK;
+}
+
+// ---- Authorisation
+
+HRESULT KOREDBItemInPDM::IsOperationAllowedAndAuthorized(KORUnicodeString operation, int& answer) {
+  KOR_FORWARD_TO_DOCUMENT("IsOperationAllowedAndAuthorized", IsOperationAllowedAndAuthorized(operation, answer),
+                          (answer = 0, E_FAIL))
+  KORVtiPerfoInstance probe(ProbeCategory, "IsOperationAllowedAndAuthorized");
+  answer = 0;
+  KORIDBItemInt_var item = Item();
+  if (!item) return E_FAIL;
+  try {
+    int state = -2;
+    if (FAILED(GetState(state))) state = -2;
+    const HRESULT hr = _authorizationCache.IsOperationAllowedAndAuthorized(item, operation, state, answer);
+    if (hr == E_FAIL) answer = 0;
+    return hr;
+  } catch (const KORAutomationError&) {
+    answer = 0;
+    return E_FAIL;
+  }
+}
+
+HRESULT KOREDBItemInPDM::ResetAuthorization() {
+  KOR_FORWARD_TO_DOCUMENT("ResetAuthorization", ResetAuthorization(), E_FAIL)
+  KORVtiPerfoInstance probe(ProbeCategory, "ResetAuthorization");
+  _authorizationCache.Reset();
+  return S_OK;
+}
+
+// ---- Display name
+
+HRESULT KOREDBItemInPDM::GetDisplayName(KORUnicodeString& name) {
+  KOR_FORWARD_TO_DOCUMENT("GetDisplayName", GetDisplayName(name), E_FAIL)
+  KORVtiPerfoInstance probe(ProbeCategory, "GetDisplayName");
+  if (_displayNameKnown) {
+    name = _displayName;
+    return S_OK;
+  }
+  KORVtiPerfoInstance noBuffer(ProbeCategory, "GetDisplayName_NoBuffer");
+  KORIDBItemInt_var item = Item();
+  KORDocumentRef document;
+  int state = -1;
+  if (!item || FAILED(item->GetDocument(document)) || !document || FAILED(GetState(state)) || state < 0) return E_FAIL;
+  DisplayNameStatics& statics = Statics();
+  if (!statics.vtLabelSet) statics.vtLabelSet = KORGetEnv("KORVA_HOLVANE_VTLABEL") != nullptr;
+  if (!*statics.vtLabelSet && !statics.superClassComputed) {
+    try {
+      KORUnicodeString className;
+      if (S_GetClassNameFromDBItem(item, className) == 0) {
+        IVtSession session = VtCADInterface->GetSession();
+        IVtMetaInfo meta = session ? session.GetMetaInfo() : IVtMetaInfo();
+        IVtClass vtClass = meta ? meta.GetVtClassByName(className) : IVtClass();
+        if (vtClass) {
+          const short superClassId = vtClass.GetParentClass().GetClassId();
+          if (superClassId != 0) statics.superClassId = superClassId;
+          statics.superClassComputed = 1;
+        }
+      }
+    } catch (const KORAutomationError&) {
+      return E_FAIL;
+    }
+  }
+  KORUnicodeString built;
+  const HRESULT result = *statics.vtLabelSet
+                             ? KORVtiGetVantorelDisplayName(document->GetObject(), built)
+                             : KORVtiGetDisplayNameFromDisplayAttributes(item, built, statics.superClassId);
+  if (FAILED(result)) return E_FAIL;
+  _displayName = built;
+  _displayNameKnown = 1;
+  name = std::move(built);
+  return S_OK;
+}
+
+// ---- State
+
+HRESULT KOREDBItemInPDM::GetState(int& state) {
+  KOR_FORWARD_TO_DOCUMENT("GetState", GetState(state), E_FAIL)
+  KORVtiPerfoInstance probe(ProbeCategory, "GetState");
+  if (_stateKnown) {
+    state = _state;
+    return S_OK;
+  }
+  KORVtiPerfoInstance noBuffer(ProbeCategory, "GetState_NoBuffer");
+  if (SUCCEEDED(GetClassIDObjectIDRevisionStg()) && _stateKnown) {
+    state = _state;
+    return S_OK;
+  }
+  if (!IsSavedOrOnFile()) {
+    // A document never saved cannot be in the PDM.
+    _state = -1;
+    _stateKnown = 1;
+    state = -1;
+    return S_OK;
+  }
+  // A document with a file the PDM does not know may have been registered under another identifier by an
+  // older host version: the migration finds it, or tells that it is not in the PDM (-1). A PDM that failed to
+  // answer tells nothing of the document: that is no state to hold.
+  if (!_lookUpFoundNothing) return E_FAIL;
+  KORIDBItemInt_var item = Item();
+  int migrated = -1;
+  if (!item || FAILED(KORVtiMigrationManager::GetMigratedState(item, &migrated))) return E_FAIL;
+  _state = migrated;
+  _stateKnown = 1;
+  state = migrated;
+  return S_OK;
+}
+
+HRESULT KOREDBItemInPDM::SetState(int state) {
+  KOR_FORWARD_TO_DOCUMENT("SetState", SetState(state), E_FAIL)
+  KORVtiPerfoInstance probe(ProbeCategory, "SetState");
+  _state = state;
+  _stateKnown = 1;
+  return S_OK;
+}
+
+HRESULT KOREDBItemInPDM::ResetState() {
+  KOR_FORWARD_TO_DOCUMENT("ResetState", ResetState(), E_FAIL)
+  KORVtiPerfoInstance probe(ProbeCategory, "ResetState");
+  _stateKnown = 0;
+  return S_OK;
+}
+
+HRESULT KOREDBItemInPDM::ResetStateLatestRevision() {
+  KOR_FORWARD_TO_DOCUMENT("ResetStateLatestRevision", ResetStateLatestRevision(), E_FAIL)
+  KORVtiPerfoInstance probe(ProbeCategory, "ResetStateLatestRevision");
+  _stateLatestRevision = 0;
+  return S_OK;
+}
+
+HRESULT KOREDBItemInPDM::GetStateLatestRevision(int& state) {
+  KOR_FORWARD_TO_DOCUMENT("GetState", GetStateLatestRevision(state), E_FAIL)
+  KORVtiPerfoInstance probe(ProbeCategory, "GetStateLatestRevision");
+  if (_stateLatestRevision != 0) {
+    state = _stateLatestRevision;
+    return S_OK;
+  }
+  // The identifiers are looked up when this item never did, so that the latest revision asked about is
+  // the item's own object and not whatever the fields held.
+  int32_t objectId = 0;
+  int16_t classId = 0;
+  int found = 0;
+  try {
+    if (SUCCEEDED(GetObjectID(objectId)) && SUCCEEDED(GetClassID(classId)))
+      GetStateOfLatestRevision(objectId, classId, found, 0);
+  } catch (const KORAutomationError&) {
+    found = 0;
+  }
+  _stateLatestRevision = found;
+  state = found;
+  return S_OK;
+}
+
+// ---- Dirty flag
+
+HRESULT KOREDBItemInPDM::GetDirtyFlagValue(int& dirty) {
+  KOR_FORWARD_TO_DOCUMENT("GetDirtyFlagValue", GetDirtyFlagValue(dirty), (dirty = 0, E_FAIL))
+  KORVtiPerfoInstance probe(ProbeCategory, "GetDirtyFlagValue");
+  if (_dirtyFlagKnown) {
+    dirty = _dirtyFlag;
+    return S_OK;
+  }
+  KORVtiPerfoInstance noBuffer(ProbeCategory, "GetDirtyFlagValue_NoBuffer");
+  int state = -1;
+  try {
+    if (SUCCEEDED(GetState(state)) && state >= 0) {
+      IVtRecordList list;
+      int32_t objectId = NoObjectId;
+      int16_t classId = NoClassId;
+      if (AttachVtRecordList(list) == 0 && SUCCEEDED(GetObjectID(objectId)) && SUCCEEDED(GetClassID(classId))) {
+        RecListAddHeader(list, "RQX_CAD_DIRTYFLAG", KORVtiColumn::IntegerSize, KORVtiColumn::IntegerType);
+        IVtRecord record = S_GetObjectAttributes(list, objectId, classId);
+        if (!record) {
+          if (KORVtiUseUI()) {
+            KORUnicodeString name;
+            if (FAILED(GetDisplayName(name))) name = KORUnicodeString();
+            DisplayCriticalMessage("CriticalErrorGetDirtyFlag", KORListValKORUnicodeString{name});
+          }
+          dirty = 0;
+          return E_FAIL;
+        }
+        _dirtyFlag = static_cast<int>(record.GetValueAsInteger("RQX_CAD_DIRTYFLAG"));
+        _dirtyFlagKnown = 1;
+      }
+    }
+  } catch (const KORAutomationError&) {
+    _dirtyFlagKnown = 0;
+  }
+  if (!_dirtyFlagKnown) {
+    dirty = 0;
+    return E_FAIL;
+  }
+  dirty = _dirtyFlag;
+  return S_OK;
+}
+
+HRESULT KOREDBItemInPDM::ResetDirtyFlagValue() {
+  KOR_FORWARD_TO_DOCUMENT("ResetDirtyFlagValue", ResetDirtyFlagValue(), E_FAIL)
+  KORVtiPerfoInstance probe(ProbeCategory, "ResetDirtyFlagValue");
+  _dirtyFlagKnown = 0;
+  return S_OK;
+}
+
+// ---- Links held in the PDM
+
+HRESULT KOREDBItemInPDM::DBRequestForPointedObjects(const IVtRecordList& pointed,
+                                                    const IVtRecordList& contextuallyPointed) {
+  KORVtiPerfoInstance probe(ProbeCategory, "DBRequestForPointedObjects (priv)");
+  IVtRecordList itemList, behaviorList, attributes;
+  if (AttachVtRecordList(itemList) != 0 || FAILED(GetRecordList(itemList))) return E_FAIL;
+  if (AttachVtRecordList(behaviorList) != 0) return E_FAIL;
+  RecListAddHeader(behaviorList, "LINK_BEHAVIOR", KORVtiColumn::TextSize, KORVtiColumn::TextType);
+  KORListValKORUnicodeString behaviors;
+  if (KORIDBItemInt_var item = Item(); item) {
+    KORUnicodeString linkName;
+    item->GetIntegrationBehavior(linkName);
+    if (FAILED(KORVtiGetLinkBehaviors(linkName, behaviors))) behaviors = KORListValKORUnicodeString();
+  }
+  bool contextual = false;
+  for (const KORUnicodeString& behavior : behaviors) {
+    if (behavior == KORUnicodeString(ContextualLinkBehavior)) {
+      contextual = true;
+      continue;
+    }
+    behaviorList.SetValueAsString("LINK_BEHAVIOR", behaviorList.GetRecordCount(), behavior);
+  }
+  if (AttachVtRecordList(attributes) != 0) return E_FAIL;
+  // A table without behaviours other than the contextual one asks for no other link.
+  if (behaviorList.GetRecordCount() > 0 || !contextual)
+    if (VtCADInterface->GetLinkedObjects(itemList, behaviorList, attributes, pointed) != 0) return E_FAIL;
+  if (contextual) {
+    IVtRecordList contextualList;
+    if (AttachVtRecordList(contextualList) != 0) return E_FAIL;
+    RecListAddHeader(contextualList, "LINK_BEHAVIOR", KORVtiColumn::TextSize, KORVtiColumn::TextType);
+    contextualList.SetValueAsString("LINK_BEHAVIOR", 0, ContextualLinkBehavior);
+    if (VtCADInterface->GetLinkedObjects(itemList, contextualList, attributes, contextuallyPointed) != 0) return E_FAIL;
+  }
+  return S_OK;
+}
+
+HRESULT KOREDBItemInPDM::GetDBLinks(KORRawCollint& objectIds, KORRawCollint& classIds, KORRawCollint& contextual) {
+  KOR_FORWARD_TO_DOCUMENT("GetDBLinks", GetDBLinks(objectIds, classIds, contextual), E_FAIL)
+  KORVtiPerfoInstance probe(ProbeCategory, "GetDBLinks");
+  if (!_dbLinksKnown) {
+    KORVtiPerfoInstance noBuffer(ProbeCategory, "GetDBLinks_NoBuffer");
+    _dbLinkObjectIds.RemoveAll();
+    _dbLinkClassIds.RemoveAll();
+    _dbLinkContextual.RemoveAll();
+    int state = -2;
+    bool failed = FAILED(GetState(state));
+    if (!failed && state == -1) {
+      _dbLinksKnown = 1;
+    } else if (!failed && state >= 0) {
+      try {
+        IVtRecordList pointed, contextuallyPointed;
+        failed = AttachVtRecordList(pointed) != 0 || AttachVtRecordList(contextuallyPointed) != 0 ||
+                 FAILED(DBRequestForPointedObjects(pointed, contextuallyPointed));
+        if (!failed) {
+          RecListPrintForDebug(pointed, "DBRequestForPointedObjects_VtPointedReclist");
+          RecListPrintForDebug(contextuallyPointed, "DBRequestForPointedObjects_VtPointedReclistContextual");
+          AppendLinks(pointed, 0, _dbLinkObjectIds, _dbLinkClassIds, _dbLinkContextual);
+          AppendLinks(contextuallyPointed, 1, _dbLinkObjectIds, _dbLinkClassIds, _dbLinkContextual);
+          _dbLinksKnown = 1;
+        }
+      } catch (const KORAutomationError&) {
+        failed = true;
+      }
+    } else {
+      failed = true;
+    }
+    if (failed) {
+      _dbLinkObjectIds.RemoveAll();
+      _dbLinkClassIds.RemoveAll();
+      _dbLinkContextual.RemoveAll();
+      objectIds.RemoveAll();
+      classIds.RemoveAll();
+      contextual.RemoveAll();
+      return E_FAIL;
+    }
+  }
+  objectIds = _dbLinkObjectIds;
+  classIds = _dbLinkClassIds;
+  contextual = _dbLinkContextual;
+  return S_OK;
+}
+
+HRESULT KOREDBItemInPDM::SetDBLinks(const KORRawCollint& objectIds, const KORRawCollint& classIds,
+                                    const KORRawCollint& contextual) {
+  bool forwarded = false;
+  ForwardTarget("SetDBLinks", forwarded, false);
+  if (forwarded) {
+    // Links are set on the document's own item only.
+    GetTraceZELError().Write(4, "ERROR: KOREDBItemInPDM::SetDBLinks is called on PLQ Item when ExposeMode=No");
+    return E_FAIL;
+  }
+  KORVtiPerfoInstance probe(ProbeCategory, "SetDBLinks");
+  if (objectIds.Size() != classIds.Size() || objectIds.Size() != contextual.Size()) {
+    _dbLinksKnown = 0;
+    return E_FAIL;
+  }
+  _dbLinkObjectIds = objectIds;
+  _dbLinkClassIds = classIds;
+  _dbLinkContextual = contextual;
+  _dbLinksKnown = 1;
+  return S_OK;
+}
+
+HRESULT KOREDBItemInPDM::ResetDBLinks() {
+  KOR_FORWARD_TO_DOCUMENT("ResetDBLinks", ResetDBLinks(), E_FAIL)
+  KORVtiPerfoInstance probe(ProbeCategory, "ResetDBLinks");
+  _dbLinksKnown = 0;
+  _dbLinkObjectIds.RemoveAll();
+  _dbLinkClassIds.RemoveAll();
+  _dbLinkContextual.RemoveAll();
+  _linksDirty = 0;
+  return S_OK;
+}
+
+int KOREDBItemInPDM::ComputeDBLinksDirty() {
+  int state = -1;
+  if (FAILED(GetState(state)) || state < 0) return 0;
+  KORBaseUnknown* extended = GetExtendedObject();
+  if (IsKindOfType(extended, "KORxPDMInternalDescriptor")) return 0;
+  KORIDBItemInt_var item = Item();
+  if (!item) return 0;
+  KORIDBChildrenInt_var children;
+  int count = 0;
+  {
+    KORVtiPerfoInstance probe(ProbeCategory, "IsDBLinksDirty|GetChildren");
+    if (FAILED(item->GetChildren(children)) || !children || FAILED(children->GetCount(count)) || count < 1) return 0;
+  }
+  KORRawCollint childObjectIds, childClassIds, childContextual;
+  bool contextualDescriptor = false;
+  for (int i = 1; i <= count; ++i) {
+    KORIDBItemInt_var child;
+    if (FAILED(children->GetChild(i, child)) || !child) continue;
+    KORIDBItemInPDM_var childInPdm(child.get());
+    if (!childInPdm) continue;
+    int childState = 0;
+    if (SUCCEEDED(childInPdm->GetState(childState)) && childState < 0) return 1;  // a child not in the PDM
+    KORLinkTypeRef type;
+    children->GetLinkType(i, type);
+    const int isContextual = type && type == KORLinkTypeServices::GetContextual() ? 1 : 0;
+    if (isContextual && IsKindOfType(child.get(), "KORxPDMInternalDescriptor")) contextualDescriptor = true;
+    int32_t objectId = 0;
+    int16_t classId = 0;
+    if (FAILED(childInPdm->GetObjectID(objectId)) || FAILED(childInPdm->GetClassID(classId))) continue;
+    childObjectIds.Append(objectId);
+    childClassIds.Append(classId);
+    childContextual.Append(isContextual);
+  }
+  KORRawCollint pdmObjectIds, pdmClassIds, pdmContextual;
+  {
+    KORVtiPerfoInstance probe(ProbeCategory, "IsDBLinksDirty|GetDBLinks");
+    if (FAILED(GetDBLinks(pdmObjectIds, pdmClassIds, pdmContextual))) return 0;
+  }
+  if (!KORVtiCompareTwoCouplesOfListModuloQuantity(childObjectIds, childClassIds, pdmObjectIds, pdmClassIds)) return 0;
+  if (KORVtiOptions::GetDBLD() == KORVtiOptions::AllButContextualLinks) {
+    RemoveContextual(pdmObjectIds, pdmClassIds, pdmContextual);
+    RemoveContextual(childObjectIds, childClassIds, childContextual);
+    if (!KORVtiCompareTwoCouplesOfListModuloQuantity(childObjectIds, childClassIds, pdmObjectIds, pdmClassIds))
+      return 0;
+  }
+  // A part whose contextual links point at documents not loaded cannot tell its links apart.
+  if (KOREDBItemIntAdapter::GetChildrenLoadMode() == 0 && IsKindOfType(extended, "KORPart") && contextualDescriptor)
+    return 0;
+  return 1;
+}
+
+int KOREDBItemInPDM::IsDBLinksDirty() {
+  KOR_FORWARD_TO_DOCUMENT("IsDBLinksDirty", IsDBLinksDirty(), 0)
+  KORVtiPerfoInstance probe(ProbeCategory, "IsDBLinksDirty");
+  if (KORVtiOptions::GetDBLD() == KORVtiOptions::NoLink) return 0;
+  const int dirty = ComputeDBLinksDirty();
+  // On the first change to dirty the document is to be checked out on the fly; that hand-over belongs to
+  // the check-out-on-the-fly manager, which is not part of the module yet, so add doc done stays 0.
+  _linksDirty = dirty;
+  return dirty;
+}
+
+int KOREDBItemInPDM::IsAddDocDone() {
+  KOR_FORWARD_TO_DOCUMENT("IsAddDocDone", IsAddDocDone(), 0)
+  return _addDocDone;
+}
+
+void KOREDBItemInPDM::ResetAddDocDone() {
+  bool forwarded = false;
+  KORIDBItemInPDM_var target = ForwardTarget("ResetAddDocDone", forwarded);
+  if (forwarded) {
+    if (target) target->ResetAddDocDone();
+    return;
+  }
+  _addDocDone = 0;
+}
+
+// ---- Record
+
+HRESULT KOREDBItemInPDM::SetRecordList(IVtRecordList& recordList) {
+  KOR_FORWARD_TO_DOCUMENT("SetRecordList", SetRecordList(recordList), E_FAIL)
+  KORVtiPerfoInstance probe(ProbeCategory, "SetRecordList");
+  try {
+    if (recordList.GetRecordCount() != 1) return E_FAIL;
+    KORUnicodeString fileName, component, behavior, fileType;
+    recordList.GetValueAsString("FILE_NAME", 0, fileName);
+    recordList.GetValueAsString("RQX_COMPONENT_NAME", 0, component);
+    recordList.GetValueAsString("INTEGRATION_BEHAVIOR", 0, behavior);
+    recordList.GetValueAsString("FILE_TYPE", 0, fileType);
+    _recordFileName = fileName;
+    _recordComponentName = component;
+    _recordIntegrationBehavior = behavior;
+    _recordFileType = fileType;
+    _recordKnown = 1;
+    return S_OK;
+  } catch (const KORAutomationError&) {
+    return E_FAIL;
+  }
+}
+
+HRESULT KOREDBItemInPDM::GetRecordList(IVtRecordList& recordList) {
+  KOR_FORWARD_TO_DOCUMENT("GetRecordList", GetRecordList(recordList), E_FAIL)
+  KORVtiPerfoInstance probe(ProbeCategory, "GetRecordList");
+  const std::pair<const char*, KORUnicodeString*> columns[] = {{"FILE_NAME", &_recordFileName},
+                                                               {"RQX_COMPONENT_NAME", &_recordComponentName},
+                                                               {"INTEGRATION_BEHAVIOR", &_recordIntegrationBehavior},
+                                                               {"FILE_TYPE", &_recordFileType}};
+  try {
+    if (_recordKnown) {
+      for (const auto& [column, value] : columns) {
+        RecListAddHeader(recordList, column, KORVtiColumn::TextSize, KORVtiColumn::TextType);
+        recordList.SetValueAsString(column, 0, *value);
+      }
+      return S_OK;
+    }
+    KORVtiPerfoInstance noBuffer(ProbeCategory, "GetRecordList_NoBuffer");
+    if (KORIDBItemInt_var item = Item(); item) {
+      KORDocumentRef document;
+      item->GetDocument(document);
+      HRESULT added = E_FAIL;
+      if (document && !document->IsSaved() && _isOnFile == 0) {
+        // A document never saved goes to the PDM's work folder.
+        KORUnicodeString folder;
+        if (KORMakePath(VtCADInterface->GetDefaultWorkFolder(), KORUnicodeString(), folder) == 0)
+          added = RecListAddRecord(recordList, item, folder);
+      } else {
+        added = RecListAddRecord(recordList, item);
+      }
+      if (SUCCEEDED(added)) _recordKnown = 1;
+    }
+    if (!_recordKnown) return E_FAIL;
+    for (const auto& [column, value] : columns) recordList.GetValueAsString(column, 0, *value);
+    return S_OK;
+  } catch (const KORAutomationError&) {
+    return E_FAIL;
+  }
+}
+
+HRESULT KOREDBItemInPDM::ResetRecordList() {
+  KOR_FORWARD_TO_DOCUMENT("ResetRecordList", ResetRecordList(), E_FAIL)
+  KORVtiPerfoInstance probe(ProbeCategory, "ResetRecordList");
+  _recordKnown = 0;
+  return S_OK;
+}
+
+HRESULT KOREDBItemInPDM::ResetAll() {
+  KOR_FORWARD_TO_DOCUMENT("ResetAll", ResetAll(), E_FAIL)
+  KORVtiPerfoInstance probe(ProbeCategory, "ResetAll");
+  ResetClassIDObjectIDRevisionStg();
+  ResetState();
+  ResetStateLatestRevision();
+  ResetDirtyFlagValue();
+  ResetDBLinks();
+  ResetRecordList();
+  ResetAuthorization();
+  return S_OK;
+}
+
+HRESULT KOREDBItemInPDM::SetIsOnfile() {
+  KOR_FORWARD_TO_DOCUMENT("SetIsOnfile", SetIsOnfile(), E_FAIL)
+  _isOnFile = 1;
+  return S_OK;
+}
+
+// ---- Revisions
+
+// `which`: 0 the current revision, 1 the latest, 2 the current at its display size.
+HRESULT KOREDBItemInPDM::RevisionLookUp(KORUnicodeString& revision, int which) {
+  revision = KORUnicodeString();
+  int32_t objectId = 0;
+  int16_t classId = 0;
+  // Failures are not looked at: the identifiers then stay 0, which the PDM holds no object for.
+  (void)GetObjectID(objectId);
+  (void)GetClassID(classId);
+  try {
+    if (which == 1) return ::GetLatestRevision(classId, objectId, revision, 0);
+    return GetCurrentRevision(classId, objectId, revision, which == 2 ? 1 : 0);
+  } catch (const KORAutomationError&) {
+    return E_FAIL;
+  }
+}
+
+HRESULT KOREDBItemInPDM::GetRevision(KORUnicodeString& revision) {
+  KOR_FORWARD_TO_DOCUMENT("GetRevision", GetRevision(revision), E_FAIL)
+  KORVtiPerfoInstance probe(ProbeCategory, "GetRevision");
+  return RevisionLookUp(revision, 0);
+}
+
+HRESULT KOREDBItemInPDM::GetLatestRevision(KORUnicodeString& revision) {
+  KOR_FORWARD_TO_DOCUMENT("GetLatestRevision", GetLatestRevision(revision), E_FAIL)
+  KORVtiPerfoInstance probe(ProbeCategory, "GetLatestRevision");
+  return RevisionLookUp(revision, 1);
+}
+
+HRESULT KOREDBItemInPDM::GetRevisionByDisplaySize(KORUnicodeString& revision) {
+  KOR_FORWARD_TO_DOCUMENT("GetRevision", GetRevisionByDisplaySize(revision), E_FAIL)
+  KORVtiPerfoInstance probe(ProbeCategory, "GetRevisionByDisplaySize");
+  return RevisionLookUp(revision, 2);
+}
