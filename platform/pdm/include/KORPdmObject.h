@@ -6,13 +6,8 @@
 #include <string>
 #include <vector>
 
-namespace KORPdmState {
-inline constexpr int16_t New = 0;
-inline constexpr int16_t CheckedIn = 1;
-inline constexpr int16_t CheckedOut = 2;
-inline constexpr int16_t Released = 3;
-inline constexpr int16_t Obsolete = 4;
-}  // namespace KORPdmState
+#include "KORPdmStates.h"
+
 
 // "UNDER_OPERATION" of the latest revision of a family; older revisions hold 0.
 inline constexpr int32_t KORPdmLatestRevisionMark = 0x8001;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "IVtDispatch.h"
+#include "KORPdmStates.h"
 #include "KORVtDispIds.h"
 
 class IVtSession;
