@@ -296,6 +296,14 @@ void KORDocumentFile::SetViewedPath(KORDrawingView& view, const std::string& wri
 
 KORXMLStatus KORDocumentFile::Write(const KORDocument& document, const std::string& path, const std::string& type,
                                     const std::string& uuid, const KORDocument::PropertySetMap& stamps) {
+  std::string content;
+  if (KORXMLStatus status = Serialize(document, path, content, type, uuid, stamps); !status) return status;
+  return KORXMLWriter::ReplaceFileContent(path, content);
+}
+
+KORXMLStatus KORDocumentFile::Serialize(const KORDocument& document, const std::string& path, std::string& out,
+                                        const std::string& type, const std::string& uuid,
+                                        const KORDocument::PropertySetMap& stamps) {
   KORXMLDocument xml("KORDocument");
   KORXMLNode& root = *xml.Root();
   root.SetAttribute("format", kFormat);
@@ -339,7 +347,12 @@ KORXMLStatus KORDocumentFile::Write(const KORDocument& document, const std::stri
     for (const auto& link : pointed)
       element.AppendElement("Document").SetAttribute("path", KORDocPath::RelativeTo(link, path));
   }
-  return KORXMLWriter::WriteFile(xml, path);
+  if (KORXMLStatus status = KORXMLWriter::WriteMemory(xml, out); !status) {
+    KORXMLError error = status.Error();
+    error.file = path;
+    return KORXMLStatus::Failure(error);
+  }
+  return KORXMLStatus::Ok();
 }
 
 KORXMLStatus KORDocumentFile::Read(const std::string& path, KORDocumentRef& out) {
