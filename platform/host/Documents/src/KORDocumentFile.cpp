@@ -359,6 +359,7 @@ KORXMLStatus KORDocumentFile::Read(const std::string& path, KORDocumentRef& out)
   KORXMLDocument xml;
   if (KORXMLStatus status = KORXMLParser::ParseFile(path, xml); !status) return status;
   const KORXMLNode& root = *xml.Root();
+  const std::string normal = KORDocPath::Normalize(path);  // once: links of the file resolve against it
   try {
     if (root.Name() != "KORDocument") Fault(root, "not a document of this host");
     if (root.GetAttribute("format") != kFormat) Fault(root, "unknown format \"" + root.GetAttribute("format") + "\"");
@@ -378,16 +379,16 @@ KORXMLStatus KORDocumentFile::Read(const std::string& path, KORDocumentRef& out)
     if (KORProduct* product = document->GetRootProduct()) {
       const KORXMLNode* element = root.FirstChildElement("Product");
       if (!element) Fault(root, "a " + type + " document holds a product");
-      KORDocumentFileReader::ReadProduct(*element, *product, KORDocPath::Normalize(path));
+      KORDocumentFileReader::ReadProduct(*element, *product, normal);
     }
     if (KORDrawing* drawing = document->GetDrawing())
       if (const KORXMLNode* element = root.FirstChildElement("Drawing"))
-        KORDocumentFileDrawingReader::Read(*element, *drawing, KORDocPath::Normalize(path));
+        KORDocumentFileDrawingReader::Read(*element, *drawing, normal);
     if (const KORXMLNode* links = root.FirstChildElement("Links"))
       for (const KORXMLNode* item : links->ChildElements("Link"))
-        document->AddOtherLinkPath(KORDocPath::Resolve(Required(*item, "path"), KORDocPath::Normalize(path)),
+        document->AddOtherLinkPath(KORDocPath::Resolve(Required(*item, "path"), normal),
                                    item->GetAttribute("type", KORLinkTypeServices::GetReference()->GetName()));
-    document->SetPhysicalPath(path);
+    document->SetPhysicalPath(normal);
     document->MarkSaved();
     document->ComputeReadOnly();
     out = std::move(document);
