@@ -1,13 +1,23 @@
-// Open and save of a product of N parts on disk (N = 1,000 and 10,000): each step should grow linearly.
+// Open and save of a product of N parts on disk (N = 1,000 and 10,000): each step should grow linearly and
+// stay near its floor, measured in the same run: libxml2 parsing the same files for the open, and a plain
+// routine writing the same bytes as one durable batch (write all, flush all, rename all, flush the folder)
+// for the save.
 #include "KORDocumentServices.h"
 #include "KORSession.h"
 
 #include <benchmark/benchmark.h>
+#include <libxml/parser.h>
 
+#include <algorithm>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -23,11 +33,19 @@ std::string PartNumber(int i) {
 // One folder per size, built once for the whole run and removed at exit.
 class LargeProductOnDisk {
  public:
-  static const std::string& ProductPath(int parts) {
+  static const LargeProductOnDisk& Of(int parts) {
     static std::map<int, LargeProductOnDisk> built;
     auto it = built.find(parts);
     if (it == built.end()) it = built.emplace(parts, LargeProductOnDisk(parts)).first;
-    return it->second._product;
+    return it->second;
+  }
+  static const std::string& ProductPath(int parts) { return Of(parts)._product; }
+  // Every file of the product, the parts and the product itself.
+  std::vector<std::string> Files() const {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(_folder))
+      if (entry.path().filename().string().front() != '.') files.push_back(entry.path().string());
+    return files;
   }
   LargeProductOnDisk(LargeProductOnDisk&&) = default;
   ~LargeProductOnDisk() {
@@ -65,34 +83,93 @@ class LargeProductOnDisk {
   std::string _product;
 };
 
+double Seconds(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void ReportFloor(benchmark::State& state, double perRun, double floor) {
+  state.counters["floor_ms"] = floor * 1e3;
+  state.counters["x_floor"] = perRun / floor;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The floor of a save: the same bytes, each to a temporary beside its file, written a group at a time and
+// the group flushed, then all renamed and the folder flushed once.
+void WriteDurableBatch(const std::vector<std::pair<std::string, std::string>>& files) {
+  constexpr std::size_t group = 256;
+  std::vector<std::string> temporaries;
+  for (std::size_t first = 0; first < files.size(); first += group) {
+    std::vector<int> open;
+    for (std::size_t i = first; i < std::min(files.size(), first + group); ++i) {
+      std::string temporary = std::filesystem::path(files[i].first).parent_path().string() + "/.floorXXXXXX";
+      const int fd = ::mkstemp(temporary.data());
+      const std::string& bytes = files[i].second;
+      if (fd < 0 || ::fchmod(fd, 0644) != 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        throw std::runtime_error("floor write failed");
+      open.push_back(fd);
+      temporaries.push_back(std::move(temporary));
+    }
+    for (int fd : open)
+      if (::fsync(fd) != 0 || ::close(fd) != 0) throw std::runtime_error("floor flush failed");
+  }
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (::rename(temporaries[i].c_str(), files[i].first.c_str()) != 0) throw std::runtime_error("floor rename failed");
+  const int folder = ::open(std::filesystem::path(files.front().first).parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+  if (folder < 0 || ::fsync(folder) != 0) throw std::runtime_error("floor folder flush failed");
+  ::close(folder);
+}
+
 void BM_OpenProduct(benchmark::State& state) {
+  const LargeProductOnDisk& disk = LargeProductOnDisk::Of(static_cast<int>(state.range(0)));
   const std::string& path = LargeProductOnDisk::ProductPath(static_cast<int>(state.range(0)));
+  double opening = 0;
   for (auto _ : state) {
     KORSession::Create("bench-open");
+    const auto start = std::chrono::steady_clock::now();
     KORDocumentRef product;
     if (FAILED(KORDocumentServices::Open(path, product))) state.SkipWithError("open failed");
     benchmark::DoNotOptimize(product);
+    opening += Seconds(start);
     state.PauseTiming();
     KORSession::End();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
+  // The floor: libxml2 reading every file of the product into its own tree, as many times.
+  const std::vector<std::string> files = disk.Files();
+  const auto start = std::chrono::steady_clock::now();
+  for (benchmark::IterationCount i = 0; i < state.iterations(); ++i)
+    for (const auto& file : files) xmlFreeDoc(xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET));
+  ReportFloor(state, opening / static_cast<double>(state.iterations()), Seconds(start) / static_cast<double>(state.iterations()));
 }
 
 void BM_SaveProduct(benchmark::State& state) {
+  const LargeProductOnDisk& disk = LargeProductOnDisk::Of(static_cast<int>(state.range(0)));
   const std::string& path = LargeProductOnDisk::ProductPath(static_cast<int>(state.range(0)));
   KORSession::Create("bench-save");
   KORDocumentRef product;
   if (FAILED(KORDocumentServices::Open(path, product))) state.SkipWithError("open failed");
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state)
-    for (const auto& document : KORSession::GetPtrSession()->GetDocuments())
-      if (FAILED(KORDocumentServices::Save(document))) state.SkipWithError("save failed");
+    if (FAILED(KORDocumentServices::SaveAll(KORSession::GetPtrSession()->GetDocuments())))
+      state.SkipWithError("save failed");
+  const double saving = Seconds(start) / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * state.range(0));
   KORSession::End();
+  // The floor: the bytes just saved, written again as one durable batch, as many times.
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& file : disk.Files()) files.emplace_back(file, ReadAll(file));
+  const auto floorStart = std::chrono::steady_clock::now();
+  for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) WriteDurableBatch(files);
+  ReportFloor(state, saving, Seconds(floorStart) / static_cast<double>(state.iterations()));
 }
 
 BENCHMARK(BM_OpenProduct)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveProduct)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveProduct)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

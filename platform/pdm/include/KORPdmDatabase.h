@@ -9,7 +9,10 @@
 #include "KORPdmMetaInfo.h"
 #include "KORPdmStatus.h"
 
-struct sqlite3;
+namespace KORPdmSql {
+class Connection;
+class ReadScope;
+}  // namespace KORPdmSql
 
 // Cost of the password hashes; Minimum is for tests and benchmarks, which make many databases.
 enum class KORPdmHashStrength { Interactive, Minimum };
@@ -70,6 +73,19 @@ class KORPdmDatabase {
   KORPdmStatus SetOperationRight(std::string_view login, std::string_view operation, bool allowed);
   bool HasRight(const KORPdmUser& user, std::string_view operation) const;
 
+  // Reads of several statements in one read transaction (one look at the database file); inside a batch or
+  // another read it joins that transaction. Nothing may be written while it is held.
+  class Reading {
+   public:
+    explicit Reading(const KORPdmDatabase& database);
+    ~Reading();
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+
+   private:
+    std::unique_ptr<KORPdmSql::ReadScope> _scope;
+  };
+
   // Many operations in one transaction (bulk creation); each operation inside still fails alone. Left
   // without Commit, everything in it is rolled back, schema definitions included.
   class Batch {
@@ -86,16 +102,16 @@ class KORPdmDatabase {
   };
 
  private:
-  KORPdmDatabase(std::string file, std::string vault, sqlite3* db);
+  KORPdmDatabase(std::string file, std::string vault, KORPdmSql::Connection db);
   void LoadMetaInfo();
   void CreateClassTable(const KORPdmClassDef& definition);
   friend class KORPdmObjectStore;
   friend class KORPdmLifeCycle;
   friend class KORPdmQuery;
-  sqlite3* Handle() const { return _db; }
+  KORPdmSql::Connection& Handle() const { return *_db; }
 
   std::string _file;
   std::string _vault;
-  sqlite3* _db;  // owned; closed in the destructor
+  std::unique_ptr<KORPdmSql::Connection> _db;  // with the statements prepared on it
   KORPdmMetaInfo _meta;
 };

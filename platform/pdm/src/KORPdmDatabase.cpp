@@ -115,26 +115,23 @@ const char* SqlType(KORPdmType type) {
   }
 }
 
-std::string InfoValue(sqlite3* db, const char* key) {
+std::string InfoValue(KORPdmSql::Connection& db, const char* key) {
   Statement select(db, "SELECT VALUE FROM PDM_INFO WHERE KEY=?");
   select.Bind(1, std::string_view(key));
   return select.Step() ? select.Text(0) : std::string();
 }
 
-void SetInfo(sqlite3* db, const char* key, std::string_view value) {
+void SetInfo(KORPdmSql::Connection& db, const char* key, std::string_view value) {
   Statement upsert(db, "INSERT INTO PDM_INFO(KEY, VALUE) VALUES(?, ?) ON CONFLICT(KEY) DO UPDATE SET VALUE=excluded.VALUE");
   upsert.Bind(1, std::string_view(key)).Bind(2, value).Step();
 }
 
 }  // namespace
 
-KORPdmDatabase::KORPdmDatabase(std::string file, std::string vault, sqlite3* db)
-    : _file(std::move(file)), _vault(std::move(vault)), _db(db) {}
+KORPdmDatabase::KORPdmDatabase(std::string file, std::string vault, KORPdmSql::Connection db)
+    : _file(std::move(file)), _vault(std::move(vault)), _db(std::make_unique<KORPdmSql::Connection>(std::move(db))) {}
 
-KORPdmDatabase::~KORPdmDatabase() {
-  KORPdmSql::ForgetStatements(_db);
-  sqlite3_close_v2(_db);
-}
+KORPdmDatabase::~KORPdmDatabase() = default;
 
 KORPdmStatus KORPdmDatabase::Create(const std::string& file, const std::string& vaultFolder,
                                     std::unique_ptr<KORPdmDatabase>& out) {
@@ -146,21 +143,21 @@ KORPdmStatus KORPdmDatabase::Create(const std::string& file, const std::string& 
   KORPdmSql::Connection connection;
   if (auto status = KORPdmSql::Open(file, true, connection); !status) return status;
   try {
-    Execute(connection.get(), "PRAGMA foreign_keys=ON");
-    Savepoint transaction(connection.get());
-    Execute(connection.get(), SchemaSql);
-    SetInfo(connection.get(), "SCHEMA", SchemaName);
-    SetInfo(connection.get(), "SCHEMA_VERSION", SchemaVersion);
-    SetInfo(connection.get(), "VERSION", "");
-    SetInfo(connection.get(), "ORIGINAL_VERSION", "");
-    SetInfo(connection.get(), "MAIN_CLASS_ID", "0");
+    Execute(connection, "PRAGMA foreign_keys=ON");
+    Savepoint transaction(connection);
+    Execute(connection, SchemaSql);
+    SetInfo(connection, "SCHEMA", SchemaName);
+    SetInfo(connection, "SCHEMA_VERSION", SchemaVersion);
+    SetInfo(connection, "VERSION", "");
+    SetInfo(connection, "ORIGINAL_VERSION", "");
+    SetInfo(connection, "MAIN_CLASS_ID", "0");
     transaction.Commit();
   } catch (const KORPdmError& e) {
     connection.reset();
     fs::remove(file, error);
     return KORPdmStatus::Failure(std::string("cannot make the database: ") + e.what());
   }
-  out.reset(new KORPdmDatabase(file, vaultFolder, connection.release()));
+  out.reset(new KORPdmDatabase(file, vaultFolder, std::move(connection)));
   out->LoadMetaInfo();
   return KORPdmStatus::Ok();
 }
@@ -174,13 +171,13 @@ KORPdmStatus KORPdmDatabase::Open(const std::string& file, const std::string& va
   if (auto status = KORPdmSql::Open(file, false, connection); !status) return status;
   const std::string notOurs = "the file " + file + " is not a PDM database of this schema";
   try {
-    Statement table(connection.get(), "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='PDM_INFO'");
+    Statement table(connection, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='PDM_INFO'");
     if (!table.Step() || table.Integer(0) != 1) return KORPdmStatus::Failure(notOurs);
-    if (InfoValue(connection.get(), "SCHEMA") != SchemaName) return KORPdmStatus::Failure(notOurs);
-    if (InfoValue(connection.get(), "SCHEMA_VERSION") != SchemaVersion)
-      return KORPdmStatus::Failure(notOurs + " (schema version " + InfoValue(connection.get(), "SCHEMA_VERSION") + ")");
-    Execute(connection.get(), "PRAGMA foreign_keys=ON");
-    std::unique_ptr<KORPdmDatabase> database(new KORPdmDatabase(file, vaultFolder, connection.release()));
+    if (InfoValue(connection, "SCHEMA") != SchemaName) return KORPdmStatus::Failure(notOurs);
+    if (InfoValue(connection, "SCHEMA_VERSION") != SchemaVersion)
+      return KORPdmStatus::Failure(notOurs + " (schema version " + InfoValue(connection, "SCHEMA_VERSION") + ")");
+    Execute(connection, "PRAGMA foreign_keys=ON");
+    std::unique_ptr<KORPdmDatabase> database(new KORPdmDatabase(file, vaultFolder, std::move(connection)));
     database->LoadMetaInfo();
     out = std::move(database);
   } catch (const KORPdmError& e) {
@@ -191,11 +188,11 @@ KORPdmStatus KORPdmDatabase::Open(const std::string& file, const std::string& va
 
 void KORPdmDatabase::LoadMetaInfo() {
   KORPdmMetaInfo meta;
-  meta.version = InfoValue(_db, "VERSION");
-  meta.originalVersion = InfoValue(_db, "ORIGINAL_VERSION");
-  meta.mainClassId = static_cast<int16_t>(std::atoi(InfoValue(_db, "MAIN_CLASS_ID").c_str()));
+  meta.version = InfoValue(*_db, "VERSION");
+  meta.originalVersion = InfoValue(*_db, "ORIGINAL_VERSION");
+  meta.mainClassId = static_cast<int16_t>(std::atoi(InfoValue(*_db, "MAIN_CLASS_ID").c_str()));
   {
-    Statement classes(_db, "SELECT CLASS_ID, NAME, PARENT_ID, CLASS_TYPE, TABLE_NAME FROM PDM_CLASSES ORDER BY CLASS_ID");
+    Statement classes(*_db, "SELECT CLASS_ID, NAME, PARENT_ID, CLASS_TYPE, TABLE_NAME FROM PDM_CLASSES ORDER BY CLASS_ID");
     while (classes.Step()) {
       KORPdmClassDef c;
       c.id = static_cast<int16_t>(classes.Integer(0));
@@ -207,7 +204,7 @@ void KORPdmDatabase::LoadMetaInfo() {
     }
   }
   {
-    Statement attributes(_db,
+    Statement attributes(*_db,
                          "SELECT CLASS_ID, NAME, EXTERNAL_NAME, TYPE_CODE, SIZE, SERVICE, REF_CLASS_ID, REF_PROJECTION_ID "
                          "FROM PDM_ATTRIBUTES ORDER BY CLASS_ID, POSITION");
     while (attributes.Step()) {
@@ -221,29 +218,29 @@ void KORPdmDatabase::LoadMetaInfo() {
     }
   }
   {
-    Statement operations(_db, "SELECT OPERATION_ID, NAME FROM PDM_OPERATIONS ORDER BY OPERATION_ID");
+    Statement operations(*_db, "SELECT OPERATION_ID, NAME FROM PDM_OPERATIONS ORDER BY OPERATION_ID");
     while (operations.Step())
       meta.operations.push_back({static_cast<int16_t>(operations.Integer(0)), operations.Text(1)});
-    Statement classOperations(_db, "SELECT CLASS_ID, OPERATION_ID FROM PDM_CLASS_OPERATIONS ORDER BY CLASS_ID, OPERATION_ID");
+    Statement classOperations(*_db, "SELECT CLASS_ID, OPERATION_ID FROM PDM_CLASS_OPERATIONS ORDER BY CLASS_ID, OPERATION_ID");
     while (classOperations.Step())
       meta.classOperations.emplace_back(static_cast<int16_t>(classOperations.Integer(0)),
                                         static_cast<int16_t>(classOperations.Integer(1)));
   }
   {
-    Statement behaviors(_db, "SELECT NAME, LINK_CLASS_ID, DESCRIPTION FROM PDM_LINK_BEHAVIORS ORDER BY rowid");
+    Statement behaviors(*_db, "SELECT NAME, LINK_CLASS_ID, DESCRIPTION FROM PDM_LINK_BEHAVIORS ORDER BY rowid");
     while (behaviors.Step())
       meta.linkBehaviors.push_back({behaviors.Text(0), static_cast<int16_t>(behaviors.Integer(1)), behaviors.Text(2)});
   }
   {
-    Statement mechanisms(_db, "SELECT MECHANISM_ID, NAME, CLASS_ID, SATELLITE_CLASS_ID FROM PDM_CLASS_MECHANISMS ORDER BY MECHANISM_ID");
+    Statement mechanisms(*_db, "SELECT MECHANISM_ID, NAME, CLASS_ID, SATELLITE_CLASS_ID FROM PDM_CLASS_MECHANISMS ORDER BY MECHANISM_ID");
     while (mechanisms.Step())
       meta.mechanisms.push_back({static_cast<int16_t>(mechanisms.Integer(0)), mechanisms.Text(1),
                                  static_cast<int16_t>(mechanisms.Integer(2)), static_cast<int16_t>(mechanisms.Integer(3))});
   }
   {
-    Statement integrations(_db, "SELECT NAME, REGISTERED FROM PDM_INTEGRATIONS ORDER BY rowid");
+    Statement integrations(*_db, "SELECT NAME, REGISTERED FROM PDM_INTEGRATIONS ORDER BY rowid");
     while (integrations.Step()) meta.integrations.push_back({integrations.Text(0), integrations.Integer(1) != 0, {}, {}});
-    Statement types(_db,
+    Statement types(*_db,
                     "SELECT INTEGRATION, FILE_TYPE_OBJECT_ID, NAME, EXTENSION, BEHAVIOR, MANAGED_CLASS_ID "
                     "FROM PDM_CAD_FILE_TYPES ORDER BY rowid");
     while (types.Step()) {
@@ -252,7 +249,7 @@ void KORPdmDatabase::LoadMetaInfo() {
           i.fileTypes.push_back({static_cast<int32_t>(types.Integer(1)), types.Text(2), types.Text(3), types.Text(4),
                                  static_cast<int16_t>(types.Integer(5))});
     }
-    Statement mappings(_db,
+    Statement mappings(*_db,
                        "SELECT INTEGRATION, GROUP_TYPE, GROUP_NAME, PROPERTY, PROPERTY_TYPE, CLASS_ID, ATTRIBUTE, DIRECTION "
                        "FROM PDM_PROPERTY_MAPPINGS ORDER BY POSITION");
     while (mappings.Step()) {
@@ -276,23 +273,23 @@ void KORPdmDatabase::LoadMetaInfo() {
     }
   }
   {
-    Statement tools(_db, "SELECT TOOL_ID, FILE_TYPE_OBJECT_ID, NAME, VALUE, KIND FROM PDM_APPLICATION_TOOLS ORDER BY TOOL_ID");
+    Statement tools(*_db, "SELECT TOOL_ID, FILE_TYPE_OBJECT_ID, NAME, VALUE, KIND FROM PDM_APPLICATION_TOOLS ORDER BY TOOL_ID");
     while (tools.Step())
       meta.applicationTools.push_back({static_cast<int32_t>(tools.Integer(0)), static_cast<int32_t>(tools.Integer(1)),
                                        tools.Text(2), tools.Text(3), static_cast<int16_t>(tools.Integer(4)), {}});
-    Statement toolValues(_db, "SELECT TOOL_ID, NAME, VALUE FROM PDM_APPLICATION_TOOL_VALUES ORDER BY TOOL_ID, NAME");
+    Statement toolValues(*_db, "SELECT TOOL_ID, NAME, VALUE FROM PDM_APPLICATION_TOOL_VALUES ORDER BY TOOL_ID, NAME");
     while (toolValues.Step())
       for (auto& tool : meta.applicationTools)
         if (tool.id == static_cast<int32_t>(toolValues.Integer(0))) tool.values.emplace_back(toolValues.Text(1), toolValues.Text(2));
-    Statement lookUps(_db, "SELECT CLASS_ID, LOOKUP_ID, UNIQUE_NAME, DISPLAY_NAME FROM PDM_LOOKUPS ORDER BY CLASS_ID, LOOKUP_ID");
+    Statement lookUps(*_db, "SELECT CLASS_ID, LOOKUP_ID, UNIQUE_NAME, DISPLAY_NAME FROM PDM_LOOKUPS ORDER BY CLASS_ID, LOOKUP_ID");
     while (lookUps.Step())
       meta.lookUps.push_back({static_cast<int16_t>(lookUps.Integer(0)), static_cast<int32_t>(lookUps.Integer(1)),
                               lookUps.Text(2), lookUps.Text(3)});
-    Statement projections(_db, "SELECT PROJECTION_ID, CLASS_ID, ATTRIBUTE FROM PDM_PROJECTIONS ORDER BY PROJECTION_ID");
+    Statement projections(*_db, "SELECT PROJECTION_ID, CLASS_ID, ATTRIBUTE FROM PDM_PROJECTIONS ORDER BY PROJECTION_ID");
     while (projections.Step())
       meta.projections.push_back({static_cast<int16_t>(projections.Integer(0)), static_cast<int16_t>(projections.Integer(1)),
                                   projections.Text(2)});
-    Statement display(_db, "SELECT CLASS_ID, ATTRIBUTE FROM PDM_DISPLAY_ATTRIBUTES ORDER BY CLASS_ID, POSITION");
+    Statement display(*_db, "SELECT CLASS_ID, ATTRIBUTE FROM PDM_DISPLAY_ATTRIBUTES ORDER BY CLASS_ID, POSITION");
     while (display.Step()) meta.displayAttributes.emplace_back(static_cast<int16_t>(display.Integer(0)), display.Text(1));
   }
   _meta = std::move(meta);
@@ -309,13 +306,13 @@ void KORPdmDatabase::CreateClassTable(const KORPdmClassDef& definition) {
     hasFile = hasFile || a.name == "FILE_NAME";
   }
   sql += ")";
-  Execute(_db, sql);
+  Execute(*_db, sql);
   if (hasFile) {
     std::string table = KORPdmText::Quoted(definition.tableName);
     std::string index = KORPdmText::Quoted(definition.tableName + "_FIND");
-    Execute(_db, "CREATE INDEX " + index + " ON " + table +
+    Execute(*_db, "CREATE INDEX " + index + " ON " + table +
                      "(FILE_NAME, RQX_COMPONENT_NAME, REVISION_STG)");
-    Execute(_db, "CREATE INDEX " + KORPdmText::Quoted(definition.tableName + "_COMPONENT") + " ON " + table +
+    Execute(*_db, "CREATE INDEX " + KORPdmText::Quoted(definition.tableName + "_COMPONENT") + " ON " + table +
                      "(RQX_COMPONENT_NAME)");
   }
 }
@@ -349,11 +346,11 @@ KORPdmStatus KORPdmDatabase::DefineClass(const KORPdmClassDef& given) {
     if (!KORPdmText::IsIdentifier(a.name) || repeated)
       return KORPdmStatus::Failure("attribute name '" + a.name + "' is not allowed or repeated in class " + definition.name);
   }
-  Savepoint transaction(_db);
-  Statement insert(_db, "INSERT INTO PDM_CLASSES(CLASS_ID, NAME, PARENT_ID, CLASS_TYPE, TABLE_NAME) VALUES(?,?,?,?,?)");
+  Savepoint transaction(*_db);
+  Statement insert(*_db, "INSERT INTO PDM_CLASSES(CLASS_ID, NAME, PARENT_ID, CLASS_TYPE, TABLE_NAME) VALUES(?,?,?,?,?)");
   insert.Bind(1, int64_t{definition.id}).Bind(2, std::string_view(definition.name)).Bind(3, int64_t{definition.parentId});
   insert.Bind(4, int64_t{static_cast<int16_t>(definition.type)}).Bind(5, std::string_view(definition.tableName)).Step();
-  Statement attribute(_db,
+  Statement attribute(*_db,
                       "INSERT INTO PDM_ATTRIBUTES(CLASS_ID, POSITION, NAME, EXTERNAL_NAME, TYPE_CODE, SIZE, SERVICE, "
                       "REF_CLASS_ID, REF_PROJECTION_ID) VALUES(?,?,?,?,?,?,?,?,?)");
   for (size_t i = 0; i < definition.attributes.size(); ++i) {
@@ -381,8 +378,8 @@ KORPdmStatus KORPdmDatabase::DefineClass(const KORPdmClassDef& given) {
 KORPdmStatus KORPdmDatabase::DefineOperation(int16_t id, std::string_view name) {
   if (name.empty() || _meta.OperationByName(name) || _meta.Operation(id))
     return KORPdmStatus::Failure("operation '" + std::string(name) + "' or its identifier exists already");
-  Savepoint transaction(_db);
-  Statement(_db, "INSERT INTO PDM_OPERATIONS(OPERATION_ID, NAME) VALUES(?, ?)").Bind(1, int64_t{id}).Bind(2, name).Step();
+  Savepoint transaction(*_db);
+  Statement(*_db, "INSERT INTO PDM_OPERATIONS(OPERATION_ID, NAME) VALUES(?, ?)").Bind(1, int64_t{id}).Bind(2, name).Step();
   transaction.Commit();
   LoadMetaInfo();
   return KORPdmStatus::Ok();
@@ -392,8 +389,8 @@ KORPdmStatus KORPdmDatabase::AllowOperationOnClass(int16_t classId, std::string_
   const auto* op = _meta.OperationByName(operation);
   if (!_meta.Class(classId)) return KORPdmStatus::Fail(KORPdmStatusCode::UnknownClass, "unknown class");
   if (!op) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "unknown operation " + std::string(operation));
-  Savepoint transaction(_db);
-  Statement(_db, "INSERT OR IGNORE INTO PDM_CLASS_OPERATIONS(CLASS_ID, OPERATION_ID) VALUES(?, ?)")
+  Savepoint transaction(*_db);
+  Statement(*_db, "INSERT OR IGNORE INTO PDM_CLASS_OPERATIONS(CLASS_ID, OPERATION_ID) VALUES(?, ?)")
       .Bind(1, int64_t{classId}).Bind(2, int64_t{op->id}).Step();
   transaction.Commit();
   LoadMetaInfo();
@@ -409,11 +406,11 @@ KORPdmStatus KORPdmDatabase::DefineLinkBehavior(const KORPdmLinkBehaviorDef& beh
     return KORPdmStatus::Fail(KORPdmStatusCode::UnknownClass, "a link behaviour needs a link class");
   if (!_meta.Class(parentClassId) || !_meta.Class(childClassId))
     return KORPdmStatus::Fail(KORPdmStatusCode::UnknownClass, "unknown linked class");
-  Savepoint transaction(_db);
-  Statement(_db, "INSERT INTO PDM_LINK_BEHAVIORS(NAME, LINK_CLASS_ID, DESCRIPTION) VALUES(?,?,?)")
+  Savepoint transaction(*_db);
+  Statement(*_db, "INSERT INTO PDM_LINK_BEHAVIORS(NAME, LINK_CLASS_ID, DESCRIPTION) VALUES(?,?,?)")
       .Bind(1, std::string_view(behavior.name)).Bind(2, int64_t{behavior.linkClassId})
       .Bind(3, std::string_view(behavior.description)).Step();
-  Statement composition(_db,
+  Statement composition(*_db,
                         "INSERT INTO RQX_CLASS_COMPOSITION(CLASS_ID, LNK1_CLASS_ID, LNK2_CLASS_ID) SELECT ?1, ?2, ?3 "
                         "WHERE NOT EXISTS(SELECT 1 FROM RQX_CLASS_COMPOSITION WHERE CLASS_ID=?1 AND LNK1_CLASS_ID=?2 AND LNK2_CLASS_ID=?3)");
   for (int16_t parent : _meta.ClassAndDescendants(parentClassId)) {
@@ -433,8 +430,8 @@ KORPdmStatus KORPdmDatabase::DefineClassMechanism(const KORPdmClassMechanism& me
   const KORPdmClassDef* satellite = _meta.Class(mechanism.satelliteClassId);
   if (!_meta.Class(mechanism.classId) || !satellite || satellite->type != KORPdmClassType::Satellite)
     return KORPdmStatus::Fail(KORPdmStatusCode::UnknownClass, "a class mechanism needs a class and a satellite class");
-  Savepoint transaction(_db);
-  Statement(_db, "INSERT INTO PDM_CLASS_MECHANISMS(MECHANISM_ID, NAME, CLASS_ID, SATELLITE_CLASS_ID) VALUES(?,?,?,?)")
+  Savepoint transaction(*_db);
+  Statement(*_db, "INSERT INTO PDM_CLASS_MECHANISMS(MECHANISM_ID, NAME, CLASS_ID, SATELLITE_CLASS_ID) VALUES(?,?,?,?)")
       .Bind(1, int64_t{mechanism.id}).Bind(2, std::string_view(mechanism.name)).Bind(3, int64_t{mechanism.classId})
       .Bind(4, int64_t{mechanism.satelliteClassId}).Step();
   transaction.Commit();
@@ -444,8 +441,8 @@ KORPdmStatus KORPdmDatabase::DefineClassMechanism(const KORPdmClassMechanism& me
 
 KORPdmStatus KORPdmDatabase::RegisterIntegration(std::string_view name) {
   if (name.empty()) return KORPdmStatus::Failure("an integration needs a name");
-  Savepoint transaction(_db);
-  Statement(_db, "INSERT INTO PDM_INTEGRATIONS(NAME, REGISTERED) VALUES(?, 1) ON CONFLICT(NAME) DO UPDATE SET REGISTERED=1")
+  Savepoint transaction(*_db);
+  Statement(*_db, "INSERT INTO PDM_INTEGRATIONS(NAME, REGISTERED) VALUES(?, 1) ON CONFLICT(NAME) DO UPDATE SET REGISTERED=1")
       .Bind(1, name).Step();
   transaction.Commit();
   LoadMetaInfo();
@@ -455,8 +452,8 @@ KORPdmStatus KORPdmDatabase::RegisterIntegration(std::string_view name) {
 KORPdmStatus KORPdmDatabase::AddCadFileType(std::string_view integration, const KORPdmCadFileType& fileType) {
   if (!_meta.Integration(integration)) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "unknown integration");
   if (!_meta.Class(fileType.managedClassId)) return KORPdmStatus::Fail(KORPdmStatusCode::UnknownClass, "unknown managed class");
-  Savepoint transaction(_db);
-  Statement insert(_db,
+  Savepoint transaction(*_db);
+  Statement insert(*_db,
                    "INSERT INTO PDM_CAD_FILE_TYPES(INTEGRATION, FILE_TYPE_OBJECT_ID, NAME, EXTENSION, BEHAVIOR, MANAGED_CLASS_ID) "
                    "VALUES(?,?,?,?,?,?)");
   insert.Bind(1, integration).Bind(2, int64_t{fileType.objectId}).Bind(3, std::string_view(fileType.name));
@@ -474,8 +471,8 @@ KORPdmStatus KORPdmDatabase::AddClassMapping(std::string_view integration, std::
   if (mapping.classId != 0 && !_meta.Attribute(mapping.classId, mapping.attribute))
     return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "class " + std::to_string(mapping.classId) +
                                                               " has no attribute " + mapping.attribute);
-  Savepoint transaction(_db);
-  Statement insert(_db,
+  Savepoint transaction(*_db);
+  Statement insert(*_db,
                    "INSERT INTO PDM_PROPERTY_MAPPINGS(INTEGRATION, GROUP_TYPE, GROUP_NAME, PROPERTY, PROPERTY_TYPE, "
                    "CLASS_ID, ATTRIBUTE, DIRECTION) VALUES(?,?,?,?,?,?,?,?)");
   insert.Bind(1, integration).Bind(2, groupType).Bind(3, group).Bind(4, property);
@@ -489,12 +486,12 @@ KORPdmStatus KORPdmDatabase::AddClassMapping(std::string_view integration, std::
 KORPdmStatus KORPdmDatabase::AddApplicationTool(int32_t fileTypeObjectId, std::string_view name, std::string_view value,
                                                int16_t kind,
                                                const std::vector<std::pair<std::string, std::string>>& values) {
-  Savepoint transaction(_db);
-  Statement(_db, "INSERT INTO PDM_APPLICATION_TOOLS(FILE_TYPE_OBJECT_ID, NAME, VALUE, KIND) VALUES(?,?,?,?)")
+  Savepoint transaction(*_db);
+  Statement(*_db, "INSERT INTO PDM_APPLICATION_TOOLS(FILE_TYPE_OBJECT_ID, NAME, VALUE, KIND) VALUES(?,?,?,?)")
       .Bind(1, int64_t{fileTypeObjectId}).Bind(2, name).Bind(3, value).Bind(4, int64_t{kind}).Step();
-  const int64_t toolId = sqlite3_last_insert_rowid(_db);
+  const int64_t toolId = sqlite3_last_insert_rowid(_db->get());
   for (const auto& [valueName, text] : values)
-    Statement(_db, "INSERT INTO PDM_APPLICATION_TOOL_VALUES(TOOL_ID, NAME, VALUE) VALUES(?,?,?)")
+    Statement(*_db, "INSERT INTO PDM_APPLICATION_TOOL_VALUES(TOOL_ID, NAME, VALUE) VALUES(?,?,?)")
         .Bind(1, toolId).Bind(2, std::string_view(valueName)).Bind(3, std::string_view(text)).Step();
   transaction.Commit();
   LoadMetaInfo();
@@ -508,8 +505,8 @@ KORPdmStatus KORPdmDatabase::AddLookUp(const KORPdmLookUp& lookUp) {
   if (lookUp.uniqueName.empty() || _meta.LookUp(lookUp.classId, lookUp.id) ||
       _meta.LookUpByUniqueName(lookUp.classId, lookUp.uniqueName))
     return KORPdmStatus::Failure("the look-up value " + lookUp.uniqueName + " is empty or exists already");
-  Savepoint transaction(_db);
-  Statement(_db, "INSERT INTO PDM_LOOKUPS(CLASS_ID, LOOKUP_ID, UNIQUE_NAME, DISPLAY_NAME) VALUES(?,?,?,?)")
+  Savepoint transaction(*_db);
+  Statement(*_db, "INSERT INTO PDM_LOOKUPS(CLASS_ID, LOOKUP_ID, UNIQUE_NAME, DISPLAY_NAME) VALUES(?,?,?,?)")
       .Bind(1, int64_t{lookUp.classId}).Bind(2, int64_t{lookUp.id}).Bind(3, std::string_view(lookUp.uniqueName))
       .Bind(4, std::string_view(lookUp.displayName)).Step();
   transaction.Commit();
@@ -522,11 +519,11 @@ KORPdmStatus KORPdmDatabase::SetDisplayAttributes(int16_t classId, const std::ve
   for (const auto& name : attributes)
     if (!_meta.Attribute(classId, name))
       return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "class " + std::to_string(classId) + " has no attribute " + name);
-  Savepoint transaction(_db);
-  Statement(_db, "DELETE FROM PDM_DISPLAY_ATTRIBUTES WHERE CLASS_ID=?").Bind(1, int64_t{classId}).Step();
+  Savepoint transaction(*_db);
+  Statement(*_db, "DELETE FROM PDM_DISPLAY_ATTRIBUTES WHERE CLASS_ID=?").Bind(1, int64_t{classId}).Step();
   int64_t position = 0;
   for (const auto& name : attributes)
-    Statement(_db, "INSERT INTO PDM_DISPLAY_ATTRIBUTES(CLASS_ID, POSITION, ATTRIBUTE) VALUES(?,?,?)")
+    Statement(*_db, "INSERT INTO PDM_DISPLAY_ATTRIBUTES(CLASS_ID, POSITION, ATTRIBUTE) VALUES(?,?,?)")
         .Bind(1, int64_t{classId}).Bind(2, position++).Bind(3, std::string_view(name)).Step();
   transaction.Commit();
   LoadMetaInfo();
@@ -538,8 +535,8 @@ KORPdmStatus KORPdmDatabase::DefineProjection(const KORPdmProjection& projection
   if (!_meta.Attribute(projection.classId, projection.attribute))
     return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "class " + std::to_string(projection.classId) + " has no attribute " +
                                                               projection.attribute);
-  Savepoint transaction(_db);
-  Statement(_db, "INSERT INTO PDM_PROJECTIONS(PROJECTION_ID, CLASS_ID, ATTRIBUTE) VALUES(?,?,?)")
+  Savepoint transaction(*_db);
+  Statement(*_db, "INSERT INTO PDM_PROJECTIONS(PROJECTION_ID, CLASS_ID, ATTRIBUTE) VALUES(?,?,?)")
       .Bind(1, int64_t{projection.id}).Bind(2, int64_t{projection.classId}).Bind(3, std::string_view(projection.attribute)).Step();
   transaction.Commit();
   LoadMetaInfo();
@@ -547,9 +544,9 @@ KORPdmStatus KORPdmDatabase::DefineProjection(const KORPdmProjection& projection
 }
 
 KORPdmStatus KORPdmDatabase::SetVersions(std::string_view version, std::string_view originalVersion) {
-  Savepoint transaction(_db);
-  SetInfo(_db, "VERSION", version);
-  SetInfo(_db, "ORIGINAL_VERSION", originalVersion);
+  Savepoint transaction(*_db);
+  SetInfo(*_db, "VERSION", version);
+  SetInfo(*_db, "ORIGINAL_VERSION", originalVersion);
   transaction.Commit();
   LoadMetaInfo();
   return KORPdmStatus::Ok();
@@ -557,8 +554,8 @@ KORPdmStatus KORPdmDatabase::SetVersions(std::string_view version, std::string_v
 
 KORPdmStatus KORPdmDatabase::SetMainClass(int16_t classId) {
   if (!_meta.Class(classId)) return KORPdmStatus::Fail(KORPdmStatusCode::UnknownClass, "unknown class");
-  Savepoint transaction(_db);
-  SetInfo(_db, "MAIN_CLASS_ID", std::to_string(classId));
+  Savepoint transaction(*_db);
+  SetInfo(*_db, "MAIN_CLASS_ID", std::to_string(classId));
   transaction.Commit();
   LoadMetaInfo();
   return KORPdmStatus::Ok();
@@ -571,15 +568,15 @@ KORPdmStatus KORPdmDatabase::AddUser(std::string_view login, std::string_view pa
   if (password.empty()) return KORPdmStatus::Failure("a user needs a password");
   if (HasUser(login)) return KORPdmStatus::Failure("the user " + std::string(login) + " exists already");
   std::string hash = KORPdmPassword::Hash(password, strength);
-  Savepoint transaction(_db);
-  Statement(_db, "INSERT INTO PDM_USERS(LOGIN, IS_ADMIN, PASSWORD_HASH) VALUES(?,?,?)")
+  Savepoint transaction(*_db);
+  Statement(*_db, "INSERT INTO PDM_USERS(LOGIN, IS_ADMIN, PASSWORD_HASH) VALUES(?,?,?)")
       .Bind(1, login).Bind(2, int64_t{administrator ? 1 : 0}).Bind(3, std::string_view(hash)).Step();
   transaction.Commit();
   return KORPdmStatus::Ok();
 }
 
 KORPdmStatus KORPdmDatabase::Authenticate(std::string_view login, std::string_view password, KORPdmUser& out) const {
-  Statement select(_db, "SELECT LOGIN, IS_ADMIN, PASSWORD_HASH FROM PDM_USERS WHERE LOGIN=?");
+  Statement select(*_db, "SELECT LOGIN, IS_ADMIN, PASSWORD_HASH FROM PDM_USERS WHERE LOGIN=?");
   select.Bind(1, login);
   // An unknown login and a wrong password give the same answer, so the reply tells nothing of which it was.
   const KORPdmStatus refused = KORPdmStatus::Failure("login refused: unknown user or wrong password");
@@ -593,7 +590,7 @@ KORPdmStatus KORPdmDatabase::Authenticate(std::string_view login, std::string_vi
 }
 
 bool KORPdmDatabase::HasUser(std::string_view login) const {
-  Statement select(_db, "SELECT 1 FROM PDM_USERS WHERE LOGIN=?");
+  Statement select(*_db, "SELECT 1 FROM PDM_USERS WHERE LOGIN=?");
   select.Bind(1, login);
   return select.Step();
 }
@@ -602,8 +599,8 @@ KORPdmStatus KORPdmDatabase::SetOperationRight(std::string_view login, std::stri
   const auto* op = _meta.OperationByName(operation);
   if (!op) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "unknown operation " + std::string(operation));
   if (!HasUser(login)) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "unknown user " + std::string(login));
-  Savepoint transaction(_db);
-  Statement(_db, "INSERT OR REPLACE INTO PDM_OPERATION_RIGHTS(LOGIN, OPERATION_ID, ALLOWED) VALUES(?,?,?)")
+  Savepoint transaction(*_db);
+  Statement(*_db, "INSERT OR REPLACE INTO PDM_OPERATION_RIGHTS(LOGIN, OPERATION_ID, ALLOWED) VALUES(?,?,?)")
       .Bind(1, login).Bind(2, int64_t{op->id}).Bind(3, int64_t{allowed ? 1 : 0}).Step();
   transaction.Commit();
   return KORPdmStatus::Ok();
@@ -613,16 +610,21 @@ bool KORPdmDatabase::HasRight(const KORPdmUser& user, std::string_view operation
   if (user.administrator) return true;
   const auto* op = _meta.OperationByName(operation);
   if (!op) return false;
-  Statement select(_db, "SELECT ALLOWED FROM PDM_OPERATION_RIGHTS WHERE LOGIN=? AND OPERATION_ID=?");
+  Statement select(*_db, "SELECT ALLOWED FROM PDM_OPERATION_RIGHTS WHERE LOGIN=? AND OPERATION_ID=?");
   select.Bind(1, std::string_view(user.login)).Bind(2, int64_t{op->id});
   return !select.Step() || select.Integer(0) != 0;
 }
 
-KORPdmDatabase::Batch::Batch(KORPdmDatabase& database) : _database(database) { Execute(_database._db, "BEGIN"); }
+KORPdmDatabase::Reading::Reading(const KORPdmDatabase& database)
+    : _scope(std::make_unique<KORPdmSql::ReadScope>(database.Handle())) {}
+
+KORPdmDatabase::Reading::~Reading() = default;
+
+KORPdmDatabase::Batch::Batch(KORPdmDatabase& database) : _database(database) { Execute(*_database._db, "BEGIN"); }
 
 KORPdmDatabase::Batch::~Batch() {
   if (!_open) return;
-  sqlite3_exec(_database._db, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_exec(_database._db->get(), "ROLLBACK", nullptr, nullptr, nullptr);
   // The meta information read inside the batch may name classes that are gone now.
   try {
     _database.LoadMetaInfo();
@@ -632,6 +634,6 @@ KORPdmDatabase::Batch::~Batch() {
 }
 
 void KORPdmDatabase::Batch::Commit() {
-  Execute(_database._db, "COMMIT");
+  Execute(*_database._db, "COMMIT");
   _open = false;
 }

@@ -33,7 +33,7 @@ KORPdmStatus KORPdmInstallation::Create(const std::string& folder, KORPdmInstall
   KORPdmSql::Connection db;
   if (auto status = KORPdmSql::Open(catalogue, true, db); !status) return status;
   try {
-    KORPdmSql::Execute(db.get(),
+    KORPdmSql::Execute(db,
                        "CREATE TABLE DATABASES(NAME TEXT NOT NULL UNIQUE COLLATE NOCASE, ALIAS TEXT NOT NULL UNIQUE COLLATE NOCASE, "
                        "REPLICA_ID TEXT NOT NULL UNIQUE, VERSION TEXT NOT NULL, ORIGINAL_VERSION TEXT NOT NULL, "
                        "FILE TEXT NOT NULL, VAULT TEXT NOT NULL, PASSWORD_HASH TEXT NOT NULL)");
@@ -60,7 +60,7 @@ KORPdmStatus KORPdmInstallation::Load() {
   KORPdmSql::Connection db;
   if (auto status = KORPdmSql::Open(catalogue, false, db); !status) return status;
   try {
-    Statement select(db.get(), "SELECT NAME, ALIAS, REPLICA_ID, VERSION, ORIGINAL_VERSION, FILE, VAULT FROM DATABASES ORDER BY rowid");
+    Statement select(db, "SELECT NAME, ALIAS, REPLICA_ID, VERSION, ORIGINAL_VERSION, FILE, VAULT FROM DATABASES ORDER BY rowid");
     _entries.clear();
     while (select.Step())
       _entries.push_back({select.Text(0), select.Text(1), select.Text(2), select.Text(3), select.Text(4), select.Text(5), select.Text(6)});
@@ -102,7 +102,7 @@ KORPdmStatus KORPdmInstallation::AddDatabase(const KORPdmCatalogueEntry& entry, 
   std::string hash = KORPdmPassword::Hash(connectionPassword, strength);
   KORPdmSql::Connection db;
   if (auto status = KORPdmSql::Open((fs::path(_folder) / CatalogueName).string(), false, db); !status) return status;
-  Statement insert(db.get(),
+  Statement insert(db,
                    "INSERT INTO DATABASES(NAME, ALIAS, REPLICA_ID, VERSION, ORIGINAL_VERSION, FILE, VAULT, PASSWORD_HASH) "
                    "VALUES(?,?,?,?,?,?,?,?)");
   insert.Bind(1, std::string_view(entry.name)).Bind(2, std::string_view(entry.alias));
@@ -116,7 +116,7 @@ KORPdmStatus KORPdmInstallation::AddDatabase(const KORPdmCatalogueEntry& entry, 
 KORPdmStatus KORPdmInstallation::CheckConnectionPassword(const KORPdmCatalogueEntry& entry, std::string_view password) const {
   KORPdmSql::Connection db;
   if (auto status = KORPdmSql::Open((fs::path(_folder) / CatalogueName).string(), false, db); !status) return status;
-  Statement select(db.get(), "SELECT PASSWORD_HASH FROM DATABASES WHERE NAME=?");
+  Statement select(db, "SELECT PASSWORD_HASH FROM DATABASES WHERE NAME=?");
   select.Bind(1, std::string_view(entry.name));
   std::string hash = select.Step() ? select.Text(0) : std::string();
   if (!KORPdmPassword::Verify(hash, password))

@@ -66,7 +66,7 @@ KORPdmStatus MakeFolder(const std::string& folder) {
   return KORPdmStatus::Ok();
 }
 
-void SetRegistry(sqlite3* db, int32_t objectId, const char* assignments, const KORPdmValue& a, const KORPdmValue& b) {
+void SetRegistry(KORPdmSql::Connection& db, int32_t objectId, const char* assignments, const KORPdmValue& a, const KORPdmValue& b) {
   Statement update(db, std::string("UPDATE PDM_OBJECTS SET ") + assignments + " WHERE OBJECT_ID=?");
   update.Bind(1, a).Bind(2, b).Bind(3, int64_t{objectId}).Step();
 }
@@ -157,6 +157,7 @@ KORPdmStatus KORPdmLifeCycle::Begin(std::string_view faultName, std::string_view
 }
 
 KORPdmStatus KORPdmLifeCycle::IsOperationAllowed(KORPdmObjectRef ref, std::string_view operation) const {
+  KORPdmDatabase::Reading reading(_database);
   if (auto status = _faults.Enter("IsOperationAllowed"); !status) return status;
   KORPdmObjectInfo info;
   if (auto status = KORPdmObjectRows::Load(_database.Handle(), _database.MetaInfo(), ref, info); !status) return status;
@@ -166,7 +167,7 @@ KORPdmStatus KORPdmLifeCycle::IsOperationAllowed(KORPdmObjectRef ref, std::strin
 KORPdmStatus KORPdmLifeCycle::CheckIn(KORPdmObjectRef ref) {
   KORPdmObjectInfo info;
   if (auto status = Begin("CheckIn", "CHECKIN", ref, info); !status) return status;
-  sqlite3* db = _database.Handle();
+  KORPdmSql::Connection& db = _database.Handle();
   const KORPdmMetaInfo& meta = _database.MetaInfo();
   std::string work = info.WorkPath();
   std::error_code error;
@@ -192,7 +193,7 @@ KORPdmStatus KORPdmLifeCycle::CheckIn(KORPdmObjectRef ref) {
 KORPdmStatus KORPdmLifeCycle::CheckOut(KORPdmObjectRef ref, const std::string& targetFolder) {
   KORPdmObjectInfo info;
   if (auto status = Begin("CheckOut", "CHECKOUT", ref, info); !status) return status;
-  sqlite3* db = _database.Handle();
+  KORPdmSql::Connection& db = _database.Handle();
   const KORPdmMetaInfo& meta = _database.MetaInfo();
   if (auto status = NeedVaultFile(info); !status) return status;
   std::string folder = targetFolder.empty() ? info.directory : targetFolder;
@@ -216,7 +217,7 @@ KORPdmStatus KORPdmLifeCycle::CheckOut(KORPdmObjectRef ref, const std::string& t
 KORPdmStatus KORPdmLifeCycle::Approve(KORPdmObjectRef ref) {
   KORPdmObjectInfo info;
   if (auto status = Begin("Approve", "APPROVE", ref, info); !status) return status;
-  sqlite3* db = _database.Handle();
+  KORPdmSql::Connection& db = _database.Handle();
   const KORPdmMetaInfo& meta = _database.MetaInfo();
   if (auto status = NeedVaultFile(info); !status) return status;
   const std::string& table = meta.Class(ref.classId)->tableName;
@@ -241,7 +242,7 @@ KORPdmStatus KORPdmLifeCycle::Approve(KORPdmObjectRef ref) {
 KORPdmStatus KORPdmLifeCycle::NewRelease(KORPdmObjectRef ref, KORPdmObjectRef& newRevision, const std::string& targetFolder) {
   KORPdmObjectInfo info;
   if (auto status = Begin("NewRelease", "NEWRELEASE", ref, info); !status) return status;
-  sqlite3* db = _database.Handle();
+  KORPdmSql::Connection& db = _database.Handle();
   const KORPdmMetaInfo& meta = _database.MetaInfo();
   if (auto status = NeedVaultFile(info); !status) return status;
   const KORPdmClassDef& c = *meta.Class(ref.classId);
@@ -285,7 +286,7 @@ KORPdmStatus KORPdmLifeCycle::NewRelease(KORPdmObjectRef ref, KORPdmObjectRef& n
   Statement insert(db, "INSERT INTO PDM_OBJECTS(CLASS_ID, FAMILY_ID, PREVIOUS_ID, CHECKED_OUT_BY, CHECKED_OUT_AT) VALUES(?,?,?,?,?)");
   insert.Bind(1, int64_t{ref.classId}).Bind(2, int64_t{info.familyId}).Bind(3, int64_t{ref.objectId});
   insert.Bind(4, std::string_view(_user.login)).Bind(5, now).Step();
-  auto objectId = static_cast<int32_t>(sqlite3_last_insert_rowid(db));
+  auto objectId = static_cast<int32_t>(sqlite3_last_insert_rowid(db.get()));
   KORPdmObjectRows::Update(db, c.tableName, ref.objectId, {{"REVISION_STG", KORPdmValue(0)}, {"UNDER_OPERATION", KORPdmValue(0)}});
   KORPdmObjectRows::Insert(db, c.tableName, objectId, ref.classId, values);
   // The new revision starts with the links of the one before.
@@ -294,7 +295,7 @@ KORPdmStatus KORPdmLifeCycle::NewRelease(KORPdmObjectRef ref, KORPdmObjectRef& n
   while (links.Step()) {
     Statement copy(db, "INSERT INTO PDM_LINKS(PARENT_ID, CHILD_ID, BEHAVIOR, QUANTITY) VALUES(?,?,?,?)");
     copy.Bind(1, int64_t{objectId}).Bind(2, links.Integer(1)).Bind(3, std::string_view(links.Text(2))).Bind(4, links.Integer(3)).Step();
-    int64_t newLink = sqlite3_last_insert_rowid(db);
+    int64_t newLink = sqlite3_last_insert_rowid(db.get());
     Statement instances(db,
                         "INSERT INTO PDM_INSTANCES(LINK_ID, RQX_INSTANCE_NAME, RQX_A11, RQX_A12, RQX_A13, RQX_A21, RQX_A22, "
                         "RQX_A23, RQX_A31, RQX_A32, RQX_A33, RQX_U1, RQX_U2, RQX_U3) SELECT ?, RQX_INSTANCE_NAME, RQX_A11, "
@@ -311,7 +312,7 @@ KORPdmStatus KORPdmLifeCycle::NewRelease(KORPdmObjectRef ref, KORPdmObjectRef& n
 KORPdmStatus KORPdmLifeCycle::UndoCheckOut(KORPdmObjectRef ref) {
   KORPdmObjectInfo info;
   if (auto status = Begin("UndoCheckOut", "UndoCheckOut", ref, info); !status) return status;
-  sqlite3* db = _database.Handle();
+  KORPdmSql::Connection& db = _database.Handle();
   const KORPdmMetaInfo& meta = _database.MetaInfo();
   const std::string& table = meta.Class(ref.classId)->tableName;
   const bool removeRevision = info.previousId != 0 && info.vaultFile.empty();

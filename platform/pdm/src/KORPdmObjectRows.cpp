@@ -15,7 +15,7 @@ int64_t Now() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-KORPdmStatus Load(sqlite3* db, const KORPdmMetaInfo& meta, KORPdmObjectRef ref, KORPdmObjectInfo& out) {
+KORPdmStatus Load(KORPdmSql::Connection& db, const KORPdmMetaInfo& meta, KORPdmObjectRef ref, KORPdmObjectInfo& out) {
   const KORPdmClassDef* c = meta.Class(ref.classId);
   if (!c) return KORPdmStatus::Fail(KORPdmStatusCode::UnknownClass, "unknown class " + std::to_string(ref.classId));
   Statement object(db,
@@ -53,7 +53,7 @@ KORPdmStatus Load(sqlite3* db, const KORPdmMetaInfo& meta, KORPdmObjectRef ref, 
   return KORPdmStatus::Ok();
 }
 
-void RecordLocalFile(sqlite3* db, const std::string& path, int32_t objectId, int32_t version) {
+void RecordLocalFile(KORPdmSql::Connection& db, const std::string& path, int32_t objectId, int32_t version) {
   Statement record(db, "INSERT OR REPLACE INTO PDM_LOCAL_FILES(PATH, OBJECT_ID, FILE_VERSION) VALUES(?,?,?)");
   record.Bind(1, std::string_view(std::filesystem::path(path).lexically_normal().string()));
   record.Bind(2, int64_t{objectId}).Bind(3, int64_t{version}).Step();
@@ -64,7 +64,7 @@ KORPdmValue Stored(const KORPdmValue& value, KORPdmType type) {
   return value;
 }
 
-void Update(sqlite3* db, const std::string& table, int32_t objectId, const Values& values) {
+void Update(KORPdmSql::Connection& db, const std::string& table, int32_t objectId, const Values& values) {
   if (values.empty()) return;
   std::string sql = "UPDATE " + KORPdmText::Quoted(table) + " SET ";
   for (size_t i = 0; i < values.size(); ++i) sql += (i ? ", " : "") + KORPdmText::Quoted(values[i].first) + "=?";
@@ -75,7 +75,7 @@ void Update(sqlite3* db, const std::string& table, int32_t objectId, const Value
   update.Bind(index, int64_t{objectId}).Step();
 }
 
-void Insert(sqlite3* db, const std::string& table, int32_t objectId, int16_t classId, const Values& values) {
+void Insert(KORPdmSql::Connection& db, const std::string& table, int32_t objectId, int16_t classId, const Values& values) {
   std::string columns = "OBJECT_ID, CLASS_ID";
   std::string marks = "?, ?";
   for (const auto& [name, value] : values) {

@@ -11,20 +11,22 @@
 #include "KORPdmStatus.h"
 #include "KORPdmValue.h"
 
-struct sqlite3;
+namespace KORPdmSql {
+class Connection;
+}
 
 namespace KORPdmObjectRows {
 using Values = std::vector<std::pair<std::string, KORPdmValue>>;
 
 int64_t Now();
 // Not found (3) for an unknown object or one of another class, -32767 for an unknown class.
-KORPdmStatus Load(sqlite3* db, const KORPdmMetaInfo& meta, KORPdmObjectRef ref, KORPdmObjectInfo& out);
+KORPdmStatus Load(KORPdmSql::Connection& db, const KORPdmMetaInfo& meta, KORPdmObjectRef ref, KORPdmObjectInfo& out);
 // Writes checked attribute columns of the object's class row.
-void Update(sqlite3* db, const std::string& table, int32_t objectId, const Values& values);
-void Insert(sqlite3* db, const std::string& table, int32_t objectId, int16_t classId, const Values& values);
+void Update(KORPdmSql::Connection& db, const std::string& table, int32_t objectId, const Values& values);
+void Insert(KORPdmSql::Connection& db, const std::string& table, int32_t objectId, int16_t classId, const Values& values);
 // Remembers which object's file, in which version, was last put at that local path (the client's catalogue
 // of local files).
-void RecordLocalFile(sqlite3* db, const std::string& path, int32_t objectId, int32_t version);
+void RecordLocalFile(KORPdmSql::Connection& db, const std::string& path, int32_t objectId, int32_t version);
 
 // A value as its column stores it: texts are never null, so look-ups by equality find empty names.
 KORPdmValue Stored(const KORPdmValue& value, KORPdmType type);

@@ -74,24 +74,49 @@ struct Found {
   int32_t underOperation = 0;
 };
 
+// The document classes, in the order a look-up over all of them prefers: a table per class.
+std::vector<const KORPdmClassDef*> DocumentClasses(const KORPdmMetaInfo& meta) {
+  std::vector<const KORPdmClassDef*> classes;
+  for (const auto& c : meta.classes)
+    if (meta.Attribute(c.id, "FILE_NAME")) classes.push_back(&c);
+  return classes;
+}
+
+// One statement over the tables of `classes`: each branch selects `columns` where `where` holds, the class
+// as the first column, and the rows come in class order, then in creation order.
+std::string AcrossClasses(const std::vector<const KORPdmClassDef*>& classes, const std::vector<std::string>& wheres,
+                          const char* columns) {
+  std::string sql;
+  for (size_t i = 0; i < classes.size(); ++i) {
+    if (i) sql += " UNION ALL ";
+    sql += "SELECT " + std::to_string(i) + " AS K, " + std::to_string(classes[i]->id) + " AS C, " + columns + " FROM " +
+           KORPdmText::Quoted(classes[i]->tableName) + wheres[i];
+  }
+  return sql + " ORDER BY K, OBJECT_ID";
+}
+
+Found FoundAt(const Statement& find) {
+  return Found{{static_cast<int16_t>(find.Integer(1)), static_cast<int32_t>(find.Integer(2))},
+               static_cast<int16_t>(find.Integer(3)), static_cast<int32_t>(find.Integer(4)),
+               static_cast<int32_t>(find.Integer(5))};
+}
+
 // The latest revision of the document of that file and component name, over every document class.
-std::optional<Found> FindLatest(sqlite3* db, const KORPdmMetaInfo& meta, const std::string& fileName,
+std::optional<Found> FindLatest(KORPdmSql::Connection& db, const KORPdmMetaInfo& meta, const std::string& fileName,
                                 const std::string& component, const std::string& behavior, const std::string& fileType) {
-  for (const auto& c : meta.classes) {
-    if (!meta.Attribute(c.id, "FILE_NAME")) continue;
-    Statement find(db, "SELECT OBJECT_ID, STATE, REVISION_STG, UNDER_OPERATION, INTEGRATION_BEHAVIOR, FILE_TYPE FROM " +
-                           KORPdmText::Quoted(c.tableName) +
-                           " WHERE FILE_NAME=? AND RQX_COMPONENT_NAME=? AND REVISION_STG=1 ORDER BY OBJECT_ID");
-    find.Bind(1, std::string_view(fileName)).Bind(2, std::string_view(component));
-    while (find.Step()) {
-      // Behaviour and file type narrow the look-up only where both sides know them.
-      std::string objectBehavior = find.Text(4);
-      std::string objectType = find.Text(5);
-      if (!behavior.empty() && !objectBehavior.empty() && !KORPdmText::EqualNoCase(behavior, objectBehavior)) continue;
-      if (!fileType.empty() && !objectType.empty() && !KORPdmText::EqualNoCase(fileType, objectType)) continue;
-      return Found{{c.id, static_cast<int32_t>(find.Integer(0))}, static_cast<int16_t>(find.Integer(1)),
-                   static_cast<int32_t>(find.Integer(2)), static_cast<int32_t>(find.Integer(3))};
-    }
+  const auto classes = DocumentClasses(meta);
+  if (classes.empty()) return std::nullopt;
+  const std::vector<std::string> wheres(classes.size(), " WHERE FILE_NAME=?1 AND RQX_COMPONENT_NAME=?2 AND REVISION_STG=1");
+  Statement find(db, AcrossClasses(classes, wheres,
+                                   "OBJECT_ID, STATE, REVISION_STG, UNDER_OPERATION, INTEGRATION_BEHAVIOR, FILE_TYPE"));
+  find.Bind(1, std::string_view(fileName)).Bind(2, std::string_view(component));
+  while (find.Step()) {
+    // Behaviour and file type narrow the look-up only where both sides know them.
+    std::string objectBehavior = find.Text(6);
+    std::string objectType = find.Text(7);
+    if (!behavior.empty() && !objectBehavior.empty() && !KORPdmText::EqualNoCase(behavior, objectBehavior)) continue;
+    if (!fileType.empty() && !objectType.empty() && !KORPdmText::EqualNoCase(fileType, objectType)) continue;
+    return FoundAt(find);
   }
   return std::nullopt;
 }
@@ -115,49 +140,47 @@ bool HasStoredValueColumns(const KORPdmRecordList& list) {
 // row 0, whatever its component name: how a component or a sheet is found by what the PDM stores of it (its
 // part number, its sheet name) when the name it was registered under is not known. Only classes that have
 // every one of those attributes are searched; a row without such a column finds nothing.
-std::optional<Found> FindLatestByAttributes(sqlite3* db, const KORPdmMetaInfo& meta, const std::string& fileName,
+std::optional<Found> FindLatestByAttributes(KORPdmSql::Connection& db, const KORPdmMetaInfo& meta, const std::string& fileName,
                                             const KORPdmRecordList& list) {
   std::vector<const KORPdmColumn*> columns;
   for (const KORPdmColumn& column : list.Columns())
     if (!IsFindColumn(column.name)) columns.push_back(&column);
   if (columns.empty()) return std::nullopt;
-  for (const auto& c : meta.classes) {
-    if (!meta.Attribute(c.id, "FILE_NAME")) continue;
-    std::string where = " WHERE FILE_NAME=? AND REVISION_STG=1";
-    bool all = true;
+  std::vector<const KORPdmClassDef*> classes;
+  std::vector<std::string> wheres;
+  std::vector<KORPdmValue> values;  // in the order of the statement's parameters, after the file name
+  for (const KORPdmClassDef* c : DocumentClasses(meta)) {
+    std::string where = " WHERE FILE_NAME=?1 AND REVISION_STG=1";
+    std::vector<KORPdmValue> own;
+    bool usable = true;
     for (const KORPdmColumn* column : columns) {
-      auto definition = meta.Attribute(c.id, column->name);
-      if (!definition || definition->service) {
-        all = false;
-        break;
-      }
-      where += " AND " + KORPdmText::Quoted(definition->name) + "=?";
-    }
-    if (!all) continue;
-    Statement find(db, "SELECT OBJECT_ID, STATE, REVISION_STG, UNDER_OPERATION FROM " + KORPdmText::Quoted(c.tableName) +
-                           where + " ORDER BY OBJECT_ID");
-    find.Bind(1, std::string_view(fileName));
-    int index = 2;
-    bool convertible = true;
-    for (const KORPdmColumn* column : columns) {
-      auto definition = meta.Attribute(c.id, column->name);
-      auto converted = list.GetValue(0, column->name).ConvertedTo(definition->type);
+      auto definition = meta.Attribute(c->id, column->name);
+      auto converted = definition && !definition->service
+                           ? list.GetValue(0, column->name).ConvertedTo(definition->type)
+                           : std::nullopt;
       if (!converted) {
-        convertible = false;
+        usable = false;
         break;
       }
-      find.Bind(index++, KORPdmObjectRows::Stored(*converted, definition->type));
+      own.push_back(KORPdmObjectRows::Stored(*converted, definition->type));
+      where += " AND " + KORPdmText::Quoted(definition->name) + "=?" + std::to_string(values.size() + own.size() + 1);
     }
-    if (!convertible || !find.Step()) continue;
-    return Found{{c.id, static_cast<int32_t>(find.Integer(0))}, static_cast<int16_t>(find.Integer(1)),
-                 static_cast<int32_t>(find.Integer(2)), static_cast<int32_t>(find.Integer(3))};
+    if (!usable) continue;
+    classes.push_back(c);
+    wheres.push_back(std::move(where));
+    for (auto& value : own) values.push_back(std::move(value));
   }
-  return std::nullopt;
+  if (classes.empty()) return std::nullopt;
+  Statement find(db, AcrossClasses(classes, wheres, "OBJECT_ID, STATE, REVISION_STG, UNDER_OPERATION"));
+  find.Bind(1, std::string_view(fileName));
+  for (size_t i = 0; i < values.size(); ++i) find.Bind(static_cast<int>(i) + 2, values[i]);
+  if (!find.Step()) return std::nullopt;
+  return FoundAt(find);
 }
 
 bool IsReleased(int16_t state) { return state == KORPdmState::Released || state == KORPdmState::Obsolete; }
 
-void InsertInstances(sqlite3* db, int32_t linkId, const std::vector<KORPdmInstance>& instances) {
+void InsertInstances(KORPdmSql::Connection& db, int32_t linkId, const std::vector<KORPdmInstance>& instances) {
   Statement instance(db,
                      "INSERT INTO PDM_INSTANCES(LINK_ID, RQX_INSTANCE_NAME, RQX_A11, RQX_A12, RQX_A13, RQX_A21, RQX_A22, "
                      "RQX_A23, RQX_A31, RQX_A32, RQX_A33, RQX_U1, RQX_U2, RQX_U3) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
@@ -189,7 +212,7 @@ KORPdmStatus KORPdmObjectStore::CreateObject(int16_t classId, const KORPdmRecord
   if (!c) return KORPdmStatus::Fail(KORPdmStatusCode::UnknownClass, "unknown class " + std::to_string(classId));
   Values values;
   if (auto status = CheckValues(meta, *c, attributes, values); !status) return status;
-  sqlite3* db = _database.Handle();
+  KORPdmSql::Connection& db = _database.Handle();
   if (meta.Attribute(classId, "FILE_NAME")) {
     auto [folder, leaf] = SplitPath(GetText(values, "FILE_NAME"));
     if (!IsPlainFileName(leaf)) return KORPdmStatus::Failure("a document needs a FILE_NAME");
@@ -207,7 +230,7 @@ KORPdmStatus KORPdmObjectStore::CreateObject(int16_t classId, const KORPdmRecord
   }
   Savepoint transaction(db);
   Statement(db, "INSERT INTO PDM_OBJECTS(CLASS_ID, FAMILY_ID) VALUES(?, 0)").Bind(1, int64_t{classId}).Step();
-  auto objectId = static_cast<int32_t>(sqlite3_last_insert_rowid(db));
+  auto objectId = static_cast<int32_t>(sqlite3_last_insert_rowid(db.get()));
   Statement(db, "UPDATE PDM_OBJECTS SET FAMILY_ID=OBJECT_ID WHERE OBJECT_ID=?").Bind(1, int64_t{objectId}).Step();
   int64_t now = KORPdmObjectRows::Now();
   Put(values, "STATE", KORPdmValue(int64_t{KORPdmState::New}));
@@ -229,12 +252,14 @@ KORPdmStatus KORPdmObjectStore::CreateObject(int16_t classId, const KORPdmRecord
 }
 
 KORPdmStatus KORPdmObjectStore::RetrieveObject(KORPdmObjectRef ref, KORPdmObjectInfo& out) const {
+  KORPdmDatabase::Reading reading(_database);
   if (auto status = _faults.Enter("Retrieve"); !status) return status;
   return KORPdmObjectRows::Load(_database.Handle(), _database.MetaInfo(), ref, out);
 }
 
 KORPdmStatus KORPdmObjectStore::GetAttributes(KORPdmObjectRef ref, const std::vector<std::string>& names,
                                               KORPdmRecord& out) const {
+  KORPdmDatabase::Reading reading(_database);
   if (auto status = _faults.Enter("RetrieveAttributes"); !status) return status;
   const KORPdmMetaInfo& meta = _database.MetaInfo();
   const KORPdmClassDef* c = meta.Class(ref.classId);
@@ -268,7 +293,7 @@ KORPdmStatus KORPdmObjectStore::GetAttributes(KORPdmObjectRef ref, const std::ve
 KORPdmStatus KORPdmObjectStore::SetAttributes(KORPdmObjectRef ref, const KORPdmRecord& record) {
   if (auto status = _faults.Enter("Update"); !status) return status;
   const KORPdmMetaInfo& meta = _database.MetaInfo();
-  sqlite3* db = _database.Handle();
+  KORPdmSql::Connection& db = _database.Handle();
   KORPdmObjectInfo info;
   if (auto status = KORPdmObjectRows::Load(db, meta, ref, info); !status) return status;
   if (auto status = CheckModifiable(info); !status) return status;
@@ -306,6 +331,7 @@ KORPdmStatus KORPdmObjectStore::SetAttributes(KORPdmObjectRef ref, const KORPdmR
 }
 
 KORPdmStatus KORPdmObjectStore::FindObject(KORPdmRecordList& list, KORPdmObjectRef& out) const {
+  KORPdmDatabase::Reading reading(_database);
   if (auto status = _faults.Enter("FindObject"); !status) return status;
   if (list.RecordCount() < 1) return KORPdmStatus::Failure("the record list to find holds no record");
   std::string fileName = SplitPath(list.GetValue(0, "FILE_NAME").AsString()).second;
@@ -376,6 +402,7 @@ KORPdmStatus KORPdmObjectStore::SaveDocument(KORPdmRecordList& list, KORPdmObjec
 }
 
 KORPdmStatus KORPdmObjectStore::AllRevisions(KORPdmObjectRef ref, std::vector<KORPdmObjectRef>& out) const {
+  KORPdmDatabase::Reading reading(_database);
   if (auto status = _faults.Enter("RetrieveAllRevisions"); !status) return status;
   KORPdmObjectInfo info;
   if (auto status = KORPdmObjectRows::Load(_database.Handle(), _database.MetaInfo(), ref, info); !status) return status;
@@ -394,21 +421,21 @@ KORPdmStatus KORPdmObjectStore::LastRevision(KORPdmObjectRef ref, KORPdmObjectRe
 }
 
 KORPdmStatus KORPdmObjectStore::CommonFileObjects(KORPdmObjectRef ref, std::vector<KORPdmObjectRef>& out) const {
+  KORPdmDatabase::Reading reading(_database);
   if (auto status = _faults.Enter("CommonFileObjects"); !status) return status;
   const KORPdmMetaInfo& meta = _database.MetaInfo();
   KORPdmObjectInfo info;
   if (auto status = KORPdmObjectRows::Load(_database.Handle(), meta, ref, info); !status) return status;
   out.clear();
   if (info.fileName.empty()) return KORPdmStatus::Ok();
-  for (const auto& c : meta.classes) {
-    if (!meta.Attribute(c.id, "FILE_NAME")) continue;
-    Statement select(_database.Handle(), "SELECT OBJECT_ID FROM " + KORPdmText::Quoted(c.tableName) +
-                                             " WHERE FILE_NAME=? AND REVISION_STG=1 ORDER BY OBJECT_ID");
-    select.Bind(1, std::string_view(info.fileName));
-    while (select.Step()) {
-      KORPdmObjectRef other{c.id, static_cast<int32_t>(select.Integer(0))};
-      if (!(other == ref)) out.push_back(other);
-    }
+  const auto classes = DocumentClasses(meta);
+  if (classes.empty()) return KORPdmStatus::Ok();
+  const std::vector<std::string> wheres(classes.size(), " WHERE FILE_NAME=?1 AND REVISION_STG=1");
+  Statement select(_database.Handle(), AcrossClasses(classes, wheres, "OBJECT_ID"));
+  select.Bind(1, std::string_view(info.fileName));
+  while (select.Step()) {
+    KORPdmObjectRef other{static_cast<int16_t>(select.Integer(1)), static_cast<int32_t>(select.Integer(2))};
+    if (!(other == ref)) out.push_back(other);
   }
   return KORPdmStatus::Ok();
 }
@@ -420,7 +447,7 @@ KORPdmStatus KORPdmObjectStore::InsertIntoTable(std::string_view table, const KO
   if (!KORPdmText::IsIdentifier(table) || upper.starts_with("PDM_") || upper.starts_with("SQLITE_") ||
       upper == "RQX_CLASS_COMPOSITION" || meta.ClassByTableName(table))
     return KORPdmStatus::Failure("rows cannot be inserted into the table " + std::string(table));
-  sqlite3* db = _database.Handle();
+  KORPdmSql::Connection& db = _database.Handle();
   std::vector<std::string> columns;
   {
     Statement info(db, "SELECT name FROM pragma_table_info(?)");
@@ -455,6 +482,7 @@ KORPdmStatus KORPdmObjectStore::InsertIntoTable(std::string_view table, const KO
 }
 
 KORPdmStatus KORPdmObjectStore::LocalFile(const std::string& path, KORPdmObjectRef& ref, int32_t& version) const {
+  KORPdmDatabase::Reading reading(_database);
   if (auto status = _faults.Enter("GetFileItems"); !status) return status;
   Statement select(_database.Handle(),
                    "SELECT f.OBJECT_ID, o.CLASS_ID, f.FILE_VERSION FROM PDM_LOCAL_FILES f "
@@ -468,6 +496,7 @@ KORPdmStatus KORPdmObjectStore::LocalFile(const std::string& path, KORPdmObjectR
 
 KORPdmStatus KORPdmObjectStore::ClassReferenceList(int16_t classId, int16_t projectionId,
                                                    std::vector<KORPdmClassReference>& out) const {
+  KORPdmDatabase::Reading reading(_database);
   if (auto status = _faults.Enter("GetVtClassReferenceList"); !status) return status;
   const KORPdmMetaInfo& meta = _database.MetaInfo();
   const KORPdmClassDef* c = meta.Class(classId);
@@ -493,6 +522,7 @@ KORPdmStatus KORPdmObjectStore::ClassReferenceList(int16_t classId, int16_t proj
 }
 
 KORPdmStatus KORPdmObjectStore::ClassReference(int16_t classId, int32_t id, int16_t projectionId, KORPdmClassReference& out) const {
+  KORPdmDatabase::Reading reading(_database);
   std::vector<KORPdmClassReference> all;
   if (auto status = ClassReferenceList(classId, projectionId, all); !status) return status;
   for (const auto& reference : all) {
@@ -505,6 +535,7 @@ KORPdmStatus KORPdmObjectStore::ClassReference(int16_t classId, int32_t id, int1
 }
 
 KORPdmStatus KORPdmObjectStore::ListObjects(std::vector<KORPdmObjectInfo>& out) const {
+  KORPdmDatabase::Reading reading(_database);
   if (auto status = _faults.Enter("ListObjects"); !status) return status;
   Statement select(_database.Handle(), "SELECT OBJECT_ID, CLASS_ID FROM PDM_OBJECTS ORDER BY OBJECT_ID");
   out.clear();
@@ -520,7 +551,7 @@ KORPdmStatus KORPdmObjectStore::ListObjects(std::vector<KORPdmObjectInfo>& out) 
 KORPdmStatus KORPdmObjectStore::DeleteObject(KORPdmObjectRef ref, bool checkLinks) {
   if (auto status = _faults.Enter("DeleteEx"); !status) return status;
   const KORPdmMetaInfo& meta = _database.MetaInfo();
-  sqlite3* db = _database.Handle();
+  KORPdmSql::Connection& db = _database.Handle();
   KORPdmObjectInfo info;
   if (auto status = KORPdmObjectRows::Load(db, meta, ref, info); !status) return status;
   if (auto status = CheckModifiable(info); !status) return status;
@@ -554,7 +585,7 @@ KORPdmStatus KORPdmObjectStore::DeleteObject(KORPdmObjectRef ref, bool checkLink
 }
 
 KORPdmStatus KORPdmObjectStore::InsertLink(KORPdmObjectRef parent, const KORPdmLinkSpec& link, int32_t& linkId) {
-  sqlite3* db = _database.Handle();
+  KORPdmSql::Connection& db = _database.Handle();
   const KORPdmMetaInfo& meta = _database.MetaInfo();
   if (!meta.LinkBehavior(link.behavior))
     return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "unknown link behaviour " + link.behavior);
@@ -565,7 +596,7 @@ KORPdmStatus KORPdmObjectStore::InsertLink(KORPdmObjectRef parent, const KORPdmL
   Statement insert(db, "INSERT INTO PDM_LINKS(PARENT_ID, CHILD_ID, BEHAVIOR, QUANTITY) VALUES(?,?,?,?)");
   insert.Bind(1, int64_t{parent.objectId}).Bind(2, int64_t{link.child.objectId});
   insert.Bind(3, std::string_view(link.behavior)).Bind(4, int64_t{link.quantity}).Step();
-  linkId = static_cast<int32_t>(sqlite3_last_insert_rowid(db));
+  linkId = static_cast<int32_t>(sqlite3_last_insert_rowid(db.get()));
   InsertInstances(db, linkId, link.instances);
   return KORPdmStatus::Ok();
 }
@@ -583,7 +614,7 @@ KORPdmStatus KORPdmObjectStore::CreateLink(KORPdmObjectRef parent, const KORPdmL
 
 KORPdmStatus KORPdmObjectStore::UpdateLink(int32_t linkId, int32_t quantity, const std::vector<KORPdmInstance>& instances) {
   if (auto status = _faults.Enter("UpdateLink"); !status) return status;
-  sqlite3* db = _database.Handle();
+  KORPdmSql::Connection& db = _database.Handle();
   Statement select(db, "SELECT l.PARENT_ID, o.CLASS_ID FROM PDM_LINKS l JOIN PDM_OBJECTS o ON o.OBJECT_ID=l.PARENT_ID WHERE l.LINK_ID=?");
   select.Bind(1, int64_t{linkId});
   if (!select.Step()) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no link " + std::to_string(linkId));
@@ -602,7 +633,7 @@ KORPdmStatus KORPdmObjectStore::UpdateLink(int32_t linkId, int32_t quantity, con
 
 KORPdmStatus KORPdmObjectStore::DeleteLink(int32_t linkId) {
   if (auto status = _faults.Enter("DeleteLink"); !status) return status;
-  sqlite3* db = _database.Handle();
+  KORPdmSql::Connection& db = _database.Handle();
   Statement select(db, "SELECT l.PARENT_ID, o.CLASS_ID FROM PDM_LINKS l JOIN PDM_OBJECTS o ON o.OBJECT_ID=l.PARENT_ID WHERE l.LINK_ID=?");
   select.Bind(1, int64_t{linkId});
   if (!select.Step()) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no link " + std::to_string(linkId));
@@ -619,7 +650,7 @@ KORPdmStatus KORPdmObjectStore::DeleteLink(int32_t linkId) {
 KORPdmStatus KORPdmObjectStore::ReplaceLinks(KORPdmObjectRef parent, const std::vector<std::string>& behaviors,
                                              const std::vector<KORPdmLinkSpec>& links) {
   if (auto status = _faults.Enter("UpdateLinks"); !status) return status;
-  sqlite3* db = _database.Handle();
+  KORPdmSql::Connection& db = _database.Handle();
   KORPdmObjectInfo info;
   if (auto status = KORPdmObjectRows::Load(db, _database.MetaInfo(), parent, info); !status) return status;
   if (auto status = CheckModifiable(info); !status) return status;
@@ -645,7 +676,7 @@ KORPdmStatus KORPdmObjectStore::ReplaceLinks(KORPdmObjectRef parent, const std::
 
 void KORPdmObjectStore::ReadLinks(const char* where, int32_t objectId, const std::vector<std::string>& behaviors,
                                   std::vector<KORPdmLink>& out) const {
-  sqlite3* db = _database.Handle();
+  KORPdmSql::Connection& db = _database.Handle();
   Statement select(db, std::string("SELECT l.LINK_ID, l.PARENT_ID, p.CLASS_ID, l.CHILD_ID, c.CLASS_ID, l.BEHAVIOR, l.QUANTITY "
                                    "FROM PDM_LINKS l JOIN PDM_OBJECTS p ON p.OBJECT_ID=l.PARENT_ID "
                                    "JOIN PDM_OBJECTS c ON c.OBJECT_ID=l.CHILD_ID WHERE ") + where + "=? ORDER BY l.LINK_ID");
@@ -682,6 +713,7 @@ void KORPdmObjectStore::ReadLinks(const char* where, int32_t objectId, const std
 
 KORPdmStatus KORPdmObjectStore::GetLinks(KORPdmObjectRef parent, const std::vector<std::string>& behaviors,
                                          std::vector<KORPdmLink>& out) const {
+  KORPdmDatabase::Reading reading(_database);
   if (auto status = _faults.Enter("GetLinkedObjects"); !status) return status;
   KORPdmObjectInfo info;
   if (auto status = KORPdmObjectRows::Load(_database.Handle(), _database.MetaInfo(), parent, info); !status) return status;
@@ -690,6 +722,7 @@ KORPdmStatus KORPdmObjectStore::GetLinks(KORPdmObjectRef parent, const std::vect
 }
 
 KORPdmStatus KORPdmObjectStore::GetParents(KORPdmObjectRef child, std::vector<KORPdmLink>& out) const {
+  KORPdmDatabase::Reading reading(_database);
   if (auto status = _faults.Enter("RetrieveRelations"); !status) return status;
   KORPdmObjectInfo info;
   if (auto status = KORPdmObjectRows::Load(_database.Handle(), _database.MetaInfo(), child, info); !status) return status;

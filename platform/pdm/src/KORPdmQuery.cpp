@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include "KORPdmSql.h"
 #include "KORPdmText.h"
 
 namespace {
@@ -207,6 +208,7 @@ KORPdmStatus ReadRows(const KORPdmMetaInfo& meta, sqlite3* db, sqlite3_stmt* sta
 
 KORPdmStatus KORPdmQuery::RunSelect(std::string_view text, const KORPdmRecordList* parameters, int maxRecords,
                                     KORPdmRecordList& result) const {
+  KORPdmDatabase::Reading reading(_database);
   if (auto status = _faults.Enter("Run"); !status) return status;
   const KORPdmMetaInfo& meta = _database.MetaInfo();
   std::string sql;
@@ -215,7 +217,7 @@ KORPdmStatus KORPdmQuery::RunSelect(std::string_view text, const KORPdmRecordLis
   if (trimmed.size() < 6 || !KORPdmText::EqualNoCase(trimmed.substr(0, 6), "SELECT") ||
       (trimmed.size() > 6 && IsWordChar(trimmed[6])))
     return KORPdmStatus::Failure("only a SELECT can be run as a query");
-  sqlite3* db = _database.Handle();
+  sqlite3* db = _database.Handle().get();
   sqlite3_stmt* raw = nullptr;
   const char* tail = nullptr;
   int rc = SQLITE_OK;
@@ -243,6 +245,7 @@ KORPdmStatus KORPdmQuery::RunSelect(std::string_view text, const KORPdmRecordLis
 }
 
 KORPdmStatus KORPdmQuery::Run(const KORPdmQuerySpec& spec, KORPdmRecordList& result) const {
+  KORPdmDatabase::Reading reading(_database);
   if (auto status = _faults.Enter("Run"); !status) return status;
   const KORPdmMetaInfo& meta = _database.MetaInfo();
   const KORPdmClassDef* c = meta.Class(spec.classId);
@@ -287,7 +290,7 @@ KORPdmStatus KORPdmQuery::Run(const KORPdmQuerySpec& spec, KORPdmRecordList& res
     if (auto status = column(spec.orderBy[i], name); !status) return status;
     sql += (i ? ", " : " ORDER BY ") + name;
   }
-  sqlite3* db = _database.Handle();
+  sqlite3* db = _database.Handle().get();
   sqlite3_stmt* raw = nullptr;
   if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr) != SQLITE_OK)
     throw KORPdmError("database error: " + std::string(sqlite3_errmsg(db)));

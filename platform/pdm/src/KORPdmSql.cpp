@@ -1,37 +1,45 @@
 // RAII layer over SQLite.
 #include "KORPdmSql.h"
 
-#include <map>
-#include <unordered_map>
 
 namespace KORPdmSql {
 
 namespace {
-struct Kept {
-  sqlite3_stmt* statement = nullptr;
-  bool inUse = false;
-};
 // Statements differ only by the class tables and attribute lists they name, so a connection needs few;
 // beyond this many, new texts are prepared for one use.
 constexpr size_t MaxKept = 512;
-std::map<sqlite3*, std::unordered_map<std::string, Kept>>& KeptStatements() {
-  static std::map<sqlite3*, std::unordered_map<std::string, Kept>> kept;
-  return kept;
-}
 }  // namespace
 
-void ForgetStatements(sqlite3* db) {
-  auto found = KeptStatements().find(db);
-  if (found == KeptStatements().end()) return;
-  for (auto& [sql, kept] : found->second) sqlite3_finalize(kept.statement);
-  KeptStatements().erase(found);
+Connection::Connection(sqlite3* db) : _db(db), _kept(std::make_unique<Kept>()) {}
+
+Connection::~Connection() { reset(); }
+
+Connection::Connection(Connection&& other) noexcept : _db(other._db), _kept(std::move(other._kept)) { other._db = nullptr; }
+
+Connection& Connection::operator=(Connection&& other) noexcept {
+  if (this != &other) {
+    reset();
+    _db = other._db;
+    _kept = std::move(other._kept);
+    other._db = nullptr;
+  }
+  return *this;
+}
+
+void Connection::reset() {
+  if (_kept) {
+    for (auto& [sql, kept] : *_kept) sqlite3_finalize(kept.statement);
+    _kept.reset();
+  }
+  if (_db) sqlite3_close_v2(_db);
+  _db = nullptr;
 }
 
 KORPdmStatus Open(const std::string& path, bool create, Connection& out) {
   sqlite3* raw = nullptr;
   int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
   int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
-  Connection db(raw);
+  Connection db(raw);  // closes a handle that failed to open, too
   if (rc != SQLITE_OK) {
     std::string reason = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
     return KORPdmStatus::Failure("cannot open the database file " + path + ": " + reason);
@@ -42,17 +50,21 @@ KORPdmStatus Open(const std::string& path, bool create, Connection& out) {
   return KORPdmStatus::Ok();
 }
 
-void Execute(sqlite3* db, const std::string& sql) {
+namespace {
+void Execute(sqlite3* db, const char* sql) {
   char* message = nullptr;
-  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
     std::string reason = message ? message : sqlite3_errmsg(db);
     sqlite3_free(message);
     throw KORPdmError("database error: " + reason);
   }
 }
+}  // namespace
 
-Statement::Statement(sqlite3* db, std::string_view sql) : _db(db) {
-  auto& kept = KeptStatements()[db];
+void Execute(Connection& db, const std::string& sql) { Execute(db.get(), sql.c_str()); }
+
+Statement::Statement(Connection& db, std::string_view sql) : _db(db.get()) {
+  auto& kept = *db._kept;
   auto found = kept.find(std::string(sql));
   if (found != kept.end() && !found->second.inUse) {
     _statement = found->second.statement;
@@ -60,11 +72,11 @@ Statement::Statement(sqlite3* db, std::string_view sql) : _db(db) {
     *_inUse = true;
     return;
   }
-  if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &_statement, nullptr) != SQLITE_OK)
-    throw KORPdmError("database error: " + std::string(sqlite3_errmsg(db)));
+  if (sqlite3_prepare_v2(_db, sql.data(), static_cast<int>(sql.size()), &_statement, nullptr) != SQLITE_OK)
+    throw KORPdmError("database error: " + std::string(sqlite3_errmsg(_db)));
   if (found == kept.end() && kept.size() < MaxKept) {
     // References into an unordered_map stay valid as it grows.
-    Kept& entry = kept[std::string(sql)];
+    auto& entry = kept[std::string(sql)];
     entry.statement = _statement;
     entry.inUse = true;
     _inUse = &entry.inUse;
@@ -138,7 +150,7 @@ KORPdmValue Statement::Value(int index) const {
   }
 }
 
-Savepoint::Savepoint(sqlite3* db) : _db(db) { Execute(db, "SAVEPOINT pdm_operation"); }
+Savepoint::Savepoint(Connection& db) : _db(db.get()) { Execute(_db, "SAVEPOINT pdm_operation"); }
 
 Savepoint::~Savepoint() {
   if (!_open) return;
@@ -152,6 +164,23 @@ Savepoint::~Savepoint() {
 void Savepoint::Commit() {
   Execute(_db, "RELEASE pdm_operation");
   _open = false;
+}
+
+// BEGIN and COMMIT go through kept statements: they run at every call.
+ReadScope::ReadScope(Connection& db) : _db(db) {
+  if (!sqlite3_get_autocommit(_db.get())) return;
+  Statement(_db, "BEGIN").Step();
+  _began = true;
+}
+
+ReadScope::~ReadScope() {
+  // Only reads ran inside, so ending it cannot lose anything; a failed end still leaves no transaction open.
+  if (!_began || sqlite3_get_autocommit(_db.get())) return;
+  try {
+    Statement(_db, "COMMIT").Step();
+  } catch (const KORPdmError&) {
+    sqlite3_exec(_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+  }
 }
 
 }  // namespace KORPdmSql

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include <sqlite3.h>
 
@@ -13,27 +14,46 @@
 
 namespace KORPdmSql {
 
-// Finalizes the statements kept for the connection; called before the connection is closed.
-void ForgetStatements(sqlite3* db);
+class Statement;
 
-struct CloseConnection {
-  void operator()(sqlite3* db) const {
-    ForgetStatements(db);
-    sqlite3_close_v2(db);
-  }
+// One SQLite connection and the statements prepared on it, which it owns: they are finalized when it
+// closes, so they live exactly as long as the connection whatever the order in which owners are destroyed.
+class Connection {
+ public:
+  Connection() = default;
+  explicit Connection(sqlite3* db);
+  ~Connection();
+  Connection(Connection&& other) noexcept;
+  Connection& operator=(Connection&& other) noexcept;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  sqlite3* get() const { return _db; }
+  explicit operator bool() const { return _db != nullptr; }
+  // Finalizes the kept statements and closes the connection.
+  void reset();
+
+ private:
+  friend class Statement;
+  struct KeptStatement {
+    sqlite3_stmt* statement = nullptr;
+    bool inUse = false;
+  };
+  using Kept = std::unordered_map<std::string, KeptStatement>;
+  sqlite3* _db = nullptr;
+  std::unique_ptr<Kept> _kept;  // on the heap, so statements' flags stay put when the connection moves
 };
-using Connection = std::unique_ptr<sqlite3, CloseConnection>;
 
 // Opens an existing file (create only when asked); the error names the file.
 KORPdmStatus Open(const std::string& path, bool create, Connection& out);
 // Runs statements without results (schema creation); throws KORPdmError on failure.
-void Execute(sqlite3* db, const std::string& sql);
+void Execute(Connection& db, const std::string& sql);
 
 // A prepared statement; every failure to prepare or step throws KORPdmError, since the SQL is ours.
 // Prepared statements are kept per connection and text and reused, since the same few run all the time.
 class Statement {
  public:
-  Statement(sqlite3* db, std::string_view sql);
+  Statement(Connection& db, std::string_view sql);
   ~Statement();
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
@@ -64,7 +84,7 @@ class Statement {
 // Savepoints nest, so an operation inside a batch joins the batch's transaction.
 class Savepoint {
  public:
-  explicit Savepoint(sqlite3* db);
+  explicit Savepoint(Connection& db);
   ~Savepoint();
   Savepoint(const Savepoint&) = delete;
   Savepoint& operator=(const Savepoint&) = delete;
@@ -73,6 +93,21 @@ class Savepoint {
  private:
   sqlite3* _db;
   bool _open = true;
+};
+
+// One read transaction over the statements of one call: SQLite then takes its locks and looks at the
+// database file once, not at every statement. Inside a transaction already open it adds nothing, and it
+// must hold only reads: anything written inside would be committed only at its end.
+class ReadScope {
+ public:
+  explicit ReadScope(Connection& db);
+  ~ReadScope();
+  ReadScope(const ReadScope&) = delete;
+  ReadScope& operator=(const ReadScope&) = delete;
+
+ private:
+  Connection& _db;
+  bool _began = false;
 };
 
 }  // namespace KORPdmSql

@@ -16,6 +16,10 @@ class KORDocumentFile {
   // `stamps` are property-set values written over the document's own (what the host records at a save).
   static KORXMLStatus Write(const KORDocument& document, const std::string& path, const std::string& type = {},
                             const std::string& uuid = {}, const KORDocument::PropertySetMap& stamps = {});
+  // What Write puts in the file, for writers that replace many files together.
+  static KORXMLStatus Serialize(const KORDocument& document, const std::string& path, std::string& out,
+                                const std::string& type = {}, const std::string& uuid = {},
+                                const KORDocument::PropertySetMap& stamps = {});
   // Reads a document outside any session: links stay unresolved, with absolute paths.
   static KORXMLStatus Read(const std::string& path, KORDocumentRef& out);
   // A view's document as written in the file of `path`.

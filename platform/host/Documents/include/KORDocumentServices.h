@@ -9,6 +9,7 @@
 #include <WinHResult.h>
 
 #include <string>
+#include <vector>
 
 // Nesting of opens: documents created inside the outermost bracket are announced together at its end.
 // KORIsOpenStarted answers -1 when no open runs, else the nesting depth less one.
@@ -81,6 +82,12 @@ class KORDocumentServices {
   // Same type (empty or the document's): the document moves to the new path. Another type: a copy of that
   // type is written and the document stays as it is.
   static HRESULT SaveAs(const KORDocumentRef& document, const std::string& path, const std::string& type = {});
+  // Saves the documents together as one durable batch: every file written and flushed before any replaces
+  // its old one, each folder flushed once. With `paths` (one per document), each document is saved as its
+  // path (a save as of its own type). Documents whose save flag is off are left out; S_FALSE when none is
+  // left. Any failure answers as Save or SaveAs would; when it comes before the files are replaced, every
+  // old file stays as it was, and a document is marked saved only when the whole save succeeded.
+  static HRESULT SaveAll(const std::vector<KORDocumentRef>& documents, const std::vector<std::string>& paths = {});
   // Takes the document out of the session. flags 1 also removes the documents it pointed at that nothing
   // else in session points at. Refused (E_FAIL) for a locked document or one another document points at.
   static HRESULT Remove(const KORDocumentRef& document, int flags = 0);

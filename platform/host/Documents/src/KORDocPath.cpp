@@ -2,7 +2,10 @@
 #include "KORDocPath.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -29,6 +32,16 @@ std::string RelativeTo(const std::string& target, const std::string& from) {
 std::string Resolve(const std::string& written, const std::string& from) {
   std::string slashed = written;
   std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  // A plain file name in the folder of a path in normal form joins lexically: the folder is resolved
+  // already, only the name itself may still be a link.
+  if (!slashed.empty() && slashed != "." && slashed != ".." && slashed.find('/') == std::string::npos &&
+      !from.empty() && from.front() == '/') {
+    std::string joined = fs::path(from).parent_path().string();
+    if (joined.back() != '/') joined.push_back('/');
+    joined += slashed;
+    struct stat status {};
+    if (::lstat(joined.c_str(), &status) != 0 ? errno == ENOENT : !S_ISLNK(status.st_mode)) return joined;
+  }
   fs::path path(slashed);
   if (path.is_relative()) path = fs::path(from).parent_path() / path;
   return Normalize(path.string());

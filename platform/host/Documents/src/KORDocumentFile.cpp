@@ -296,6 +296,14 @@ void KORDocumentFile::SetViewedPath(KORDrawingView& view, const std::string& wri
 
 KORXMLStatus KORDocumentFile::Write(const KORDocument& document, const std::string& path, const std::string& type,
                                     const std::string& uuid, const KORDocument::PropertySetMap& stamps) {
+  std::string content;
+  if (KORXMLStatus status = Serialize(document, path, content, type, uuid, stamps); !status) return status;
+  return KORXMLWriter::ReplaceFileContent(path, content);
+}
+
+KORXMLStatus KORDocumentFile::Serialize(const KORDocument& document, const std::string& path, std::string& out,
+                                        const std::string& type, const std::string& uuid,
+                                        const KORDocument::PropertySetMap& stamps) {
   KORXMLDocument xml("KORDocument");
   KORXMLNode& root = *xml.Root();
   root.SetAttribute("format", kFormat);
@@ -339,13 +347,19 @@ KORXMLStatus KORDocumentFile::Write(const KORDocument& document, const std::stri
     for (const auto& link : pointed)
       element.AppendElement("Document").SetAttribute("path", KORDocPath::RelativeTo(link, path));
   }
-  return KORXMLWriter::WriteFile(xml, path);
+  if (KORXMLStatus status = KORXMLWriter::WriteMemory(xml, out); !status) {
+    KORXMLError error = status.Error();
+    error.file = path;
+    return KORXMLStatus::Failure(error);
+  }
+  return KORXMLStatus::Ok();
 }
 
 KORXMLStatus KORDocumentFile::Read(const std::string& path, KORDocumentRef& out) {
   KORXMLDocument xml;
   if (KORXMLStatus status = KORXMLParser::ParseFile(path, xml); !status) return status;
   const KORXMLNode& root = *xml.Root();
+  const std::string normal = KORDocPath::Normalize(path);  // once: links of the file resolve against it
   try {
     if (root.Name() != "KORDocument") Fault(root, "not a document of this host");
     if (root.GetAttribute("format") != kFormat) Fault(root, "unknown format \"" + root.GetAttribute("format") + "\"");
@@ -365,16 +379,16 @@ KORXMLStatus KORDocumentFile::Read(const std::string& path, KORDocumentRef& out)
     if (KORProduct* product = document->GetRootProduct()) {
       const KORXMLNode* element = root.FirstChildElement("Product");
       if (!element) Fault(root, "a " + type + " document holds a product");
-      KORDocumentFileReader::ReadProduct(*element, *product, KORDocPath::Normalize(path));
+      KORDocumentFileReader::ReadProduct(*element, *product, normal);
     }
     if (KORDrawing* drawing = document->GetDrawing())
       if (const KORXMLNode* element = root.FirstChildElement("Drawing"))
-        KORDocumentFileDrawingReader::Read(*element, *drawing, KORDocPath::Normalize(path));
+        KORDocumentFileDrawingReader::Read(*element, *drawing, normal);
     if (const KORXMLNode* links = root.FirstChildElement("Links"))
       for (const KORXMLNode* item : links->ChildElements("Link"))
-        document->AddOtherLinkPath(KORDocPath::Resolve(Required(*item, "path"), KORDocPath::Normalize(path)),
+        document->AddOtherLinkPath(KORDocPath::Resolve(Required(*item, "path"), normal),
                                    item->GetAttribute("type", KORLinkTypeServices::GetReference()->GetName()));
-    document->SetPhysicalPath(path);
+    document->SetPhysicalPath(normal);
     document->MarkSaved();
     document->ComputeReadOnly();
     out = std::move(document);

@@ -13,6 +13,8 @@
 #include "KORPrdSettings.h"
 #include "KORSession.h"
 
+#include <KORXMLWriter.h>
+
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
@@ -238,19 +240,7 @@ HRESULT KORDocumentServices::GetDocumentFromStorageName(const std::string& stora
   return Fail(E_FAIL, "no document stored as " + storageName + " in session");
 }
 
-HRESULT KORDocumentServices::Save(const KORDocumentRef& document) {
-  if (!document) return Fail(E_POINTER, "no document to save");
-  if (!document->GetSaveFlag()) return S_FALSE;
-  if (document->GetPhysicalPath().empty())
-    return Fail(E_FAIL, document->GetDisplayName() + " was never saved: it needs a path (save as)");
-  if (document->IsReadOnly()) return Fail(E_ACCESSDENIED, document->GetPhysicalPath() + " is read-only");
-  const auto stamps = KORDocumentIntrospectionServices::SaveStamps(*document, std::time(nullptr));
-  if (KORXMLStatus status = KORDocumentFile::Write(*document, document->GetPhysicalPath(), {}, {}, stamps); !status)
-    return Fail(E_FAIL, "cannot save " + status.Error().ToString());
-  document->RecordSaveProperties(stamps);
-  document->MarkSaved();
-  return S_OK;
-}
+HRESULT KORDocumentServices::Save(const KORDocumentRef& document) { return SaveAll({document}); }
 
 HRESULT KORDocumentServices::SaveAs(const KORDocumentRef& document, const std::string& path, const std::string& type) {
   if (!document) return Fail(E_POINTER, "no document to save");
@@ -266,20 +256,83 @@ HRESULT KORDocumentServices::SaveAs(const KORDocumentRef& document, const std::s
       return Fail(E_FAIL, "cannot save as " + status.Error().ToString());
     return S_OK;
   }
+  return SaveAll({document}, {normal});
+}
 
-  if (KORSession* session = KORSession::GetPtrSession())
-    if (KORDocumentRef other = session->FindDocumentByPath(normal); other && other != document)
-      return Fail(E_FAIL, "cannot save as " + normal + ": another document of the session is that file");
-  const auto stamps = KORDocumentIntrospectionServices::SaveStamps(*document, std::time(nullptr));
-  if (KORXMLStatus status = KORDocumentFile::Write(*document, normal, {}, {}, stamps); !status)
-    return Fail(E_FAIL, "cannot save as " + status.Error().ToString());
-  document->RecordSaveProperties(stamps);
-  const bool storedByPath = document->GetStorageName() == document->GetPhysicalPath();
-  if (storedByPath) document->SetStorageName({});
-  document->SetPhysicalPath(normal);
-  document->SetReadOnly(0);
-  document->ComputeReadOnly();
-  document->MarkSaved();
+namespace {
+
+// One document of a save: where it goes, what it holds, and what the host records once it is written.
+struct PlannedSave {
+  KORDocumentRef document;
+  std::string path;
+  bool moves = false;  // a save as: the document takes the path
+  KORDocument::PropertySetMap stamps;
+  std::string content;
+};
+
+// The checks of a save (or, with a path, a save as of the same type); S_FALSE when there is nothing to write.
+HRESULT Plan(const KORDocumentRef& document, const std::string& path, PlannedSave& out) {
+  if (!document) return Fail(E_POINTER, "no document to save");
+  out.document = document;
+  if (path.empty()) {
+    if (!document->GetSaveFlag()) return S_FALSE;
+    if (document->GetPhysicalPath().empty())
+      return Fail(E_FAIL, document->GetDisplayName() + " was never saved: it needs a path (save as)");
+    if (document->IsReadOnly()) return Fail(E_ACCESSDENIED, document->GetPhysicalPath() + " is read-only");
+    out.path = document->GetPhysicalPath();
+  } else {
+    out.path = KORDocPath::Normalize(path);
+    out.moves = true;
+    if (KORSession* session = KORSession::GetPtrSession())
+      if (KORDocumentRef other = session->FindDocumentByPath(out.path); other && other != document)
+        return Fail(E_FAIL, "cannot save as " + out.path + ": another document of the session is that file");
+  }
+  out.stamps = KORDocumentIntrospectionServices::SaveStamps(*document, std::time(nullptr));
+  if (KORXMLStatus status = KORDocumentFile::Serialize(*document, out.path, out.content, {}, {}, out.stamps); !status)
+    return Fail(E_FAIL, std::string(out.moves ? "cannot save as " : "cannot save ") + status.Error().ToString());
+  return S_OK;
+}
+
+void RecordSaved(const PlannedSave& plan) {
+  KORDocument& document = *plan.document;
+  document.RecordSaveProperties(plan.stamps);
+  if (plan.moves) {
+    const bool storedByPath = document.GetStorageName() == document.GetPhysicalPath();
+    if (storedByPath) document.SetStorageName({});
+    document.SetPhysicalPath(plan.path);
+    document.SetReadOnly(0);
+    document.ComputeReadOnly();
+  }
+  document.MarkSaved();
+}
+
+}  // namespace
+
+HRESULT KORDocumentServices::SaveAll(const std::vector<KORDocumentRef>& documents, const std::vector<std::string>& paths) {
+  if (!paths.empty() && paths.size() != documents.size())
+    return Fail(E_INVALIDARG, "a save of several documents takes one path per document, or none");
+  std::vector<PlannedSave> plans;
+  plans.reserve(documents.size());
+  std::unordered_map<std::string, const KORDocument*> targets;
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    PlannedSave plan;
+    const HRESULT hr = Plan(documents[i], paths.empty() ? std::string() : paths[i], plan);
+    if (FAILED(hr)) return hr;
+    if (hr == S_FALSE) continue;
+    if (auto [it, added] = targets.emplace(plan.path, plan.document.get()); !added) {
+      if (it->second == plan.document.get()) continue;  // listed twice: written once
+      return Fail(E_FAIL, "cannot save " + plan.path + ": two documents of the save are that file");
+    }
+    plans.push_back(std::move(plan));
+  }
+  if (plans.empty()) return S_FALSE;
+  std::vector<KORXMLFileContent> files;
+  files.reserve(plans.size());
+  for (PlannedSave& plan : plans) files.push_back({plan.path, std::move(plan.content)});
+  if (KORXMLStatus status = KORXMLWriter::ReplaceFiles(std::move(files)); !status)
+    return Fail(E_FAIL, std::string(plans.size() == 1 && plans.front().moves ? "cannot save as " : "cannot save ") +
+                            status.Error().ToString());
+  for (const PlannedSave& plan : plans) RecordSaved(plan);
   return S_OK;
 }
 

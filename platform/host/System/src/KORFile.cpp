@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "KORPath.h"
+#include "KORTemporaryName.h"
 
 namespace {
 
@@ -33,9 +34,8 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// A unique temporary beside `target`, so the final rename stays on one file system.
 int MakeTemporaryBeside(const std::string& target, std::string& tempPath, mode_t mode) {
-  tempPath = target + ".korXXXXXX";
+  tempPath = KORTemporaryPatternBeside(target);
   const int fd = mkstemp(tempPath.data());
   if (fd >= 0) fchmod(fd, mode);
   return fd;

@@ -1,81 +1,68 @@
-// Writing through libxml2 (so encodings and escaping are its), and the temp-file-and-rename replacement.
+// Writing through libxml2's writer (so encodings and escaping are its), and durable replacement of files.
 #include "KORXMLWriter.h"
 
 #include "KORXMLLibxml.h"
 
-#include <libxml/tree.h>
-#include <libxml/xmlsave.h>
+#include <KORFileBatch.h>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
+#include <libxml/xmlwriter.h>
+
 #include <sys/stat.h>
+
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 const xmlChar* X(const std::string& text) { return reinterpret_cast<const xmlChar*>(text.c_str()); }
 
-void AppendChildren(xmlDocPtr doc, xmlNodePtr parent, const KORXMLNode& node);
+bool HoldsText(const KORXMLNode& node) {
+  for (std::size_t i = 0; i < node.ChildCount(); ++i)
+    if (node.Child(i).Kind() == KORXMLNodeKind::Text || node.Child(i).Kind() == KORXMLNodeKind::CData) return true;
+  return false;
+}
 
-xmlNodePtr MakeNode(xmlDocPtr doc, const KORXMLNode& node) {
+// "]]>" cannot stand inside a CDATA section: it is split between two sections, as libxml2's own saving does.
+bool WriteCData(xmlTextWriterPtr writer, const std::string& text) {
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("]]>", start)) != std::string::npos; start = end + 2)
+    if (xmlTextWriterWriteCDATA(writer, X(text.substr(start, end + 2 - start))) < 0) return false;
+  return xmlTextWriterWriteCDATA(writer, X(text.substr(start))) >= 0;
+}
+
+// Straight from our tree to libxml2's writer: one pass, no second tree. An element holding text is written
+// without indentation inside it, so that the text reads back as it was.
+bool WriteNode(xmlTextWriterPtr writer, const KORXMLNode& node, bool indent) {
   switch (node.Kind()) {
     case KORXMLNodeKind::Element: {
-      xmlNodePtr element = xmlNewDocNode(doc, nullptr, X(node.Name()), nullptr);
-      if (!element) return nullptr;
+      if (xmlTextWriterStartElement(writer, X(node.Name())) < 0) return false;
       for (const KORXMLAttribute& attribute : node.Attributes())
-        if (!xmlNewProp(element, X(attribute.name), X(attribute.value))) {
-          xmlFreeNode(element);
-          return nullptr;
-        }
-      AppendChildren(doc, element, node);
-      return element;
+        if (xmlTextWriterWriteAttribute(writer, X(attribute.name), X(attribute.value)) < 0) return false;
+      const bool inner = indent && !HoldsText(node);
+      if (indent && !inner) xmlTextWriterSetIndent(writer, 0);
+      for (std::size_t i = 0; i < node.ChildCount(); ++i)
+        if (!WriteNode(writer, node.Child(i), inner)) return false;
+      if ((node.ChildCount() == 0 ? xmlTextWriterEndElement(writer) : xmlTextWriterFullEndElement(writer)) < 0) return false;
+      if (indent && !inner) {
+        // The line end the writer gives an indented element, which it left out while indenting was off.
+        if (xmlTextWriterWriteRaw(writer, BAD_CAST "\n") < 0) return false;
+        xmlTextWriterSetIndent(writer, 1);
+      }
+      return true;
     }
     case KORXMLNodeKind::Text:
-      return xmlNewDocText(doc, X(node.Value()));
+      return xmlTextWriterWriteString(writer, X(node.Value())) >= 0;
     case KORXMLNodeKind::CData:
-      return xmlNewCDataBlock(doc, X(node.Value()), static_cast<int>(node.Value().size()));
+      return WriteCData(writer, node.Value());
     case KORXMLNodeKind::Comment:
-      return xmlNewDocComment(doc, X(node.Value()));
+      return xmlTextWriterWriteComment(writer, X(node.Value())) >= 0;
     case KORXMLNodeKind::ProcessingInstruction:
-      return xmlNewDocPI(doc, X(node.Name()), X(node.Value()));
+      return xmlTextWriterWritePI(writer, X(node.Name()), X(node.Value())) >= 0;
     case KORXMLNodeKind::Document:
       break;
   }
-  return nullptr;
-}
-
-void AppendChildren(xmlDocPtr doc, xmlNodePtr parent, const KORXMLNode& node) {
-  for (std::size_t i = 0; i < node.ChildCount(); ++i)
-    if (xmlNodePtr child = MakeNode(doc, node.Child(i))) xmlAddChild(parent, child);
-}
-
-mode_t NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-std::string SystemMessage(const char* what, int cause) { return std::string(what) + ": " + std::strerror(cause); }
-
-// Writes every byte or reports why not; a short write is retried, a failed one is not.
-bool WriteAll(int fd, const std::string& content, int& cause) {
-  const char* data = content.data();
-  std::size_t left = content.size();
-  while (left > 0) {
-    const ssize_t written = ::write(fd, data, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      cause = errno;
-      return false;
-    }
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
-  return true;
+  return false;
 }
 
 }  // namespace
@@ -84,23 +71,24 @@ KORXMLStatus KORXMLWriter::WriteMemory(const KORXMLDocument& document, std::stri
                                        const KORXMLWriteOptions& options) {
   KORXMLLibxml::Initialise();
   if (!document.Root()) return KORXMLStatus::Failure({"", 0, 0, "the document has no root element"});
-  std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(xmlNewDoc(X(document.Version())), &xmlFreeDoc);
-  if (!doc) return KORXMLStatus::Failure({"", 0, 0, "out of memory building the XML document"});
-  for (std::size_t i = 0; i < document.ChildCount(); ++i) {
-    xmlNodePtr node = MakeNode(doc.get(), document.Child(i));
-    if (!node) return KORXMLStatus::Failure({"", 0, 0, "cannot build the node " + document.Child(i).Name()});
-    if (document.Child(i).IsElement())
-      xmlDocSetRootElement(doc.get(), node);
-    else
-      xmlAddChild(reinterpret_cast<xmlNodePtr>(doc.get()), node);
+  std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), &xmlBufferFree);
+  if (!buffer) return KORXMLStatus::Failure({"", 0, 0, "out of memory writing the XML document"});
+  std::unique_ptr<xmlTextWriter, decltype(&xmlFreeTextWriter)> writer(xmlNewTextWriterMemory(buffer.get(), 0),
+                                                                        &xmlFreeTextWriter);
+  if (!writer) return KORXMLStatus::Failure({"", 0, 0, "out of memory writing the XML document"});
+  if (options.indent) {
+    xmlTextWriterSetIndent(writer.get(), 1);
+    xmlTextWriterSetIndentString(writer.get(), BAD_CAST "  ");
   }
-  xmlChar* buffer = nullptr;
-  int size = 0;
-  xmlDocDumpFormatMemoryEnc(doc.get(), &buffer, &size, options.encoding.c_str(), options.indent ? 1 : 0);
-  std::unique_ptr<xmlChar, KORXMLLibxml::Free> owned(buffer);
-  if (!buffer || size <= 0)
+  if (xmlTextWriterStartDocument(writer.get(), document.Version().c_str(), options.encoding.c_str(), nullptr) < 0)
     return KORXMLStatus::Failure({"", 0, 0, "cannot write the document in the encoding " + options.encoding});
-  out.assign(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(size));
+  for (std::size_t i = 0; i < document.ChildCount(); ++i)
+    if (!WriteNode(writer.get(), document.Child(i), options.indent))
+      return KORXMLStatus::Failure({"", 0, 0, "cannot write the node " + document.Child(i).Name()});
+  if (xmlTextWriterEndDocument(writer.get()) < 0 || xmlTextWriterFlush(writer.get()) < 0)
+    return KORXMLStatus::Failure({"", 0, 0, "cannot write the document in the encoding " + options.encoding});
+  writer.reset();  // writes what the encoder still holds
+  out.assign(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())), static_cast<std::size_t>(xmlBufferLength(buffer.get())));
   return KORXMLStatus::Ok();
 }
 
@@ -116,50 +104,26 @@ KORXMLStatus KORXMLWriter::WriteFile(const KORXMLDocument& document, const std::
 }
 
 KORXMLStatus KORXMLWriter::ReplaceFileContent(const std::string& path, const std::string& content) {
+  std::vector<KORXMLFileContent> files{{path, content}};
+  return ReplaceFiles(std::move(files));
+}
+
+KORXMLStatus KORXMLWriter::ReplaceFiles(std::vector<KORXMLFileContent> files) {
   namespace fs = std::filesystem;
-  const fs::path target(path);
-  if (target.filename().empty()) return KORXMLStatus::Failure({path, 0, 0, "no file name to write"});
-  std::error_code code;
-  if (fs::is_directory(target, code)) return KORXMLStatus::Failure({path, 0, 0, "is a folder, not a file"});
-  // A read-only file is not replaced, as the platform the host comes from refuses it: such files are
-  // often copies that something else owns (a vault's, a release's).
-  struct stat existing {};
-  const bool exists = ::stat(path.c_str(), &existing) == 0;
-  if (exists && !(existing.st_mode & S_IWUSR)) return KORXMLStatus::Failure({path, 0, 0, "the file is read-only"});
-
-  // A hidden name beside the target, so that the rename stays within one file system.
-  std::string hidden(".");
-  hidden.append(target.filename().string()).append(".tmpXXXXXX");
-  const std::string pattern = (target.parent_path() / hidden).string();
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) return KORXMLStatus::Failure({path, 0, 0, SystemMessage("cannot create a temporary file", errno)});
-  const std::string temporary(name.data());
-
-  int cause = 0;
-  bool ok = WriteAll(fd, content, cause);
-  if (ok && ::fsync(fd) != 0) {
-    cause = errno;
-    ok = false;
+  // Every target is checked before anything is written, so that a refused one changes none.
+  for (const KORXMLFileContent& file : files) {
+    const fs::path target(file.path);
+    if (target.filename().empty()) return KORXMLStatus::Failure({file.path, 0, 0, "no file name to write"});
+    std::error_code code;
+    if (fs::is_directory(target, code)) return KORXMLStatus::Failure({file.path, 0, 0, "is a folder, not a file"});
+    // A read-only file is not replaced, as the platform the host comes from refuses it: such files are
+    // often copies that something else owns (a vault's, a release's).
+    struct stat existing {};
+    if (::stat(file.path.c_str(), &existing) == 0 && !(existing.st_mode & S_IWUSR))
+      return KORXMLStatus::Failure({file.path, 0, 0, "the file is read-only"});
   }
-  // Keep the permissions the replaced file had, else those a new file gets under the process's mask.
-  const mode_t mode = exists ? (existing.st_mode & 07777) : NewFileMode();
-  if (ok && ::fchmod(fd, mode) != 0) {
-    cause = errno;
-    ok = false;
-  }
-  if (::close(fd) != 0 && ok) {
-    cause = errno;
-    ok = false;
-  }
-  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    cause = errno;
-    ok = false;
-  }
-  if (!ok) {
-    ::unlink(temporary.c_str());
-    return KORXMLStatus::Failure({path, 0, 0, SystemMessage("cannot write the file", cause)});
-  }
+  KORFileBatch batch;
+  for (KORXMLFileContent& file : files) batch.Add(std::move(file.path), std::move(file.content));
+  if (batch.Commit() != 0) return KORXMLStatus::Failure({batch.FailedPath(), 0, 0, batch.Failure()});
   return KORXMLStatus::Ok();
 }

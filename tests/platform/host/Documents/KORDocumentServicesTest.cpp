@@ -444,3 +444,60 @@ TEST_F(KORDrawingTextLinkTest, LinkedTextShowsItsParameterAcrossASave) {
 }
 
 }  // namespace
+
+// Saving a list as one batch: all the documents' files together, or, when one is refused, none of them.
+TEST_F(KORAssemblyOnDiskTest, ASaveOfSeveralDocumentsWritesAllOrNone) {
+  KORDocumentRef assembly = Open(Path("Asm.KORProduct"));
+  KORDocumentRef a = assembly->GetRootProduct()->GetChildren()[0]->GetReferenceDocument();
+  KORDocumentRef b = assembly->GetRootProduct()->GetChildren()[1]->GetReferenceDocument();
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(a->GetRootProduct()->SetPartNumber("A2"), S_OK);
+  ASSERT_EQ(b->GetRootProduct()->SetPartNumber("B2"), S_OK);
+  const std::string oldA = ReadFile(Path("A.KORPart"));
+  const std::string oldB = ReadFile(Path("B.KORPart"));
+
+  b->SetReadOnly(1);
+  EXPECT_EQ(KORDocumentServices::SaveAll({a, b}), E_ACCESSDENIED);
+  EXPECT_EQ(ReadFile(Path("A.KORPart")), oldA) << "a refused document keeps the others' files as they were";
+  EXPECT_EQ(ReadFile(Path("B.KORPart")), oldB);
+  EXPECT_TRUE(a->IsDirty()) << "a document stays modified when its save did not happen";
+
+  b->SetReadOnly(0);
+  EXPECT_EQ(KORDocumentServices::SaveAll({a, b, a}), S_OK) << KORDocumentServices::GetLastError();
+  EXPECT_FALSE(a->IsDirty());
+  EXPECT_FALSE(b->IsDirty());
+  a->SetSaveFlag(0);
+  b->SetSaveFlag(0);
+  EXPECT_EQ(KORDocumentServices::SaveAll({a, b}), S_FALSE) << "documents not to be saved are left out";
+  FreshSession();
+  EXPECT_EQ(Open(Path("A.KORPart"))->GetRootProduct()->Texts().partNumber, "A2");
+  EXPECT_EQ(Open(Path("B.KORPart"))->GetRootProduct()->Texts().partNumber, "B2");
+  for (const auto& entry : std::filesystem::directory_iterator(_folder))
+    EXPECT_NE(entry.path().filename().string().front(), '.') << "no temporary stays: " << entry.path();
+}
+
+TEST_F(KORAssemblyOnDiskTest, ASaveAsOfSeveralDocumentsMovesThemAndRefusesOneFileForTwo) {
+  KORDocumentRef assembly = Open(Path("Asm.KORProduct"));
+  KORDocumentRef a = assembly->GetRootProduct()->GetChildren()[0]->GetReferenceDocument();
+  KORDocumentRef b = assembly->GetRootProduct()->GetChildren()[1]->GetReferenceDocument();
+  std::filesystem::create_directories(Path("v2"));
+  EXPECT_EQ(KORDocumentServices::SaveAll({a, b}, {Path("v2/X.KORPart"), Path("v2/X.KORPart")}), E_FAIL);
+  EXPECT_FALSE(std::filesystem::exists(Path("v2/X.KORPart")));
+  EXPECT_EQ(KORDocumentServices::SaveAll({a, b}, {Path("v2/A.KORPart")}), E_INVALIDARG);
+  ASSERT_EQ(KORDocumentServices::SaveAll({a, b}, {Path("v2/A.KORPart"), Path("v2/B.KORPart")}), S_OK)
+      << KORDocumentServices::GetLastError();
+  EXPECT_EQ(a->GetPhysicalPath(), Path("v2/A.KORPart"));
+  EXPECT_EQ(b->GetPhysicalPath(), Path("v2/B.KORPart"));
+}
+
+// File names up to the file system's longest are saved: the temporary beside them has a short name of its own.
+TEST_F(KORDocumentServicesTest, ADocumentOfTheLongestFileNameIsSavedAndSavedAgain) {
+  for (std::size_t length : {245u, 255u}) {
+    const std::string name = std::string(length - 8, 'p') + ".KORPart";
+    KORDocumentRef part = New("KORPart");
+    ASSERT_EQ(KORDocumentServices::SaveAs(part, Path(name)), S_OK) << KORDocumentServices::GetLastError();
+    ASSERT_EQ(part->GetRootProduct()->SetPartNumber("Long"), S_OK);
+    ASSERT_EQ(KORDocumentServices::Save(part), S_OK) << KORDocumentServices::GetLastError();
+    EXPECT_NE(ReadFile(Path(name)).find("partNumber=\"Long\""), std::string::npos);
+  }
+}
