@@ -117,7 +117,9 @@ int Close(lua_State* L) {
 int SetProperty(lua_State* L) {
   return Guarded(L, "host.set_property", [&] {
     KORDocumentRef document = Document(L, 1);
-    document->SetDocProperty(Text(L, 2, "the name"), Text(L, 3, "the value"));
+    const std::string name = Text(L, 2, "the name"), value = Text(L, 3, "the value");
+    kor_automation::CheckSet(document->SetDocProperty(name, value),
+                             "the property \"" + kor_automation::Shown(name) + "\"", {name, value});
     return 0;
   });
 }
