@@ -246,7 +246,9 @@ KORUIAnswer Answer(lua_State* L) {
   const std::string text = Text(L, 2, "the answer");
   KORUIAnswer answer;
   std::string why;
-  if (!KORUIAnswer::Parse(text, answer, why)) throw HostError{E_INVALIDARG, "no answer \"" + text + "\": " + why};
+  // Quoted back masked: an answer to a login dialog holds a password.
+  if (!KORUIAnswer::Parse(text, answer, why))
+    throw HostError{E_INVALIDARG, "no answer \"" + KORUIMaskSecrets(text) + "\": " + KORUIMaskSecrets(text, why)};
   return answer;
 }
 

@@ -36,6 +36,11 @@ std::size_t Decode(std::string_view text, std::size_t i, unsigned& code) {
 
 std::string KORXMLTextRefusal(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
+    // Printable ASCII, most of any text, needs no decoding.
+    if (const auto byte = static_cast<unsigned char>(text[i]); byte >= 0x20 && byte < 0x80) {
+      ++i;
+      continue;
+    }
     unsigned code = 0;
     const std::size_t length = Decode(text, i, code);
     const std::string where = " at byte " + std::to_string(i + 1);
