@@ -1,13 +1,6 @@
 # Helpers that give every target of ours the same warnings, include layout and test registration.
 
 set(KOR_WARNINGS -Wall -Wextra -Werror)
-# GCC 12's optimiser reports out-of-bounds and overlap in the standard library's own vector and string code
-# (false positives it is known for); they stay warnings there so optimised builds do not fail on them.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13
-   AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-  list(APPEND KOR_WARNINGS -Wno-error=array-bounds -Wno-error=restrict -Wno-error=stringop-overflow
-       -Wno-error=stringop-overread)
-endif()
 
 # kor_library(NAME [SHARED|STATIC] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # A layer library: public headers in include/ beside the sources.

@@ -68,10 +68,11 @@ for _, id in ipairs(headers) do
 end
 
 -- The module's automation objects, as scripts reach them by name.
+local reached = {}
 for _, name in ipairs({"KORVtiVB", "KORVtiVBExtensions", "KORVtiLargeAssemblyInterop"}) do
-  local ok = pcall(app.GetItem, app, name)
-  print(("Automation object %s: %s"):format(name, ok and "available" or "not available yet"))
+  if pcall(app.GetItem, app, name) then reached[#reached + 1] = name end
 end
+print("Automation objects of the module: " .. (#reached > 0 and table.concat(reached, ", ") or "none in this version"))
 
 -- 4. What the session holds.
 print("Session:")

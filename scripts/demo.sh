@@ -5,11 +5,16 @@
 set -euo pipefail
 build=${1:-build/release}
 here=$(cd "$(dirname "$0")/.." && pwd)
+# Every file of the job goes under one temporary folder, removed when the job ends.
+root=$(mktemp -d "${TMPDIR:-/tmp}/korva-job-XXXXXX")
+trap 'rm -rf "$root"' EXIT
+echo "The job works in $root (removed at its end)."
 "$build/bin/korva" --list-registrations
-"$build/bin/korva" run --journal "$here/examples/demo.lua"
+mkdir -p "$root/demo"
+"$build/bin/korva" run --journal "$here/examples/demo.lua" "$root/demo"
 
-pdm=$(mktemp -d "${TMPDIR:-/tmp}/korva-pdm-XXXXXX")
-trap 'rm -rf "$pdm"' EXIT
+pdm="$root/pdm"
+mkdir -p "$pdm"
 password=secret
 "$build/bin/vantorel-admin" init "$pdm/installation" --password "$password"
 mkdir -p "$pdm/work"

@@ -173,7 +173,8 @@ int UserAdd(Arguments& args) {
 int DocumentAdd(const Arguments& args) {
   if (args.positional.size() != 4 || args.positional[1] != "add") return Usage();
   std::error_code error;
-  const std::filesystem::path file = std::filesystem::absolute(args.positional[3], error);
+  // The file's one true path, `..` and links resolved: the same file however it is spelled is one object.
+  const std::filesystem::path file = std::filesystem::canonical(args.positional[3], error);
   if (error || !std::filesystem::is_regular_file(file, error))
     return Fail(KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no such file: " + args.positional[3]));
   std::string databaseName;

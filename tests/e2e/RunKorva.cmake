@@ -38,3 +38,7 @@ endif()
 if(NOT "${out}${err}" MATCHES "${EXPECTED_OUTPUT}")
   message(FATAL_ERROR "korva ${shown}: output does not match '${EXPECTED_OUTPUT}'")
 endif()
+# A run that succeeds reads as a story: no line that looks like a failure.
+if(DEFINED UNEXPECTED_OUTPUT AND "${out}${err}" MATCHES "${UNEXPECTED_OUTPUT}")
+  message(FATAL_ERROR "korva ${shown}: output holds '${CMAKE_MATCH_0}', which reads as a failure")
+endif()

@@ -20,6 +20,7 @@
 #include "KORVtiDBConnection.h"
 #include "KORVtiModuleStatics.h"
 #include "KORXMLSAXParser.h"
+#include "KORXMLText.h"
 #include "session/VTCOMUtil.h"
 #include "WinAutomationError.h"
 
@@ -110,6 +111,7 @@ bool RecordPath(KORUnicodeString& path) {
 // The text as XML content or attribute value on one line; false for a character XML cannot hold at all.
 bool Escape(std::string_view text, std::string& out) {
   out.clear();
+  if (!KORXMLCanHold(text)) return false;
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
     switch (c) {
@@ -121,7 +123,6 @@ bool Escape(std::string_view text, std::string& out) {
       case '\r': out += "&#13;"; break;
       case '\t': out += "&#9;"; break;
       default:
-        if (c < 0x20) return false;
         out += ch;
     }
   }

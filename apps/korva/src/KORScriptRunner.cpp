@@ -90,6 +90,12 @@ int KORRunScript(const KORScriptRunOptions& options, std::ostream& out, std::ost
   return status;
 }
 
+namespace {
+// korva takes the recorder's options before the runner sees the words; the usage tells of them too.
+constexpr const char* kRunUsage =
+    "usage: korva run [--journal] [--modules DIR] [--record capture|replay [--record-file FILE]] SCRIPT [ARGS...]\n";
+}  // namespace
+
 int KORRunScriptCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& err,
                         KORScriptRunOptions options) {
   options.script.clear();
@@ -99,6 +105,9 @@ int KORRunScriptCommand(const std::vector<std::string>& words, std::ostream& out
     const std::string& word = words[i];
     if (word == "--journal") {
       options.printJournal = true;
+    } else if (word == "--help" || word == "-h") {
+      out << kRunUsage;
+      return KORScriptRunSucceeded;
     } else if (word == "--modules") {
       if (++i == words.size()) {
         err << "korva run: --modules needs a folder\n";
@@ -106,14 +115,14 @@ int KORRunScriptCommand(const std::vector<std::string>& words, std::ostream& out
       }
       options.moduleFolder = words[i];
     } else if (word.starts_with("--")) {
-      err << "korva run: unknown option " << word << "\nusage: korva run [--journal] [--modules DIR] SCRIPT [ARGS...]\n";
+      err << "korva run: unknown option " << word << "\n" << kRunUsage;
       return KORScriptRunNoSession;
     } else {
       options.script = word;
     }
   }
   if (options.script.empty()) {
-    err << "usage: korva run [--journal] [--modules DIR] SCRIPT [ARGS...]\n";
+    err << kRunUsage;
     return KORScriptRunNoSession;
   }
   options.arguments.assign(words.begin() + static_cast<std::ptrdiff_t>(i), words.end());

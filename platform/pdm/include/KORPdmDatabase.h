@@ -65,6 +65,7 @@ class KORPdmDatabase {
   KORPdmStatus SetMainClass(int16_t classId);
 
   // Users: the password is kept only as a salted hash; the check takes the same time whatever differs.
+  // The login must pass KORPdmCheckLogin.
   KORPdmStatus AddUser(std::string_view login, std::string_view password, bool administrator,
                        KORPdmHashStrength strength = KORPdmHashStrength::Interactive);
   KORPdmStatus Authenticate(std::string_view login, std::string_view password, KORPdmUser& out) const;
@@ -115,3 +116,7 @@ class KORPdmDatabase {
   std::unique_ptr<KORPdmSql::Connection> _db;  // with the statements prepared on it
   KORPdmMetaInfo _meta;
 };
+
+// A login a user can be given: not empty, no blanks around it, no line break, tab or other control
+// character (a login is shown in lists, journals and record files one per line).
+KORPdmStatus KORPdmCheckLogin(std::string_view login);

@@ -561,10 +561,17 @@ KORPdmStatus KORPdmDatabase::SetMainClass(int16_t classId) {
   return KORPdmStatus::Ok();
 }
 
-KORPdmStatus KORPdmDatabase::AddUser(std::string_view login, std::string_view password, bool administrator,
-                                     KORPdmHashStrength strength) {
+KORPdmStatus KORPdmCheckLogin(std::string_view login) {
   if (KORPdmText::Trim(login).empty() || KORPdmText::Trim(login) != login)
     return KORPdmStatus::Failure("a login cannot be empty or start or end with blanks");
+  if (KORPdmText::HasControlCharacter(login))
+    return KORPdmStatus::Failure("a login cannot hold a line break, a tab or another control character");
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmDatabase::AddUser(std::string_view login, std::string_view password, bool administrator,
+                                     KORPdmHashStrength strength) {
+  if (auto status = KORPdmCheckLogin(login); !status) return status;
   if (password.empty()) return KORPdmStatus::Failure("a user needs a password");
   if (HasUser(login)) return KORPdmStatus::Failure("the user " + std::string(login) + " exists already");
   std::string hash = KORPdmPassword::Hash(password, strength);

@@ -8,6 +8,7 @@
 #include "KORPdmFaults.h"
 #include "KORPdmInstallation.h"
 #include "KORPdmObjectStore.h"
+#include "KORPdmText.h"
 
 namespace fs = std::filesystem;
 namespace C = KORPdmDefaultClass;
@@ -209,13 +210,27 @@ KORPdmStatus InitInto(const KORPdmInitOptions& options) {
 
 }  // namespace
 
-KORPdmStatus KORPdmInitInstallation(const KORPdmInitOptions& options) {
-  if (options.folder.empty()) return KORPdmStatus::Failure("init needs a folder");
-  if (options.password.empty()) return KORPdmStatus::Failure("init needs the user's password");
+KORPdmStatus KORPdmInitInstallation(const KORPdmInitOptions& given) {
+  if (given.folder.empty()) return KORPdmStatus::Failure("init needs a folder");
+  if (given.password.empty()) return KORPdmStatus::Failure("init needs the user's password");
+  // Checked before anything is made: the folder goes into "VNTREL32.INI" lines, the login into the users.
+  if (KORPdmText::HasControlCharacter(given.folder))
+    return KORPdmStatus::Failure("an installation folder cannot hold a line break, a tab or another control character");
+  if (auto status = KORPdmCheckLogin(given.login); !status) return status;
   std::error_code error;
-  bool existed = fs::exists(options.folder, error);
-  if (existed && (!fs::is_directory(options.folder, error) || !fs::is_empty(options.folder, error)))
+  // Stored absolute and normalised, so that a program started in any folder finds the installation.
+  KORPdmInitOptions options = given;
+  fs::path folder = fs::absolute(given.folder, error).lexically_normal();
+  if (error) return KORPdmStatus::Failure("the folder " + given.folder + " has no absolute path");
+  if (!folder.has_filename()) folder = folder.parent_path();
+  options.folder = folder.string();
+  bool existed = fs::exists(folder, error);
+  if (existed && (!fs::is_directory(folder, error) || !fs::is_empty(folder, error)))
     return KORPdmStatus::Failure("the folder " + options.folder + " is not empty");
+  // The highest folder that does not exist yet: on failure it goes, with every folder made under it.
+  fs::path made = folder;
+  while (!existed && made.has_parent_path() && made.parent_path() != made && !fs::exists(made.parent_path(), error))
+    made = made.parent_path();
   KORPdmStatus status = KORPdmStatus::Ok();
   try {
     status = InitInto(options);
@@ -224,8 +239,10 @@ KORPdmStatus KORPdmInitInstallation(const KORPdmInitOptions& options) {
   }
   if (!status) {
     // The folder was empty or new: whatever is in it now was made here.
-    for (const auto& item : fs::directory_iterator(options.folder, error)) fs::remove_all(item.path(), error);
-    if (!existed) fs::remove(options.folder, error);
+    if (existed)
+      for (const auto& item : fs::directory_iterator(folder, error)) fs::remove_all(item.path(), error);
+    else
+      fs::remove_all(made, error);
   }
   return status;
 }

@@ -195,6 +195,7 @@ TEST_F(KORVtiRecordTest, AValueTheFileCannotHoldOrAnEmptyNameIsRefusedAndTheBloc
   unsigned int handle = 0;
   ASSERT_EQ(StartSaveVtiState("Connect", handle), S_OK);
   EXPECT_EQ(AddDataToVtiState(handle, "Username", KORUnicodeString("bell\x07")), E_FAIL);
+  EXPECT_EQ(AddDataToVtiState(handle, "Username", KORUnicodeString("non-character \xEF\xBF\xBE")), E_FAIL);
   EXPECT_EQ(AddDataToVtiState(handle, "", KORUnicodeString("x")), E_FAIL);
   EXPECT_EQ(AddDataToVtiState(handle, "Username", KORUnicodeString("admin")), S_OK);
   EXPECT_EQ(EndSaveVtiState(handle), S_OK);

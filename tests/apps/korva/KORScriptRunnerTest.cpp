@@ -101,6 +101,19 @@ TEST_F(KORScriptRunnerTest, TheJournalIsPrintedWhenAskedEvenAfterAFailure) {
   EXPECT_EQ(out_.str().find("--- journal ---"), std::string::npos);
 }
 
+// Asking for help is no error: the usage, every option of `korva run` in it, on standard output.
+TEST_F(KORScriptRunnerTest, HelpPrintsTheWholeUsageAndGivesZero) {
+  const std::string path = Script("ok.lua", "print('never')\n");
+  for (const std::vector<std::string>& words : {std::vector<std::string>{"--help"}, {"-h"}, {"--journal", "--help", path}}) {
+    EXPECT_EQ(Run(words), KORScriptRunSucceeded) << err_.str();
+    EXPECT_NE(out_.str().find("usage: korva run"), std::string::npos) << out_.str();
+    for (const char* option : {"--journal", "--modules", "--record capture|replay", "--record-file"})
+      EXPECT_NE(out_.str().find(option), std::string::npos) << option;
+    EXPECT_EQ(out_.str().find("never"), std::string::npos);
+    EXPECT_EQ(err_.str(), "");
+  }
+}
+
 TEST_F(KORScriptRunnerTest, ACommandLineOrModuleThatCannotStartASessionGivesTwo) {
   const std::string path = Script("ok.lua", "print('never')\n");
   const std::vector<std::vector<std::string>> lines = {

@@ -4,12 +4,15 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "KORPdmClient.h"
+#include "KORPdmConfig.h"
+#include "KORPdmInstallation.h"
 #include "KORPdmSetup.h"
 
 extern char** environ;
@@ -120,4 +123,85 @@ TEST_F(KORPdmAdminTool, RefusesWhatItCannotDoWithAClearMessage) {
   EXPECT_NE(missing.output.find("no PDM installation"), std::string::npos) << missing.output;
   EXPECT_EQ(Admin({"frobnicate"}).exitCode, 2);
   EXPECT_EQ(Admin({"init"}).exitCode, 2);
+}
+
+// Starting in one folder with a relative installation folder, the installation still names absolute
+// folders, so a program started anywhere else finds them.
+TEST_F(KORPdmAdminTool, ARelativeInstallationFolderIsStoredAbsolute) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(_root);
+  KORPdmInitOptions options;
+  options.folder = "./sub/../pdm/";
+  options.password = "pw";
+  options.strength = KORPdmHashStrength::Minimum;
+  const KORPdmStatus status = KORPdmInitInstallation(options);
+  std::filesystem::current_path(before);
+  ASSERT_TRUE(status.IsOk()) << status.Message();
+  EXPECT_FALSE(std::filesystem::exists(_root / "sub")) << "a spelling of the path is no folder to make";
+
+  KORPdmInstallation installation;
+  ASSERT_TRUE(KORPdmInstallation::Open(folder, installation).IsOk());
+  KORPdmConfig config;
+  ASSERT_TRUE(KORPdmConfig::Load(installation.ConfigPath(), config).IsOk());
+  EXPECT_EQ(config.GetValue("$Local\\Directory Structure\\WorkDirectory").value_or(""), folder + "/work");
+  ASSERT_FALSE(installation.Databases().empty());
+  EXPECT_TRUE(std::filesystem::path(installation.VaultPath(installation.Databases().front())).is_absolute());
+}
+
+struct RefusedInitCase {
+  const char* label;
+  std::vector<std::string> arguments;  // after "init"; FOLDER stands for the folder under the test's root
+  const char* says;
+};
+
+void PrintTo(const RefusedInitCase& c, std::ostream* os) { *os << c.label; }
+
+class KORPdmAdminToolRefusedInit : public KORPdmAdminTool, public testing::WithParamInterface<RefusedInitCase> {};
+
+// A refused init says why and leaves nothing behind, not even the folders above the installation.
+TEST_P(KORPdmAdminToolRefusedInit, SaysWhyAndLeavesNothing) {
+  std::vector<std::string> arguments{"init"};
+  for (const std::string& a : GetParam().arguments) arguments.push_back(a == "FOLDER" ? (_root / "new" / "pdm").string() : a == "BROKEN" ? (_root / "new\nline" / "pdm").string() : a);
+  AdminRun run = Admin(arguments, "pw\n");
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find(GetParam().says), std::string::npos) << run.output;
+  EXPECT_TRUE(std::filesystem::is_empty(_root)) << "something was left in " << _root;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KORPdmAdminToolRefusedInit,
+    testing::Values(RefusedInitCase{"LineBreakInFolder", {"BROKEN", "--quick-hash"}, "cannot hold a line break"},
+                    RefusedInitCase{"TabInLogin", {"FOLDER", "--user", "chief\tx", "--quick-hash"}, "a login cannot hold"},
+                    RefusedInitCase{"LineBreakInLogin", {"FOLDER", "--user", "chief\nx", "--quick-hash"}, "a login cannot hold"}),
+    [](const testing::TestParamInfo<RefusedInitCase>& info) { return std::string(info.param.label); });
+
+TEST_F(KORPdmAdminTool, UserAddRefusesALoginWithAControlCharacter) {
+  ASSERT_EQ(Admin({"init", folder, "--quick-hash"}, "pw\n").exitCode, 0);
+  for (const char* login : {"dra\nfter", "dra\tfter", "esc\x1b"}) {
+    SCOPED_TRACE(login);
+    AdminRun add = Admin({"user", "add", folder, login, "--password", "x", "--quick-hash"});
+    EXPECT_EQ(add.exitCode, 1) << add.output;
+    EXPECT_NE(add.output.find("a login cannot hold"), std::string::npos) << add.output;
+  }
+}
+
+// However the file is named on the command line, `..` or a link, it is stored by its one real path and
+// is one object.
+TEST_F(KORPdmAdminTool, DocumentAddStoresTheRealPathAndKnowsAFileOnce) {
+  ASSERT_EQ(Admin({"init", folder, "--quick-hash"}, "pw\n").exitCode, 0);
+  std::filesystem::create_directories(_root / "work" / "sub");
+  const std::filesystem::path file = _root / "work" / "Plate.KORPart";
+  { std::ofstream(file) << "<KORDocument/>"; }
+  std::filesystem::create_symlink(file, _root / "Link.KORPart");
+
+  AdminRun add = Admin({"document", "add", folder, (_root / "work" / "sub" / ".." / "Plate.KORPart").string()});
+  ASSERT_EQ(add.exitCode, 0) << add.output;
+  AdminRun show = Admin({"show", folder});
+  EXPECT_NE(show.output.find("file " + file.string() + "\n"), std::string::npos) << show.output;
+
+  AdminRun again = Admin({"document", "add", folder, (_root / "Link.KORPart").string()});
+  EXPECT_EQ(again.exitCode, 1) << again.output;
+  EXPECT_NE(again.output.find("in the PDM already"), std::string::npos) << again.output;
+  const std::string listed = Admin({"show", folder}).output;
+  EXPECT_EQ(listed.find("Plate.KORPart"), listed.rfind("Plate.KORPart")) << "one object: " << listed;
 }

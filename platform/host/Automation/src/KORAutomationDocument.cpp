@@ -108,7 +108,9 @@ KORAutomationDocument::KORAutomationDocument(KORDocumentRef document)
     return KORVariant(product.Get());
   });
   AddMethod(u"SetProperty", kSetPropertyId, 2, 2, [this](const KORDispatchArgs& args) {
-    InSession()->SetDocProperty(Narrow(args.String(0)), Narrow(args.String(1)));
+    const std::string name = Narrow(args.String(0)), value = Narrow(args.String(1));
+    kor_automation::CheckSet(InSession()->SetDocProperty(name, value),
+                             "the property \"" + kor_automation::Shown(name) + "\"", {name, value});
     return KORVariant();
   });
   // A property the document does not have reads as nothing.

@@ -80,14 +80,18 @@ KORAutomationDrawing::KORAutomationDrawing(KORDocumentRef document, KORVABase* p
   AddGetter(u"Sheets", kSheetsId, [this](const KORDispatchArgs&) { return Names(Drawing().GetSheets()); });
   AddMethod(u"AddSheet", kAddSheetId, 1, 1, [this](const KORDispatchArgs& args) {
     KORDrawingSheetRef sheet;
-    Check(Drawing().AddSheet(Narrow(args.String(0)), sheet), "cannot add the sheet " + Narrow(args.String(0)));
+    const std::string name = Narrow(args.String(0));
+    const HRESULT hr = Drawing().AddSheet(name, sheet);
+    if (!KORDocCanHold(name)) kor_automation::CheckSet(hr, "the sheet name", {name});
+    Check(hr, "cannot add the sheet " + name);
     return KORVariant();
   });
   AddMethod(u"SheetFormat", kSheetFormatId, 1, 1, [this](const KORDispatchArgs& args) {
     return KORVariant(Wide(Sheet(args)->GetFormatName()));
   });
   AddMethod(u"SetSheetFormat", kSetSheetFormatId, 2, 2, [this](const KORDispatchArgs& args) {
-    Sheet(args)->SetFormatName(Narrow(args.String(1)));
+    const std::string format = Narrow(args.String(1));
+    kor_automation::CheckSet(Sheet(args)->SetFormatName(format), "the sheet format", {format});
     return KORVariant();
   });
   AddMethod(u"Views", kViewsId, 1, 1, [this](const KORDispatchArgs& args) { return Names(Sheet(args)->GetViews()); });
@@ -100,7 +104,10 @@ KORAutomationDrawing::KORAutomationDrawing(KORDocumentRef document, KORVABase* p
       if (!shown) throw KORAutomationError(E_INVALIDARG, u"a view shows a document");
     }
     KORDrawingViewRef view;
-    Check(Sheet(args)->AddView(Narrow(args.String(1)), view), "cannot add the view " + Narrow(args.String(1)));
+    const std::string name = Narrow(args.String(1));
+    const HRESULT hr = Sheet(args)->AddView(name, view);
+    if (!KORDocCanHold(name)) kor_automation::CheckSet(hr, "the view name", {name});
+    Check(hr, "cannot add the view " + name);
     if (shown) view->SetViewedDocument(shown);
     return KORVariant();
   });
@@ -110,25 +117,30 @@ KORAutomationDrawing::KORAutomationDrawing(KORDocumentRef document, KORVABase* p
   AddMethod(u"Texts", kTextsId, 2, 2, [this](const KORDispatchArgs& args) { return Names(View(args)->GetTexts()); });
   AddMethod(u"AddText", kAddTextId, 4, 4, [this](const KORDispatchArgs& args) {
     KORDrawingTextRef text;
-    Check(View(args)->AddText(Narrow(args.String(2)), Narrow(args.String(3)), text),
-          "cannot add the text " + Narrow(args.String(2)));
+    const std::string name = Narrow(args.String(2)), string = Narrow(args.String(3));
+    const HRESULT hr = View(args)->AddText(name, string, text);
+    if (!KORDocCanHold(name) || !KORDocCanHold(string)) kor_automation::CheckSet(hr, "the text " + kor_automation::Shown(name), {name, string});
+    Check(hr, "cannot add the text " + name);
     return KORVariant();
   });
   AddMethod(u"Text", kTextId, 3, 3, [this](const KORDispatchArgs& args) { return KORVariant(Wide(Text(args)->GetString())); });
   AddMethod(u"SetText", kSetTextId, 4, 4, [this](const KORDispatchArgs& args) {
-    Text(args)->SetString(Narrow(args.String(3)));
+    const std::string value = Narrow(args.String(3));
+    kor_automation::CheckSet(Text(args)->SetString(value), "the text " + Narrow(args.String(2)), {value});
     return KORVariant();
   });
   AddMethod(u"Alias", kAliasId, 3, 3, [this](const KORDispatchArgs& args) { return KORVariant(Wide(Text(args)->GetAlias())); });
   AddMethod(u"SetAlias", kSetAliasId, 4, 4, [this](const KORDispatchArgs& args) {
-    Text(args)->SetAlias(Narrow(args.String(3)));
+    const std::string alias = Narrow(args.String(3));
+    kor_automation::CheckSet(Text(args)->SetAlias(alias), "the alias of " + Narrow(args.String(2)), {alias});
     return KORVariant();
   });
   AddMethod(u"Link", kLinkId, 3, 3, [this](const KORDispatchArgs& args) {
     return KORVariant(Wide(Text(args)->GetLinkedParameter()));
   });
   AddMethod(u"SetLink", kSetLinkId, 4, 4, [this](const KORDispatchArgs& args) {
-    Text(args)->SetLinkedParameter(Narrow(args.String(3)));
+    const std::string link = Narrow(args.String(3));
+    kor_automation::CheckSet(Text(args)->SetLinkedParameter(link), "the link of " + Narrow(args.String(2)), {link});
     return KORVariant();
   });
 }

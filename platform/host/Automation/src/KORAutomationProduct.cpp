@@ -50,21 +50,25 @@ KORAutomationProduct::KORAutomationProduct(KORDocumentRef document, KORVABase* p
     const char16_t* name;
     DISPID id;
     std::string KORVAProductTexts::*field;
-    void (KORProduct::*set)(std::string);
+    HRESULT (KORProduct::*set)(std::string);
+    const char* what;
   };
   const Text texts[] = {
-      {u"Revision", kRevisionId, &KORVAProductTexts::revision, &KORProduct::SetRevision},
-      {u"Definition", kDefinitionId, &KORVAProductTexts::definition, &KORProduct::SetDefinition},
-      {u"Nomenclature", kNomenclatureId, &KORVAProductTexts::nomenclature, &KORProduct::SetNomenclature},
-      {u"Description", kDescriptionId, &KORVAProductTexts::description, &KORProduct::SetDescription},
-      {u"Source", kSourceId, &KORVAProductTexts::source, &KORProduct::SetSource},
+      {u"Revision", kRevisionId, &KORVAProductTexts::revision, &KORProduct::SetRevision, "the revision"},
+      {u"Definition", kDefinitionId, &KORVAProductTexts::definition, &KORProduct::SetDefinition, "the definition"},
+      {u"Nomenclature", kNomenclatureId, &KORVAProductTexts::nomenclature, &KORProduct::SetNomenclature,
+       "the nomenclature"},
+      {u"Description", kDescriptionId, &KORVAProductTexts::description, &KORProduct::SetDescription,
+       "the description"},
+      {u"Source", kSourceId, &KORVAProductTexts::source, &KORProduct::SetSource, "the source"},
   };
   for (const Text& text : texts) {
     AddGetter(text.name, text.id, [this, field = text.field](const KORDispatchArgs&) {
       return KORVariant(Wide(Product().Texts().*field));
     });
-    AddSetter(text.name, text.id, [this, set = text.set](const KORDispatchArgs& args) {
-      (Product().*set)(Narrow(args.String(0)));
+    AddSetter(text.name, text.id, [this, set = text.set, what = text.what](const KORDispatchArgs& args) {
+      const std::string value = Narrow(args.String(0));
+      kor_automation::CheckSet((Product().*set)(value), what, {value});
       return KORVariant();
     });
   }
@@ -72,7 +76,10 @@ KORAutomationProduct::KORAutomationProduct(KORDocumentRef document, KORVABase* p
     return KORVariant(Wide(Product().Texts().partNumber));
   });
   AddSetter(u"PartNumber", kPartNumberId, [this](const KORDispatchArgs& args) {
-    Check(Product().SetPartNumber(Narrow(args.String(0))), "the part number is refused: " + Narrow(args.String(0)));
+    const std::string value = Narrow(args.String(0));
+    const HRESULT hr = Product().SetPartNumber(value);
+    kor_automation::CheckSet(KORDocCanHold(value) ? S_OK : hr, "the part number", {value});
+    Check(hr, "the part number is refused: " + value);
     return KORVariant();
   });
   AddNamedValueMembers(u"UserProperties", u"UserProperty", kUserPropertiesId,

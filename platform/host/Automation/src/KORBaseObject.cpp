@@ -3,6 +3,7 @@
 #include "KORBaseObject.h"
 
 #include "KORAutomationApplication.h"
+#include "KORAutomationText.h"
 
 #include "WinSafeArray.h"
 
@@ -195,18 +196,25 @@ void KORBaseObject::AddNamedValueMembers(const std::u16string& plural, const std
     const KORParameter* parameter = list().Find(KORUnicodeString(args.String(0)).ToUTF8());
     return parameter ? KORVariant(KORUnicodeString::FromUTF8(parameter->value).Std()) : KORVariant();
   });
-  AddMethod(u"Set" + singular, firstId + 2, 2, 3, [list](const KORDispatchArgs& args) {
+  AddMethod(u"Set" + singular, firstId + 2, 2, 3, [list, singular](const KORDispatchArgs& args) {
     const std::string name = KORUnicodeString(args.String(0)).ToUTF8();
     const std::string value = KORUnicodeString(args.String(1)).ToUTF8();
     KORParameterList& values = list();
+    const std::string what = KORUnicodeString(singular).ToUTF8() + " \"" + kor_automation::Shown(name) + "\"";
     if (values.Find(name)) {
-      Check(values.SetValue(name, value), "cannot change " + name);
+      const HRESULT hr = values.SetValue(name, value);
+      if (hr == E_INVALIDARG) kor_automation::CheckSet(hr, what, {value});
+      Check(hr, "cannot change " + name);
     } else {
       KORParameter parameter;
       parameter.name = name;
       parameter.value = value;
       if (!args.IsMissing(2)) parameter.type = KORUnicodeString(args.String(2)).ToUTF8();
-      Check(values.Add(std::move(parameter)), "cannot add " + name);
+      const std::string type = parameter.type;
+      const HRESULT hr = values.Add(std::move(parameter));
+      kor_automation::CheckSet(KORDocCanHold(name) && KORDocCanHold(value) && KORDocCanHold(type) ? S_OK : hr, what,
+                               {name, value, type});
+      Check(hr, "cannot add " + name);
     }
     return KORVariant();
   });

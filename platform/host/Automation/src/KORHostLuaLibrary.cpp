@@ -117,7 +117,9 @@ int Close(lua_State* L) {
 int SetProperty(lua_State* L) {
   return Guarded(L, "host.set_property", [&] {
     KORDocumentRef document = Document(L, 1);
-    document->SetDocProperty(Text(L, 2, "the name"), Text(L, 3, "the value"));
+    const std::string name = Text(L, 2, "the name"), value = Text(L, 3, "the value");
+    kor_automation::CheckSet(document->SetDocProperty(name, value),
+                             "the property \"" + kor_automation::Shown(name) + "\"", {name, value});
     return 0;
   });
 }
@@ -244,7 +246,9 @@ KORUIAnswer Answer(lua_State* L) {
   const std::string text = Text(L, 2, "the answer");
   KORUIAnswer answer;
   std::string why;
-  if (!KORUIAnswer::Parse(text, answer, why)) throw HostError{E_INVALIDARG, "no answer \"" + text + "\": " + why};
+  // Quoted back masked: an answer to a login dialog holds a password.
+  if (!KORUIAnswer::Parse(text, answer, why))
+    throw HostError{E_INVALIDARG, "no answer \"" + KORUIMaskSecrets(text) + "\": " + KORUIMaskSecrets(text, why)};
   return answer;
 }
 

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -62,17 +63,18 @@ class KORDocument : public std::enable_shared_from_this<KORDocument> {
   // 1: documents pointing here directly; 2: also those pointing at them, and so on.
   std::vector<KORDocumentRef> IsPointedBy(int mode) const;
 
-  // Property sets ("KORSummaryInformation" / "LastSaveVersion", ...): E_FAIL when not set.
-  void SetProperty(const std::string& set, const std::string& key, std::string value);
+  // Property sets ("KORSummaryInformation" / "LastSaveVersion", ...): E_FAIL when not set. Setting answers
+  // E_INVALIDARG, and changes nothing, for a set, key or value a document cannot hold (KORDocCanHold).
+  HRESULT SetProperty(const std::string& set, const std::string& key, std::string value);
   HRESULT GetProperty(const std::string& set, const std::string& key, std::string& value) const;
   using PropertySetMap = std::map<std::string, std::vector<std::pair<std::string, std::string>>>;
   const PropertySetMap& PropertySets() const { return _sets; }
   // What the host records itself when it saves: taken in without counting as a modification.
-  void RecordSaveProperties(const PropertySetMap& stamps) { MergePropertySets(_sets, stamps); }
+  void RecordSaveProperties(const PropertySetMap& stamps);
   // Values of `from` replace those of the same set and key in `into`, or are added after them.
   static void MergePropertySets(PropertySetMap& into, const PropertySetMap& from);
-  // Document properties by name, in the order set.
-  void SetDocProperty(const std::string& name, std::string value);
+  // Document properties by name, in the order set; E_INVALIDARG as for SetProperty.
+  HRESULT SetDocProperty(const std::string& name, std::string value);
   HRESULT GetDocProperty(const std::string& name, std::string& value) const;
   HRESULT RemoveDocProperty(const std::string& name);
   const std::vector<std::pair<std::string, std::string>>& DocProperties() const { return _docProperties; }
@@ -168,8 +170,12 @@ class KORDocument : public std::enable_shared_from_this<KORDocument> {
   int _saveFlag = 1;
   int _locks = 0;
   int _dbPropertySignals = 0;
+  // Positions by key beside the ordered lists, so that setting and reading many properties is linear.
+  using EntryIndex = std::unordered_map<std::string, std::size_t>;
   PropertySetMap _sets;
+  std::map<std::string, EntryIndex> _setIndex;
   std::vector<std::pair<std::string, std::string>> _docProperties;
+  EntryIndex _docPropertyIndex;
   FileStamp _fileStamp;
   KORParameterList _parameters;
   std::unique_ptr<KORProduct> _product;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class KORDocument;
@@ -26,9 +27,10 @@ class KORDrawingText {
   const std::string& GetLinkedParameter() const { return _link; }
   // What the text shows: the value of its linked parameter among these (the drawing's), else its string.
   std::string GetDisplayedString(const KORParameterList& parameters) const;
-  void SetString(std::string value);
-  void SetAlias(std::string alias);
-  void SetLinkedParameter(std::string parameter);
+  // E_INVALIDARG, changing nothing, for a text a document cannot hold (KORDocCanHold); S_FALSE when unchanged.
+  HRESULT SetString(std::string value);
+  HRESULT SetAlias(std::string alias);
+  HRESULT SetLinkedParameter(std::string parameter);
   // The text in the component model (KORIDrwText, KORIAlias, KORIDrwProperties), made on first call.
   KORBaseUnknown* GetObject();
   KORDocumentRef GetDocument() const { return _owner.lock(); }
@@ -56,7 +58,7 @@ class KORDrawingView {
   void SetViewedDocument(const KORDocumentRef& document);
   const std::vector<KORDrawingTextRef>& GetTexts() const { return _texts; }
   KORDrawingTextRef FindText(std::string_view name) const;
-  // E_INVALIDARG for an empty or used name.
+  // E_INVALIDARG for an empty or used name, or a name or string a document cannot hold.
   HRESULT AddText(std::string name, std::string string, KORDrawingTextRef& out);
   HRESULT RemoveText(std::string_view name);
   // The view in the component model (KORIDftView), made on first call.
@@ -75,6 +77,8 @@ class KORDrawingView {
   std::weak_ptr<KORDocument> _viewed;
   std::string _viewedPath;
   std::vector<KORDrawingTextRef> _texts;
+  // Texts by name: views of many texts (title blocks, tables) are filled in linear time.
+  std::unordered_map<std::string, KORDrawingTextRef> _textsByName;
   std::function<void()> _onChange;
 };
 using KORDrawingViewRef = std::shared_ptr<KORDrawingView>;
@@ -83,7 +87,7 @@ class KORDrawingSheet {
  public:
   const std::string& GetName() const { return _name; }
   const std::string& GetFormatName() const { return _format; }
-  void SetFormatName(std::string format);
+  HRESULT SetFormatName(std::string format);
   const std::vector<KORDrawingViewRef>& GetViews() const { return _views; }
   KORDrawingViewRef FindView(std::string_view name) const;
   HRESULT AddView(std::string name, KORDrawingViewRef& out);

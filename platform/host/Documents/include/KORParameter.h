@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct KORParameter {
@@ -34,7 +35,8 @@ class KORParameterList {
   std::vector<KORParameter> Visible() const;
 
   // E_INVALIDARG for a name already used. An empty name is given one ("String.1", ...), as the host names
-  // the parameters it creates.
+  // the parameters it creates. Here and in SetValue and SetAlias, E_INVALIDARG also for a text a document
+  // cannot hold (KORDocCanHold): nothing changes.
   HRESULT Add(KORParameter parameter);
   // E_FAIL when there is no such parameter, E_ACCESSDENIED when it is read-only; S_FALSE when unchanged.
   HRESULT SetValue(std::string_view name, std::string value);
@@ -43,14 +45,18 @@ class KORParameterList {
   HRESULT Remove(std::string_view name);
 
   // Replaces the whole list without the hook: used when a document is read from its file.
-  void Load(std::vector<KORParameter> parameters) { _parameters = std::move(parameters); }
+  void Load(std::vector<KORParameter> parameters);
 
  private:
   KORParameter* FindMutable(std::string_view name);
   void Changed() const {
     if (_onChange) _onChange();
   }
+  void Reindex();
 
   std::vector<KORParameter> _parameters;
+  // Positions by name and by alias, so that finding, setting and adding stay constant-time in large lists.
+  std::unordered_map<std::string, std::size_t> _byName;
+  std::unordered_map<std::string, std::vector<std::size_t>> _byAlias;
   std::function<void()> _onChange;
 };

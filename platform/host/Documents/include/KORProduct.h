@@ -142,16 +142,18 @@ class KORProduct {
 
   const KORVAProductTexts& Texts() const { return _texts; }
   HRESULT SetPartNumber(std::string value);  // E_INVALIDARG for forbidden symbols or leading blanks
-  void SetRevision(std::string value) { SetText(&KORVAProductTexts::revision, std::move(value)); }
-  void SetDefinition(std::string value) { SetText(&KORVAProductTexts::definition, std::move(value)); }
-  void SetNomenclature(std::string value) { SetText(&KORVAProductTexts::nomenclature, std::move(value)); }
-  void SetDescription(std::string value) { SetText(&KORVAProductTexts::description, std::move(value)); }
-  void SetSource(std::string value) { SetText(&KORVAProductTexts::source, std::move(value)); }
+  // These and the other text setters answer E_INVALIDARG, changing nothing, for a text a document cannot
+  // hold (KORDocCanHold).
+  HRESULT SetRevision(std::string value) { return SetText(&KORVAProductTexts::revision, std::move(value)); }
+  HRESULT SetDefinition(std::string value) { return SetText(&KORVAProductTexts::definition, std::move(value)); }
+  HRESULT SetNomenclature(std::string value) { return SetText(&KORVAProductTexts::nomenclature, std::move(value)); }
+  HRESULT SetDescription(std::string value) { return SetText(&KORVAProductTexts::description, std::move(value)); }
+  HRESULT SetSource(std::string value) { return SetText(&KORVAProductTexts::source, std::move(value)); }
 
   KORParameterList& UserProperties() { return _userProperties; }
   const KORParameterList& UserProperties() const { return _userProperties; }
   const std::string& GetMaterial() const { return _material; }
-  void SetMaterial(std::string material);
+  HRESULT SetMaterial(std::string material);
   const KORInertia& GetInertia() const { return _inertia; }
   void SetInertia(const KORInertia& inertia);
   // The mode is a reading state, not a change of the product.
@@ -164,7 +166,7 @@ class KORProduct {
   const std::vector<KORAsmVariant>& GetDesignTable() const { return _designTable; }
   HRESULT SetDesignTable(std::vector<KORAsmVariant> variants);
   const KORAsmSolvedVariant& GetSolvedVariant() const { return _solvedVariant; }
-  void SetSolvedVariant(KORAsmSolvedVariant solved);
+  HRESULT SetSolvedVariant(KORAsmSolvedVariant solved);
 
   // The product context's mode (KORIProductContext): 2 while the product is edited in design mode,
   // 0 otherwise. A working state of the session, not written to the file.
@@ -204,7 +206,7 @@ class KORProduct {
   KORBaseUnknown* GetObject();
 
  private:
-  void SetText(std::string KORVAProductTexts::*field, std::string value);
+  HRESULT SetText(std::string KORVAProductTexts::*field, std::string value);
   KORProductInstanceRef MakeInstance(std::string name);
   std::string NextInstanceName(const std::string& base) const;
   // Cuts a removed component off its document's change signal and name checks.

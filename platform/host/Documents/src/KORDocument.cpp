@@ -3,6 +3,7 @@
 
 #include "KORDocNotifications.h"
 #include "KORDocPath.h"
+#include "KORDocText.h"
 #include "KORDocumentObject.h"
 #include "KORDocumentTypes.h"
 #include "KORSession.h"
@@ -213,18 +214,41 @@ std::vector<KORDocumentRef> KORDocument::IsPointedBy(int mode) const {
   return pointing;
 }
 
-void KORDocument::SetProperty(const std::string& set, const std::string& key, std::string value) {
-  auto& entries = _sets[set];
-  for (auto& entry : entries)
-    if (entry.first == key) {
-      if (entry.second != value) {
-        entry.second = std::move(value);
-        MarkModified();
-      }
-      return;
-    }
-  entries.emplace_back(key, std::move(value));
-  MarkModified();
+namespace {
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+// Sets `key` in the ordered entries through their index, adding it at the end when new; true on a change.
+bool PutEntry(Entries& entries, std::unordered_map<std::string, std::size_t>& index, const std::string& key,
+              std::string value) {
+  auto [at, added] = index.try_emplace(key, entries.size());
+  if (added) {
+    entries.emplace_back(key, std::move(value));
+    return true;
+  }
+  std::string& held = entries[at->second].second;
+  if (held == value) return false;
+  held = std::move(value);
+  return true;
+}
+
+const std::string* FindEntry(const Entries& entries, const std::unordered_map<std::string, std::size_t>& index,
+                             const std::string& key) {
+  auto at = index.find(key);
+  return at == index.end() ? nullptr : &entries[at->second].second;
+}
+
+}  // namespace
+
+HRESULT KORDocument::SetProperty(const std::string& set, const std::string& key, std::string value) {
+  if (!KORDocCanHold(set) || !KORDocCanHold(key) || !KORDocCanHold(value)) return E_INVALIDARG;
+  if (PutEntry(_sets[set], _setIndex[set], key, std::move(value))) MarkModified();
+  return S_OK;
+}
+
+void KORDocument::RecordSaveProperties(const PropertySetMap& stamps) {
+  for (const auto& [set, entries] : stamps)
+    for (const auto& [key, value] : entries) PutEntry(_sets[set], _setIndex[set], key, value);
 }
 
 void KORDocument::MergePropertySets(PropertySetMap& into, const PropertySetMap& from) {
@@ -242,40 +266,31 @@ void KORDocument::MergePropertySets(PropertySetMap& into, const PropertySetMap& 
 HRESULT KORDocument::GetProperty(const std::string& set, const std::string& key, std::string& value) const {
   auto it = _sets.find(set);
   if (it == _sets.end()) return E_FAIL;
-  for (const auto& entry : it->second)
-    if (entry.first == key) {
-      value = entry.second;
-      return S_OK;
-    }
-  return E_FAIL;
+  const std::string* found = FindEntry(it->second, _setIndex.at(set), key);
+  if (!found) return E_FAIL;
+  value = *found;
+  return S_OK;
 }
 
-void KORDocument::SetDocProperty(const std::string& name, std::string value) {
-  for (auto& entry : _docProperties)
-    if (entry.first == name) {
-      if (entry.second != value) {
-        entry.second = std::move(value);
-        MarkModified();
-      }
-      return;
-    }
-  _docProperties.emplace_back(name, std::move(value));
-  MarkModified();
+HRESULT KORDocument::SetDocProperty(const std::string& name, std::string value) {
+  if (!KORDocCanHold(name) || !KORDocCanHold(value)) return E_INVALIDARG;
+  if (PutEntry(_docProperties, _docPropertyIndex, name, std::move(value))) MarkModified();
+  return S_OK;
 }
 
 HRESULT KORDocument::GetDocProperty(const std::string& name, std::string& value) const {
-  for (const auto& entry : _docProperties)
-    if (entry.first == name) {
-      value = entry.second;
-      return S_OK;
-    }
-  return E_FAIL;
+  const std::string* found = FindEntry(_docProperties, _docPropertyIndex, name);
+  if (!found) return E_FAIL;
+  value = *found;
+  return S_OK;
 }
 
 HRESULT KORDocument::RemoveDocProperty(const std::string& name) {
-  auto it = std::find_if(_docProperties.begin(), _docProperties.end(), [&](const auto& e) { return e.first == name; });
-  if (it == _docProperties.end()) return E_FAIL;
-  _docProperties.erase(it);
+  auto at = _docPropertyIndex.find(name);
+  if (at == _docPropertyIndex.end()) return E_FAIL;
+  _docProperties.erase(_docProperties.begin() + static_cast<std::ptrdiff_t>(at->second));
+  _docPropertyIndex.clear();
+  for (std::size_t i = 0; i < _docProperties.size(); ++i) _docPropertyIndex.emplace(_docProperties[i].first, i);
   MarkModified();
   return S_OK;
 }

@@ -74,6 +74,7 @@ void WriteParameters(KORXMLNode& parent, const char* name, const KORParameterLis
 void ReadParameters(const KORXMLNode* element, KORParameterList& list) {
   if (!element) return;
   std::vector<KORParameter> parameters;
+  std::unordered_set<std::string> names;  // a set: lists of many parameters read in linear time
   for (const KORXMLNode* item : element->ChildElements("Parameter")) {
     KORParameter parameter;
     parameter.name = Required(*item, "name");
@@ -82,8 +83,7 @@ void ReadParameters(const KORXMLNode* element, KORParameterList& list) {
     parameter.visible = ReadFlag(*item, "visible", true);
     parameter.readOnly = ReadFlag(*item, "readOnly", false);
     parameter.alias = item->GetAttribute("alias");
-    for (const auto& known : parameters)
-      if (known.name == parameter.name) Fault(*item, "parameter \"" + parameter.name + "\" appears twice");
+    if (!names.insert(parameter.name).second) Fault(*item, "parameter \"" + parameter.name + "\" appears twice");
     parameters.push_back(std::move(parameter));
   }
   list.Load(std::move(parameters));

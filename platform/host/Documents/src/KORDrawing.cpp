@@ -1,6 +1,7 @@
 // Drafting content: unique names per level, change notification, and binding of views to documents.
 #include "KORDrawing.h"
 
+#include "KORDocText.h"
 #include "KORDocument.h"
 
 #include <algorithm>
@@ -31,7 +32,7 @@ template <typename List, typename Make>
 HRESULT AddNamed(List& list, std::string_view name, const std::function<void()>& onChange, Make make,
                  typename List::value_type& out) {
   out.reset();
-  if (name.empty() || FindNamed(list, name)) return E_INVALIDARG;
+  if (name.empty() || !KORDocCanHold(name) || FindNamed(list, name)) return E_INVALIDARG;
   out = make();
   list.push_back(out);
   Call(onChange);
@@ -45,22 +46,28 @@ std::string KORDrawingText::GetDisplayedString(const KORParameterList& parameter
   return parameter ? parameter->value : _string;
 }
 
-void KORDrawingText::SetString(std::string value) {
-  if (value == _string) return;
+HRESULT KORDrawingText::SetString(std::string value) {
+  if (!KORDocCanHold(value)) return E_INVALIDARG;
+  if (value == _string) return S_FALSE;
   _string = std::move(value);
   Call(_onChange);
+  return S_OK;
 }
 
-void KORDrawingText::SetAlias(std::string alias) {
-  if (alias == _alias) return;
+HRESULT KORDrawingText::SetAlias(std::string alias) {
+  if (!KORDocCanHold(alias)) return E_INVALIDARG;
+  if (alias == _alias) return S_FALSE;
   _alias = std::move(alias);
   Call(_onChange);
+  return S_OK;
 }
 
-void KORDrawingText::SetLinkedParameter(std::string parameter) {
-  if (parameter == _link) return;
+HRESULT KORDrawingText::SetLinkedParameter(std::string parameter) {
+  if (!KORDocCanHold(parameter)) return E_INVALIDARG;
+  if (parameter == _link) return S_FALSE;
   _link = std::move(parameter);
   Call(_onChange);
+  return S_OK;
 }
 
 void KORDrawingView::SetViewedDocument(const KORDocumentRef& document) {
@@ -69,30 +76,41 @@ void KORDrawingView::SetViewedDocument(const KORDocumentRef& document) {
   Call(_onChange);
 }
 
-KORDrawingTextRef KORDrawingView::FindText(std::string_view name) const { return FindNamed(_texts, name); }
+KORDrawingTextRef KORDrawingView::FindText(std::string_view name) const {
+  auto at = _textsByName.find(std::string(name));
+  return at == _textsByName.end() ? nullptr : at->second;
+}
 
 HRESULT KORDrawingView::AddText(std::string name, std::string string, KORDrawingTextRef& out) {
-  return AddNamed(_texts, name, _onChange, [&] {
-    auto text = std::make_shared<KORDrawingText>();
-    text->_owner = _owner;
-    text->_self = text;
-    text->_name = name;
-    text->_string = std::move(string);
-    text->_onChange = _onChange;
-    return text;
-  }, out);
+  out.reset();
+  if (name.empty() || !KORDocCanHold(name) || !KORDocCanHold(string) || _textsByName.count(name)) return E_INVALIDARG;
+  out = std::make_shared<KORDrawingText>();
+  out->_owner = _owner;
+  out->_self = out;
+  out->_name = name;
+  out->_string = std::move(string);
+  out->_onChange = _onChange;
+  _texts.push_back(out);
+  _textsByName.emplace(std::move(name), out);
+  Call(_onChange);
+  return S_OK;
 }
 
 HRESULT KORDrawingView::RemoveText(std::string_view name) {
   HRESULT hr = RemoveNamed(_texts, name);
-  if (hr == S_OK) Call(_onChange);
+  if (hr == S_OK) {
+    _textsByName.erase(std::string(name));
+    Call(_onChange);
+  }
   return hr;
 }
 
-void KORDrawingSheet::SetFormatName(std::string format) {
-  if (format == _format) return;
+HRESULT KORDrawingSheet::SetFormatName(std::string format) {
+  if (!KORDocCanHold(format)) return E_INVALIDARG;
+  if (format == _format) return S_FALSE;
   _format = std::move(format);
   Call(_onChange);
+  return S_OK;
 }
 
 KORDrawingViewRef KORDrawingSheet::FindView(std::string_view name) const { return FindNamed(_views, name); }

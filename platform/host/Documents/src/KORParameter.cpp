@@ -1,15 +1,41 @@
 // Parameter lists: name uniqueness, read-only protection and change notification in one place.
 #include "KORParameter.h"
 
+#include "KORDocText.h"
+
 #include <algorithm>
 
+namespace {
+bool CanHold(const KORParameter& parameter) {
+  return KORDocCanHold(parameter.name) && KORDocCanHold(parameter.type) && KORDocCanHold(parameter.value) &&
+         KORDocCanHold(parameter.alias);
+}
+}  // namespace
+
 const KORParameter* KORParameterList::Find(std::string_view name) const {
-  for (const auto& parameter : _parameters)
-    if (parameter.name == name) return &parameter;
+  if (auto at = _byName.find(std::string(name)); at != _byName.end()) return &_parameters[at->second];
   if (name.size() >= 2 && name.front() == '`' && name.back() == '`') name = name.substr(1, name.size() - 2);
-  for (const auto& parameter : _parameters)
-    if (parameter.name == name || (!parameter.alias.empty() && parameter.alias == name)) return &parameter;
-  return nullptr;
+  // The first in order whose name or alias it is.
+  const std::string key(name);
+  std::size_t first = _parameters.size();
+  if (auto at = _byName.find(key); at != _byName.end()) first = at->second;
+  if (auto at = _byAlias.find(key); at != _byAlias.end())
+    for (std::size_t position : at->second) first = std::min(first, position);
+  return first < _parameters.size() ? &_parameters[first] : nullptr;
+}
+
+void KORParameterList::Load(std::vector<KORParameter> parameters) {
+  _parameters = std::move(parameters);
+  Reindex();
+}
+
+void KORParameterList::Reindex() {
+  _byName.clear();
+  _byAlias.clear();
+  for (std::size_t i = 0; i < _parameters.size(); ++i) {
+    _byName.emplace(_parameters[i].name, i);
+    if (!_parameters[i].alias.empty()) _byAlias[_parameters[i].alias].push_back(i);
+  }
 }
 
 KORParameter* KORParameterList::FindMutable(std::string_view name) {
@@ -33,8 +59,9 @@ HRESULT KORParameterList::Add(KORParameter parameter) {
   if (parameter.name.empty())
     for (int n = 1; parameter.name.empty() || FindMutable(parameter.name); ++n)
       parameter.name = parameter.type + "." + std::to_string(n);
-  for (const auto& other : _parameters)
-    if (other.name == parameter.name) return E_INVALIDARG;
+  if (!CanHold(parameter) || _byName.count(parameter.name)) return E_INVALIDARG;
+  _byName.emplace(parameter.name, _parameters.size());
+  if (!parameter.alias.empty()) _byAlias[parameter.alias].push_back(_parameters.size());
   _parameters.push_back(std::move(parameter));
   Changed();
   return S_OK;
@@ -44,6 +71,7 @@ HRESULT KORParameterList::SetValue(std::string_view name, std::string value) {
   KORParameter* parameter = FindMutable(name);
   if (!parameter) return E_FAIL;
   if (parameter->readOnly) return E_ACCESSDENIED;
+  if (!KORDocCanHold(value)) return E_INVALIDARG;
   if (parameter->value == value) return S_FALSE;
   parameter->value = std::move(value);
   Changed();
@@ -62,17 +90,27 @@ HRESULT KORParameterList::SetReadOnly(std::string_view name, bool readOnly) {
 HRESULT KORParameterList::SetAlias(std::string_view name, std::string alias) {
   KORParameter* parameter = FindMutable(name);
   if (!parameter) return E_FAIL;
+  if (!KORDocCanHold(alias)) return E_INVALIDARG;
   if (parameter->alias == alias) return S_FALSE;
+  const std::size_t position = static_cast<std::size_t>(parameter - _parameters.data());
+  if (!parameter->alias.empty()) {
+    auto& positions = _byAlias[parameter->alias];
+    positions.erase(std::remove(positions.begin(), positions.end(), position), positions.end());
+    if (positions.empty()) _byAlias.erase(parameter->alias);
+  }
+  if (!alias.empty()) _byAlias[alias].push_back(position);
   parameter->alias = std::move(alias);
   Changed();
   return S_OK;
 }
 
 HRESULT KORParameterList::Remove(std::string_view name) {
-  auto it = std::find_if(_parameters.begin(), _parameters.end(), [&](const KORParameter& p) { return p.name == name; });
-  if (it == _parameters.end()) return E_FAIL;
+  auto at = _byName.find(std::string(name));
+  if (at == _byName.end()) return E_FAIL;
+  auto it = _parameters.begin() + static_cast<std::ptrdiff_t>(at->second);
   if (it->readOnly) return E_ACCESSDENIED;
   _parameters.erase(it);
+  Reindex();
   Changed();
   return S_OK;
 }

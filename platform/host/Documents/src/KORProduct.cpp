@@ -2,6 +2,7 @@
 #include "KORProduct.h"
 
 #include "KORDocPath.h"
+#include "KORDocText.h"
 #include "KORDocument.h"
 #include "KORProductObject.h"
 
@@ -12,7 +13,7 @@ const char* const KORShapeRepDefault = "Default";
 const char* const KORShapeRepVantorel = "Vantorel Rep";
 
 bool KORPrdHasForbiddenSymbolsOrInitialSpaces(std::string_view name) {
-  if (name.empty() || name.front() == ' ' || name.front() == '\t') return true;
+  if (name.empty() || name.front() == ' ' || name.front() == '\t' || !KORDocCanHold(name)) return true;
   return name.find_first_of("\\/:*?\"<>|!") != std::string_view::npos;
 }
 
@@ -23,7 +24,7 @@ bool KORShapeRepresentations::Has(std::string_view name) const {
 }
 
 HRESULT KORShapeRepresentations::Add(std::string name) {
-  if (name.empty() || Has(name)) return E_INVALIDARG;
+  if (name.empty() || Has(name) || !KORDocCanHold(name)) return E_INVALIDARG;
   _names.push_back(std::move(name));
   return S_OK;
 }
@@ -97,27 +98,32 @@ HRESULT KORProductInstance::ActivateShapeRepresentation(std::string_view name) {
 KORProduct::KORProduct(std::function<void()> onChange)
     : _userProperties(onChange), _onChange(std::move(onChange)) {}
 
-void KORProduct::SetText(std::string KORVAProductTexts::*field, std::string value) {
-  if (_texts.*field == value) return;
+HRESULT KORProduct::SetText(std::string KORVAProductTexts::*field, std::string value) {
+  if (!KORDocCanHold(value)) return E_INVALIDARG;
+  if (_texts.*field == value) return S_FALSE;
   _texts.*field = std::move(value);
   Changed();
+  return S_OK;
 }
 
 HRESULT KORProduct::SetPartNumber(std::string value) {
   if (KORPrdHasForbiddenSymbolsOrInitialSpaces(value)) return E_INVALIDARG;
-  SetText(&KORVAProductTexts::partNumber, std::move(value));
+  SetText(&KORVAProductTexts::partNumber, std::move(value));  // checked above: a part number is a name
   return S_OK;
 }
 
-void KORProduct::SetMaterial(std::string material) {
-  if (material == _material) return;
+HRESULT KORProduct::SetMaterial(std::string material) {
+  if (!KORDocCanHold(material)) return E_INVALIDARG;
+  if (material == _material) return S_FALSE;
   _material = std::move(material);
   Changed();
+  return S_OK;
 }
 
 HRESULT KORProduct::SetDesignTable(std::vector<KORAsmVariant> variants) {
   for (std::size_t i = 0; i < variants.size(); ++i) {
-    if (variants[i].name.empty()) return E_INVALIDARG;
+    if (variants[i].name.empty() || !KORDocCanHold(variants[i].name) || !KORDocCanHold(variants[i].comment))
+      return E_INVALIDARG;
     for (std::size_t j = 0; j < i; ++j)
       if (variants[j].name == variants[i].name) return E_INVALIDARG;
   }
@@ -127,10 +133,13 @@ HRESULT KORProduct::SetDesignTable(std::vector<KORAsmVariant> variants) {
   return S_OK;
 }
 
-void KORProduct::SetSolvedVariant(KORAsmSolvedVariant solved) {
-  if (solved == _solvedVariant) return;
+HRESULT KORProduct::SetSolvedVariant(KORAsmSolvedVariant solved) {
+  if (!KORDocCanHold(solved.genericName) || !KORDocCanHold(solved.variantName) || !KORDocCanHold(solved.variantComment))
+    return E_INVALIDARG;
+  if (solved == _solvedVariant) return S_FALSE;
   _solvedVariant = std::move(solved);
   Changed();
+  return S_OK;
 }
 
 void KORProduct::SetInertia(const KORInertia& inertia) {

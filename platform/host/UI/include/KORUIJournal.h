@@ -137,3 +137,10 @@ class KORUIJournal {
 
 // Text with quotes and control characters escaped, so a journal entry stays on one line.
 std::string KORUIQuote(std::string_view text);
+
+// The answer text with what it types into a password control ("type Password \"...\"", any control whose
+// name holds "password" or "pwd") replaced by ********, read leniently so that an answer that does not
+// parse is masked too; `message` (the reason it did not parse) is masked of the same values. For every
+// text that quotes an answer back.
+std::string KORUIMaskSecrets(std::string_view answer);
+std::string KORUIMaskSecrets(std::string_view answer, std::string message);

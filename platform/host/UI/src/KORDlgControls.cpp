@@ -176,7 +176,8 @@ void KORDlgSelectorList::SetSelect(const std::vector<int>& positions, int notify
     if (p >= 0 && p < lines_.Count() && std::find(selection_.begin(), selection_.end(), p) == selection_.end())
       selection_.push_back(p);
   }
-  if (!(GetStyle() & KORDlgLstMultisel) && selection_.size() > 1) selection_.resize(1);
+  // erase, not resize: a shrinking resize makes GCC's bounds check warn in optimised builds.
+  if (!(GetStyle() & KORDlgLstMultisel) && selection_.size() > 1) selection_.erase(selection_.begin() + 1, selection_.end());
   if (notify) SendNotification<KORListSelectNotification>();
 }
 
@@ -304,7 +305,8 @@ void KORDlgMultiList::SetSelect(const std::vector<int>& positions, int notify) {
   for (int p : positions) {
     if (p >= 0 && p < GetLineCount()) selection_.push_back(p);
   }
-  if (!(GetStyle() & KORDlgLstMultisel) && selection_.size() > 1) selection_.resize(1);
+  // erase, not resize: a shrinking resize makes GCC's bounds check warn in optimised builds.
+  if (!(GetStyle() & KORDlgLstMultisel) && selection_.size() > 1) selection_.erase(selection_.begin() + 1, selection_.end());
   if (notify) SendNotification<KORListSelectNotification>();
 }
 

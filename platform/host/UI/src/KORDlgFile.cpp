@@ -52,8 +52,9 @@ std::string KORDlgFile::ShownText() const {
   std::string text;
   for (std::size_t i = 0; i < filterTexts_.size(); ++i) {
     if (i) text += "; ";
-    text += (static_cast<int>(i) == filterIndex_ ? "*" : "") + filterTexts_[i] + " (" + filterPatterns_[i] + ")";
+    if (static_cast<int>(i) == filterIndex_) text += '*';
+    text.append(filterTexts_[i]).append(" (").append(filterPatterns_[i]).append(")");
   }
-  if (!directory_.empty()) text += (text.empty() ? "" : " ") + std::string("in ") + directory_;
+  if (!directory_.empty()) text.append(text.empty() ? "" : " ").append("in ").append(directory_);
   return text;
 }

@@ -7,6 +7,7 @@
 
 #include "KORUIJournal.h"
 #include "KORXMLParser.h"
+#include "KORXMLText.h"
 #include "KORXMLWriter.h"
 
 namespace {
@@ -107,7 +108,14 @@ bool KORRecord::Finish(std::string& error) const {
   const std::vector<std::string>& followed = Followed();
   if (_mode == Mode::Capture) {
     KORXMLDocument document(kRoot);
-    for (const std::string& line : followed) document.Root()->AppendElement(kLine).AppendText(line);
+    for (std::size_t i = 0; i < followed.size(); ++i) {
+      // Checked before anything is written: a capture its replay could not read is no capture.
+      if (std::string why = KORXMLTextRefusal(followed[i]); !why.empty()) {
+        error = "the capture cannot be written: line " + std::to_string(i + 1) + " holds " + why;
+        return false;
+      }
+      document.Root()->AppendElement(kLine).AppendText(followed[i]);
+    }
     if (KORXMLStatus status = KORXMLWriter::WriteFile(document, _path); !status) {
       error = "the capture cannot be written: " + status.Error().ToString();
       return false;

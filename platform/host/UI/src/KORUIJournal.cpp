@@ -90,6 +90,78 @@ std::string KORUIQuote(std::string_view text) {
 }
 
 namespace {
+
+constexpr const char* kMasked = "********";
+
+bool IsSecretControl(std::string_view name) {
+  std::string lower;
+  for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.find("password") != std::string::npos || lower.find("pwd") != std::string::npos;
+}
+
+// The spans [begin, end) of the values typed into password controls, found without the full syntax.
+std::vector<std::pair<std::size_t, std::size_t>> SecretSpans(std::string_view text) {
+  std::vector<std::pair<std::size_t, std::size_t>> spans;
+  auto skipBlanks = [&](std::size_t i) {
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    return i;
+  };
+  // A quoted text (to its closing quote or the end) or a word; answers the end of the token.
+  auto tokenEnd = [&](std::size_t i) {
+    if (i < text.size() && text[i] == '"') {
+      for (++i; i < text.size(); ++i) {
+        if (text[i] == '\\') ++i;
+        else if (text[i] == '"') return i + 1;
+      }
+      return text.size();
+    }
+    while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])) && text[i] != ',') ++i;
+    return i;
+  };
+  for (std::size_t at = text.find("type"); at != std::string_view::npos; at = text.find("type", at + 4)) {
+    const bool wordStart = at == 0 || std::isspace(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == ',';
+    if (!wordStart) continue;
+    const std::size_t nameBegin = skipBlanks(at + 4);
+    const std::size_t nameEnd = tokenEnd(nameBegin);
+    if (!IsSecretControl(text.substr(nameBegin, nameEnd - nameBegin))) continue;
+    const std::size_t valueBegin = skipBlanks(nameEnd);
+    const std::size_t valueEnd = tokenEnd(valueBegin);
+    if (valueEnd > valueBegin) spans.emplace_back(valueBegin, valueEnd);
+  }
+  return spans;
+}
+
+}  // namespace
+
+std::string KORUIMaskSecrets(std::string_view answer) {
+  std::string masked;
+  std::size_t from = 0;
+  for (const auto& [begin, end] : SecretSpans(answer)) {
+    if (begin < from) continue;
+    masked.append(answer.substr(from, begin - from));
+    masked.append(answer[begin] == '"' ? std::string("\"") + kMasked + "\"" : kMasked);
+    from = end;
+  }
+  masked.append(answer.substr(std::min(from, answer.size())));
+  return masked;
+}
+
+std::string KORUIMaskSecrets(std::string_view answer, std::string message) {
+  for (const auto& [begin, end] : SecretSpans(answer)) {
+    std::string_view value = answer.substr(begin, end - begin);
+    // The value as the parser read it, without its quotes, and as written.
+    for (std::string_view secret : {value, value.size() >= 2 && value.front() == '"' && value.back() == '"'
+                                               ? value.substr(1, value.size() - 2)
+                                               : value.front() == '"' ? value.substr(1) : value}) {
+      if (secret.empty()) continue;
+      for (std::size_t at = message.find(secret); at != std::string::npos; at = message.find(secret, at + 8))
+        message.replace(at, secret.size(), kMasked);
+    }
+  }
+  return message;
+}
+
+namespace {
 // A control name as answers write it: quoted when it holds a blank or a mark of the answer syntax.
 std::string ControlName(const std::string& name) {
   bool plain = !name.empty();

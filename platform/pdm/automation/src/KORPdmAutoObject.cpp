@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "KORPdmTrace.h"
+#include "KORTraceChannel.h"
 #include "KORVtDispIds.h"
 #include "KORUnicodeString.h"
 
@@ -72,8 +73,17 @@ KORPdmValue KORPdmAutoToValue(const KORVariant& value) {
   }
 }
 
+namespace {
+// A look-up that finds nothing is an answer, not a fault: its trace is a channel of its own, off unless
+// asked for (KOR_TRACE=VantorelLookUp), so that it never reads as an error to a user.
+KORTraceChannel gLookUpTrace("VantorelLookUp", "PDM look-ups that found nothing", 0);
+}  // namespace
+
 KORVariant KORPdmAutoStatus(const KORPdmStatus& status) {
-  if (!status) KORPdmTraceLine("status " + std::to_string(status.Code()) + ": " + status.Message());
+  if (!status && status.Code() == KORPdmStatusCode::NothingFound)
+    gLookUpTrace.Write(1, ("status " + std::to_string(status.Code()) + ": " + status.Message()).c_str());
+  else if (!status)
+    KORPdmTraceLine("status " + std::to_string(status.Code()) + ": " + status.Message());
   return KORVariant(static_cast<SHORT>(status.Code()));
 }
 

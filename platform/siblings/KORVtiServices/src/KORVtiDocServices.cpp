@@ -163,7 +163,9 @@ int KORVtiCompareTwoCouplesOfListModuloQuantity(const KORRawCollint& objectIds1,
 
 namespace {
 std::string HostVersionText(int version, int release) {
-  return "V" + std::to_string(version) + "R" + std::to_string(release);
+  std::string text = "V";
+  text.append(std::to_string(version)).append("R").append(std::to_string(release));
+  return text;
 }
 // The number between <tag> and </tag>; false when absent or not a whole number.
 bool StampNumber(const std::string& stamp, const std::string& tag, int& number) {

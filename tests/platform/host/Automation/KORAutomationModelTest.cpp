@@ -291,3 +291,41 @@ TEST_F(KORAutomationModelTest, AResolutionNamesHowAScriptReachesTheObject) {
 }
 
 }  // namespace
+
+// A script setting a text a document file cannot hold gets an error naming what it set and the character;
+// the document saved before is saved again as it was and opens.
+TEST_F(KORAutomationModelTest, ATextADocumentCannotHoldIsRefusedByNameAndTheFileStillOpens) {
+  ASSERT_TRUE(Run(R"(
+    local d = app.Documents:Add('Part')
+    d.Product.PartNumber = 'Bracket'
+    d.Product:SetUserProperty('Supplier', 'ACME')
+    d:SaveAs(folder .. '/Bracket.KORPart')
+  )")) << last_;
+  struct Case {
+    const char* script;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"d.Product.Description = 'cast\\1'", "cannot set the description: the text holds the control character 0x01"},
+      {"d.Product.PartNumber = 'Br\\11acket'", "cannot set the part number: the text holds the control character 0x0B"},
+      {"d:SetProperty('Weight', '\\27[31m')", "cannot set the property \"Weight\": the text holds the control character 0x1B"},
+      {"d:SetProperty('We\\1ight', '1')", "the property \"We\\x01ight\""},
+      {"d.Product:SetUserProperty('Supplier', 'AC\\0ME')", "UserProperty \"Supplier\": the text holds a NUL character"},
+      {"d:SetParameter('Length', '12\\1')", "Parameter \"Length\": the text holds the control character 0x01"},
+      {"host.set_property(d, 'Notes', 'a\\1')", "cannot set the property \"Notes\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_FALSE(Run(std::string("local d = app.Documents:Item(1)\n") + c.script));
+    EXPECT_NE(last_.find(c.says), std::string::npos) << last_;
+    EXPECT_NE(last_.find("which a document file cannot hold"), std::string::npos) << last_;
+  }
+  ASSERT_TRUE(Run(R"(
+    local d = app.Documents:Item(1)
+    d:Save()
+    d:Close()
+    local again = app.Documents:Open(folder .. '/Bracket.KORPart')
+    assert(again.Product.PartNumber == 'Bracket', again.Product.PartNumber)
+    assert(again.Product:UserProperty('Supplier') == 'ACME')
+  )")) << last_;
+}

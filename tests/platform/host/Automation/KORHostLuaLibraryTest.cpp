@@ -147,4 +147,21 @@ TEST_F(KORHostLuaLibraryTest, RefusedActionsNameTheirLineAndReason) {
   EXPECT_EQ(KORUIJournal::Instance().PendingAnswers(), 0u);
 }
 
+// An answer to a login that does not parse is quoted back without the password it holds.
+TEST_F(KORHostLuaLibraryTest, AnAnswerThatDoesNotParseIsQuotedBackWithoutItsPassword) {
+  const char* answers[] = {
+      "type Login \"admin\", type Password \"s3cr3t-Pw\", push",
+      "type Login admin, type Password s3cr3t-Pw OK",
+      "type Password \"s3cr3t-Pw",
+      "type DbPwd \"s3cr3t-Pw\" extra",
+  };
+  for (const char* answer : answers) {
+    SCOPED_TRACE(answer);
+    EXPECT_FALSE(Run(std::string("host.answer('VantorelLogin', [[") + answer + "]])"));
+    EXPECT_NE(last_.find("no answer"), std::string::npos) << last_;
+    EXPECT_EQ(last_.find("s3cr3t"), std::string::npos) << last_;
+    EXPECT_NE(last_.find("********"), std::string::npos) << last_;
+  }
+}
+
 }  // namespace

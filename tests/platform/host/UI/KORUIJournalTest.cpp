@@ -208,4 +208,36 @@ TEST(KORUIAnswerText, BadTextIsRefusedWithTheReason) {
   }
 }
 
+struct MaskCase {
+  const char* label;
+  const char* answer;
+  const char* masked;
+};
+
+void PrintTo(const MaskCase& c, std::ostream* os) { *os << c.label; }
+
+class KORUIMaskSecretsTest : public testing::TestWithParam<MaskCase> {};
+
+// Only what is typed into a password control goes; the rest of the answer reads as it was written.
+TEST_P(KORUIMaskSecretsTest, MasksOnlyThePasswordValues) {
+  EXPECT_EQ(KORUIMaskSecrets(GetParam().answer), GetParam().masked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, KORUIMaskSecretsTest,
+    testing::Values(MaskCase{"Quoted", "type Login \"admin\", type Password \"pw\", OK",
+                             "type Login \"admin\", type Password \"********\", OK"},
+                    MaskCase{"EscapedQuote", "type Password \"a\\\"b\", OK", "type Password \"********\", OK"},
+                    MaskCase{"Unquoted", "type Password pw OK", "type Password ******** OK"},
+                    MaskCase{"Unterminated", "type Password \"pw, OK", "type Password \"********\""},
+                    MaskCase{"QuotedControlName", "type \"DB password\" \"pw\", OK", "type \"DB password\" \"********\", OK"},
+                    MaskCase{"NoPassword", "type Login \"password\", OK", "type Login \"password\", OK"},
+                    MaskCase{"NotAStep", "prototype Password \"pw\"", "prototype Password \"pw\""}),
+    [](const testing::TestParamInfo<MaskCase>& info) { return std::string(info.param.label); });
+
+TEST(KORUIMaskSecretsMessageTest, TheReasonIsMaskedOfTheSameValues) {
+  EXPECT_EQ(KORUIMaskSecrets("type Password pw9 OK", "expected a quoted text before 'pw9'"),
+            "expected a quoted text before '********'");
+}
+
 }  // namespace

@@ -1,0 +1,137 @@
+// Documents of N properties, parameters and texts (N = 1,000 and 100,000): opening one and setting them
+// should grow linearly, 100,000 costing at most 120 times 1,000.
+#include "KORDocumentServices.h"
+#include "KORSession.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+// Built by append: "literal" + string trips a false -Wrestrict of GCC 12 at -O3.
+std::string Named(const char* prefix, int i) {
+  std::string name(prefix);
+  name.append(std::to_string(i));
+  return name;
+}
+
+void Check(HRESULT hr) {
+  if (FAILED(hr)) throw std::runtime_error("benchmark step failed: " + KORDocumentServices::GetLastError());
+}
+
+// N document properties, N user properties and N parameters on a part.
+void Fill(const KORDocumentRef& part, int count) {
+  for (int i = 0; i < count; ++i) {
+    Check(part->SetDocProperty(Named("Property", i), Named("value ", i)));
+    Check(part->GetRootProduct()->UserProperties().Add({Named("User", i), "String", Named("value ", i), true, false, ""}));
+    Check(part->Parameters().Add({Named("Parameter", i), "Length", Named("", i) + "mm", true, false, ""}));
+  }
+}
+
+// One part per size, written once for the whole run and removed at exit.
+class PartOnDisk {
+ public:
+  static const std::string& Path(int count) {
+    static std::map<int, PartOnDisk> built;
+    auto it = built.find(count);
+    if (it == built.end()) it = built.emplace(count, PartOnDisk(count)).first;
+    return it->second._path;
+  }
+  PartOnDisk(PartOnDisk&&) = default;
+  ~PartOnDisk() {
+    if (_folder.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(_folder, ignored);
+  }
+
+ private:
+  explicit PartOnDisk(int count) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "korprops-bench-XXXXXX").string();
+    _folder = ::mkdtemp(pattern.data());
+    KORSession::Create("bench-build");
+    KORDocumentRef part;
+    Check(KORFileMenuMethods::New("KORPart", part));
+    Fill(part, count);
+    _path = (_folder / "Many.KORPart").string();
+    Check(KORDocumentServices::SaveAs(part, _path));
+    KORSession::End();
+  }
+
+  std::filesystem::path _folder;
+  std::string _path;
+};
+
+void BM_OpenPartWithProperties(benchmark::State& state) {
+  const std::string& path = PartOnDisk::Path(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    KORSession::Create("bench-open");
+    KORDocumentRef part;
+    if (FAILED(KORDocumentServices::Open(path, part))) state.SkipWithError("open failed");
+    benchmark::DoNotOptimize(part);
+    state.PauseTiming();
+    part.reset();
+    KORSession::End();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_SetProperties(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    KORSession::Create("bench-set");
+    KORDocumentRef part;
+    Check(KORFileMenuMethods::New("KORPart", part));
+    state.ResumeTiming();
+    Fill(part, static_cast<int>(state.range(0)));
+    // And each set again, found by name.
+    for (int i = 0; i < state.range(0); ++i) {
+      Check(part->SetDocProperty(Named("Property", i), "changed"));
+      Check(part->Parameters().SetValue(Named("Parameter", i), "1mm"));
+    }
+    state.PauseTiming();
+    part.reset();  // freeing is not what is measured
+    KORSession::End();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_AddDrawingTexts(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    KORSession::Create("bench-texts");
+    KORDocumentRef drawing;
+    Check(KORFileMenuMethods::New("KORDrawing", drawing));
+    KORDrawingSheetRef sheet;
+    KORDrawingViewRef view;
+    Check(drawing->GetDrawing()->AddSheet("Sheet.1", sheet));
+    Check(sheet->AddView("Table", view));
+    state.ResumeTiming();
+    for (int i = 0; i < state.range(0); ++i) {
+      KORDrawingTextRef text;
+      Check(view->AddText(Named("Cell", i), Named("", i), text));
+    }
+    state.PauseTiming();
+    view.reset();
+    sheet.reset();
+    drawing.reset();
+    KORSession::End();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(BM_OpenPartWithProperties)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetProperties)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddDrawingTexts)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

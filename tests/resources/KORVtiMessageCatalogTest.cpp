@@ -1,0 +1,63 @@
+// Every message the module and its sibling libraries show is in the module's catalogue: the sources are
+// walked for the keys they show, so a new window without its texts fails here, not in front of a user.
+#include "KORMsgCatalog.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <stdlib.h>
+
+namespace {
+
+constexpr const char* kCatalog = "KORVantorelIntegration";
+
+// The keys the sources show from the module's catalogue, each with the file it was found in.
+std::set<std::pair<std::string, std::string>> KeysShownBySources() {
+  // A critical message and a connect panel show "<key>.Title" and "<key>.Text"; other windows name both.
+  const std::regex critical(R"re(DisplayCriticalMessage\("(\w+)")re");
+  const std::regex panel(R"re(Panel\("[^"]*",\s*0x[0-9A-Fa-f]+,\s*"(\w+)")re");
+  const std::regex named(R"re("([A-Za-z_]+\.(?:Title|Text))")re");
+  std::set<std::pair<std::string, std::string>> keys;
+  const std::filesystem::path root = KOR_TEST_SOURCE_DIR;
+  for (const char* folder : {"KORVtiDLL.m", "KORVtiCommands.m", "KORVtiLargeAssembly.m", "platform/siblings"}) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+      const auto extension = entry.path().extension();
+      if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
+      std::ifstream in(entry.path());
+      std::stringstream text;
+      text << in.rdbuf();
+      const std::string source = text.str();
+      const std::string file = std::filesystem::relative(entry.path(), root).string();
+      for (const std::regex* twoTexts : {&critical, &panel})
+        for (std::sregex_iterator m(source.begin(), source.end(), *twoTexts), end; m != end; ++m) {
+          keys.emplace((*m)[1].str() + ".Title", file);
+          keys.emplace((*m)[1].str() + ".Text", file);
+        }
+      for (std::sregex_iterator m(source.begin(), source.end(), named), end; m != end; ++m) keys.emplace((*m)[1].str(), file);
+    }
+  }
+  return keys;
+}
+
+TEST(KORVtiMessageCatalogTest, EveryKeyTheCodeShowsHasItsText) {
+  ::setenv("KORMsgCatalogPath", (std::filesystem::path(KOR_TEST_SOURCE_DIR) / "resources").c_str(), 1);
+  KORMsgCatalog::ResetCache();
+  const auto keys = KeysShownBySources();
+  ASSERT_FALSE(keys.empty()) << "the sources were not found";
+  bool critical = false;
+  for (const auto& [key, file] : keys) {
+    EXPECT_TRUE(KORMsgCatalog::HasMessage(kCatalog, KORString(key))) << key << " (shown in " << file << ") is not in " << kCatalog;
+    critical = critical || key == "CriticalErrorConnect.Text";
+  }
+  EXPECT_TRUE(critical) << "the walk found the connect's critical message";
+  // A text is more than its key.
+  EXPECT_NE(KORMsgCatalog::BuildMessage(kCatalog, "CriticalErrorConnect.Title", {}).ToUTF8(), "CriticalErrorConnect");
+}
+
+}  // namespace
