@@ -199,6 +199,8 @@ HRESULT KORVtiMappingDocManager::MapRevisionBlock(const KORIDBItem_var& item, co
   for (long i = 0, n = revisions ? revisions.GetCount() : 0; i < n; ++i) {
     IVtObject revision = revisions.GetItem(i);
     if (!revision) continue;
+    revision.AddAllAttributes();
+    if (revision.Retrieve() != 0) continue;
     IVtRecord data = revision.GetData();
     if (!data || data.GetValueAsInteger("STATE") != ReleasedState || data.GetValueAsString("REVISION") == current)
       continue;
