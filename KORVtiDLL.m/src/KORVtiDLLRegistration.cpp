@@ -19,6 +19,8 @@
 #include "display/KORVtiMaskServices.h"
 #include "display/KORVtiMasks.h"
 #include "items/KORVtiMigrationManager.h"
+#include "mapping/KORVtiMappingDocManager.h"
+#include "mapping/KORVtiMappingMngr.h"
 #include "KORVtiModuleStatics.h"
 #include "KORVtiRegistrationPass.h"
 #include "display/KORVtiShortHelpProvider4Drafting.h"
@@ -60,8 +62,17 @@ void RegisterKORVtiDLL(KORVtiRegistrationPass& pass) {
 
   // Global refresh sets its rows to this status before it knows better: the negation of 12345.
   pass.Static(KORVtiGlobalRefreshUnsetStatus, 19, "KORVtiGlobalRefreshUnsetStatus", -12345);
-  // Statics 20-24: objects recorded for mapping after a PDM operation.
-  // Statics 25-30: KORVtiMappingMngr caches.
+  pass.Static(KORVtiMappingDocManager::_RecordedNames, 20, "KORVtiMappingDocManager::_RecordedNames");
+  pass.Static(KORVtiMappingDocManager::_RecordedUUIDs, 21, "KORVtiMappingDocManager::_RecordedUUIDs");
+  pass.Static(KORVtiMappingDocManager::_RecordedKinds, 22, "KORVtiMappingDocManager::_RecordedKinds");
+  pass.Static(KORVtiMappingDocManager::_RecordedFlags, 23, "KORVtiMappingDocManager::_RecordedFlags");
+  pass.Static(KORVtiMappingDocManager::_RecordedRecordList, 24, "KORVtiMappingDocManager::_RecordedRecordList");
+  pass.Static(KORVtiMappingMngr::_MappingClasses, 25, "KORVtiMappingMngr::_MappingClasses");
+  pass.Static(KORVtiMappingMngr::_MappingClassNames, 26, "KORVtiMappingMngr::_MappingClassNames");
+  pass.Static(KORVtiMappingMngr::_AdditionnalMappingClasses, 27, "KORVtiMappingMngr::_AdditionnalMappingClasses");
+  pass.Static(KORVtiMappingMngr::_AdditionnalMappingClassNames, 28, "KORVtiMappingMngr::_AdditionnalMappingClassNames");
+  pass.Static(KORVtiMappingMngr::_RevisionAttributes, 29, "KORVtiMappingMngr::_RevisionAttributes");
+  pass.Static(KORVtiMappingMngr::_ForbiddenAttributes, 30, "KORVtiMappingMngr::_ForbiddenAttributes");
   pass.Static(KORVtiMaskServices::_MaskFileTypeIds, 31, "KORVtiMaskServices::_MaskFileTypeIds");
   pass.Static(KORVtiMaskServices::_MaskTexts, 32, "KORVtiMaskServices::_MaskTexts");
   pass.Static(KORVtiMaskServices::_FileTypeObjectIds, 33, "KORVtiMaskServices::_FileTypeObjectIds");

@@ -1,4 +1,4 @@
-// vantorel-admin: the administration tool of the PDM stand-in (init, show, user add, document add).
+// vantorel-admin: the administration tool of the PDM stand-in (init, show, mapping, user add, document add).
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -17,12 +17,15 @@ int Usage() {
   std::cerr << "usage:\n"
                "  vantorel-admin init DIR [--password P] [--user U] [--quick-hash]\n"
                "  vantorel-admin show DIR\n"
+               "  vantorel-admin mapping DIR [--database NAME]\n"
                "  vantorel-admin user add DIR LOGIN [--admin] [--password P] [--database NAME] [--quick-hash]\n"
                "  vantorel-admin document add DIR FILE [--check-in] [--database NAME]\n"
                "Without --password the password is read from the first line of standard input.\n"
                "--quick-hash makes cheap password hashes, for test fixtures only.\n"
                "document add registers a host document file of one of the integration's CAD file types as a new\n"
-               "PDM object where it lies, as a save would, and with --check-in checks it in.\n";
+               "PDM object where it lies, as a save would, and with --check-in checks it in.\n"
+               "mapping shows the integration's mapping definition: which host property goes to which PDM\n"
+               "attribute of which class, in which directions, cut to which length.\n";
   return 2;
 }
 
@@ -155,6 +158,43 @@ KORPdmStatus OpenDatabase(const Arguments& args, const std::string& folder, std:
   return installation.Connect(*entry, database);
 }
 
+// The directions a group property's class mapping lets values flow in.
+const char* DirectionText(bool toHost, bool toPdm) {
+  if (toHost && toPdm) return "both directions";
+  if (toHost) return "PDM to host";
+  if (toPdm) return "host to PDM";
+  return "no mapping";
+}
+
+int Mapping(const Arguments& args) {
+  if (args.positional.size() != 2) return Usage();
+  std::string databaseName;
+  std::unique_ptr<KORPdmDatabase> database;
+  if (auto status = OpenDatabase(args, args.positional[1], databaseName, database); !status) return Fail(status);
+  const KORPdmMetaInfo& meta = database->MetaInfo();
+  const KORPdmIntegration* integration = meta.Integration("KORVA");
+  if (!integration) return Fail(KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no integration KORVA"));
+  std::cout << "mapping definition of integration " << integration->name << " in database " << databaseName << "\n";
+  for (const KORPdmPropertyGroupType& type : integration->groupTypes) {
+    std::cout << "group type " << type.name << (type.groups.empty() ? " (no groups)" : "") << "\n";
+    for (const KORPdmPropertyGroup& group : type.groups) {
+      std::cout << "  group " << group.name << "\n";
+      for (const KORPdmGroupProperty& property : group.properties) {
+        std::cout << "    " << property.name;
+        if (property.mappings.empty()) std::cout << " (no class mapping)";
+        for (const KORPdmClassMapping& mapping : property.mappings) {
+          const KORPdmClassDef* c = meta.Class(mapping.classId);
+          std::cout << (&mapping == &property.mappings.front() ? " -> " : "; ") << (c ? c->name : "?") << "."
+                    << mapping.attribute << ", " << DirectionText(property.updatable, mapping.updatable);
+          if (mapping.maxLength > 0) std::cout << ", at most " << mapping.maxLength << " characters";
+        }
+        std::cout << "\n";
+      }
+    }
+  }
+  return 0;
+}
+
 int UserAdd(Arguments& args) {
   if (args.positional.size() != 4 || args.positional[1] != "add") return Usage();
   if (!ReadPassword(args)) return Fail(KORPdmStatus::Failure("a password is needed"));
@@ -215,6 +255,7 @@ int main(int argc, char** argv) {
     const std::string& command = args.positional[0];
     if (command == "init") return Init(args);
     if (command == "show") return Show(args);
+    if (command == "mapping") return Mapping(args);
     if (command == "user") return UserAdd(args);
     if (command == "document") return DocumentAdd(args);
   } catch (const KORPdmError& e) {

@@ -1,6 +1,9 @@
 // CCADDllApp: the connected state of the module and the host events it carries to the PDM side.
 #include "engine/CCADDllApp.h"
 
+#include "KORVtiOperationAndOptionsManager.h"
+#include "mapping/KORVtiMappingDocManager.h"
+
 #include "KORDisconnectionManager.h"
 #include "KORDocEnvironment.h"
 #include "KORDocNotifications.h"
@@ -308,6 +311,12 @@ void CCADDllApp::EndOpenTransactionCB(KORBaseUnknown*, KORNotification*, void*) 
 void CCADDllApp::FileMenuEndOpenCB(KORBaseUnknown*, KORNotification*, void*) {
   KORVtiPerfoInstance probe("CCADDllApp", "FileMenuEndOpenCB");
   GetTraceVtiVB().Write(4, "-->CCADDllApp::FileMenuEndOpenCB");
+  // The mapping after a check out or release started in the PDM waits for the documents it opened.
+  if (KORVtiOperationAndOptionsManager::GetMapTodoAfterCORelease()) {
+    int mappingDirty = 0;
+    (void)KORVtiMappingDocManager::MapRecordedDocuments(mappingDirty);
+    KORVtiOperationAndOptionsManager::SetMapTodoAfterCORelease(0);
+  }
   if (KORDocumentRef refused = std::exchange(_refusedDocument, nullptr)) {
     KORSession* session = KORSession::GetPtrSession();
     if (session && session->Contains(refused)) KORVtiUnload(refused, 0);

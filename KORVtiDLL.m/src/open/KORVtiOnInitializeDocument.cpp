@@ -6,7 +6,9 @@
 #include "KORIDBItemInt.h"
 #include "display/KORVtiDisplayNameServices.h"
 #include "session/KORVtiFeatureSwitches.h"
+#include "KORVtiItemServices.h"
 #include "KORVtiPerfoManager.h"
+#include "mapping/KORVtiTitleBlock.h"
 #include "display/KORVtiStateProviders.h"
 
 void KORVtiOnInitializeDocument(const KORDocumentRef& document) {
@@ -19,7 +21,12 @@ void KORVtiOnInitializeDocument(const KORDocumentRef& document) {
   // A document never saved has no storage name: the PDM cannot know it yet.
   if (!itemDocument || itemDocument->GetStorageName().empty()) return;
   KORVtiCADDllApp->AddDBPropertyCallbacks(itemDocument);
-  // The title blocks of the document's items are loaded here once the attribute mapping exists.
+  // The mapped PDM attributes of every item of the document, title blocks included; an item the PDM does
+  // not hold maps nothing.
+  KORListValKORBaseUnknown_var items;
+  if (SUCCEEDED(KORVtiGetAllDBItemOfDocument(itemDocument, items)))
+    for (int i = 1; i <= items.Size(); ++i)
+      if (KORIDBItemInt_var each(items[i].get()); each) (void)VantorelLoadTitleBlock(each);
   if (UseVantorelIcons()) KORVtiSetStateProviders(itemDocument);
   KORVtiUpdateVantorelDisplayName(itemDocument);
   KORVtiCADDllApp->AddDocumentCallbacks(itemDocument);

@@ -89,12 +89,7 @@ short KORVtiGetPropertyGroupAttribute(const KORUnicodeString& property, KORUnico
       IVtClassesMappings mappings = found ? found.GetMappings() : IVtClassesMappings();
       if (!mappings || mappings.GetCount() < 1) continue;
       IVtClassMapping mapping = mappings.GetItem(0);
-      if (!mapping) continue;
-      // The mapping names the attribute; its class tells the size and type it is declared with.
-      IVtClass mappedClass;
-      if (AttachVtClass(mappedClass, mapping.GetClassId()) != 0) continue;
-      IVtClassAttributes attributes = mappedClass.GetAttributes();
-      IVtClassAttribute definition = attributes ? attributes.ItemByName(mapping.GetAttribute()) : IVtClassAttribute();
+      IVtClassAttribute definition = mapping ? mapping.GetAttribute() : IVtClassAttribute();
       if (!definition) continue;
       attribute = definition.GetName();
       size = definition.GetSize();

@@ -27,6 +27,7 @@
 #include "display/KORVtiMasks.h"
 #include "display/KORVtiMaskServices.h"
 #include "items/KORVtiMigrationManager.h"
+#include "mapping/KORVtiMappingMngr.h"
 #include "open/KORVtiOnInitializeDocument.h"
 #include "KORVtiPerfoManager.h"
 #include "KORVtiSessionServices.h"
@@ -360,7 +361,7 @@ int KORVtiDBConnection::BeforeDisconnect(int notify) {
   KORVtiItemManager::DeleteAll();
   KORVtiMigrationManager::ResetAll();
   KORVtiResetDisplayAttributes();
-  // The mapping manager's caches join here with the mapping.
+  KORVtiMappingMngr::ResetAll();
   KORVtiResetRefreshScreen();
   KORVtiMaskServices::ResetAll();
   return 0;

@@ -49,8 +49,24 @@ class KORPdmDatabase {
   KORPdmStatus DefineLinkBehavior(const KORPdmLinkBehaviorDef& behavior, int16_t parentClassId, int16_t childClassId);
   KORPdmStatus RegisterIntegration(std::string_view name);
   KORPdmStatus AddCadFileType(std::string_view integration, const KORPdmCadFileType& fileType);
+  // The mapping definition of an integration. Names compare exactly, as the mapping's readers compare them.
+  // A group type of that name is made once; a group or group property that is there already is kept.
+  KORPdmStatus AddPropertyGroupType(std::string_view integration, std::string_view name);
+  // The group type must exist.
+  KORPdmStatus AddPropertyGroup(std::string_view integration, std::string_view groupType, std::string_view name,
+                                int32_t& groupId);
+  KORPdmStatus AddGroupProperty(int32_t groupId, std::string_view name, KORPdmType type, bool updatable,
+                                int32_t& propertyId);
+  KORPdmStatus SetGroupProperty(int32_t propertyId, std::string_view name, bool updatable);
+  // The attribute must be one of the class's (its own or inherited).
+  KORPdmStatus AddClassMapping(int32_t propertyId, const KORPdmClassMapping& mapping, int32_t& mappingId);
+  KORPdmStatus SetClassMapping(const KORPdmClassMapping& mapping);
+  // All of it at once, as the default schema writes it: group type, group and property made when missing,
+  // the property updatable when the direction lets the PDM write the host, the class mapping updatable when
+  // it lets the host write the PDM.
   KORPdmStatus AddClassMapping(std::string_view integration, std::string_view groupType, std::string_view group,
-                               std::string_view property, KORPdmType propertyType, const KORPdmClassMapping& mapping);
+                               std::string_view property, KORPdmType propertyType, KORPdmMappingDirection direction,
+                               int16_t classId, std::string_view attribute, int16_t maxLength = 0);
   // A tool of a file type: its kind (0 the application that opens the files, 5 the preview masks) and its
   // named values.
   KORPdmStatus AddApplicationTool(int32_t fileTypeObjectId, std::string_view name, std::string_view value,

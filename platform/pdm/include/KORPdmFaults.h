@@ -23,6 +23,9 @@ class KORPdmFaults {
 
   // Throws for a dead client or an error fault; answers the injected status, or Ok.
   KORPdmStatus Enter(std::string_view operation) const;
+  // How often the operation was entered, so that tests can tell what reached the client.
+  int Calls(std::string_view operation) const;
+  void ResetCalls() { _calls.clear(); }
 
  private:
   struct Fault {
@@ -31,4 +34,5 @@ class KORPdmFaults {
   };
   std::map<std::string, Fault, std::less<>> _faults;
   bool _dead = false;
+  mutable std::map<std::string, int, std::less<>> _calls;
 };

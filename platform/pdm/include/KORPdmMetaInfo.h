@@ -77,26 +77,36 @@ struct KORPdmApplicationTool {
   const std::string* Value(std::string_view valueName) const;
 };
 
-// Mapping definition: a group property maps, per class, onto one attribute in a direction.
-enum class KORPdmMappingDirection : int16_t { HostToPdm = 1, PdmToHost = 2, Both = 3 };
+// Mapping definition: property group types (one per PDM class, or named such as "Special Attributes"), their
+// property groups, the group properties (host property names) and each one's class mappings onto attributes.
+// A group property that is updatable may be written from the PDM into the host; a class mapping that is
+// updatable may write the PDM attribute from the host.
 struct KORPdmClassMapping {
+  int32_t id = 0;
   int16_t classId = 0;
   std::string attribute;
-  KORPdmMappingDirection direction = KORPdmMappingDirection::Both;
+  int16_t maxLength = 0;  // 0: no limit
+  bool updatable = true;
 };
 struct KORPdmGroupProperty {
+  int32_t id = 0;
   std::string name;
   KORPdmType type = KORPdmType::Text;
+  bool updatable = true;
   std::vector<KORPdmClassMapping> mappings;
 };
 struct KORPdmPropertyGroup {
+  int32_t id = 0;
   std::string name;
   std::vector<KORPdmGroupProperty> properties;
 };
 struct KORPdmPropertyGroupType {
+  int32_t id = 0;
   std::string name;
   std::vector<KORPdmPropertyGroup> groups;
 };
+// The two flags as the administrator's screens offer them: the directions values may flow in.
+enum class KORPdmMappingDirection : int16_t { HostToPdm = 1, PdmToHost = 2, Both = 3, None = 4 };
 
 struct KORPdmIntegration {
   std::string name;

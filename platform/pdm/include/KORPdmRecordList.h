@@ -51,6 +51,10 @@ class KORPdmRecordList {
   // converted to the column's type; one that does not fit is refused and the list stays as it was.
   KORPdmStatus SetValue(int row, std::string_view column, const KORPdmValue& value);
   KORPdmStatus SetValueAsString(int row, std::string_view column, std::string text);
+  // A text as the user writes it: a date, time or time stamp column parses it with the strftime-style format
+  // (the ISO form of its kind when the format is empty), in UTC; other columns take it as SetValueAsString.
+  // A text that does not parse is refused.
+  KORPdmStatus SetFormattedValueAsString(int row, std::string_view column, std::string_view format, std::string text);
   KORPdmStatus SetValueAsSmallInt(int row, std::string_view column, int16_t number);
   KORPdmStatus SetValueAsInteger(int row, std::string_view column, int32_t number);
   KORPdmStatus SetValueAsDouble(int row, std::string_view column, double number);

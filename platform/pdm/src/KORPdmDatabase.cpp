@@ -16,7 +16,7 @@ using KORPdmSql::Statement;
 namespace {
 
 constexpr const char* SchemaName = "KORPdm";
-constexpr const char* SchemaVersion = "1";
+constexpr const char* SchemaVersion = "2";
 
 const char* SchemaSql = R"SQL(
 CREATE TABLE PDM_INFO(KEY TEXT PRIMARY KEY, VALUE TEXT NOT NULL);
@@ -57,9 +57,17 @@ CREATE TABLE PDM_OPERATION_RIGHTS(LOGIN TEXT NOT NULL COLLATE NOCASE, OPERATION_
 CREATE TABLE PDM_INTEGRATIONS(NAME TEXT PRIMARY KEY COLLATE NOCASE, REGISTERED INTEGER NOT NULL);
 CREATE TABLE PDM_CAD_FILE_TYPES(INTEGRATION TEXT NOT NULL COLLATE NOCASE, FILE_TYPE_OBJECT_ID INTEGER NOT NULL,
   NAME TEXT NOT NULL, EXTENSION TEXT NOT NULL, BEHAVIOR TEXT NOT NULL, MANAGED_CLASS_ID INTEGER NOT NULL);
-CREATE TABLE PDM_PROPERTY_MAPPINGS(POSITION INTEGER PRIMARY KEY AUTOINCREMENT, INTEGRATION TEXT NOT NULL COLLATE NOCASE,
-  GROUP_TYPE TEXT NOT NULL, GROUP_NAME TEXT NOT NULL, PROPERTY TEXT NOT NULL, PROPERTY_TYPE INTEGER NOT NULL,
-  CLASS_ID INTEGER NOT NULL, ATTRIBUTE TEXT NOT NULL, DIRECTION INTEGER NOT NULL);
+CREATE TABLE PDM_PROPERTY_GROUP_TYPES(GROUP_TYPE_ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  INTEGRATION TEXT NOT NULL COLLATE NOCASE, NAME TEXT NOT NULL, UNIQUE(INTEGRATION, NAME));
+CREATE TABLE PDM_PROPERTY_GROUPS(GROUP_ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  GROUP_TYPE_ID INTEGER NOT NULL REFERENCES PDM_PROPERTY_GROUP_TYPES(GROUP_TYPE_ID), NAME TEXT NOT NULL,
+  UNIQUE(GROUP_TYPE_ID, NAME));
+CREATE TABLE PDM_GROUP_PROPERTIES(PROPERTY_ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  GROUP_ID INTEGER NOT NULL REFERENCES PDM_PROPERTY_GROUPS(GROUP_ID), NAME TEXT NOT NULL,
+  PROPERTY_TYPE INTEGER NOT NULL, UPDATABLE INTEGER NOT NULL, UNIQUE(GROUP_ID, NAME));
+CREATE TABLE PDM_CLASS_MAPPINGS(MAPPING_ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  PROPERTY_ID INTEGER NOT NULL REFERENCES PDM_GROUP_PROPERTIES(PROPERTY_ID), CLASS_ID INTEGER NOT NULL,
+  ATTRIBUTE TEXT NOT NULL, MAX_LENGTH INTEGER NOT NULL, UPDATABLE INTEGER NOT NULL);
 CREATE TABLE PDM_APPLICATION_TOOLS(TOOL_ID INTEGER PRIMARY KEY AUTOINCREMENT, FILE_TYPE_OBJECT_ID INTEGER NOT NULL,
   NAME TEXT NOT NULL, VALUE TEXT NOT NULL, KIND INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE PDM_APPLICATION_TOOL_VALUES(TOOL_ID INTEGER NOT NULL REFERENCES PDM_APPLICATION_TOOLS(TOOL_ID),
@@ -249,28 +257,43 @@ void KORPdmDatabase::LoadMetaInfo() {
           i.fileTypes.push_back({static_cast<int32_t>(types.Integer(1)), types.Text(2), types.Text(3), types.Text(4),
                                  static_cast<int16_t>(types.Integer(5))});
     }
+    // The definition in the order it was made: group types, their groups, properties and class mappings.
+    Statement groupTypes(*_db, "SELECT GROUP_TYPE_ID, INTEGRATION, NAME FROM PDM_PROPERTY_GROUP_TYPES ORDER BY GROUP_TYPE_ID");
+    while (groupTypes.Step())
+      for (auto& i : meta.integrations)
+        if (KORPdmText::EqualNoCase(i.name, groupTypes.Text(1)))
+          i.groupTypes.push_back({static_cast<int32_t>(groupTypes.Integer(0)), groupTypes.Text(2), {}});
+    auto eachGroupType = [&meta](auto&& f) {
+      for (auto& i : meta.integrations)
+        for (auto& t : i.groupTypes) f(t);
+    };
+    Statement groups(*_db, "SELECT GROUP_ID, GROUP_TYPE_ID, NAME FROM PDM_PROPERTY_GROUPS ORDER BY GROUP_ID");
+    while (groups.Step())
+      eachGroupType([&](KORPdmPropertyGroupType& t) {
+        if (t.id == groups.Integer(1)) t.groups.push_back({static_cast<int32_t>(groups.Integer(0)), groups.Text(2), {}});
+      });
+    Statement properties(*_db,
+                         "SELECT PROPERTY_ID, GROUP_ID, NAME, PROPERTY_TYPE, UPDATABLE FROM PDM_GROUP_PROPERTIES "
+                         "ORDER BY PROPERTY_ID");
+    while (properties.Step())
+      eachGroupType([&](KORPdmPropertyGroupType& t) {
+        for (auto& g : t.groups)
+          if (g.id == properties.Integer(1))
+            g.properties.push_back({static_cast<int32_t>(properties.Integer(0)), properties.Text(2),
+                                    KORPdmTypeFromCode(static_cast<int>(properties.Integer(3))).value_or(KORPdmType::Text),
+                                    properties.Integer(4) != 0, {}});
+      });
     Statement mappings(*_db,
-                       "SELECT INTEGRATION, GROUP_TYPE, GROUP_NAME, PROPERTY, PROPERTY_TYPE, CLASS_ID, ATTRIBUTE, DIRECTION "
-                       "FROM PDM_PROPERTY_MAPPINGS ORDER BY POSITION");
-    while (mappings.Step()) {
-      for (auto& i : meta.integrations) {
-        if (!KORPdmText::EqualNoCase(i.name, mappings.Text(0))) continue;
-        auto find = [](auto& list, const std::string& name) -> auto& {
-          for (auto& item : list)
-            if (item.name == name) return item;
-          list.emplace_back();
-          list.back().name = name;
-          return list.back();
-        };
-        auto& groupType = find(i.groupTypes, mappings.Text(1));
-        auto& group = find(groupType.groups, mappings.Text(2));
-        auto& property = find(group.properties, mappings.Text(3));
-        property.type = KORPdmTypeFromCode(static_cast<int>(mappings.Integer(4))).value_or(KORPdmType::Text);
-        if (!mappings.IsNull(5) && mappings.Integer(5) != 0)
-          property.mappings.push_back({static_cast<int16_t>(mappings.Integer(5)), mappings.Text(6),
-                                       static_cast<KORPdmMappingDirection>(mappings.Integer(7))});
-      }
-    }
+                       "SELECT MAPPING_ID, PROPERTY_ID, CLASS_ID, ATTRIBUTE, MAX_LENGTH, UPDATABLE FROM PDM_CLASS_MAPPINGS "
+                       "ORDER BY MAPPING_ID");
+    while (mappings.Step())
+      eachGroupType([&](KORPdmPropertyGroupType& t) {
+        for (auto& g : t.groups)
+          for (auto& p : g.properties)
+            if (p.id == mappings.Integer(1))
+              p.mappings.push_back({static_cast<int32_t>(mappings.Integer(0)), static_cast<int16_t>(mappings.Integer(2)),
+                                    mappings.Text(3), static_cast<int16_t>(mappings.Integer(4)), mappings.Integer(5) != 0});
+      });
   }
   {
     Statement tools(*_db, "SELECT TOOL_ID, FILE_TYPE_OBJECT_ID, NAME, VALUE, KIND FROM PDM_APPLICATION_TOOLS ORDER BY TOOL_ID");
@@ -464,20 +487,137 @@ KORPdmStatus KORPdmDatabase::AddCadFileType(std::string_view integration, const 
   return KORPdmStatus::Ok();
 }
 
-KORPdmStatus KORPdmDatabase::AddClassMapping(std::string_view integration, std::string_view groupType,
-                                             std::string_view group, std::string_view property,
-                                             KORPdmType propertyType, const KORPdmClassMapping& mapping) {
+KORPdmStatus KORPdmDatabase::AddPropertyGroupType(std::string_view integration, std::string_view name) {
   if (!_meta.Integration(integration)) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "unknown integration");
-  if (mapping.classId != 0 && !_meta.Attribute(mapping.classId, mapping.attribute))
+  if (name.empty()) return KORPdmStatus::Failure("a property group type needs a name");
+  Savepoint transaction(*_db);
+  Statement(*_db, "INSERT OR IGNORE INTO PDM_PROPERTY_GROUP_TYPES(INTEGRATION, NAME) VALUES(?,?)")
+      .Bind(1, integration).Bind(2, name).Step();
+  transaction.Commit();
+  LoadMetaInfo();
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmDatabase::AddPropertyGroup(std::string_view integration, std::string_view groupType,
+                                              std::string_view name, int32_t& groupId) {
+  if (name.empty()) return KORPdmStatus::Failure("a property group needs a name");
+  Statement type(*_db, "SELECT GROUP_TYPE_ID FROM PDM_PROPERTY_GROUP_TYPES WHERE INTEGRATION=? AND NAME=?");
+  type.Bind(1, integration).Bind(2, groupType);
+  if (!type.Step())
+    return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no property group type " + std::string(groupType));
+  const int64_t typeId = type.Integer(0);
+  Savepoint transaction(*_db);
+  Statement(*_db, "INSERT OR IGNORE INTO PDM_PROPERTY_GROUPS(GROUP_TYPE_ID, NAME) VALUES(?,?)")
+      .Bind(1, typeId).Bind(2, name).Step();
+  Statement id(*_db, "SELECT GROUP_ID FROM PDM_PROPERTY_GROUPS WHERE GROUP_TYPE_ID=? AND NAME=?");
+  id.Bind(1, typeId).Bind(2, name).Step();
+  groupId = static_cast<int32_t>(id.Integer(0));
+  transaction.Commit();
+  LoadMetaInfo();
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmDatabase::AddGroupProperty(int32_t groupId, std::string_view name, KORPdmType type, bool updatable,
+                                              int32_t& propertyId) {
+  if (name.empty()) return KORPdmStatus::Failure("a group property needs a name");
+  Statement group(*_db, "SELECT 1 FROM PDM_PROPERTY_GROUPS WHERE GROUP_ID=?");
+  group.Bind(1, int64_t{groupId});
+  if (!group.Step()) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no property group " + std::to_string(groupId));
+  Savepoint transaction(*_db);
+  Statement(*_db, "INSERT OR IGNORE INTO PDM_GROUP_PROPERTIES(GROUP_ID, NAME, PROPERTY_TYPE, UPDATABLE) VALUES(?,?,?,?)")
+      .Bind(1, int64_t{groupId}).Bind(2, name).Bind(3, int64_t{static_cast<int16_t>(type)})
+      .Bind(4, int64_t{updatable ? 1 : 0}).Step();
+  Statement id(*_db, "SELECT PROPERTY_ID FROM PDM_GROUP_PROPERTIES WHERE GROUP_ID=? AND NAME=?");
+  id.Bind(1, int64_t{groupId}).Bind(2, name).Step();
+  propertyId = static_cast<int32_t>(id.Integer(0));
+  transaction.Commit();
+  LoadMetaInfo();
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmDatabase::SetGroupProperty(int32_t propertyId, std::string_view name, bool updatable) {
+  if (name.empty()) return KORPdmStatus::Failure("a group property needs a name");
+  Savepoint transaction(*_db);
+  Statement update(*_db, "UPDATE PDM_GROUP_PROPERTIES SET NAME=?, UPDATABLE=? WHERE PROPERTY_ID=?");
+  update.Bind(1, name).Bind(2, int64_t{updatable ? 1 : 0}).Bind(3, int64_t{propertyId}).Step();
+  if (sqlite3_changes(_db->get()) == 0)
+    return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no group property " + std::to_string(propertyId));
+  transaction.Commit();
+  LoadMetaInfo();
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmDatabase::AddClassMapping(int32_t propertyId, const KORPdmClassMapping& mapping, int32_t& mappingId) {
+  if (!_meta.Attribute(mapping.classId, mapping.attribute))
+    return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "class " + std::to_string(mapping.classId) +
+                                                              " has no attribute " + mapping.attribute);
+  Statement property(*_db, "SELECT 1 FROM PDM_GROUP_PROPERTIES WHERE PROPERTY_ID=?");
+  property.Bind(1, int64_t{propertyId});
+  if (!property.Step())
+    return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no group property " + std::to_string(propertyId));
+  Savepoint transaction(*_db);
+  Statement insert(*_db,
+                   "INSERT INTO PDM_CLASS_MAPPINGS(PROPERTY_ID, CLASS_ID, ATTRIBUTE, MAX_LENGTH, UPDATABLE) "
+                   "VALUES(?,?,?,?,?)");
+  insert.Bind(1, int64_t{propertyId}).Bind(2, int64_t{mapping.classId}).Bind(3, std::string_view(mapping.attribute));
+  insert.Bind(4, int64_t{mapping.maxLength}).Bind(5, int64_t{mapping.updatable ? 1 : 0}).Step();
+  mappingId = static_cast<int32_t>(sqlite3_last_insert_rowid(_db->get()));
+  transaction.Commit();
+  LoadMetaInfo();
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmDatabase::SetClassMapping(const KORPdmClassMapping& mapping) {
+  if (!_meta.Attribute(mapping.classId, mapping.attribute))
     return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "class " + std::to_string(mapping.classId) +
                                                               " has no attribute " + mapping.attribute);
   Savepoint transaction(*_db);
-  Statement insert(*_db,
-                   "INSERT INTO PDM_PROPERTY_MAPPINGS(INTEGRATION, GROUP_TYPE, GROUP_NAME, PROPERTY, PROPERTY_TYPE, "
-                   "CLASS_ID, ATTRIBUTE, DIRECTION) VALUES(?,?,?,?,?,?,?,?)");
-  insert.Bind(1, integration).Bind(2, groupType).Bind(3, group).Bind(4, property);
-  insert.Bind(5, int64_t{static_cast<int16_t>(propertyType)}).Bind(6, int64_t{mapping.classId});
-  insert.Bind(7, std::string_view(mapping.attribute)).Bind(8, int64_t{static_cast<int16_t>(mapping.direction)}).Step();
+  Statement update(*_db,
+                   "UPDATE PDM_CLASS_MAPPINGS SET CLASS_ID=?, ATTRIBUTE=?, MAX_LENGTH=?, UPDATABLE=? WHERE MAPPING_ID=?");
+  update.Bind(1, int64_t{mapping.classId}).Bind(2, std::string_view(mapping.attribute));
+  update.Bind(3, int64_t{mapping.maxLength}).Bind(4, int64_t{mapping.updatable ? 1 : 0}).Bind(5, int64_t{mapping.id});
+  update.Step();
+  if (sqlite3_changes(_db->get()) == 0)
+    return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no class mapping " + std::to_string(mapping.id));
+  transaction.Commit();
+  LoadMetaInfo();
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmDatabase::AddClassMapping(std::string_view integration, std::string_view groupType,
+                                             std::string_view group, std::string_view property,
+                                             KORPdmType propertyType, KORPdmMappingDirection direction,
+                                             int16_t classId, std::string_view attribute, int16_t maxLength) {
+  using D = KORPdmMappingDirection;
+  const bool toHost = direction == D::PdmToHost || direction == D::Both;
+  const bool toPdm = direction == D::HostToPdm || direction == D::Both;
+  if (!_meta.Integration(integration)) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "unknown integration");
+  if (groupType.empty() || group.empty() || property.empty())
+    return KORPdmStatus::Failure("a mapping needs a group type, a group and a property");
+  if (!_meta.Attribute(classId, attribute))
+    return KORPdmStatus::Fail(KORPdmStatusCode::NotFound,
+                              "class " + std::to_string(classId) + " has no attribute " + std::string(attribute));
+  // One transaction and one reading of the meta information: the default schema writes many of these.
+  Savepoint transaction(*_db);
+  Statement(*_db, "INSERT OR IGNORE INTO PDM_PROPERTY_GROUP_TYPES(INTEGRATION, NAME) VALUES(?,?)")
+      .Bind(1, integration).Bind(2, groupType).Step();
+  Statement(*_db,
+            "INSERT OR IGNORE INTO PDM_PROPERTY_GROUPS(GROUP_TYPE_ID, NAME) SELECT GROUP_TYPE_ID, ? FROM "
+            "PDM_PROPERTY_GROUP_TYPES WHERE INTEGRATION=? AND NAME=?")
+      .Bind(1, group).Bind(2, integration).Bind(3, groupType).Step();
+  Statement(*_db,
+            "INSERT OR IGNORE INTO PDM_GROUP_PROPERTIES(GROUP_ID, NAME, PROPERTY_TYPE, UPDATABLE) SELECT G.GROUP_ID, ?, ?, ? "
+            "FROM PDM_PROPERTY_GROUPS G JOIN PDM_PROPERTY_GROUP_TYPES T ON G.GROUP_TYPE_ID=T.GROUP_TYPE_ID "
+            "WHERE T.INTEGRATION=? AND T.NAME=? AND G.NAME=?")
+      .Bind(1, property).Bind(2, int64_t{static_cast<int16_t>(propertyType)}).Bind(3, int64_t{toHost ? 1 : 0})
+      .Bind(4, integration).Bind(5, groupType).Bind(6, group).Step();
+  Statement(*_db,
+            "INSERT INTO PDM_CLASS_MAPPINGS(PROPERTY_ID, CLASS_ID, ATTRIBUTE, MAX_LENGTH, UPDATABLE) SELECT P.PROPERTY_ID, "
+            "?, ?, ?, ? FROM PDM_GROUP_PROPERTIES P JOIN PDM_PROPERTY_GROUPS G ON P.GROUP_ID=G.GROUP_ID "
+            "JOIN PDM_PROPERTY_GROUP_TYPES T ON G.GROUP_TYPE_ID=T.GROUP_TYPE_ID "
+            "WHERE T.INTEGRATION=? AND T.NAME=? AND G.NAME=? AND P.NAME=?")
+      .Bind(1, int64_t{classId}).Bind(2, attribute).Bind(3, int64_t{maxLength}).Bind(4, int64_t{toPdm ? 1 : 0})
+      .Bind(5, integration).Bind(6, groupType).Bind(7, group).Bind(8, property).Step();
   transaction.Commit();
   LoadMetaInfo();
   return KORPdmStatus::Ok();

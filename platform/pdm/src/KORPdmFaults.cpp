@@ -16,7 +16,15 @@ void KORPdmFaults::ClearAll() {
   _dead = false;
 }
 
+int KORPdmFaults::Calls(std::string_view operation) const {
+  auto found = _calls.find(operation);
+  return found == _calls.end() ? 0 : found->second;
+}
+
 KORPdmStatus KORPdmFaults::Enter(std::string_view operation) const {
+  auto counted = _calls.find(operation);
+  if (counted == _calls.end()) counted = _calls.emplace(std::string(operation), 0).first;
+  ++counted->second;
   if (_dead) throw KORPdmError("the PDM client is no longer running (" + std::string(operation) + ")");
   auto found = _faults.find(operation);
   if (found == _faults.end()) return KORPdmStatus::Ok();

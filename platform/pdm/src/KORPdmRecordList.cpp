@@ -2,6 +2,7 @@
 #include "KORPdmRecordList.h"
 
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -84,6 +85,27 @@ KORPdmStatus KORPdmRecordList::SetValue(int row, std::string_view column, const 
 KORPdmStatus KORPdmRecordList::SetValueAsString(int row, std::string_view column, std::string text) {
   return SetValue(row, column, KORPdmValue(std::move(text)));
 }
+KORPdmStatus KORPdmRecordList::SetFormattedValueAsString(int row, std::string_view column, std::string_view format,
+                                                         std::string text) {
+  const int index = HeaderIndex(column);
+  if (index < 0) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no column " + std::string(column));
+  const KORPdmType type = _columns[static_cast<size_t>(index)].type;
+  if (type != KORPdmType::Date && type != KORPdmType::Time && type != KORPdmType::Timestamp)
+    return SetValueAsString(row, column, std::move(text));
+  if (text.empty()) return SetValue(row, column, KORPdmValue());
+  std::string pattern(format);
+  if (pattern.empty())
+    pattern = type == KORPdmType::Time ? "%H:%M:%S" : type == KORPdmType::Timestamp ? "%Y-%m-%d %H:%M:%S" : "%Y-%m-%d";
+  std::tm parts{};
+  parts.tm_mday = 1;
+  parts.tm_year = 70;
+  const char* end = strptime(text.c_str(), pattern.c_str(), &parts);
+  if (!end || *end != '\0')
+    return KORPdmStatus::Failure("the text '" + text + "' is no value of the format " + pattern + " of column " +
+                                 std::string(column));
+  return SetValue(row, column, KORPdmValue(static_cast<int64_t>(timegm(&parts))));
+}
+
 KORPdmStatus KORPdmRecordList::SetValueAsSmallInt(int row, std::string_view column, int16_t number) {
   return SetValue(row, column, KORPdmValue(int64_t{number}));
 }

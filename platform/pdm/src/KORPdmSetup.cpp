@@ -35,17 +35,19 @@ KORPdmStatus DefineClasses(KORPdmDatabase& db) {
   KORPdmAttributeDef phase{"PHASE", "Phase", KORPdmType::Reference, 4, false, C::Phase, 0};
   KOR_PDM_TRY(db.DefineClass({C::Document, "KORVA Document", 0, KORPdmClassType::Document, "RQX_KORVA_DOCUMENT",
                               {Text("RQX_NAME"), Text("RQX_DESCRIPTION"), Text("CN_DESCRIPTION"), Text("RQX_PART_NUMBER"), Text("RQX_CAD_REVISION", 33),
+                               Of("RQX_CAD_TIMESTAMP", KORPdmType::Integer),
                                Text("RQX_DEFINITION"), Text("RQX_NOMENCLATURE"), Text("RQX_SOURCE", 33),
                                Of("RQX_MASS", KORPdmType::Double), Of("RQX_VOLUME", KORPdmType::Double),
                                Of("RQX_SURFACE", KORPdmType::Double),
                                phase, Text("PAR_REVISION", 33), Of("EFFECTIVE_FROM", KORPdmType::Date),
                                Of("EFFECTIVE_UNTIL", KORPdmType::Date), Text("RQX_KORVA_SHEET"), environment}}));
   KOR_PDM_TRY(db.SetDisplayAttributes(C::Document, {"RQX_ID", "REVISION"}));
-  KOR_PDM_TRY(db.DefineClass({C::Part, "KORVA Part", C::Document, KORPdmClassType::Document, "RQX_KORVA_PART", {}}));
+  KOR_PDM_TRY(db.DefineClass({C::Part, "KORVA Part", C::Document, KORPdmClassType::Document, "RQX_KORVA_PART",
+                              {Text("RQX_MATERIAL", 65)}}));
   KOR_PDM_TRY(db.DefineClass({C::Product, "KORVA Product", C::Document, KORPdmClassType::Document, "RQX_KORVA_PRODUCT",
                               {Text("GENERIC_NAME"), Text("KORVA_ASM_VARIANT_NAME", 1025), Text("KORVA_ASM_VARIANT_COMMENT", 1025)}}));
   KOR_PDM_TRY(db.DefineClass({C::Drawing, "KORVA Drawing", C::Document, KORPdmClassType::Document, "RQX_KORVA_DRAWING",
-                              {Text("RQX_SHEET_NAME"), Text("RQX_SHEET_FORMAT", 33)}}));
+                              {Text("RQX_SHEET_NAME"), Text("RQX_SHEET_FORMAT", 33), Text("RQX_SCALE", 17)}}));
   KOR_PDM_TRY(db.DefineClass({C::Exchange, "Exchange", C::Document, KORPdmClassType::Document, "RQX_EXCHANGE", {}}));
   KOR_PDM_TRY(db.DefineClass({C::FileType, "File Type", 0, KORPdmClassType::Object, "RQX_FILE_TYPE",
                               {Text("RQX_NAME"), Text("RQX_EXTENSION", 33), Text("RQX_DESCRIPTION")}}));
@@ -82,6 +84,63 @@ KORPdmStatus DefineLinks(KORPdmDatabase& db) {
   return db.DefineLinkBehavior({"RQX_PROJECT_DOCUMENTS", C::ProjectLink, "documents of a project"}, C::Project, C::Document);
 }
 
+// The mapping definition an administrator of the integration sets up: one property group type per document
+// class (a class's own entries before its parent's), the special attributes and the revision block rows.
+KORPdmStatus DefineMapping(KORPdmDatabase& db) {
+  struct Mapping {
+    const char* groupType;
+    const char* group;
+    const char* property;
+    KORPdmType type;
+    KORPdmMappingDirection direction;
+    int16_t classId;
+    const char* attribute;
+    int16_t maxLength = 0;
+  };
+  using D = KORPdmMappingDirection;
+  using T = KORPdmType;
+  const Mapping mappings[] = {
+      {"KORVA Product", "Product", "CN_PART_NUMBER", T::Text, D::Both, C::Product, "RQX_PART_NUMBER", 40},
+      {"KORVA Product", "Product", "CN_REVISION", T::Text, D::Both, C::Product, "RQX_CAD_REVISION", 32},
+      {"KORVA Product", "Product", "CN_DEFINITION", T::Text, D::Both, C::Product, "RQX_DEFINITION"},
+      {"KORVA Product", "Product", "CN_NOMENCLATURE", T::Text, D::Both, C::Product, "RQX_NOMENCLATURE"},
+      {"KORVA Product", "Inertia", "CN_MASS", T::Double, D::HostToPdm, C::Product, "RQX_MASS"},
+      {"KORVA Product", "Inertia", "CN_VOLUME", T::Double, D::HostToPdm, C::Product, "RQX_VOLUME"},
+      {"KORVA Product", "Inertia", "CN_SURFACE", T::Double, D::HostToPdm, C::Product, "RQX_SURFACE"},
+      {"KORVA Product", "Variants", "GENERIC_NAME", T::Text, D::HostToPdm, C::Product, "GENERIC_NAME"},
+      {"KORVA Product", "Variants", "KORVA_ASM_VARIANT_NAME", T::Text, D::HostToPdm, C::Product, "KORVA_ASM_VARIANT_NAME"},
+      {"KORVA Product", "Variants", "KORVA_ASM_VARIANT_COMMENT", T::Text, D::HostToPdm, C::Product,
+       "KORVA_ASM_VARIANT_COMMENT"},
+      {"KORVA Document", "Document", "CN_DESCRIPTIONREF", T::Text, D::Both, C::Document, "RQX_DESCRIPTION", 80},
+      {"KORVA Document", "Document", "CN_SOURCE", T::Text, D::Both, C::Document, "RQX_SOURCE"},
+      {"KORVA Document", "Document", "PDM_PHASE", T::Text, D::Both, C::Document, "PHASE"},
+      {"KORVA Document", "Document", "EFFECTIVE_DATE", T::Date, D::Both, C::Document, "EFFECTIVE_FROM"},
+      {"KORVA Document", "Revision", "PDM_REVISION", T::Text, D::PdmToHost, C::Document, "REVISION"},
+      {"KORVA Document", "Revision", "PDM_MODIFIED_BY", T::Text, D::PdmToHost, C::Document, "USER_ID_MOD"},
+      {"KORVA Part", "Part", "CN_PART_NUMBER", T::Text, D::Both, C::Part, "RQX_PART_NUMBER", 40},
+      {"KORVA Part", "Part", "CN_REVISION", T::Text, D::Both, C::Part, "RQX_CAD_REVISION", 32},
+      {"KORVA Part", "Part", "Material", T::Text, D::Both, C::Part, "RQX_MATERIAL"},
+      {"KORVA Part", "Inertia", "CN_MASS", T::Double, D::HostToPdm, C::Part, "RQX_MASS"},
+      {"KORVA Drawing", "Sheet", "CN_SHEET_NAME", T::Text, D::Both, C::Drawing, "RQX_SHEET_NAME"},
+      {"KORVA Drawing", "Sheet", "CN_SHEET_FORMAT", T::Text, D::Both, C::Drawing, "RQX_SHEET_FORMAT"},
+      {"KORVA Drawing", "Title Block", "TB_TITLE", T::Text, D::Both, C::Drawing, "RQX_DESCRIPTION", 60},
+      {"KORVA Drawing", "Title Block", "TB_NUMBER", T::Text, D::Both, C::Drawing, "RQX_PART_NUMBER", 40},
+      {"KORVA Drawing", "Title Block", "TB_SCALE", T::Text, D::Both, C::Drawing, "RQX_SCALE", 16},
+      {"KORVA Drawing", "Title Block", "TB_REVISION", T::Text, D::PdmToHost, C::Drawing, "REVISION"},
+      {"KORVA Drawing", "Title Block", "TB_DRAWN_BY", T::Text, D::PdmToHost, C::Drawing, "RQX_ORG_USER_ID"},
+      {"KORVA Drawing", "Title Block", "TB_APPROVED_BY", T::Text, D::PdmToHost, C::Drawing, "RQX_APPROVED_BY"},
+      {"Special Attributes", "Integration", "`CAD TimeStamp`", T::Integer, D::HostToPdm, C::Document,
+       "RQX_CAD_TIMESTAMP"},
+      {"Revision Block", "Revision", "REV_LETTER_", T::Text, D::PdmToHost, C::Drawing, "REVISION"},
+      {"Revision Block", "Revision", "REV_DATE_", T::Date, D::PdmToHost, C::Drawing, "APPROVAL_DATE"},
+      {"Revision Block", "Revision", "REV_APPROVED_BY_", T::Text, D::PdmToHost, C::Drawing, "RQX_APPROVED_BY"}};
+  for (const Mapping& m : mappings)
+    KOR_PDM_TRY(db.AddClassMapping("KORVA", m.groupType, m.group, m.property, m.type, m.direction, m.classId, m.attribute,
+                                   m.maxLength));
+  // A class whose administrator has not mapped anything yet still has its group type.
+  return db.AddPropertyGroupType("KORVA", "Exchange");
+}
+
 KORPdmStatus DefineIntegration(KORPdmDatabase& db) {
   KOR_PDM_TRY(db.RegisterIntegration("KORVA"));
   KORPdmFaults noFaults;
@@ -112,35 +171,7 @@ KORPdmStatus DefineIntegration(KORPdmDatabase& db) {
       KOR_PDM_TRY(db.AddApplicationTool(ref.objectId, "Preview", "", KORPdmPreviewToolKind,
                                         {{"DDE_COMMAND_RUN", type.previewMasks}}));
   }
-  struct Mapping {
-    const char* groupType;
-    const char* group;
-    const char* property;
-    KORPdmType type;
-    int16_t classId;
-    const char* attribute;
-    KORPdmMappingDirection direction;
-  };
-  using D = KORPdmMappingDirection;
-  const Mapping mappings[] = {
-      {"KORVA Product", "Product", "CN_PART_NUMBER", KORPdmType::Text, C::Document, "RQX_PART_NUMBER", D::Both},
-      {"KORVA Product", "Product", "CN_REVISION", KORPdmType::Text, C::Document, "RQX_CAD_REVISION", D::Both},
-      {"KORVA Product", "Product", "CN_DEFINITION", KORPdmType::Text, C::Document, "RQX_DEFINITION", D::Both},
-      {"KORVA Product", "Product", "CN_NOMENCLATURE", KORPdmType::Text, C::Document, "RQX_NOMENCLATURE", D::Both},
-      {"KORVA Product", "Product", "CN_SOURCE", KORPdmType::Text, C::Document, "RQX_SOURCE", D::Both},
-      {"KORVA Product", "Product", "CN_DESCRIPTIONREF", KORPdmType::Text, C::Document, "RQX_DESCRIPTION", D::Both},
-      {"KORVA Product", "Inertia", "CN_MASS", KORPdmType::Double, C::Document, "RQX_MASS", D::HostToPdm},
-      {"KORVA Product", "Inertia", "CN_VOLUME", KORPdmType::Double, C::Document, "RQX_VOLUME", D::HostToPdm},
-      {"KORVA Product", "Inertia", "CN_SURFACE", KORPdmType::Double, C::Document, "RQX_SURFACE", D::HostToPdm},
-      {"KORVA Product", "Variants", "GENERIC_NAME", KORPdmType::Text, C::Product, "GENERIC_NAME", D::HostToPdm},
-      {"KORVA Product", "Variants", "KORVA_ASM_VARIANT_NAME", KORPdmType::Text, C::Product, "KORVA_ASM_VARIANT_NAME", D::HostToPdm},
-      {"KORVA Product", "Variants", "KORVA_ASM_VARIANT_COMMENT", KORPdmType::Text, C::Product, "KORVA_ASM_VARIANT_COMMENT", D::HostToPdm},
-      {"KORVA Drawing", "Sheet", "CN_SHEET_NAME", KORPdmType::Text, C::Drawing, "RQX_SHEET_NAME", D::Both},
-      {"KORVA Drawing", "Sheet", "CN_SHEET_FORMAT", KORPdmType::Text, C::Drawing, "RQX_SHEET_FORMAT", D::Both},
-      {"Special Attributes", "Title Block", "CN_REVISION", KORPdmType::Text, C::Document, "REVISION", D::PdmToHost},
-      {"Special Attributes", "Title Block", "CN_APPROVED_BY", KORPdmType::Text, C::Document, "RQX_APPROVED_BY", D::PdmToHost}};
-  for (const Mapping& m : mappings)
-    KOR_PDM_TRY(db.AddClassMapping("KORVA", m.groupType, m.group, m.property, m.type, {m.classId, m.attribute, m.direction}));
+  return DefineMapping(db);
   return KORPdmStatus::Ok();
 }
 

@@ -204,4 +204,28 @@ TEST_F(KORPdmAdminTool, DocumentAddStoresTheRealPathAndKnowsAFileOnce) {
   EXPECT_NE(again.output.find("in the PDM already"), std::string::npos) << again.output;
   const std::string listed = Admin({"show", folder}).output;
   EXPECT_EQ(listed.find("Plate.KORPart"), listed.rfind("Plate.KORPart")) << "one object: " << listed;
+
+TEST_F(KORPdmAdminTool, MappingShowsTheDefinitionInitWroteAndWhatAnAdministratorChanged) {
+  ASSERT_EQ(Admin({"init", folder, "--quick-hash", "--password", "pw"}).exitCode, 0);
+  AdminRun before = Admin({"mapping", folder});
+  ASSERT_EQ(before.exitCode, 0) << before.output;
+  EXPECT_NE(before.output.find("CN_PART_NUMBER -> KORVA Part.RQX_PART_NUMBER, both directions, at most 40 characters"),
+            std::string::npos)
+      << before.output;
+  EXPECT_NE(before.output.find("TB_REVISION -> KORVA Drawing.REVISION, PDM to host"), std::string::npos);
+  EXPECT_NE(before.output.find("group type Revision Block"), std::string::npos);
+  {
+    std::unique_ptr<KORPdmClient> client;
+    ASSERT_TRUE(KORPdmClient::Start(folder, client).IsOk());
+    KORPdmSession& session = client->CreateSession();
+    ASSERT_TRUE(session.OpenDatabaseConnection("VANTOREL", "pw").IsOk());
+    ASSERT_TRUE(session.Database()
+                    .AddClassMapping("KORVA", "KORVA Drawing", "User Attributes", "`Checked by`", KORPdmType::Text,
+                                     KORPdmMappingDirection::PdmToHost, KORPdmDefaultClass::Drawing, "RQX_APPROVED_BY")
+                    .IsOk());
+  }
+  AdminRun after = Admin({"mapping", folder});
+  EXPECT_NE(after.output.find("group User Attributes\n    `Checked by` -> KORVA Drawing.RQX_APPROVED_BY, PDM to host"),
+            std::string::npos)
+      << after.output;
 }

@@ -11,6 +11,8 @@
 #include "KOREnvironment.h"
 #include "session/KORVtiFeatureSwitches.h"
 #include "items/KORVtiMigrationManager.h"
+#include "mapping/KORVtiMappingDocManager.h"
+#include "mapping/KORVtiMappingMngr.h"
 #include "session/KORVtiOptions.h"
 #include "KORVtiPdmDocuments.h"
 #include "session/VTCOMUtil.h"
@@ -44,6 +46,10 @@ inline void KORVtiForgetModuleState() {
   KORVtiResetSaveDebugCache();
   KORVtiResetConfigWriteCache();
   KORVtiMigrationManager::ResetAll();
+  KORVtiMappingMngr::ResetAll();
+  KORVtiMappingDocManager::ClearRecordedObjects();
+  int mappingDirty = 0;
+  (void)KORVtiMappingDocManager::MapRecordedDocuments(mappingDirty);  // nothing left waiting to be mapped
   VtCADInterface->Release();
   KORVtiGlobalSpecificIntegrationStore->Release();
   KORVtiGlobalApplication->Release();

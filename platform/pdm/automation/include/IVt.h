@@ -80,6 +80,11 @@ class IVtRecordList : public IVtDispatch {
   short SetValueAsString(const KORUnicodeString& column, long row, const KORUnicodeString& text) const {
     return Status(Call(KORVtDispId::RecordList::SetValueAsString, Arg(column), LONG(row), Arg(text)));
   }
+  // The text as the user writes it; a date, time or time stamp column parses it with the format.
+  short SetFormattedValueAsString(const KORUnicodeString& column, long row, const KORUnicodeString& format,
+                                  const KORUnicodeString& text) const {
+    return Status(Call(KORVtDispId::RecordList::SetFormattedValueAsString, Arg(column), LONG(row), Arg(format), Arg(text)));
+  }
   short SetValueAsSmallInt(const KORUnicodeString& column, long row, short number) const {
     return Status(Call(KORVtDispId::RecordList::SetValueAsSmallInt, Arg(column), LONG(row), SHORT(number)));
   }
@@ -455,12 +460,23 @@ class IVtCadFileType : public IVtDispatch {
 };
 using IVtCadFileTypes = IVtCollection<IVtCadFileType>;
 
+// The mapping definition. A class mapping that is updatable lets the host write the PDM attribute; a group
+// property that is updatable lets the PDM write the host property. Changing the definition is the PDM
+// administrator's right: Save answers 1 for anyone else and changes nothing.
 class IVtClassMapping : public IVtDispatch {
  public:
   using IVtDispatch::IVtDispatch;
   short GetClassId() const { return short(Long(Get(KORVtDispId::ClassMapping::ClassId))); }
-  KORUnicodeString GetAttribute() const { return Text(Get(KORVtDispId::ClassMapping::Attribute)); }
-  short GetDirection() const { return short(Long(Get(KORVtDispId::ClassMapping::Direction))); }
+  IVtClass GetVtClass() const { return Bind<IVtClass>(Get(KORVtDispId::ClassMapping::VtClass)); }
+  void SetVtClass(const IVtClass& vtClass) const { Put(KORVtDispId::ClassMapping::VtClass, vtClass.AsArgument()); }
+  IVtClassAttribute GetAttribute() const { return Bind<IVtClassAttribute>(Get(KORVtDispId::ClassMapping::Attribute)); }
+  void SetAttribute(const IVtClassAttribute& attribute) const {
+    Put(KORVtDispId::ClassMapping::Attribute, attribute.AsArgument());
+  }
+  short GetMaxLength() const { return short(Long(Get(KORVtDispId::ClassMapping::MaxLength))); }
+  bool GetUpdatable() const { return Bool(Get(KORVtDispId::ClassMapping::Updatable)); }
+  void SetUpdatable(bool on) const { Put(KORVtDispId::ClassMapping::Updatable, KORVariant(on)); }
+  short Save() const { return Status(Call(KORVtDispId::ClassMapping::Save)); }
 };
 using IVtClassesMappings = IVtCollection<IVtClassMapping>;
 
@@ -468,8 +484,12 @@ class IVtGroupProperty : public IVtDispatch {
  public:
   using IVtDispatch::IVtDispatch;
   KORUnicodeString GetName() const { return Text(Get(KORVtDispId::GroupProperty::Name)); }
+  void SetName(const KORUnicodeString& name) const { Put(KORVtDispId::GroupProperty::Name, Arg(name)); }
   short GetType() const { return short(Long(Get(KORVtDispId::GroupProperty::Type))); }
+  bool GetUpdatable() const { return Bool(Get(KORVtDispId::GroupProperty::Updatable)); }
+  void SetUpdatable(bool on) const { Put(KORVtDispId::GroupProperty::Updatable, KORVariant(on)); }
   IVtClassesMappings GetMappings() const { return Bind<IVtClassesMappings>(Get(KORVtDispId::GroupProperty::Mappings)); }
+  short Save() const { return Status(Call(KORVtDispId::GroupProperty::Save)); }
 };
 using IVtGroupProperties = IVtCollection<IVtGroupProperty>;
 
@@ -477,7 +497,9 @@ class IVtPropertyGroup : public IVtDispatch {
  public:
   using IVtDispatch::IVtDispatch;
   KORUnicodeString GetName() const { return Text(Get(KORVtDispId::PropertyGroup::Name)); }
+  void SetName(const KORUnicodeString& name) const { Put(KORVtDispId::PropertyGroup::Name, Arg(name)); }
   IVtGroupProperties GetProperties() const { return Bind<IVtGroupProperties>(Get(KORVtDispId::PropertyGroup::Properties)); }
+  short Save() const { return Status(Call(KORVtDispId::PropertyGroup::Save)); }
 };
 using IVtPropertyGroups = IVtCollection<IVtPropertyGroup>;
 
@@ -513,6 +535,16 @@ class IVtIntegrationStore : public IVtDispatch {
   IVtSpecificIntegrationStore GetSpecificIntegrationStore(const KORUnicodeString& applicationName) const {
     return Bind<IVtSpecificIntegrationStore>(
         Call(KORVtDispId::IntegrationStore::SpecificIntegrationStore, Arg(applicationName)));
+  }
+  // New objects of the mapping definition, saved (with the new objects they belong to) by their Save.
+  IVtPropertyGroup NewPropertyGroup(const IVtPropertyGroupType& groupType) const {
+    return Bind<IVtPropertyGroup>(Call(KORVtDispId::IntegrationStore::NewPropertyGroup, groupType.AsArgument()));
+  }
+  IVtGroupProperty NewGroupProperty(const IVtPropertyGroup& group) const {
+    return Bind<IVtGroupProperty>(Call(KORVtDispId::IntegrationStore::NewGroupProperty, group.AsArgument()));
+  }
+  IVtClassMapping NewGroupPropertyMapping(const IVtGroupProperty& property) const {
+    return Bind<IVtClassMapping>(Call(KORVtDispId::IntegrationStore::NewGroupPropertyMapping, property.AsArgument()));
   }
 };
 

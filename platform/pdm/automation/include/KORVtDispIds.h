@@ -108,6 +108,9 @@ inline constexpr DISPID OnStartLifeCycleOperation = 104;
 namespace IntegrationStore {
 inline constexpr DISPID IntegrationRegistered = 1;
 inline constexpr DISPID SpecificIntegrationStore = 10;
+inline constexpr DISPID NewPropertyGroup = 20;
+inline constexpr DISPID NewGroupProperty = 21;
+inline constexpr DISPID NewGroupPropertyMapping = 22;
 }  // namespace IntegrationStore
 
 namespace SpecificIntegrationStore {
@@ -134,18 +137,24 @@ inline constexpr DISPID Groups = 2;
 namespace PropertyGroup {
 inline constexpr DISPID Name = 1;
 inline constexpr DISPID Properties = 2;
+inline constexpr DISPID Save = 3;
 }  // namespace PropertyGroup
 
 namespace GroupProperty {
 inline constexpr DISPID Name = 1;
 inline constexpr DISPID Type = 2;
 inline constexpr DISPID Mappings = 3;
+inline constexpr DISPID Updatable = 4;
+inline constexpr DISPID Save = 5;
 }  // namespace GroupProperty
 
 namespace ClassMapping {
 inline constexpr DISPID ClassId = 1;
 inline constexpr DISPID Attribute = 2;
-inline constexpr DISPID Direction = 3;
+inline constexpr DISPID VtClass = 4;
+inline constexpr DISPID MaxLength = 5;
+inline constexpr DISPID Updatable = 6;
+inline constexpr DISPID Save = 7;
 }  // namespace ClassMapping
 
 namespace MetaInfo {
@@ -219,6 +228,7 @@ inline constexpr DISPID AddHeader = 6;
 inline constexpr DISPID RecordCount = 7;
 inline constexpr DISPID SetValue = 10;
 inline constexpr DISPID SetValueAsString = 59;
+inline constexpr DISPID SetFormattedValueAsString = 60;
 inline constexpr DISPID SetValueAsSmallInt = 12;
 inline constexpr DISPID SetValueAsInteger = 13;
 inline constexpr DISPID SetValueAsDouble = 14;

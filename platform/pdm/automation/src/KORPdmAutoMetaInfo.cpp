@@ -1,6 +1,12 @@
 // Meta information (classes, attributes, operations, mechanisms, application tools, versions) and the
 // integration stores with their CAD file types, managed classes and property group types.
 #include "KORPdmAutoObject.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "KORPdmSession.h"
 #include "KORVtDispIds.h"
 
 namespace {
@@ -37,6 +43,7 @@ class ClassAttribute final : public KORPdmAutoObject {
       return KORVariant(SHORT(_def.referencedProjectionId));
     });
   }
+  const KORPdmAttributeDef& Def() const { return _def; }
 
  private:
   KORPdmAttributeDef _def;
@@ -83,6 +90,9 @@ class Class final : public SessionBound {
       return KORVariant(Meta().Attribute(_classId, KORPdmAutoArgText(args, 0)).has_value());
     });
   }
+
+ public:
+  int16_t ClassId() const { return _classId; }
 
  private:
   const KORPdmClassDef& Def() const {
@@ -273,23 +283,6 @@ class CadFileType final : public KORPdmAutoObject {
   KORPdmCadFileType _type;
 };
 
-class ClassMapping final : public KORPdmAutoObject {
- public:
-  ClassMapping(KORPdmAutoStateHandle state, KORPdmClassMapping mapping)
-      : KORPdmAutoObject(u"VtClassMapping", std::move(state)), _mapping(std::move(mapping)) {
-    Getter(u"ClassId", Id::ClassMapping::ClassId, [this](const KORDispatchArgs&) { return KORVariant(SHORT(_mapping.classId)); });
-    Getter(u"Attribute", Id::ClassMapping::Attribute, [this](const KORDispatchArgs&) {
-      return KORPdmAutoText(_mapping.attribute);
-    });
-    Getter(u"Direction", Id::ClassMapping::Direction, [this](const KORDispatchArgs&) {
-      return KORVariant(SHORT(_mapping.direction));
-    });
-  }
-
- private:
-  KORPdmClassMapping _mapping;
-};
-
 // A named collection over a vector of definitions, made into objects by `make`.
 template <class Def, class Make>
 KORVariant NamedCollection(const KORPdmAutoStateHandle& state, std::u16string source, std::vector<Def> items, Make make) {
@@ -303,59 +296,214 @@ KORVariant NamedCollection(const KORPdmAutoStateHandle& state, std::u16string so
       }));
 }
 
-class GroupProperty final : public KORPdmAutoObject {
+// The mapping definition as the administrator's screens edit it: objects read from the definition carry
+// their identifiers, new ones (from the integration store) carry none until saved. Saving an object saves
+// the unsaved objects it belongs to with it, in one transaction, so a definition is never left half-written.
+struct KORPdmGroupDraft {
+  std::string integration;
+  std::string groupType;
+  KORPdmPropertyGroup def;
+};
+struct KORPdmPropertyDraft {
+  std::shared_ptr<KORPdmGroupDraft> group;
+  KORPdmGroupProperty def;
+};
+struct KORPdmMappingDraft {
+  std::shared_ptr<KORPdmPropertyDraft> property;
+  KORPdmClassMapping def;
+};
+
+class MappingObject : public SessionBound {
+ protected:
+  MappingObject(std::u16string source, KORPdmAutoStateHandle state, int32_t usid)
+      : SessionBound(std::move(source), std::move(state), usid) {}
+
+  // Changing the definition shared by every user of the integration is the administrator's right.
+  KORPdmStatus SaveInOneGo(const std::function<KORPdmStatus(KORPdmDatabase&)>& save) const {
+    KORPdmSession& session = State()->Session(Usid());
+    const KORPdmUser& user = session.User();
+    if (!user.administrator)
+      return KORPdmStatus::Failure("the user " + user.login + " may not change the mapping definition");
+    KORPdmDatabase& database = session.Database();
+    KORPdmDatabase::Batch batch(database);
+    if (auto status = save(database); !status) return status;
+    batch.Commit();
+    return KORPdmStatus::Ok();
+  }
+  static KORPdmStatus SaveGroup(KORPdmDatabase& database, KORPdmGroupDraft& group) {
+    if (group.def.id != 0) return KORPdmStatus::Ok();
+    return database.AddPropertyGroup(group.integration, group.groupType, group.def.name, group.def.id);
+  }
+  static KORPdmStatus SaveProperty(KORPdmDatabase& database, KORPdmPropertyDraft& property) {
+    if (auto status = SaveGroup(database, *property.group); !status) return status;
+    if (property.def.id != 0) return database.SetGroupProperty(property.def.id, property.def.name, property.def.updatable);
+    return database.AddGroupProperty(property.group->def.id, property.def.name, property.def.type, property.def.updatable,
+                                     property.def.id);
+  }
+};
+
+class ClassMapping final : public MappingObject {
  public:
-  GroupProperty(KORPdmAutoStateHandle state, KORPdmGroupProperty property)
-      : KORPdmAutoObject(u"VtGroupProperty", std::move(state)), _property(std::move(property)) {
-    Getter(u"Name", Id::GroupProperty::Name, [this](const KORDispatchArgs&) { return KORPdmAutoText(_property.name); });
-    Getter(u"Type", Id::GroupProperty::Type, [this](const KORDispatchArgs&) { return KORVariant(SHORT(_property.type)); });
-    Getter(u"Mappings", Id::GroupProperty::Mappings, [this](const KORDispatchArgs&) {
-      auto state = State();
-      auto mappings = _property.mappings;
-      return KORPdmAutoObjectAnswer(KORPdmAutoMake<KORPdmAutoCollection>(
-          u"VtClassesMappings", state, static_cast<int>(mappings.size()), [state, mappings](int i) {
-            return KORPdmAutoObjectAnswer(KORPdmAutoMake<ClassMapping>(state, mappings[static_cast<size_t>(i)]));
-          }));
-    });
+  ClassMapping(KORPdmAutoStateHandle state, int32_t usid, std::shared_ptr<KORPdmMappingDraft> draft)
+      : MappingObject(u"VtClassMapping", std::move(state), usid), _draft(std::move(draft)) {
+    Getter(u"ClassId", Id::ClassMapping::ClassId, [this](const KORDispatchArgs&) { return KORVariant(SHORT(Def().classId)); });
+    Getter(u"VtClass", Id::ClassMapping::VtClass, [this](const KORDispatchArgs& a) { return GetVtClass(a); });
+    Setter(u"VtClass", Id::ClassMapping::VtClass, [this](const KORDispatchArgs& a) { return PutVtClass(a); });
+    Getter(u"Attribute", Id::ClassMapping::Attribute, [this](const KORDispatchArgs& a) { return GetAttribute(a); });
+    Setter(u"Attribute", Id::ClassMapping::Attribute, [this](const KORDispatchArgs& a) { return PutAttribute(a); });
+    Getter(u"MaxLength", Id::ClassMapping::MaxLength, [this](const KORDispatchArgs&) { return KORVariant(SHORT(Def().maxLength)); });
+    Getter(u"Updatable", Id::ClassMapping::Updatable, [this](const KORDispatchArgs&) { return KORVariant(Def().updatable); });
+    Setter(u"Updatable", Id::ClassMapping::Updatable, [this](const KORDispatchArgs& a) { return PutUpdatable(a); });
+    StatusMethod(u"Save", Id::ClassMapping::Save, 0, 0, [this](const KORDispatchArgs& a) { return Save(a); });
   }
 
  private:
-  KORPdmGroupProperty _property;
+  KORPdmClassMapping& Def() const { return _draft->def; }
+  KORVariant GetVtClass(const KORDispatchArgs&) const;
+  KORVariant PutVtClass(const KORDispatchArgs& args);
+  KORVariant GetAttribute(const KORDispatchArgs&) const;
+  KORVariant PutAttribute(const KORDispatchArgs& args);
+  KORVariant PutUpdatable(const KORDispatchArgs& args) {
+    Def().updatable = args.Bool(0);
+    return KORVariant();
+  }
+  KORPdmStatus Save(const KORDispatchArgs&);
+
+  std::shared_ptr<KORPdmMappingDraft> _draft;
 };
 
-class PropertyGroup final : public KORPdmAutoObject {
+class GroupProperty final : public MappingObject {
  public:
-  PropertyGroup(KORPdmAutoStateHandle state, KORPdmPropertyGroup group)
-      : KORPdmAutoObject(u"VtPropertyGroup", std::move(state)), _group(std::move(group)) {
-    Getter(u"Name", Id::PropertyGroup::Name, [this](const KORDispatchArgs&) { return KORPdmAutoText(_group.name); });
-    Getter(u"Properties", Id::PropertyGroup::Properties, [this](const KORDispatchArgs&) {
-      return NamedCollection(State(), u"VtGroupProperties", _group.properties,
-                             [](const KORPdmAutoStateHandle& s, const KORPdmGroupProperty& p) {
-                               return KORPdmAutoObjectAnswer(KORPdmAutoMake<GroupProperty>(s, p));
-                             });
-    });
+  GroupProperty(KORPdmAutoStateHandle state, int32_t usid, std::shared_ptr<KORPdmPropertyDraft> draft)
+      : MappingObject(u"VtGroupProperty", std::move(state), usid), _draft(std::move(draft)) {
+    Getter(u"Name", Id::GroupProperty::Name, [this](const KORDispatchArgs&) { return KORPdmAutoText(_draft->def.name); });
+    Setter(u"Name", Id::GroupProperty::Name, [this](const KORDispatchArgs& a) { return PutName(a); });
+    Getter(u"Type", Id::GroupProperty::Type, [this](const KORDispatchArgs&) { return KORVariant(SHORT(_draft->def.type)); });
+    Getter(u"Updatable", Id::GroupProperty::Updatable, [this](const KORDispatchArgs&) { return KORVariant(_draft->def.updatable); });
+    Setter(u"Updatable", Id::GroupProperty::Updatable, [this](const KORDispatchArgs& a) { return PutUpdatable(a); });
+    Getter(u"Mappings", Id::GroupProperty::Mappings, [this](const KORDispatchArgs& a) { return GetMappings(a); });
+    StatusMethod(u"Save", Id::GroupProperty::Save, 0, 0, [this](const KORDispatchArgs& a) { return Save(a); });
   }
+  const std::shared_ptr<KORPdmPropertyDraft>& Draft() const { return _draft; }
 
  private:
-  KORPdmPropertyGroup _group;
+  KORVariant PutName(const KORDispatchArgs& args) {
+    _draft->def.name = KORPdmAutoArgText(args, 0);
+    return KORVariant();
+  }
+  KORVariant PutUpdatable(const KORDispatchArgs& args) {
+    _draft->def.updatable = args.Bool(0);
+    return KORVariant();
+  }
+  KORVariant GetMappings(const KORDispatchArgs&) const {
+    auto state = State();
+    const int32_t usid = Usid();
+    auto draft = _draft;
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<KORPdmAutoCollection>(
+        u"VtClassesMappings", state, static_cast<int>(draft->def.mappings.size()), [state, usid, draft](int i) {
+          auto mapping = std::make_shared<KORPdmMappingDraft>(
+              KORPdmMappingDraft{draft, draft->def.mappings[static_cast<size_t>(i)]});
+          return KORPdmAutoObjectAnswer(KORPdmAutoMake<ClassMapping>(state, usid, std::move(mapping)));
+        }));
+  }
+  KORPdmStatus Save(const KORDispatchArgs&) {
+    return SaveInOneGo([this](KORPdmDatabase& database) { return SaveProperty(database, *_draft); });
+  }
+
+  std::shared_ptr<KORPdmPropertyDraft> _draft;
 };
 
-class PropertyGroupType final : public KORPdmAutoObject {
+class PropertyGroup final : public MappingObject {
  public:
-  PropertyGroupType(KORPdmAutoStateHandle state, KORPdmPropertyGroupType type)
-      : KORPdmAutoObject(u"VtPropertyGroupType", std::move(state)), _type(std::move(type)) {
+  PropertyGroup(KORPdmAutoStateHandle state, int32_t usid, std::shared_ptr<KORPdmGroupDraft> draft)
+      : MappingObject(u"VtPropertyGroup", std::move(state), usid), _draft(std::move(draft)) {
+    Getter(u"Name", Id::PropertyGroup::Name, [this](const KORDispatchArgs&) { return KORPdmAutoText(_draft->def.name); });
+    Setter(u"Name", Id::PropertyGroup::Name, [this](const KORDispatchArgs& a) { return PutName(a); });
+    Getter(u"Properties", Id::PropertyGroup::Properties, [this](const KORDispatchArgs& a) { return GetProperties(a); });
+    StatusMethod(u"Save", Id::PropertyGroup::Save, 0, 0, [this](const KORDispatchArgs& a) { return Save(a); });
+  }
+  const std::shared_ptr<KORPdmGroupDraft>& Draft() const { return _draft; }
+
+ private:
+  KORVariant PutName(const KORDispatchArgs& args) {
+    _draft->def.name = KORPdmAutoArgText(args, 0);
+    return KORVariant();
+  }
+  KORVariant GetProperties(const KORDispatchArgs&) const {
+    const int32_t usid = Usid();
+    auto draft = _draft;
+    return NamedCollection(State(), u"VtGroupProperties", draft->def.properties,
+                           [usid, draft](const KORPdmAutoStateHandle& s, const KORPdmGroupProperty& p) {
+                             auto property = std::make_shared<KORPdmPropertyDraft>(KORPdmPropertyDraft{draft, p});
+                             return KORPdmAutoObjectAnswer(KORPdmAutoMake<GroupProperty>(s, usid, std::move(property)));
+                           });
+  }
+  KORPdmStatus Save(const KORDispatchArgs&) {
+    return SaveInOneGo([this](KORPdmDatabase& database) { return SaveGroup(database, *_draft); });
+  }
+
+  std::shared_ptr<KORPdmGroupDraft> _draft;
+};
+
+class PropertyGroupType final : public SessionBound {
+ public:
+  PropertyGroupType(KORPdmAutoStateHandle state, int32_t usid, std::string integration, KORPdmPropertyGroupType type)
+      : SessionBound(u"VtPropertyGroupType", std::move(state), usid), _integration(std::move(integration)),
+        _type(std::move(type)) {
     Getter(u"Name", Id::PropertyGroupType::Name, [this](const KORDispatchArgs&) { return KORPdmAutoText(_type.name); });
-    Getter(u"Groups", Id::PropertyGroupType::Groups, [this](const KORDispatchArgs&) {
-      return NamedCollection(State(), u"VtPropertyGroups", _type.groups,
-                             [](const KORPdmAutoStateHandle& s, const KORPdmPropertyGroup& g) {
-                               return KORPdmAutoObjectAnswer(KORPdmAutoMake<PropertyGroup>(s, g));
-                             });
-    });
+    Getter(u"Groups", Id::PropertyGroupType::Groups, [this](const KORDispatchArgs& a) { return GetGroups(a); });
   }
+  const std::string& Integration() const { return _integration; }
+  const std::string& Name() const { return _type.name; }
 
  private:
+  KORVariant GetGroups(const KORDispatchArgs&) const {
+    const int32_t usid = Usid();
+    return NamedCollection(State(), u"VtPropertyGroups", _type.groups,
+                           [usid, integration = _integration, typeName = _type.name](const KORPdmAutoStateHandle& s,
+                                                                                    const KORPdmPropertyGroup& g) {
+                             auto draft = std::make_shared<KORPdmGroupDraft>(KORPdmGroupDraft{integration, typeName, g});
+                             return KORPdmAutoObjectAnswer(KORPdmAutoMake<PropertyGroup>(s, usid, std::move(draft)));
+                           });
+  }
+  std::string _integration;
   KORPdmPropertyGroupType _type;
 };
+
+KORVariant ClassMapping::GetVtClass(const KORDispatchArgs&) const {
+  if (!Meta().Class(Def().classId)) return KORVariant();
+  return KORPdmAutoObjectAnswer(KORPdmAutoMake<Class>(State(), Usid(), Def().classId));
+}
+
+KORVariant ClassMapping::PutVtClass(const KORDispatchArgs& args) {
+  const Class* vtClass = KORPdmAutoNativeOf<Class>(args.Dispatch(0).Get());
+  if (!vtClass) throw KORAutomationError(DISP_E_TYPEMISMATCH, u"VtClass takes a class of this client");
+  Def().classId = vtClass->ClassId();
+  return KORVariant();
+}
+
+KORVariant ClassMapping::GetAttribute(const KORDispatchArgs&) const {
+  std::optional<KORPdmAttributeDef> attribute = Meta().Attribute(Def().classId, Def().attribute);
+  if (!attribute) return KORVariant();
+  return KORPdmAutoObjectAnswer(KORPdmAutoMake<ClassAttribute>(State(), std::move(*attribute)));
+}
+
+KORVariant ClassMapping::PutAttribute(const KORDispatchArgs& args) {
+  const ClassAttribute* attribute = KORPdmAutoNativeOf<ClassAttribute>(args.Dispatch(0).Get());
+  if (!attribute) throw KORAutomationError(DISP_E_TYPEMISMATCH, u"Attribute takes a class attribute of this client");
+  Def().attribute = attribute->Def().name;
+  return KORVariant();
+}
+
+KORPdmStatus ClassMapping::Save(const KORDispatchArgs&) {
+  return SaveInOneGo([this](KORPdmDatabase& database) {
+    KORPdmPropertyDraft& property = *_draft->property;
+    if (property.def.id == 0)
+      if (auto status = SaveProperty(database, property); !status) return status;
+    if (Def().id != 0) return database.SetClassMapping(Def());
+    return database.AddClassMapping(property.def.id, Def(), Def().id);
+  });
+}
 
 class SpecificIntegrationStore final : public SessionBound {
  public:
@@ -378,8 +526,8 @@ class SpecificIntegrationStore final : public SessionBound {
     });
     Getter(u"PropertyGroupTypes", Id::SpecificIntegrationStore::PropertyGroupTypes, [this](const KORDispatchArgs&) {
       return NamedCollection(State(), u"VtPropertyGroupTypes", Integration().groupTypes,
-                             [](const KORPdmAutoStateHandle& s, const KORPdmPropertyGroupType& t) {
-                               return KORPdmAutoObjectAnswer(KORPdmAutoMake<PropertyGroupType>(s, t));
+                             [usid = Usid(), name = _name](const KORPdmAutoStateHandle& s, const KORPdmPropertyGroupType& t) {
+                               return KORPdmAutoObjectAnswer(KORPdmAutoMake<PropertyGroupType>(s, usid, name, t));
                              });
     });
   }
@@ -407,6 +555,33 @@ class IntegrationStore final : public SessionBound {
              if (!Meta().Integration(name)) return KORVariant();
              return KORPdmAutoObjectAnswer(KORPdmAutoMake<SpecificIntegrationStore>(State(), Usid(), name));
            });
+    Method(u"NewPropertyGroup", Id::IntegrationStore::NewPropertyGroup, 1, 1,
+           [this](const KORDispatchArgs& a) { return NewPropertyGroup(a); });
+    Method(u"NewGroupProperty", Id::IntegrationStore::NewGroupProperty, 1, 1,
+           [this](const KORDispatchArgs& a) { return NewGroupProperty(a); });
+    Method(u"NewGroupPropertyMapping", Id::IntegrationStore::NewGroupPropertyMapping, 1, 1,
+           [this](const KORDispatchArgs& a) { return NewGroupPropertyMapping(a); });
+  }
+
+ private:
+  // New, unsaved objects of the mapping definition, each under the object given.
+  KORVariant NewPropertyGroup(const KORDispatchArgs& args) const {
+    const auto* type = KORPdmAutoNativeOf<PropertyGroupType>(args.Dispatch(0).Get());
+    if (!type) throw KORAutomationError(DISP_E_TYPEMISMATCH, u"NewPropertyGroup takes a property group type");
+    auto draft = std::make_shared<KORPdmGroupDraft>(KORPdmGroupDraft{type->Integration(), type->Name(), {}});
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<PropertyGroup>(State(), Usid(), std::move(draft)));
+  }
+  KORVariant NewGroupProperty(const KORDispatchArgs& args) const {
+    const auto* group = KORPdmAutoNativeOf<PropertyGroup>(args.Dispatch(0).Get());
+    if (!group) throw KORAutomationError(DISP_E_TYPEMISMATCH, u"NewGroupProperty takes a property group");
+    auto draft = std::make_shared<KORPdmPropertyDraft>(KORPdmPropertyDraft{group->Draft(), {}});
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<GroupProperty>(State(), Usid(), std::move(draft)));
+  }
+  KORVariant NewGroupPropertyMapping(const KORDispatchArgs& args) const {
+    const auto* property = KORPdmAutoNativeOf<GroupProperty>(args.Dispatch(0).Get());
+    if (!property) throw KORAutomationError(DISP_E_TYPEMISMATCH, u"NewGroupPropertyMapping takes a group property");
+    auto draft = std::make_shared<KORPdmMappingDraft>(KORPdmMappingDraft{property->Draft(), {}});
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<ClassMapping>(State(), Usid(), std::move(draft)));
   }
 };
 

@@ -109,6 +109,8 @@ class RecordList final : public KORPdmAutoObject {
     StatusMethod(u"SetValueAsString", Id::RecordList::SetValueAsString, 3, 3, [this](const KORDispatchArgs& args) {
       return _list.SetValueAsString(args.Long(1), KORPdmAutoArgText(args, 0), KORPdmAutoArgText(args, 2));
     });
+    StatusMethod(u"SetFormattedValueAsString", Id::RecordList::SetFormattedValueAsString, 4, 4,
+                 [this](const KORDispatchArgs& a) { return SetFormattedValueAsString(a); });
     StatusMethod(u"SetValueAsSmallInt", Id::RecordList::SetValueAsSmallInt, 3, 3, [this](const KORDispatchArgs& args) {
       return _list.SetValueAsSmallInt(args.Long(1), KORPdmAutoArgText(args, 0), args.Short(2));
     });
@@ -190,6 +192,11 @@ class RecordList final : public KORPdmAutoObject {
   const KORPdmColumn& Column(LONG index) const {
     if (index < 0 || index >= _list.HeaderCount()) throw KORAutomationError(DISP_E_BADINDEX, u"no column at that index");
     return _list.Header(index);
+  }
+  // (column, row, format, text)
+  KORPdmStatus SetFormattedValueAsString(const KORDispatchArgs& args) {
+    return _list.SetFormattedValueAsString(args.Long(1), KORPdmAutoArgText(args, 0), KORPdmAutoArgText(args, 2),
+                                           KORPdmAutoArgText(args, 3));
   }
   KORPdmRecordList _list;
 };

@@ -12,6 +12,8 @@ KORTraceChannel& GetTraceVtiLargeAssembly();
 KORTraceChannel& GetTraceVtiXML();
 KORTraceChannel& GetTraceVtiPerfo();
 KORTraceChannel& GetTraceVtiPostProcessMngr();
+// The attribute mapping manager ("KORVtiMMngr").
+KORTraceChannel& GetTraceVtiMMngr();
 KORTraceChannel& GetTraceZELError();
 // Dialogs of the services library ("KORVti_Dia").
 KORTraceChannel& GetTraceVtiDia();

@@ -15,5 +15,6 @@ KORVTI_TRACE(GetTraceVtiLargeAssembly, "KORVtiLargeAssembly", "PDM integration: 
 KORVTI_TRACE(GetTraceVtiXML, "KORVtiXML", "PDM integration: XML report")
 KORVTI_TRACE(GetTraceVtiPerfo, "KORVtiPerfo", "PDM integration: performance probes")
 KORVTI_TRACE(GetTraceVtiPostProcessMngr, "KORVtiPostProcessMngr", "PDM integration: post-process manager")
+KORVTI_TRACE(GetTraceVtiMMngr, "KORVtiMMngr", "PDM integration: attribute mapping")
 KORVTI_TRACE(GetTraceZELError, "ZELError", "PDM integration: errors")
 KORVTI_TRACE(GetTraceVtiDia, "KORVti_Dia", "PDM integration: dialogs")

@@ -1,0 +1,215 @@
+// Mapping of PDM attributes into the documents a PDM operation touched, and drawings' revision blocks.
+#include "mapping/KORVtiMappingDocManager.h"
+
+#include "KORIDBItemInPDM.h"
+#include "KORIDBItemInt.h"
+#include "KORPath.h"
+#include "KORVtiDocServices.h"
+#include "KORVtiItemServices.h"
+#include "KORVtiPerfoManager.h"
+#include "KORVtiReportWindowManager.h"
+#include "mapping/KORVtiMappingMngr.h"
+#include "mapping/KORVtiTitleBlock.h"
+#include "session/VTCOMUtil.h"
+
+KORVtiStatic<KORListValKORUnicodeString> KORVtiMappingDocManager::_RecordedNames;
+KORVtiStatic<KORListValKORUnicodeString> KORVtiMappingDocManager::_RecordedUUIDs;
+KORVtiStatic<KORRawCollint> KORVtiMappingDocManager::_RecordedKinds;
+KORVtiStatic<KORRawCollint> KORVtiMappingDocManager::_RecordedFlags;
+KORVtiStatic<IVtRecordList> KORVtiMappingDocManager::_RecordedRecordList;
+
+namespace {
+
+int mappingPending = 0;
+
+// The operation of the recorded record list's first row that writes the revision block of drawings.
+constexpr long ReleaseOperationId = 7;
+constexpr long ReleasedState = KORPdmState::Released;
+constexpr const char* DescriptorType = "KORxPDMInternalDescriptor";
+constexpr const char* SheetItemType = "KORDrawing_Sheet";
+
+// Whether the item stands for a document that is only described, not loaded.
+bool IsDescriptor(const KORIDBItemInt_var& item) {
+  for (const KORBaseUnknown* object = item ? item->GetImpl() : nullptr; object; object = object->GetExtendedObject())
+    if (object->GetLateType() == DescriptorType) return true;
+  return false;
+}
+
+KORDocumentRef DocumentOf(const KORIDBItemInt_var& item) {
+  KORDocumentRef document;
+  if (item) item->GetDocument(document);
+  return document;
+}
+
+}  // namespace
+
+int KORVtiIsDocumentMappingDirty(const KORDocument* document) {
+  if (!document) return 0;
+  return KORVtiIsMappingDirty(const_cast<KORDocument*>(document)->shared_from_this()) ? 1 : 0;
+}
+
+int KORVtiMappingDocManager::IsPending() { return mappingPending; }
+
+HRESULT KORVtiMappingDocManager::SetRecordedObjects(const KORListValKORUnicodeString& names,
+                                                    const KORListValKORUnicodeString& uuids, const KORRawCollint& kinds,
+                                                    const IVtRecordList& records, const KORRawCollint& flags) {
+  // A recording not mapped yet is mapped now rather than replaced unseen.
+  if (mappingPending) {
+    int dirty = 0;
+    (void)MapRecordedDocuments(dirty);
+  }
+  ClearRecordedObjects();
+  const long count = records.GetRecordCount();
+  if (names.Size() != count || uuids.Size() != count || kinds.Size() != count || flags.Size() != count)
+    return E_FAIL;
+  *_RecordedRecordList = records;
+  _RecordedNames->AppendList(names);
+  _RecordedUUIDs->AppendList(uuids);
+  _RecordedKinds->AppendList(kinds);
+  _RecordedFlags->AppendList(flags);
+  mappingPending = 1;
+  return S_OK;
+}
+
+void KORVtiMappingDocManager::ClearRecordedObjects() {
+  _RecordedNames->RemoveAll();
+  _RecordedUUIDs->RemoveAll();
+  _RecordedKinds->RemoveAll();
+  _RecordedFlags->RemoveAll();
+  _RecordedRecordList->Release();
+}
+
+HRESULT KORVtiMappingDocManager::MapRecordedDocuments(int& mappingDirty) {
+  mappingDirty = 0;
+  if (!mappingPending) return S_OK;
+  mappingPending = 0;
+  KORVtiPerfoInstance probe("KORVtiMappingDocManager", "Map");
+  const IVtRecordList records = *_RecordedRecordList;
+  KORListValKORUnicodeString notMapped;
+  for (int k = 1; k <= _RecordedNames->Size(); ++k) {
+    const int kind = (*_RecordedKinds)[k];
+    if (kind == KORVtiRecordedKind::Nothing) continue;
+    const KORUnicodeString& path = (*_RecordedNames)[k];
+    const long row = k - 1;
+    KORIDBItemInt_var item = KORVtiGetDBItemFromNameAndUUID(path, (*_RecordedUUIDs)[k]);
+    KORIDBItem_var dbItem(item.get());
+    try {
+      if (!dbItem) {
+        long classId = 0;
+        KORUnicodeString className;
+        if (kind == KORVtiRecordedKind::MapFromRecord && records.GetValueAsInteger("CLASS_ID", row, classId) == 0 &&
+            classId > 0 && S_GetClassNameFromClassID(short(classId), className) == 0 && !className.IsEmpty() &&
+            KORVtiMappingMngr::HasVANTOREL2KORVARevisionMapping(className))
+          notMapped.Append(path);
+        continue;
+      }
+      KORUnicodeString className;
+      const bool classFound = S_GetClassNameFromDBItem(item, className) == 0;
+      switch (kind) {
+        case KORVtiRecordedKind::MapFromObject:
+          if (!classFound || !KORVtiMappingMngr::HasVANTOREL2KORVARevisionMapping(className)) break;
+          // A document that is only described would have to be opened, mapped and saved for it; until then
+          // it is reported rather than left unmapped unseen.
+          if (IsDescriptor(item)) {
+            notMapped.Append(path);
+            break;
+          }
+          (void)KORVtiMappingMngr::VANTOREL2KORVA_Rev(item, className);
+          if (!mappingDirty) mappingDirty = KORVtiIsDocumentMappingDirty(DocumentOf(item).get());
+          break;
+        case KORVtiRecordedKind::MapFromRecord: {
+          KORIDBItemInPDM_var inPdm(item.get());
+          int state = -2;
+          if (inPdm) inPdm->GetState(state);
+          if (state != KORPdmState::New && state != KORPdmState::CheckedOut && (*_RecordedFlags)[k] != 1) break;
+          IVtRecord record = records.GetRecord(row);
+          if (!IsDescriptor(item)) {
+            if (classFound) (void)KORVtiMappingMngr::VANTOREL2KORVA_Rev(item, className, record);
+            KORDocumentRef document = DocumentOf(item);
+            if (!mappingDirty) mappingDirty = KORVtiIsDocumentMappingDirty(document.get());
+            KORString itemType;
+            item->GetItemType(itemType);
+            long operation = 0;
+            if (document && document->GetType() == "KORDrawing" && records.GetRecordCount() > 0 &&
+                itemType != KORString(SheetItemType) && records.GetValueAsInteger("OPERATION_ID", 0, operation) == 0 &&
+                operation == ReleaseOperationId) {
+              (void)MapRevisionBlock(dbItem, document);
+              if (!mappingDirty) mappingDirty = KORVtiIsDocumentMappingDirty(document.get());
+            }
+          } else if (classFound && KORVtiMappingMngr::HasVANTOREL2KORVARevisionMapping(className)) {
+            KORUnicodeString revision, recorded;
+            if (inPdm) inPdm->GetRevision(revision);
+            (void)records.GetValueAsString("REVISION", row, recorded);
+            if (revision != recorded) notMapped.Append(path);
+          }
+          break;
+        }
+        case KORVtiRecordedKind::ReloadTitleBlock:
+          (void)VantorelLoadTitleBlock(item);
+          break;
+        default:
+          break;
+      }
+    } catch (const KORAutomationError&) {
+      // One object the PDM cannot answer for does not stop the mapping of the others; it is reported.
+      notMapped.Append(path);
+    }
+  }
+  if (!notMapped.IsEmpty()) {
+    KORUnicodeString text;
+    for (int i = 1; i <= notMapped.Size(); ++i) {
+      KORUnicodeString folder, name;
+      KORSplitPath(notMapped[i], folder, name);
+      text += KORUnicodeString("\n") + name;
+    }
+    AddErrorToReport("MappingFailedDueToCacheMode", "KORVantorelIntegration", text);
+  }
+  ClearRecordedObjects();
+  return S_OK;
+}
+
+HRESULT KORVtiMappingDocManager::MapRevisionBlock(const KORIDBItem_var& item, const KORDocumentRef& drawing) {
+  if (!item || !drawing) return E_FAIL;
+  const KORVtiMngdMappingClass* mapping = KORVtiMappingMngr::GetInfosForMGT("Revision Block");
+  if (!mapping || mapping->_count == 0) return E_FAIL;
+  IVtRecordList list;
+  if (AttachVtRecordList(list) != 0) return 1;
+  KORIDBItemInPDM_var inPdm(item.get());
+  int16_t classId = 0;
+  int32_t objectId = 0;
+  // The block belongs to this item's object: without both identifiers there is no object to read it from.
+  if (!inPdm || FAILED(inPdm->GetClassID(classId)) || FAILED(inPdm->GetObjectID(objectId))) return E_FAIL;
+  IVtObject object;
+  if (AttachVtObject(object, classId) != 0) return E_FAIL;
+  object.SetObjectId(objectId);
+  object.AddAllAttributes();
+  if (object.Retrieve() != 0) return E_FAIL;
+  IVtClass vtClass = object.GetVtClass();
+  if (!vtClass || !vtClass.GetAttributes()) return 1;
+  IVtObjects revisions = object.RetrieveAllRevisions();
+  list.CopyVtRecord(object.GetData(), 0);
+  const IVtRecordList recorded = *_RecordedRecordList;
+  if (recorded) list.CopyExternal(recorded);
+  int row = 0;
+  (void)KORVtiMappingMngr::VANTOREL2KORVA_RevisionBlock(item, list, mapping, row);
+  KORUnicodeString current;
+  (void)list.GetValueAsString("REVISION", 0, current);
+  list.Clear();
+  row = 1;
+  for (long i = 0, n = revisions ? revisions.GetCount() : 0; i < n; ++i) {
+    IVtObject revision = revisions.GetItem(i);
+    if (!revision) continue;
+    revision.AddAllAttributes();
+    if (revision.Retrieve() != 0) continue;
+    IVtRecord data = revision.GetData();
+    if (!data || data.GetValueAsInteger("STATE") != ReleasedState || data.GetValueAsString("REVISION") == current)
+      continue;
+    list.CopyVtRecord(data, 0);
+    RecListPrintForDebug(list, "RevList");
+    (void)KORVtiMappingMngr::VANTOREL2KORVA_RevisionBlock(item, list, mapping, row);
+    list.Clear();
+    ++row;
+  }
+  list.Clear();
+  return S_OK;
+}

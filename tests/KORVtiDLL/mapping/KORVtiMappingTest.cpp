@@ -1,0 +1,351 @@
+// The attribute mapping both ways against a fresh PDM installation and real host documents: the mapping
+// definition read once per class and group and then answered from the cache, a part's properties and a
+// drawing's title-block texts written into a record list, stored on their PDM objects and loaded back into a
+// fresh session's documents, revision blocks after a release, values that cannot be mapped reported, and
+// the CAD stamps written back.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "KORDocumentFile.h"
+#include "KORDocumentIntrospectionServices.h"
+#include "KORDocumentServices.h"
+#include "KORDrawing.h"
+#include "KOREDBItemIntAdapter.h"
+#include "KORIDBItem.h"
+#include "KORPdmAutomation.h"
+#include "KORPdmClient.h"
+#include "KORPdmObjectStore.h"
+#include "KORProduct.h"
+#include "KORSession.h"
+#include "KORVtiItemManager.h"
+#include "KORVtiPdmFixture.h"
+#include "KORVtiReportWindowManager.h"
+#include "items/KOREDBItemInPDM.h"
+#include "mapping/KORVtiAttributeLoading.h"
+#include "mapping/KORVtiMappingDocManager.h"
+#include "mapping/KORVtiMappingMngr.h"
+#include "mapping/KORVtiTitleBlock.h"
+
+namespace {
+
+namespace C = KORPdmDefaultClass;
+
+class KORVtiMappingTest : public KORVtiPdmTest {
+ protected:
+  void SetUp() override {
+    KORVtiPdmTest::SetUp();
+    KORSession::Create("mapping test");
+    KOREDBItemInPDM::ResetStatics();
+    ResetReporter();
+    ConnectModule();
+  }
+  void TearDown() override {
+    KORVtiCADDllApp->ResetOnDisconnect();
+    KORSession::End();
+    KOREDBItemInPDM::ResetStatics();
+    ResetReporter();
+    KORVtiPdmTest::TearDown();
+  }
+
+  std::string WorkPath(const std::string& name) const { return (std::filesystem::path(Folder()) / "work" / name).string(); }
+  static KORPdmFaults& Faults() { return KORPdmRunningClient()->Faults(); }
+
+  static KORIDBItemInt_var ItemOf(const KORDocumentRef& document) { return KORIDBItemInt_var(document->GetObject()); }
+  static void SetHost(const KORDocumentRef& document, const std::string& name, const std::string& value) {
+    KORIDBItem_var item(document->GetObject());
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->SetProperty(KORUnicodeString::FromUTF8(name), KORUnicodeString::FromUTF8(value)), S_OK) << name;
+  }
+  static std::string Host(const KORDocumentRef& document, const std::string& name) {
+    KORIDBItem_var item(document->GetObject());
+    KORListValKORUnicodeString names, values;
+    names.Append(KORUnicodeString::FromUTF8(name));
+    if (!item || FAILED(item->GetProperties(names, values, 0))) return "<none>";
+    const int at = names.Locate(KORUnicodeString::FromUTF8(name));
+    return at ? values[at].ToUTF8() : "<none>";
+  }
+  // The mapped record list of a document, as every save fills it.
+  static IVtRecordList TitleBlockOf(const KORDocumentRef& document, HRESULT expected = S_OK) {
+    IVtRecordList list;
+    EXPECT_EQ(AttachVtRecordList(list), 0);
+    EXPECT_EQ(RecListAddRecord(list, ItemOf(document)), S_OK);
+    EXPECT_EQ(KORVtiFillRecordListTitleBlock(ItemOf(document), list, false), expected);
+    return list;
+  }
+  static std::string Column(const IVtRecordList& list, const char* column) {
+    if (list.GetHeaderIndex(column) < 0) return "<no column>";
+    KORUnicodeString value;
+    return list.GetValueAsString(column, 0, value) == 0 ? value.ToUTF8() : "<unreadable>";
+  }
+  // Stores the mapped columns on the object, as the PDM's save does with the record list.
+  static void StoreOnObject(const IVtRecordList& list, KORPdmObjectRef ref, const std::vector<std::string>& columns) {
+    IVtObject object;
+    ASSERT_EQ(AttachVtObject(object, ref.classId), 0);
+    object.SetObjectId(ref.objectId);
+    for (const std::string& column : columns) {
+      ASSERT_GE(list.GetHeaderIndex(KORUnicodeString::FromUTF8(column)), 0) << column;
+      object.AddAttributes(KORUnicodeString::FromUTF8(column));
+      object.SetValue(KORUnicodeString::FromUTF8(column), list.GetValue(KORUnicodeString::FromUTF8(column), 0));
+    }
+    ASSERT_EQ(object.Update(), 0);
+  }
+  static std::string InPdm(KORPdmObjectRef ref, const char* attribute) {
+    KORPdmRecord record;
+    EXPECT_TRUE(CoreSession().ObjectStore().GetAttributes(ref, {attribute}, record).IsOk());
+    return record.GetValue(attribute).AsString();
+  }
+  static std::vector<std::string> ReportKeys() {
+    std::vector<std::string> keys;
+    for (const KORVtiReportError& e : KORVtiReportWindowManager::Get().Errors()) keys.push_back(e.GetKey().ConvertToChar());
+    return keys;
+  }
+  // A session of its own, connected again (the end of a host session disconnects): the documents are read
+  // again from their files, the mapping definition from the PDM.
+  KORDocumentRef InFreshSession(const std::string& path) {
+    KORVtiCADDllApp->ResetOnDisconnect();
+    KORSession::End();
+    KORVtiForgetModuleState();
+    KOREDBItemInPDM::ResetStatics();
+    KORSession::Create("fresh session");
+    ConnectModule();
+    KORDocumentRef opened;
+    EXPECT_EQ(KORDocumentServices::Open(path, opened), S_OK) << KORDocumentServices::GetLastError();
+    return opened;
+  }
+  static void AddParameterTo(const KORDocumentRef& document, const std::string& name, const std::string& value) {
+    KORParameter p;
+    p.name = name;
+    p.value = value;
+    EXPECT_EQ(document->Parameters().Add(p), S_OK);
+  }
+  static KORDrawingTextRef AddText(const KORDocumentRef& drawing, const std::string& parameter, const std::string& value) {
+    KORDrawingSheetRef sheet = drawing->GetDrawing()->GetSheets().empty() ? nullptr : drawing->GetDrawing()->GetSheets().front();
+    if (!sheet) {
+      EXPECT_EQ(drawing->GetDrawing()->AddSheet("Sheet.1", sheet), S_OK);
+    }
+    KORDrawingViewRef view = sheet->GetViews().empty() ? nullptr : sheet->GetViews().front();
+    if (!view) {
+      EXPECT_EQ(sheet->AddView("Background", view), S_OK);
+    }
+    KORParameter p;
+    p.name = parameter;
+    p.value = value;
+    EXPECT_EQ(drawing->Parameters().Add(p), S_OK);
+    KORDrawingTextRef text;
+    EXPECT_EQ(view->AddText("Text." + parameter, value, text), S_OK);
+    text->SetAlias(parameter);
+    return text;
+  }
+};
+
+TEST_F(KORVtiMappingTest, DefinitionIsReadOnceWithItsParentsAndThenAnsweredFromTheCache) {
+  Faults().ResetCalls();
+  KORVtiMngdMappingClass* part = KORVtiMappingMngr::GetInfosForClass("KORVA Part");
+  ASSERT_NE(part, nullptr);
+  ASSERT_NE(part->_father, nullptr);
+  EXPECT_EQ(part->_father->_className, KORUnicodeString("KORVA Document"));
+  EXPECT_EQ(part->_count, 4);
+  EXPECT_EQ(part->_attrKALArray[0], KORUnicodeString("CN_PART_NUMBER"));
+  EXPECT_EQ(part->_displaySizesArray[0], 40);
+  EXPECT_EQ(part->_dirArray[0], KORVTI_BOTH);
+  EXPECT_EQ(part->_dirArray[3], KORVTI_KORVA2VANTOREL) << "CN_MASS goes to the PDM only";
+  const int read = Faults().Calls("Mappings");
+  EXPECT_GT(read, 0);
+
+  // The second load of the class, its parent and a group type touch the PDM no more.
+  KORVtiMappingMngr::GetInfosForMGT("Special Attributes");
+  const int afterSpecial = Faults().Calls("Mappings") + Faults().Calls("PropertyGroupTypes");
+  EXPECT_EQ(KORVtiMappingMngr::GetInfosForClass("KORVA Part"), part);
+  EXPECT_EQ(KORVtiMappingMngr::GetInfosForClass("KORVA Document"), part->_father);
+  KORVtiMappingMngr::GetInfosForMGT("Special Attributes");
+  EXPECT_EQ(Faults().Calls("Mappings") + Faults().Calls("PropertyGroupTypes"), afterSpecial);
+}
+
+TEST_F(KORVtiMappingTest, ADefinitionCutShortByThePdmIsNotCachedAsIfWhole) {
+  Faults().FailWithError("Mappings", "the PDM went away");
+  EXPECT_EQ(KORVtiMappingMngr::GetInfosForClass("KORVA Part"), nullptr);
+  IVtRecordList list;
+  ASSERT_EQ(AttachVtRecordList(list), 0);
+  Faults().Clear("Mappings");
+  KORVtiMngdMappingClass* part = KORVtiMappingMngr::GetInfosForClass("KORVA Part");
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(part->_count, 4) << "read again whole once the PDM answers";
+}
+
+TEST_F(KORVtiMappingTest, GroupCacheKeysNeverMixAWholeTypeWithOneGroupOrTwoPairsOfNames) {
+  KORPdmDatabase& db = CoreSession().Database();
+  ASSERT_TRUE(db.AddClassMapping("KORVA", "A_B", "C", "FROM_A_B_C", KORPdmType::Text, KORPdmMappingDirection::Both,
+                                 C::Part, "RQX_DESCRIPTION").IsOk());
+  ASSERT_TRUE(db.AddClassMapping("KORVA", "A", "B_C", "FROM_A_BC", KORPdmType::Text, KORPdmMappingDirection::Both,
+                                 C::Part, "RQX_SOURCE").IsOk());
+  ASSERT_TRUE(db.AddClassMapping("KORVA", "A", "Dummy", "FROM_DUMMY", KORPdmType::Text, KORPdmMappingDirection::Both,
+                                 C::Part, "RQX_DEFINITION").IsOk());
+  ASSERT_TRUE(db.AddClassMapping("KORVA", "A", "Other", "FROM_OTHER", KORPdmType::Text, KORPdmMappingDirection::Both,
+                                 C::Part, "RQX_NOMENCLATURE").IsOk());
+  KORVtiMngdMappingClass* abc = KORVtiMappingMngr::GetInfosForMGT("A_B", "C");
+  KORVtiMngdMappingClass* a_bc = KORVtiMappingMngr::GetInfosForMGT("A", "B_C");
+  KORVtiMngdMappingClass* dummy = KORVtiMappingMngr::GetInfosForMGT("A", "Dummy");
+  KORVtiMngdMappingClass* whole = KORVtiMappingMngr::GetInfosForMGT("A");
+  ASSERT_TRUE(abc && a_bc && dummy && whole);
+  EXPECT_EQ(abc->_attrKALArray[0], KORUnicodeString("FROM_A_B_C"));
+  EXPECT_EQ(a_bc->_attrKALArray[0], KORUnicodeString("FROM_A_BC"));
+  EXPECT_EQ(dummy->_count, 1);
+  EXPECT_EQ(whole->_count, 3) << "the whole type holds every group";
+}
+
+TEST_F(KORVtiMappingTest, APartsPropertiesGoToThePdmAndComeBackIntoAFreshSession) {
+  KORDocumentRef part = KORVtiTestSaved("KORPart", WorkPath("Bracket.KORPart"));
+  const KORPdmObjectRef ref = KORVtiTestInPdm(CoreSession(), part);
+  SetHost(part, "CN_PART_NUMBER", "BR-1001");
+  SetHost(part, "CN_DESCRIPTIONREF", "Mounting bracket");
+  SetHost(part, "CN_REVISION", "B");
+  IVtRecordList list = TitleBlockOf(part);
+  EXPECT_EQ(Column(list, "RQX_PART_NUMBER"), "BR-1001");
+  EXPECT_EQ(Column(list, "RQX_DESCRIPTION"), "Mounting bracket");
+  EXPECT_EQ(Column(list, "RQX_CAD_REVISION"), "B");
+  EXPECT_EQ(Column(list, "REVISION"), "<no column>") << "revision attributes never go from the host";
+  StoreOnObject(list, ref, {"RQX_PART_NUMBER", "RQX_DESCRIPTION", "RQX_CAD_REVISION"});
+  EXPECT_EQ(InPdm(ref, "RQX_PART_NUMBER"), "BR-1001");
+
+  // The host side forgets; the PDM holds the values, and someone changes one there.
+  SetHost(part, "CN_PART_NUMBER", "stale");
+  SetHost(part, "CN_DESCRIPTIONREF", "stale");
+  ASSERT_EQ(KORDocumentServices::Save(part), S_OK);
+  KORPdmRecord change;
+  ASSERT_TRUE(change.SetValue("RQX_DESCRIPTION", KORPdmValue("Bracket, changed in the PDM")).IsOk());
+  ASSERT_TRUE(CoreSession().ObjectStore().SetAttributes(ref, change).IsOk());
+
+  // The document's initialisation, as it enters the connected session, loads the PDM's values into it.
+  KORDocumentRef again = InFreshSession(WorkPath("Bracket.KORPart"));
+  EXPECT_EQ(Host(again, "CN_PART_NUMBER"), "BR-1001");
+  EXPECT_EQ(Host(again, "CN_DESCRIPTIONREF"), "Bracket, changed in the PDM");
+  EXPECT_EQ(Host(again, "CN_REVISION"), "B");
+}
+
+TEST_F(KORVtiMappingTest, ADrawingsTitleBlockTextsGoBothWaysAndItsRevisionBlockFillsAfterARelease) {
+  KORDocumentRef drawing = KORVtiTestSaved("KORDrawing", WorkPath("Bracket.KORDrawing"));
+  KORDrawingTextRef title = AddText(drawing, "TB_TITLE", "Bracket assembly drawing");
+  AddText(drawing, "TB_NUMBER", "DR-77");
+  AddText(drawing, "TB_REVISION", "?");
+  AddText(drawing, "TB_APPROVED_BY", "?");
+  for (const char* row : {"REV_LETTER_0", "REV_LETTER_1", "REV_APPROVED_BY_1"}) {
+    KORParameter p;
+    p.name = row;
+    ASSERT_EQ(drawing->Parameters().Add(p), S_OK);
+  }
+  ASSERT_EQ(KORDocumentServices::Save(drawing), S_OK);
+  const KORPdmObjectRef ref = KORVtiTestInPdm(CoreSession(), drawing);
+  IVtRecordList list = TitleBlockOf(drawing);
+  EXPECT_EQ(Column(list, "RQX_DESCRIPTION"), "Bracket assembly drawing");
+  EXPECT_EQ(Column(list, "RQX_PART_NUMBER"), "DR-77");
+  StoreOnObject(list, ref, {"RQX_DESCRIPTION", "RQX_PART_NUMBER"});
+
+  // Released, then given a new release: revision B is current, A is released before it.
+  ToState(ref, KORPdmState::Released);
+  KORPdmObjectRef next;
+  ASSERT_TRUE(CoreSession().LifeCycle().NewRelease(ref, next).IsOk());
+
+  KORDocumentRef again = InFreshSession(WorkPath("Bracket.KORDrawing"));
+  EXPECT_EQ(Host(again, "TB_TITLE"), "Bracket assembly drawing");
+  EXPECT_EQ(Host(again, "TB_NUMBER"), "DR-77");
+  EXPECT_EQ(Host(again, "TB_REVISION"), "B") << "a revision attribute the PDM writes into the title block";
+  EXPECT_EQ(Host(again, "TB_APPROVED_BY"), "") << "revision B is not approved yet";
+  KORIDBItem_var item(again->GetObject());
+  ASSERT_EQ(KORVtiMappingDocManager::MapRevisionBlock(item, again), S_OK);
+  EXPECT_EQ(Host(again, "REV_LETTER_0"), "B");
+  EXPECT_EQ(Host(again, "REV_LETTER_1"), "A") << "the released revision before the current one";
+  EXPECT_EQ(Host(again, "REV_APPROVED_BY_1"), "admin");
+  (void)title;
+}
+
+TEST_F(KORVtiMappingTest, ValuesThatCannotBeMappedAreReportedAndLeaveThePdmValueAlone) {
+  KORDocumentRef part = KORVtiTestSaved("KORPart", WorkPath("Plate.KORPart"));
+  KORVtiTestInPdm(CoreSession(), part);
+  AddParameterTo(part, "PDM_PHASE", "NO SUCH PHASE");
+  AddParameterTo(part, "EFFECTIVE_DATE", "next tuesday");
+  SetHost(part, "CN_PART_NUMBER", std::string(50, 'P'));
+  IVtRecordList list = TitleBlockOf(part);
+  EXPECT_EQ(Column(list, "PHASE"), "<no column>") << "no look-up of that name: no column that would clear the PDM's";
+  EXPECT_EQ(Column(list, "EFFECTIVE_FROM"), "<no column>");
+  EXPECT_EQ(Column(list, "RQX_PART_NUMBER"), std::string(40, 'P'));
+  const std::vector<std::string> keys = ReportKeys();
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), "MappingValueNotMapped"), 2);
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), "MappingValueTruncated"), 1);
+
+  ResetReporter();
+  ASSERT_EQ(part->Parameters().SetValue("PDM_PHASE", "PROTOTYPE"), S_OK);
+  ASSERT_EQ(part->Parameters().SetValue("EFFECTIVE_DATE", "2024-03-01"), S_OK);
+  IVtRecordList good = TitleBlockOf(part);
+  long phase = 0;
+  EXPECT_EQ(good.GetValueAsInteger("PHASE", 0, phase), 0);
+  EXPECT_EQ(phase, 2);
+  EXPECT_NE(Column(good, "EFFECTIVE_FROM"), "<no column>");
+  const std::vector<std::string> after = ReportKeys();
+  EXPECT_EQ(std::count(after.begin(), after.end(), "MappingValueNotMapped"), 0);
+}
+
+TEST_F(KORVtiMappingTest, DirtyFlagAndCadTimeStampAreWrittenWhole) {
+  KORDocumentRef part = KORVtiTestSaved("KORPart", WorkPath("Pin.KORPart"));
+  const KORPdmObjectRef ref = KORVtiTestInPdm(CoreSession(), part);
+  S_SetDirtyFlagValue(ItemOf(part), 3000000000LL);
+  EXPECT_EQ(InPdm(ref, "RQX_CAD_DIRTYFLAG"), "3000000000") << "a time after 2038 is not narrowed to 32 bits";
+
+  // A document no application modified gives no time: the PDM's stamp stays.
+  KORPdmRecord stamp;
+  ASSERT_TRUE(stamp.SetValue("RQX_CAD_TIMESTAMP", KORPdmValue(int64_t{1234}), KORPdmType::Integer).IsOk());
+  ASSERT_TRUE(CoreSession().ObjectStore().SetAttributes(ref, stamp).IsOk());
+  S_UpdateCADTimeStamp(ItemOf(part));
+  std::time_t modified = 0;
+  ASSERT_EQ(KORDocumentIntrospectionServices::GetPropertyByKeyAstime_t(
+                part->GetDocId(), "Document.LastSaveTimeDueToAnApplicationModification", modified),
+            S_OK);
+  EXPECT_EQ(InPdm(ref, "RQX_CAD_TIMESTAMP"), std::to_string(modified));
+
+  // A document whose file records no modification time of 0 seconds leaves the PDM's stamp as it is.
+  const std::string unstamped = WorkPath("Unstamped.KORPart");
+  KORDocumentRef made = KORDocument::Create("KORPart");
+  made->SetDocProperty("INTEGRATION_BEHAVIOR", "RQX_KORVA_PART");
+  ASSERT_TRUE(static_cast<bool>(KORDocumentFile::Write(
+      *made, unstamped, {}, {}, {{"Document", {{"LastSaveTimeDueToAnApplicationModification", "0"}}}})));
+  KORDocumentRef opened;
+  ASSERT_EQ(KORDocumentServices::Open(unstamped, opened), S_OK);
+  const KORPdmObjectRef other = KORVtiTestInPdm(CoreSession(), opened);
+  ASSERT_TRUE(CoreSession().ObjectStore().SetAttributes(other, stamp).IsOk());
+  S_UpdateCADTimeStamp(ItemOf(opened));
+  EXPECT_EQ(InPdm(other, "RQX_CAD_TIMESTAMP"), "1234");
+}
+
+TEST_F(KORVtiMappingTest, ASecondRecordingMapsTheFirstBeforeReplacingIt) {
+  KORDocumentRef part = KORVtiTestSaved("KORPart", WorkPath("Shaft.KORPart"));
+  const KORPdmObjectRef ref = KORVtiTestInPdm(CoreSession(), part);
+  AddParameterTo(part, "PDM_REVISION", "?");
+  KORUnicodeString uuid;
+  ItemOf(part)->GetUUID(uuid);
+  auto record = [&](int kind) {
+    IVtRecordList records;
+    EXPECT_EQ(AttachVtRecordList(records), 0);
+    RecListAddHeader(records, "CLASS_ID", 2, 2);
+    RecListAddHeader(records, "REVISION", 33, 1);
+    EXPECT_EQ(records.SetValueAsSmallInt("CLASS_ID", 0, ref.classId), 0);
+    EXPECT_EQ(records.SetValueAsString("REVISION", 0, "A"), 0);
+    KORListValKORUnicodeString names, uuids;
+    names.Append(KORUnicodeString::FromUTF8(part->GetPhysicalPath()));
+    uuids.Append(uuid);
+    KORRawCollint kinds, flags;
+    kinds.Append(kind);
+    flags.Append(0);
+    return KORVtiMappingDocManager::SetRecordedObjects(names, uuids, kinds, records, flags);
+  };
+  ASSERT_EQ(record(KORVtiRecordedKind::MapFromObject), S_OK);
+  ASSERT_EQ(record(KORVtiRecordedKind::Nothing), S_OK);
+  EXPECT_EQ(Host(part, "PDM_REVISION"), "A") << "the first recording was mapped, not dropped";
+  int dirty = 0;
+  EXPECT_EQ(KORVtiMappingDocManager::MapRecordedDocuments(dirty), S_OK);
+  EXPECT_EQ(KORVtiMappingDocManager::IsPending(), 0);
+}
+
+}  // namespace
