@@ -70,6 +70,15 @@ class KORPdmDatabase {
   KORPdmStatus SetOperationRight(std::string_view login, std::string_view operation, bool allowed);
   bool HasRight(const KORPdmUser& user, std::string_view operation) const;
 
+  // The CAD integration's save operation: every write of this connection from the outermost begin to its end
+  // is one transaction (a savepoint). Begins nest and join the outermost. The outermost end commits, unless a
+  // save inside was marked failed, which rolls back every write of the operation; an operation left open
+  // when the connection closes is rolled back.
+  void BeginSaveOperation();
+  KORPdmStatus EndSaveOperation();
+  void FailSaveOperation();
+  bool InSaveOperation() const { return _saveDepth > 0; }
+
   // Many operations in one transaction (bulk creation); each operation inside still fails alone. Left
   // without Commit, everything in it is rolled back, schema definitions included.
   class Batch {
@@ -98,4 +107,6 @@ class KORPdmDatabase {
   std::string _vault;
   sqlite3* _db;  // owned; closed in the destructor
   KORPdmMetaInfo _meta;
+  int _saveDepth = 0;
+  bool _saveFailed = false;
 };

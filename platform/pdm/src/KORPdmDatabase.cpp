@@ -132,6 +132,7 @@ KORPdmDatabase::KORPdmDatabase(std::string file, std::string vault, sqlite3* db)
     : _file(std::move(file)), _vault(std::move(vault)), _db(db) {}
 
 KORPdmDatabase::~KORPdmDatabase() {
+  // Closing without the end of a save operation drops its writes: SQLite rolls back what was not released.
   KORPdmSql::ForgetStatements(_db);
   sqlite3_close_v2(_db);
 }
@@ -616,6 +617,33 @@ bool KORPdmDatabase::HasRight(const KORPdmUser& user, std::string_view operation
   Statement select(_db, "SELECT ALLOWED FROM PDM_OPERATION_RIGHTS WHERE LOGIN=? AND OPERATION_ID=?");
   select.Bind(1, std::string_view(user.login)).Bind(2, int64_t{op->id});
   return !select.Step() || select.Integer(0) != 0;
+}
+
+namespace {
+constexpr const char* SaveOperationSavepoint = "pdm_save_operation";
+}  // namespace
+
+void KORPdmDatabase::BeginSaveOperation() {
+  if (_saveDepth++ > 0) return;
+  _saveFailed = false;
+  Execute(_db, std::string("SAVEPOINT ") + SaveOperationSavepoint);
+}
+
+void KORPdmDatabase::FailSaveOperation() {
+  if (_saveDepth > 0) _saveFailed = true;
+}
+
+KORPdmStatus KORPdmDatabase::EndSaveOperation() {
+  if (_saveDepth == 0) return KORPdmStatus::Failure("no save operation is open");
+  if (--_saveDepth > 0) return KORPdmStatus::Ok();
+  const std::string name = SaveOperationSavepoint;
+  if (_saveFailed) {
+    _saveFailed = false;
+    Execute(_db, "ROLLBACK TO " + name + "; RELEASE " + name);
+    return KORPdmStatus::Failure("a save of the operation failed: none of its writes were kept");
+  }
+  Execute(_db, "RELEASE " + name);
+  return KORPdmStatus::Ok();
 }
 
 KORPdmDatabase::Batch::Batch(KORPdmDatabase& database) : _database(database) { Execute(_database._db, "BEGIN"); }
