@@ -26,7 +26,7 @@
 #include "KORVtiItemServices.h"
 #include "KORVtiPdmDocuments.h"
 #include "KORVtiPdmFixture.h"
-#include "save/KORVtiSave.h"
+#include "save/KORVtiSaveInVantorel.h"
 #include "KORVtiTraces.h"
 #include "KORPdmTestInstallation.h"
 
