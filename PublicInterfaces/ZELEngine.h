@@ -15,9 +15,9 @@ class ZELEngine : public KORVtiEngineAdapterInt {
   HRESULT Connect(const KORUnicodeString& user, const KORUnicodeString& password);
   HRESULT Disconnect();
   int32_t IsConnected();
-  // The save, life-cycle and copy slots come with the save and life-cycle subsystems: until then they
-  // refuse with E_NOTIMPL.
+  // The save of the item into the PDM, a PDM failure reported through the provider.
   HRESULT Save(KORIDBItemInt_var item, KORIProgressTaskUI* progress);
+  // The life-cycle and copy slots come with the life-cycle subsystem: until then they refuse with E_NOTIMPL.
   HRESULT LifeCycleCheckIn(KORIDBItemInt_var item, KORIProgressTaskUI* progress);
   HRESULT LifeCycleRelease(KORIDBItemInt_var item, KORIProgressTaskUI* progress);
   HRESULT LifeCycleCheckOut(KORIDBItemInt_var item);

@@ -7,6 +7,8 @@
 #include "connection/KORVtiDisconnect.h"
 #include "base/KORVtiProgressTask.h"
 #include "KORVtiRegistrationPass.h"
+#include "save/KORVtiSave.h"
+#include "save/KORVtiSaveAs.h"
 #include "connection/KORVtiUIModeCheck.h"
 #include "connection/KORVtiUIModeUnCheck.h"
 
@@ -26,8 +28,10 @@ void RegisterKORVtiCommands(KORVtiRegistrationPass& pass) {
   // KORVtiLifeCycleNewRelease, KORVtiLifeCycleRegister, KORVtiLifeCycleApprove, KORVtiLifeCycleUndoCheckOut,
   // KORVtiLoadProperties, KORVtiLocalFilesExplorer, KORVtiLocate, KORVtiMapTextValue, KORVtiPropertiesManagement,
   // KORVtiRefreshIcons, KORVtiRefreshRepresentation, KORVtiRepActivationCmd, KORVtiReplaceSelectedRevision,
-  // KORVtiResetMeasureCmd, KORVtiRunScript01 to 10, KORVtiSave, KORVtiSaveAs, KORVtiSaveAsType,
-  // KORVtiSaveProperties, KORVtiSwitchToDesignRepresentation, KORVtiSwitchToLightRepresentation,
+  // KORVtiResetMeasureCmd, KORVtiRunScript01 to 10.
+  pass.CreateByName("KORVtiSave", &fctCreateKORVtiSave);
+  pass.CreateByName("KORVtiSaveAs", &fctCreateKORVtiSaveAs);
+  // KORVtiSaveAsType, KORVtiSaveProperties, KORVtiSwitchToDesignRepresentation, KORVtiSwitchToLightRepresentation,
   // KORVtiSwitchToVantorel, KORVtiSynchronizeWIP.
   pass.CreateByName("KORVtiUIModeCheck", &fctCreateKORVtiUIModeCheck);
   pass.CreateByName("KORVtiUIModeUnCheck", &fctCreateKORVtiUIModeUnCheck);

@@ -5,7 +5,7 @@
 #include "KORIDBItemInt.h"
 #include "KORMsgCatalog.h"
 #include "KORVtiDocServices.h"
-#include "save/KORVtiSave.h"
+#include "save/KORVtiSaveInVantorel.h"
 
 KORVtiStatic<KORListValKORUnicodeString> KORVtiStateToolTips;
 

@@ -17,6 +17,7 @@
 #include "KORVtiItemServices.h"
 #include "KORVtiPerfoManager.h"
 #include "KORVtiReportWindowManager.h"
+#include "save/KORVtiSaveInVantorel.h"
 #include "KORVtiTraces.h"
 #include "KORVtiVantorelVersion.h"
 #include "session/VTCOMUtil.h"
@@ -82,7 +83,23 @@ HRESULT ZELEngine::Disconnect() {
 
 int32_t ZELEngine::IsConnected() { return KORVtiCADDllApp->IsConnected(); }
 
-HRESULT ZELEngine::Save(KORIDBItemInt_var, KORIProgressTaskUI*) { return E_NOTIMPL; }
+HRESULT ZELEngine::Save(KORIDBItemInt_var item, KORIProgressTaskUI* progress) {
+  KORVtiPerfoInstance probe("ZELEngine", "Save");
+  // The save sets the children load mode it needs; none is left over from another operation, before or after.
+  struct ClearChildrenLoadMode {
+    ClearChildrenLoadMode() { Clear(); }
+    ~ClearChildrenLoadMode() { Clear(); }
+    static void Clear() {
+      if (KOREDBItemIntAdapter::GetChildrenLoadMode()) KOREDBItemIntAdapter::ResetChildrenLoadMode();
+    }
+  } childrenLoad;
+  try {
+    return VantorelSave(item, progress);
+  } catch (const KORAutomationError&) {
+    ReportFatalException("Save");
+    return E_FAIL;
+  }
+}
 HRESULT ZELEngine::LifeCycleCheckIn(KORIDBItemInt_var, KORIProgressTaskUI*) { return E_NOTIMPL; }
 HRESULT ZELEngine::LifeCycleRelease(KORIDBItemInt_var, KORIProgressTaskUI*) { return E_NOTIMPL; }
 HRESULT ZELEngine::LifeCycleCheckOut(KORIDBItemInt_var) { return E_NOTIMPL; }

@@ -1,26 +1,48 @@
-// The link-behaviour table: read once from the host's reference files, then answered from memory.
+// The behaviour tables: read once from the host's reference files, then answered from memory; the file and
+// database version look-ups.
 #include "session/KORVtiBehaviorTables.h"
 
+#include "engine/CCADDllApp.h"
+#include "display/KORVtiMaskServices.h"
 #include "KORFile.h"
+#include "KORIDBItemInPDM.h"
 #include "KORPath.h"
+#include "KORVtiDBConnection.h"
+#include "KORVtiDocServices.h"
 #include "KORVtiPerfoManager.h"
 #include "session/VTCOMUtil.h"
+#include "session/VTCOMUtilDetail.h"
 #include "WinAutomationError.h"
 
+#include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
-struct LinkBehaviorTable {
-  KORListValKORUnicodeString linkNames;
-  KORListValKORUnicodeString behaviors;
+// One table: parallel lists of fields, one entry per line, in file order.
+struct BehaviorTable {
+  std::vector<KORListValKORUnicodeString> fields;
   bool loadNeeded = true;
+  explicit BehaviorTable(size_t fieldCount) : fields(fieldCount) {}
+  int Lines() const { return fields.front().Size(); }
 };
-LinkBehaviorTable& Table() {
-  static LinkBehaviorTable table;
+
+// The link names and their behaviours.
+BehaviorTable& LinkTable() {
+  static BehaviorTable table(2);
   return table;
 }
+// Source type, target type, PDM file type, file extension and integration behaviour of each exchange.
+BehaviorTable& ExchangeTable() {
+  static BehaviorTable table(5);
+  return table;
+}
+// The application tool of a file type that opens its files, which lists the extensions they carry.
+constexpr short KORVtiApplicationToolKind = 0;
+
+enum ExchangeField { Source = 0, Target = 1, FileType = 2, Extension = 3, Behavior = 4 };
 
 std::string_view Strip(std::string_view text) {
   const auto first = text.find_first_not_of(" \t\r\n");
@@ -29,48 +51,191 @@ std::string_view Strip(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-}  // namespace
-
-HRESULT KORVtiLoadLinkBehaviors() {
-  LinkBehaviorTable& table = Table();
+// Reads the table "folder/fileName" along KORReffilesPath when it was not read whole yet. Each line holds its
+// fields before the first separators; the last field is the rest of the line, separators included. Every
+// field is stripped of blanks and must be non-empty. A blank line holds no entry and is passed over, so that
+// a trailing or separating empty line does not cut the table short. A failed load keeps the lines read
+// before the bad one and is tried again, from the start, at the next look-up.
+HRESULT LoadTable(BehaviorTable& table, const char* folder, const char* fileName) {
   if (!table.loadNeeded) return S_OK;
-  // A load that failed before is read again from the start, so no line is listed twice.
-  table.linkNames.RemoveAll();
-  table.behaviors.RemoveAll();
+  for (KORListValKORUnicodeString& field : table.fields) field.RemoveAll();
   KORUnicodeString relative, path;
-  if (KORMakePath("Vantorel", "LinkBehaviors.txt", relative) != 0) return E_FAIL;
+  if (KORMakePath(folder, fileName, relative) != 0) return E_FAIL;
   if (KORGetFilePathFromOfficialVariable("KORReffilesPath", relative, path) != 0) return E_FAIL;
   KORFile file;
   if (KORFOpen(path, "r", file) != 0) return E_FAIL;
+  const size_t count = table.fields.size();
   while (KORFEof(file) == 1) {
     KORString line;
     if (KORFGets(file, line) != 0) return E_FAIL;
-    const std::string& text = line.Std();
-    const auto separator = text.find(';');
-    if (separator == std::string::npos) return E_FAIL;
-    const std::string_view name = Strip(std::string_view(text).substr(0, separator));
-    const std::string_view behavior = Strip(std::string_view(text).substr(separator + 1));
-    if (name.empty() || behavior.empty()) return E_FAIL;
-    table.linkNames.Append(KORUnicodeString::FromUTF8(name));
-    table.behaviors.Append(KORUnicodeString::FromUTF8(behavior));
+    const std::string_view text = line.Std();
+    if (Strip(text).empty()) continue;
+    std::vector<std::string_view> values;
+    size_t start = 0;
+    for (size_t i = 0; i + 1 < count; ++i) {
+      const size_t separator = text.find(';', start);
+      if (separator == std::string_view::npos) return E_FAIL;
+      values.push_back(Strip(text.substr(start, separator - start)));
+      start = separator + 1;
+    }
+    values.push_back(Strip(text.substr(start)));
+    for (std::string_view value : values)
+      if (value.empty()) return E_FAIL;
+    for (size_t i = 0; i < count; ++i) table.fields[i].Append(KORUnicodeString::FromUTF8(values[i]));
   }
-  if (table.linkNames.Size() != table.behaviors.Size() || file.Close() != 0) return E_FAIL;
+  for (const KORListValKORUnicodeString& field : table.fields)
+    if (field.Size() != table.Lines()) return E_FAIL;
+  if (file.Close() != 0) return E_FAIL;
   table.loadNeeded = false;
   return S_OK;
 }
 
+// Field `answer` of the first exchange line whose field `key` equals the value; empty when none.
+KORUnicodeString FirstExchangeField(ExchangeField key, const KORUnicodeString& value, ExchangeField answer) {
+  const BehaviorTable& table = ExchangeTable();
+  for (int i = 1; i <= table.Lines(); ++i)
+    if (table.fields[key][i] == value) return table.fields[answer][i];
+  return KORUnicodeString();
+}
+
+HRESULT ExchangeLookUp(ExchangeField key, const KORUnicodeString& value, ExchangeField answer, KORUnicodeString& out) {
+  // A table that failed to load still answers from the lines read before the failure.
+  (void)KORVtiLoadClassBehaviorsForExchange();
+  out = FirstExchangeField(key, value, answer);
+  return out.IsEmpty() ? E_FAIL : S_OK;
+}
+
+}  // namespace
+
+HRESULT KORVtiLoadLinkBehaviors() { return LoadTable(LinkTable(), "Vantorel", "LinkBehaviors.txt"); }
+
 HRESULT KORVtiGetLinkBehaviors(const KORUnicodeString& linkName, KORListValKORUnicodeString& behaviors) {
   KORVtiPerfoInstance probe("Misc", "KORVtiGetLinkBehaviors");
-  // A table that failed to load still answers from the lines read before the failure.
   (void)KORVtiLoadLinkBehaviors();
   behaviors.RemoveAll();
-  const LinkBehaviorTable& table = Table();
-  for (int i = 1; i <= table.linkNames.Size(); ++i)
-    if (table.linkNames[i] == linkName) behaviors.Append(table.behaviors[i]);
+  const BehaviorTable& table = LinkTable();
+  for (int i = 1; i <= table.Lines(); ++i)
+    if (table.fields[0][i] == linkName) behaviors.Append(table.fields[1][i]);
   return behaviors.IsEmpty() ? E_FAIL : S_OK;
 }
 
-void KORVtiResetLinkBehaviors() { Table() = LinkBehaviorTable(); }
+void KORVtiResetLinkBehaviors() { LinkTable() = BehaviorTable(2); }
+
+HRESULT KORVtiLoadClassBehaviorsForExchange() {
+  return LoadTable(ExchangeTable(), "vantorel", "ClassBehaviorsForExchange.txt");
+}
+
+HRESULT KORVtiGetIntegrationBehaviorOfFileType(const KORUnicodeString& fileType, KORUnicodeString& behavior) {
+  return ExchangeLookUp(FileType, fileType, Behavior, behavior);
+}
+
+HRESULT KORVtiGetFileTypeOfExchangeTarget(const KORUnicodeString& target, KORUnicodeString& fileType) {
+  return ExchangeLookUp(Target, target, FileType, fileType);
+}
+
+HRESULT KORVtiGetFileTypeOfExtension(const KORUnicodeString& extension, KORUnicodeString& fileType) {
+  return ExchangeLookUp(Extension, extension, FileType, fileType);
+}
+
+HRESULT KORVtiGetExchangeTargetTypes(const KORIDBItemInt_var& item, KORListValKORUnicodeString& targets) {
+  (void)KORVtiLoadClassBehaviorsForExchange();
+  if (!item || KORVtiIsDocValidForVantorel(item) < 0) return E_FAIL;
+  KORString itemType;
+  if (FAILED(item->GetItemType(itemType)) || itemType.IsEmpty()) return E_FAIL;
+  const KORUnicodeString source = KORUnicodeString::FromUTF8(itemType.Std());
+  KORListValKORUnicodeString exchangeTypes;
+  KORVtiCADDllApp->GetComponentTypesOfClass("Exchange", exchangeTypes);
+  const BehaviorTable& table = ExchangeTable();
+  for (int i = 1; i <= table.Lines(); ++i) {
+    if (table.fields[Source][i] != source) continue;
+    if (exchangeTypes.Locate(table.fields[FileType][i]) > 0 && targets.Locate(table.fields[Target][i]) == 0)
+      targets.Append(table.fields[Target][i]);
+  }
+  return S_OK;
+}
+
+KORUnicodeString KORVtiGetExtensionsOfExchangeTarget(const KORUnicodeString& target) {
+  (void)KORVtiLoadClassBehaviorsForExchange();
+  const KORUnicodeString fileType = FirstExchangeField(Target, target, FileType);
+  if (fileType.IsEmpty()) return KORUnicodeString();
+  KORUnicodeString extensions;
+  try {
+    const int fileTypeObjectId = KORVtiMaskServices::GetFileTypeObjectId(fileType);
+    if (fileTypeObjectId == -1) return KORUnicodeString();
+    IVtMetaInfo meta = VTCOMUtilDetail::ConnectedMetaInfo();
+    IVtApplicationTools tools = meta ? meta.GetDefaultApplicationTools() : IVtApplicationTools();
+    IVtApplicationTool tool = tools ? tools.ItemByFileType(fileTypeObjectId, KORVtiApplicationToolKind) : IVtApplicationTool();
+    if (!tool) return KORUnicodeString();
+    extensions = tool.GetValueByName("RQX_EXTENSIONS");
+  } catch (const KORAutomationError&) {
+    return KORUnicodeString();
+  }
+  const KORUnicodeString candidate = KORUnicodeString(u".") + FirstExchangeField(Target, target, Extension);
+  if (candidate.GetLength() <= 1) return KORUnicodeString();
+  // The PDM's list, split at ","; its pieces are compared as they stand.
+  const KORUnicodeString comma(u",");
+  for (int start = 0; start <= extensions.GetLength();) {
+    int end = extensions.Search(comma, start);
+    if (end < 0) end = extensions.GetLength();
+    if (end > start && extensions.SubString(start, end - start) == candidate) return candidate;
+    start = end + 1;
+  }
+  return KORUnicodeString();
+}
+
+void KORVtiResetClassBehaviorsForExchange() { ExchangeTable() = BehaviorTable(5); }
+
+HRESULT KORVtiGetFileVersion(const KORIDBItemInt_var& item, int32_t& localVersion, int32_t& pdmVersion) {
+  KORIDBItemInPDM_var inPdm(item.get());
+  if (!item || !inPdm) return E_FAIL;
+  int16_t classId = 0;
+  int32_t objectId = 0;
+  if (FAILED(inPdm->GetClassID(classId)) || FAILED(inPdm->GetObjectID(objectId))) return E_FAIL;
+  try {
+    IVtSession session = VTCOMUtilDetail::ConnectedSession();
+    if (!session) return E_FAIL;
+    IVtClientContextService service(session.GetService("VantaClientContextService.VtClientContextService"));
+    IVtClientContext context = service ? service.GetClientContext() : IVtClientContext();
+    IVtFileCatalog catalog = context ? context.FileCatalog() : IVtFileCatalog();
+    if (!catalog) return E_FAIL;
+    IVtFileIdentifiers identifiers = catalog.NewVtFileIdentifiers();
+    if (!identifiers) return E_FAIL;
+    identifiers.SetKeyType(0);
+    KORUnicodeString path;
+    item->GetFilePath(path);
+    identifiers.Add(path);
+    IVtResultItems results = catalog.GetFileItems(identifiers, catalog.NewVtRetrieveFilter());
+    IVtResultItem result = results ? results.GetItem(0) : IVtResultItem();
+    if (!result || result.GetReturnCode() != 0) return E_FAIL;
+    IVtFile file = result.GetVtFile();
+    if (!file) return E_FAIL;
+    localVersion = static_cast<int32_t>(file.GetFileVersion());
+    IVtObject object;
+    if (AttachVtObject(object, classId) != 0) return E_FAIL;
+    object.SetObjectId(objectId);
+    if (object.AddAttributes("RQX_FILE_VERSION") != 0 || object.Retrieve() != 0) return E_FAIL;
+    IVtRecord record = object.GetData();
+    if (!record) return E_FAIL;
+    pdmVersion = static_cast<int32_t>(record.GetValueAsInteger("RQX_FILE_VERSION"));
+    return S_OK;
+  } catch (const KORAutomationError&) {
+    return E_FAIL;
+  }
+}
+
+HRESULT KORVtiGetVantorelDBVersion(double& version, double& originalVersion) {
+  version = 0;
+  originalVersion = 0;
+  HRESULT result = S_OK;
+  // The PDM gives its versions as texts of a number ("5.24").
+  auto read = [&result](HRESULT (*get)(KORUnicodeString&), double& number) {
+    KORUnicodeString text;
+    if (FAILED(get(text)) || std::sscanf(text.ToUTF8().c_str(), "%le", &number) != 1) result = E_FAIL;
+  };
+  read(&KORVtiGetPDMDatabaseVersion, version);
+  read(&KORVtiGetPDMDatabaseOriginalVersion, originalVersion);
+  return result;
+}
 
 short KORVtiGetPropertyGroupAttribute(const KORUnicodeString& property, KORUnicodeString& attribute, short& size,
                                       short& type, const KORUnicodeString& propertyGroupType) {

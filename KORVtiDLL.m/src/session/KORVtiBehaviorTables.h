@@ -1,20 +1,49 @@
-// The behaviour tables among the host's reference files: which PDM link behaviours a link name may have
-// ("Vantorel/LinkBehaviors.txt" along KORReffilesPath), read once; and the PDM attribute that stores a
-// property of a property group type.
+// The behaviour tables among the host's reference files, each read once along KORReffilesPath: which PDM
+// link behaviours a link name may have ("Vantorel/LinkBehaviors.txt") and how documents may be exchanged
+// between types ("vantorel/ClassBehaviorsForExchange.txt"); the file and database version look-ups; and the
+// PDM attribute that stores a property of a property group type.
 #pragma once
 
+#include "KORIDBItemInt.h"
 #include "KORListVal.h"
 #include "KORUnicodeString.h"
 #include "WinHResult.h"
 
+#include <cstdint>
+
 // Reads the link-behaviour table when it was not read whole yet. Each line is "link name;behaviour" (the
-// behaviour is everything after the first ";"), both stripped of blanks and non-empty; E_FAIL for a missing
-// file or a bad line, and the lines read before it still answer.
+// behaviour is everything after the first ";"), both stripped of blanks and non-empty; blank lines are passed
+// over. E_FAIL for a missing file or a bad line, and the lines read before it still answer.
 HRESULT KORVtiLoadLinkBehaviors();
 // The behaviours listed for the link name, in file order; E_FAIL when there are none.
 HRESULT KORVtiGetLinkBehaviors(const KORUnicodeString& linkName, KORListValKORUnicodeString& behaviors);
 // Forgets the table, as a new load of the module does (tests).
 void KORVtiResetLinkBehaviors();
+
+// Reads the exchange table when it was not read whole yet: "source type;target type;PDM file type;file
+// extension;integration behaviour" (the behaviour is everything after the fourth ";"), each field stripped
+// and non-empty, blank lines passed over; E_FAIL as for the link table. Comparisons are exact.
+HRESULT KORVtiLoadClassBehaviorsForExchange();
+// The first line's answers: the behaviour of a PDM file type, the file type of a target type or of an
+// extension (without dot). E_FAIL and empty when no line matches.
+HRESULT KORVtiGetIntegrationBehaviorOfFileType(const KORUnicodeString& fileType, KORUnicodeString& behavior);
+HRESULT KORVtiGetFileTypeOfExchangeTarget(const KORUnicodeString& target, KORUnicodeString& fileType);
+HRESULT KORVtiGetFileTypeOfExtension(const KORUnicodeString& extension, KORUnicodeString& fileType);
+// Appends to `targets` the target types offered for the item, in file order, once each: lines of the item's
+// type whose PDM file type is a component type of class "Exchange". E_FAIL for no item, an item not valid for
+// the PDM or without type.
+HRESULT KORVtiGetExchangeTargetTypes(const KORIDBItemInt_var& item, KORListValKORUnicodeString& targets);
+// "." and the extension of the target, when the PDM's application tool of its file type lists it; else empty.
+KORUnicodeString KORVtiGetExtensionsOfExchangeTarget(const KORUnicodeString& target);
+// Forgets the exchange table (tests).
+void KORVtiResetClassBehaviorsForExchange();
+
+// The file version of the item's file in the PDM's file catalogue and RQX_FILE_VERSION of its PDM object;
+// E_FAIL when the item has no PDM identity, the catalogue does not know the file or the PDM fails.
+HRESULT KORVtiGetFileVersion(const KORIDBItemInt_var& item, int32_t& localVersion, int32_t& pdmVersion);
+// The PDM database's version and original version as numbers (0 each when unknown); E_FAIL when either
+// cannot be read.
+HRESULT KORVtiGetVantorelDBVersion(double& version, double& originalVersion);
 
 // The PDM attribute that stores a property of a property group type (a PDM class name such as "KORVA Product"),
 // with its size and type: from the first mapping of the property in the first group of the type that maps it.

@@ -103,6 +103,15 @@ class KORPdmDatabase {
     std::unique_ptr<KORPdmSql::ReadScope> _scope;
   };
 
+  // The CAD integration's save operation: every write of this connection from the outermost begin to its end
+  // is one transaction (a savepoint). Begins nest and join the outermost. The outermost end commits, unless a
+  // save inside was marked failed, which rolls back every write of the operation; an operation left open
+  // when the connection closes is rolled back.
+  void BeginSaveOperation();
+  KORPdmStatus EndSaveOperation();
+  void FailSaveOperation();
+  bool InSaveOperation() const { return _saveDepth > 0; }
+
   // Many operations in one transaction (bulk creation); each operation inside still fails alone. Left
   // without Commit, everything in it is rolled back, schema definitions included.
   class Batch {
@@ -131,6 +140,8 @@ class KORPdmDatabase {
   std::string _vault;
   std::unique_ptr<KORPdmSql::Connection> _db;  // with the statements prepared on it
   KORPdmMetaInfo _meta;
+  int _saveDepth = 0;
+  bool _saveFailed = false;
 };
 
 // A login a user can be given: not empty, no blanks around it, no line break, tab or other control

@@ -34,7 +34,7 @@ class KORPdmObjectStore {
   // the attributes its class has and the PDM does not keep itself (other columns, such as VRCAD_CONFIG_CHANGE,
   // instruct the save and are not stored), under the same rules as SetAttributes; a document the PDM does not
   // hold becomes a new object of the class its FILE_TYPE's CAD file type manages. Row 0 then holds the
-  // object's OBJECT_ID, CLASS_ID and STATE and its stored FILE_NAME.
+  // object's OBJECT_ID, CLASS_ID and STATE, and as FILE_NAME the full path it keeps the file at.
   KORPdmStatus SaveDocument(KORPdmRecordList& list, KORPdmObjectRef& out);
 
   // Revisions of the object's family, oldest first, and the latest of them.

@@ -139,6 +139,7 @@ void SetInfo(KORPdmSql::Connection& db, const char* key, std::string_view value)
 KORPdmDatabase::KORPdmDatabase(std::string file, std::string vault, KORPdmSql::Connection db)
     : _file(std::move(file)), _vault(std::move(vault)), _db(std::make_unique<KORPdmSql::Connection>(std::move(db))) {}
 
+// Closing without the end of a save operation drops its writes: SQLite rolls back what was not released.
 KORPdmDatabase::~KORPdmDatabase() = default;
 
 KORPdmStatus KORPdmDatabase::Create(const std::string& file, const std::string& vaultFolder,
@@ -766,6 +767,34 @@ KORPdmDatabase::Reading::Reading(const KORPdmDatabase& database)
     : _scope(std::make_unique<KORPdmSql::ReadScope>(database.Handle())) {}
 
 KORPdmDatabase::Reading::~Reading() = default;
+
+namespace {
+constexpr const char* SaveOperationSavepoint = "pdm_save_operation";
+}  // namespace
+
+void KORPdmDatabase::BeginSaveOperation() {
+  if (_saveDepth++ > 0) return;
+  _saveFailed = false;
+  Execute(*_db, std::string("SAVEPOINT ") + SaveOperationSavepoint);
+}
+
+void KORPdmDatabase::FailSaveOperation() {
+  if (_saveDepth > 0) _saveFailed = true;
+}
+
+KORPdmStatus KORPdmDatabase::EndSaveOperation() {
+  if (_saveDepth == 0) return KORPdmStatus::Failure("no save operation is open");
+  if (--_saveDepth > 0) return KORPdmStatus::Ok();
+  const std::string name = SaveOperationSavepoint;
+  if (_saveFailed) {
+    _saveFailed = false;
+    Execute(*_db, "ROLLBACK TO " + name + "; RELEASE " + name);
+    return KORPdmStatus::Failure("a save of the operation failed: none of its writes were kept");
+  }
+  Execute(*_db, "RELEASE " + name);
+  return KORPdmStatus::Ok();
+}
+
 
 KORPdmDatabase::Batch::Batch(KORPdmDatabase& database) : _database(database) { Execute(*_database._db, "BEGIN"); }
 

@@ -396,7 +396,9 @@ KORPdmStatus KORPdmObjectStore::SaveDocument(KORPdmRecordList& list, KORPdmObjec
   (void)list.SetValueAsInteger(0, "OBJECT_ID", ref.objectId);
   (void)list.SetValueAsSmallInt(0, "CLASS_ID", ref.classId);
   (void)list.SetValueAsSmallInt(0, "STATE", info.state);
-  (void)list.SetValueAsString(0, "FILE_NAME", info.fileName);
+  // The full path the PDM keeps the file at, so that the integration sees where its file is to be written.
+  (void)list.SetValueAsString(0, "FILE_NAME",
+                              info.directory.empty() ? info.fileName : (fs::path(info.directory) / info.fileName).string());
   out = ref;
   return KORPdmStatus::Ok();
 }

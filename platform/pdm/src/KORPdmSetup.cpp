@@ -166,7 +166,8 @@ KORPdmStatus DefineIntegration(KORPdmDatabase& db) {
     KORPdmObjectRef ref;
     KOR_PDM_TRY(store.CreateObject(C::FileType, record, ref));
     KOR_PDM_TRY(db.AddCadFileType("KORVA", {ref.objectId, type.name, type.name, type.behavior, type.managedClass}));
-    KOR_PDM_TRY(db.AddApplicationTool(ref.objectId, "KORVA", "korva"));
+    // The extensions the type's files carry, as the exchange of documents between types confirms them.
+    KOR_PDM_TRY(db.AddApplicationTool(ref.objectId, "KORVA", "korva", 0, {{"RQX_EXTENSIONS", std::string(".") + type.name}}));
     if (type.previewMasks)
       KOR_PDM_TRY(db.AddApplicationTool(ref.objectId, "Preview", "", KORPdmPreviewToolKind,
                                         {{"DDE_COMMAND_RUN", type.previewMasks}}));

@@ -26,7 +26,7 @@
 #include "KORVtiItemServices.h"
 #include "KORVtiPdmDocuments.h"
 #include "KORVtiPdmFixture.h"
-#include "save/KORVtiSave.h"
+#include "save/KORVtiSaveInVantorel.h"
 #include "KORVtiTraces.h"
 #include "KORPdmTestInstallation.h"
 
@@ -767,7 +767,7 @@ TEST_F(KORVtiLinkBehaviorsTest, BehavioursOfALinkNameInFileOrderWithTheirSeparat
 }
 
 TEST_F(KORVtiLinkBehaviorsTest, ABadLineFailsTheLoadAndTheLinesBeforeItStillAnswerOnce) {
-  for (const char* bad : {"\n", "NO SEPARATOR\n", " ;RQX_B\n", "RQX_KORVA_PART;  \n"}) {
+  for (const char* bad : {"NO SEPARATOR\n", " ;RQX_B\n", "RQX_KORVA_PART;  \n"}) {
     SCOPED_TRACE(bad);
     KORVtiResetLinkBehaviors();
     Write(std::string("RQX_KORVA_PART;RQX_A\n") + bad + "RQX_KORVA_PART;RQX_C\n");
@@ -778,6 +778,11 @@ TEST_F(KORVtiLinkBehaviorsTest, ABadLineFailsTheLoadAndTheLinesBeforeItStillAnsw
     Write("RQX_KORVA_PART;RQX_A\nRQX_KORVA_PART;RQX_C\n");
     EXPECT_EQ(Behaviors("RQX_KORVA_PART"), (std::vector<std::string>{"RQX_A", "RQX_C"}));
   }
+  // A blank line holds no entry: the lines after it are still read.
+  KORVtiResetLinkBehaviors();
+  Write("RQX_KORVA_PART;RQX_A\n\n   \nRQX_KORVA_PART;RQX_C\n\n");
+  EXPECT_EQ(KORVtiLoadLinkBehaviors(), S_OK);
+  EXPECT_EQ(Behaviors("RQX_KORVA_PART"), (std::vector<std::string>{"RQX_A", "RQX_C"}));
   std::filesystem::remove(_root / "Vantorel" / "LinkBehaviors.txt");
   KORVtiResetLinkBehaviors();
   EXPECT_EQ(KORVtiLoadLinkBehaviors(), E_FAIL);

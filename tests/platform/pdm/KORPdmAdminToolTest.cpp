@@ -204,6 +204,7 @@ TEST_F(KORPdmAdminTool, DocumentAddStoresTheRealPathAndKnowsAFileOnce) {
   EXPECT_NE(again.output.find("in the PDM already"), std::string::npos) << again.output;
   const std::string listed = Admin({"show", folder}).output;
   EXPECT_EQ(listed.find("Plate.KORPart"), listed.rfind("Plate.KORPart")) << "one object: " << listed;
+}
 
 TEST_F(KORPdmAdminTool, MappingShowsTheDefinitionInitWroteAndWhatAnAdministratorChanged) {
   ASSERT_EQ(Admin({"init", folder, "--quick-hash", "--password", "pw"}).exitCode, 0);

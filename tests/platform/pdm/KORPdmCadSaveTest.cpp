@@ -60,7 +60,7 @@ TEST_F(KORPdmCadSaveTest, AHeldDocumentTakesTheRowsAttributesAndInstructionsAreN
   EXPECT_EQ(value, C::Part);
   ASSERT_TRUE(list.GetValueAsInteger(0, "STATE", value).IsOk());
   EXPECT_EQ(value, KORPdmState::New);
-  EXPECT_EQ(list.GetValue(0, "FILE_NAME").AsString(), "bolt.KORPart") << "the name the PDM keeps";
+  EXPECT_EQ(list.GetValue(0, "FILE_NAME").AsString(), path) << "the full path the PDM keeps the file at";
   std::vector<KORPdmObjectInfo> all;
   ASSERT_TRUE(store.ListObjects(all).IsOk());
   const size_t before = all.size();

@@ -804,6 +804,12 @@ class IVtCADInterface : public IVtDispatch {
   // Stores the document row 0 of the list names, without dialog (a new object when the PDM has none); row 0
   // then holds its OBJECT_ID, CLASS_ID, STATE and FILE_NAME.
   short Save(const IVtRecordList& list) const { return Status(Call(KORVtDispId::CADInterface::Save, list.AsArgument())); }
+  // The same save with the PDM's save dialog when `showFlag` is 1 (6 when the user cancels it); `options` 0.
+  short OdmaSave(const IVtRecordList& list, short& showFlag, short options) const;
+  // From the begin to the end of a save operation the PDM's saves are one transaction: when one of them
+  // fails, the end keeps none of them.
+  short BeginSaveOperation() const { return Status(Call(KORVtDispId::CADInterface::BeginSaveOperation)); }
+  short EndSaveOperation() const { return Status(Call(KORVtDispId::CADInterface::EndSaveOperation)); }
 };
 
 class IVtEngine : public IVtDispatch {

@@ -93,6 +93,9 @@ inline constexpr DISPID GetLinkedObjects = 24;
 inline constexpr DISPID IsOperationAllowedOnRecord = 25;
 inline constexpr DISPID IntegrationStore = 30;
 inline constexpr DISPID Save = 31;
+inline constexpr DISPID OdmaSave = 33;
+inline constexpr DISPID BeginSaveOperation = 36;
+inline constexpr DISPID EndSaveOperation = 37;
 inline constexpr DISPID DefaultWorkFolder = 48;
 inline constexpr DISPID TemporaryFolder = 49;
 }  // namespace CADInterface

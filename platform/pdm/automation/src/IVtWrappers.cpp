@@ -77,6 +77,14 @@ short IVtCADInterface::FindObject(const IVtRecordList& list, long& objectId, sho
   return status;
 }
 
+short IVtCADInterface::OdmaSave(const IVtRecordList& list, short& showFlag, short options) const {
+  KORVariant flag{SHORT(showFlag)};
+  const KORVariant args[] = {list.AsArgument(), RefTo(flag), KORVariant(SHORT(options))};
+  const short status = Status(Invoke(KORVtDispId::CADInterface::OdmaSave, DISPATCH_METHOD, args));
+  if (SUCCEEDED(flag.ChangeType(VT_I2))) showFlag = flag.iVal;
+  return status;
+}
+
 IVtObject IVtSessionUtil::GetObjectByFileIdentityAndComponent(const KORUnicodeString& fileId,
                                                               const KORUnicodeString& component) const {
   return Bind<IVtObject>(Call(KORVtDispId::SessionUtil::ObjectByFileIdentityAndComponent, Arg(fileId), Arg(component)));

@@ -1,6 +1,7 @@
 // The CAD-integration object of a session: login (with the PDM's own login dialog), integration start and
 // end, work folders, document look-up, the links of a document and operation checks.
 #include <algorithm>
+#include <filesystem>
 #include <string_view>
 #include <tuple>
 #include <vector>
@@ -15,6 +16,7 @@ namespace {
 namespace Id = KORVtDispId;
 
 constexpr const char* LoginDialog = "VantorelLogin";
+constexpr const char* SaveDialog = "VantorelSave";
 
 // The PDM's login dialog, through the headless UI, with the login given filled in: a queued answer types
 // "Login" and "Password" and presses OK; with no answer the dialog's default is Cancel. The journal never
@@ -116,12 +118,12 @@ class CADInterface final : public KORPdmAutoObject {
       (void)list.GetValueAsInteger(0, "STATE", state);
       return KORVariant(SHORT(state));
     });
-    // (record list): the save of the document row 0 names, without dialog; the list gets its identity back.
-    StatusMethod(u"Save", Id::CADInterface::Save, 1, 1, [this](const KORDispatchArgs& args) {
-      KORPdmRecordList& list = KORPdmAutoRecordListArg(args, 0);
-      KORPdmObjectRef ref;
-      return Core().ObjectStore().SaveDocument(list, ref);
-    });
+    StatusMethod(u"Save", Id::CADInterface::Save, 1, 1, [this](const KORDispatchArgs& args) { return Save(args); });
+    StatusMethod(u"OdmaSave", Id::CADInterface::OdmaSave, 1, 3, [this](const KORDispatchArgs& args) { return OdmaSave(args); });
+    StatusMethod(u"BeginSaveOperation", Id::CADInterface::BeginSaveOperation, 0, 0,
+                 [this](const KORDispatchArgs& args) { return BeginSaveOperation(args); });
+    StatusMethod(u"EndSaveOperation", Id::CADInterface::EndSaveOperation, 0, 0,
+                 [this](const KORDispatchArgs& args) { return EndSaveOperation(args); });
     // (link class id, mechanism id): the satellite class the links of that class get, or nothing.
     Method(u"GetSatelliteClassByCLB", Id::CADInterface::SatelliteClassByCLB, 2, 2, [this](const KORDispatchArgs& args) {
       const int16_t satellite = Core().Database().MetaInfo().SatelliteClass(args.Short(0), args.Short(1));
@@ -171,6 +173,68 @@ class CADInterface final : public KORPdmAutoObject {
   }
 
  private:
+  // (record list): the save of the document row 0 names, without dialog; the list gets its identity back.
+  KORPdmStatus Save(const KORDispatchArgs& args) {
+    KORPdmRecordList& list = KORPdmAutoRecordListArg(args, 0);
+    return StoreDocument(list);
+  }
+  // (record list, in/out show flag, options): the save with the PDM's save dialog when the flag is set. The
+  // dialog shows the file the document is saved to; a typed "FileName" names another file in that folder
+  // (what a save as into a folder needs). Cancel answers 6 and stores nothing.
+  KORPdmStatus OdmaSave(const KORDispatchArgs& args) {
+    KORPdmRecordList& list = KORPdmAutoRecordListArg(args, 0);
+    const bool show = args.size() > 1 && !args.IsMissing(1) && args.Short(1) != 0;
+    if (!show) return StoreDocument(list);
+    if (list.RecordCount() < 1) return KORPdmStatus::Failure("the record list to save holds no record");
+    const std::string sent = list.GetValue(0, "FILE_NAME").AsString();
+    KORPdmAutoDialogAnswer reply =
+        KORPdmAutoShowDialog(SaveDialog, "Vantorel Save", "Save the document in Vantorel.", "File: " + KORUIQuote(sent), KORUIButtonOK);
+    std::string typed;
+    if (reply.answer)
+      for (const KORUIStep& step : reply.answer->Steps())
+        if (step.kind == KORUIStep::Kind::Type && step.control == "FileName") typed = step.text;
+    KORPdmAutoRecordAnswer(SaveDialog, reply,
+                           (typed.empty() ? std::string() : "type FileName " + KORUIQuote(typed) + ", ") + KORUIButtonName(reply.button));
+    if (reply.button != KORUIButtonOK) return KORPdmStatus::Fail(KORPdmStatusCode::Cancelled, "the save was cancelled");
+    if (!typed.empty()) {
+      if (typed.find_first_of("/\\") != std::string::npos || typed == "." || typed == "..")
+        return KORPdmStatus::Failure("the file name typed names a folder: " + typed);
+      // The folder stays the one sent: the sent path itself when it names a folder, else the file's folder.
+      std::string folder = sent;
+      std::error_code error;
+      if (!std::filesystem::is_directory(sent, error)) folder = std::filesystem::path(sent).parent_path().string();
+      const std::string path = (std::filesystem::path(folder) / typed).string();
+      // The caller's list changes only with a successful save.
+      KORPdmRecordList renamed;
+      renamed.CopyExternal(list);
+      if (auto set = renamed.SetValueAsString(0, "FILE_NAME", path); !set) return set;
+      if (auto status = StoreDocument(renamed); !status) return status;
+      list.CopyExternal(renamed);
+      return KORPdmStatus::Ok();
+    }
+    return StoreDocument(list);
+  }
+  // Opens the save operation: the saves up to its end are one transaction.
+  KORPdmStatus BeginSaveOperation(const KORDispatchArgs&) {
+    Core().Database().BeginSaveOperation();
+    return KORPdmStatus::Ok();
+  }
+  // Closes it: keeps its writes, or, when a save inside failed, none of them.
+  KORPdmStatus EndSaveOperation(const KORDispatchArgs&) { return Core().Database().EndSaveOperation(); }
+  // A failed save inside a save operation undoes the whole operation at its end; a cancel changes nothing.
+  KORPdmStatus StoreDocument(KORPdmRecordList& list) {
+    KORPdmObjectRef ref;
+    KORPdmSession& session = Core();
+    KORPdmStatus status = KORPdmStatus::Ok();
+    try {
+      status = session.ObjectStore().SaveDocument(list, ref);
+    } catch (...) {
+      session.Database().FailSaveOperation();
+      throw;
+    }
+    if (!status && status.Code() != KORPdmStatusCode::Cancelled) session.Database().FailSaveOperation();
+    return status;
+  }
   // The life-cycle operation behind a code of the CAD-integration calls; null for a code of none.
   static const char* OperationOfCode(short code) {
     static const char* const names[] = {"SAVE", "CHECKOUT", "CHECKIN", "APPROVE", "NEWRELEASE", "FREEZE"};

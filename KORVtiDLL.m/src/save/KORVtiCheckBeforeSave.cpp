@@ -1,0 +1,200 @@
+// The check before save: the walk of the tree under the item asked for, sorting each item into the items to
+// save or the documents at risk; the warning about those; the host-environment check on save.
+#include "save/KORVtiCheckBeforeSave.h"
+
+#include "KORIDBChildrenInt.h"
+#include "KORIDBItemInPDM.h"
+#include "KORVtiDlgService.h"
+#include "KORVtiDocServices.h"
+#include "KORVtiEnvVariableServices.h"
+#include "KORVtiFramework.h"
+#include "KORVtiItemServices.h"
+#include "KORVtiPerfoManager.h"
+#include "KORVtiReportWindowManager.h"
+#include "KOREDBItemIntAdapter.h"
+#include "engine/CCADDllApp.h"
+#include "open/KORVtiEnvironmentCheck.h"
+#include "save/KORVtiSaveInVantorel.h"
+#include "save/KORVtiSaveManager.h"
+
+namespace {
+
+// The risk kinds: changes that are only mapping or link changes (or no pointing documents known), a
+// modified document, a modified document that a document with unsaved changes points to.
+enum RiskKind { OnlyMappingOrLinks = 0, Modified = 1, ModifiedAndPointedByDirty = 2 };
+struct RiskWarning {
+  const char* key;
+  unsigned long style;
+};
+constexpr RiskWarning RiskWarnings[] = {{"CheckBeforeSaveRisk0", 0x4200200}, {"CheckBeforeSave", 0x4200200},
+                                        {"CheckBeforeSave", 0x8200200}};
+// The host's dirty statuses of a document whose changes are not saved.
+constexpr int DirtyStatusModified = 1;
+constexpr int DirtyStatusNeverSaved = 3;
+
+int Position(const KORListValKORBaseUnknown_var& list, const KORBaseUnknown* item) {
+  if (!item) return 0;
+  const KORBaseUnknown* identity = item->GetIdentity();
+  for (int i = 1; i <= list.Size(); ++i)
+    if (list[i] && list[i]->GetIdentity() == identity) return i;
+  return 0;
+}
+
+// The document's dirty state for the save: the host's test, else its modified flag.
+int DirtyForSave(const KORDocumentRef& document) {
+  int dirty = 1;
+  if (FAILED(KORVtiIsDirtyForSave(document, dirty))) dirty = document->IsModified() ? 1 : 0;
+  return dirty;
+}
+
+int RiskKindOf(const KORDocumentRef& document, bool dirty) {
+  if (!dirty) return OnlyMappingOrLinks;
+  const std::vector<KORDocumentRef> pointing = document->IsPointedBy(1);
+  for (const KORDocumentRef& other : pointing) {
+    if (!other) continue;
+    int status = DirtyStatusNeverSaved;
+    if (FAILED(KORVtiIsDirtyForSave(other, status))) continue;
+    if (status == DirtyStatusModified || status == DirtyStatusNeverSaved) return ModifiedAndPointedByDirty;
+  }
+  return Modified;
+}
+
+KORUnicodeString NameOf(const KORIDBItemInt_var& item) {
+  KORUnicodeString name;
+  KORIDBItemInPDM_var inPdm(item.get());
+  if (!inPdm || FAILED(inPdm->GetDisplayName(name)) || name.IsEmpty()) item->GetFilePath(name);
+  return name;
+}
+
+}  // namespace
+
+HRESULT KORVtiCheckBeforeSaveProcess(const KORIDBItemInt_var& item, KORListValKORBaseUnknown_var& atRisk,
+                                     KORRawCollint& riskKinds, KORListValKORBaseUnknown_var& itemsToSave,
+                                     KORListValKORBaseUnknown_var& visited, unsigned char* ancestorAtRisk) {
+  KORVtiPerfoInstance probe("Save", "KORVtiCheckBeforeSaveProcess");
+  if (!item) return E_FAIL;
+  if (KORVtiIsDocValidForVantorel(item) < 0) return S_OK;
+  KORUnicodeString behavior;
+  item->GetIntegrationBehavior(behavior);
+  if (KORVtiCADDllApp->IsSupportedBehavior(behavior) != S_OK) return S_OK;
+  if (Position(visited, item.get())) return S_OK;
+  visited.Append(KORBaseUnknown_var(item.get()));
+
+  KORDocumentRef document;
+  item->GetDocument(document);
+  KORIDBItemInPDM_var inPdm(item.get());
+  if (!item->IsWholeDocument()) {
+    KORIDBItemInt_var container;
+    if (document) {
+      container = KORIDBItemInt_var(document->GetObject());
+    } else if (KORVtiEnvVariableServices::IsProxyImplementationActivated()) {
+      KORUnicodeString path;
+      item->GetFilePath(path);
+      KORVtiDBItemFromFullPath(path, container);
+    }
+    if (container) {
+      int state = KORVtiNotInPdm;
+      if (Position(itemsToSave, container.get())) {
+        itemsToSave.Append(KORBaseUnknown_var(item.get()));
+      } else if (inPdm && SUCCEEDED(inPdm->GetState(state)) &&
+                 (state == KORPdmState::New || state == KORPdmState::CheckedOut) && inPdm->IsDBLinksDirty()) {
+        itemsToSave.Append(KORBaseUnknown_var(item.get()));
+      }
+    }
+  } else if (inPdm) {
+    int state = KORVtiNotInPdm;
+    if (FAILED(inPdm->GetState(state))) state = KORVtiNotInPdm;
+    const int dirty = KORVtiIsDBDirty(item);
+    const int mappingDirty = !dirty && document ? KORVtiIsMappingDirty(document) : 0;
+    const int linksDirty = !dirty && !mappingDirty ? inPdm->IsDBLinksDirty() : 0;
+    const bool changed = dirty || mappingDirty || linksDirty;
+    bool listed = false;
+    if (changed && document) {
+      const int documentDirty = DirtyForSave(document);
+      if ((documentDirty || linksDirty || mappingDirty) && document->IsReadOnly() && !document->IsAKindOf("KORRaster") &&
+          state != KORVtiNotInPdm) {
+        listed = true;  // at risk: never saved with the others
+        if (!*ancestorAtRisk) {
+          atRisk.Append(KORBaseUnknown_var(item.get()));
+          riskKinds.Append(RiskKindOf(document, documentDirty != 0));
+          *ancestorAtRisk = 1;
+        }
+      }
+    }
+    if (changed && !listed && state != KORPdmState::CheckedIn && state != KORPdmState::Released &&
+        state != KORPdmState::Obsolete)
+      itemsToSave.Append(KORBaseUnknown_var(item.get()));
+  }
+
+  // The children of a document only described, and not saved, are not asked for.
+  const bool toSave = Position(itemsToSave, item.get()) != 0;
+  if (KORVtiIsItemOfHostType(item, "KORxPDMInternalDescriptor") && !toSave) return S_OK;
+  // The children of a part that is not saved are not loaded to be asked.
+  const bool partNotSaved = KORVtiIsItemOfHostType(item, "KORPart") && KOREDBItemIntAdapter::GetChildrenLoadMode() && !toSave;
+  KORVtiChildrenLoadModeGuard childrenLoad(partNotSaved ? 0 : KOREDBItemIntAdapter::GetChildrenLoadMode());
+  KORIDBChildrenInt_var children;
+  if (FAILED(item->GetChildren(children))) return E_FAIL;
+  if (!children) return S_OK;
+  int count = 0;
+  if (FAILED(children->GetCount(count))) return E_FAIL;
+  for (int i = 1; i <= count; ++i) {
+    KORIDBItemInt_var child;
+    if (FAILED(children->GetChild(i, child))) return E_FAIL;
+    unsigned char flag = *ancestorAtRisk;
+    if (FAILED(KORVtiCheckBeforeSaveProcess(child, atRisk, riskKinds, itemsToSave, visited, &flag))) return E_FAIL;
+  }
+  return S_OK;
+}
+
+HRESULT KORVtiCheckBeforeSaveNotify(const KORListValKORBaseUnknown_var& atRisk, const KORRawCollint& riskKinds) {
+  if (atRisk.IsEmpty()) return E_FAIL;
+  KORUnicodeString text;
+  for (int i = 1; i <= atRisk.Size(); ++i) {
+    KORIDBItemInt_var item(atRisk[i].get());
+    if (!item) return E_FAIL;
+    text = text + NameOf(item) + KORUnicodeString(u"\n");
+  }
+  int kind = OnlyMappingOrLinks;
+  for (int i = 1; i <= riskKinds.Size() && kind == OnlyMappingOrLinks; ++i) kind = riskKinds[i];
+  if (kind < 0 || kind > ModifiedAndPointedByDirty) return E_ABORT;
+  const RiskWarning& warning = RiskWarnings[kind];
+  const int answer = KORVtiDlgService::DisplayNotify(warning.key, KORListValKORUnicodeString{text}, warning.style,
+                                                     KORVtiMainCatalog, KORUnicodeString());
+  return answer == 1 ? S_OK : E_ABORT;
+}
+
+HRESULT KORVtiCheckBeforeSave(const KORIDBItemInt_var& root, KORListValKORBaseUnknown_var& itemsToSave,
+                              KORListValKORBaseUnknown_var& visited) {
+  KORVtiPerfoInstance probe("Save", "KORVtiCheckBeforeSave");
+  KORListValKORBaseUnknown_var atRisk;
+  KORRawCollint riskKinds;
+  unsigned char ancestorAtRisk = 0;
+  const HRESULT walk = KORVtiCheckBeforeSaveProcess(root, atRisk, riskKinds, itemsToSave, visited, &ancestorAtRisk);
+  if (KORVtiUseUI()) {
+    if (SUCCEEDED(walk) && !atRisk.IsEmpty()) {
+      const HRESULT answer = KORVtiCheckBeforeSaveNotify(atRisk, riskKinds);
+      if (FAILED(answer)) return answer;
+    }
+    if (!itemsToSave.IsEmpty()) {
+      const int goOn = KORVtiCheckKORVAEnvironmentOnSave(root);
+      KORVtiSuppressEnvironmentCheckOnSave(0);
+      if (goOn == 0) return E_ABORT;
+    }
+  } else {
+    // Nobody is asked: the documents left out of the save are named in the save report, so that their
+    // changes are not lost unnoticed.
+    for (int i = 1; i <= atRisk.Size(); ++i) {
+      KORIDBItemInt_var item(atRisk[i].get());
+      if (!item) continue;
+      KORDocumentRef document;
+      item->GetDocument(document);
+      const int kind = i <= riskKinds.Size() ? riskKinds[i] : OnlyMappingOrLinks;
+      const char* key = RiskWarnings[kind >= 0 && kind <= ModifiedAndPointedByDirty ? kind : 0].key;
+      if (document)
+        AddErrorToReport(key, KORVtiMainCatalog, NameOf(item), document);
+      else
+        AddErrorToReport(key, KORVtiMainCatalog, NameOf(item));
+    }
+  }
+  return walk;
+}

@@ -1,0 +1,252 @@
+// The entries of every save of host documents into the PDM, the save transaction around the save launcher
+// and the test of whether an item needs a PDM save.
+#include "save/KORVtiSaveInVantorel.h"
+
+#include "KORDocumentServices.h"
+#include "KORError.h"
+#include "KORFile.h"
+#include "KORFrame.h"
+#include "KORFmuServices.h"
+#include "KORIDBItemInPDM.h"
+#include "KORMRUManager.h"
+#include "KORPath.h"
+#include "KORSysGlobalDictionary.h"
+#include "KORVtiDBConnection.h"
+#include "KORVtiDlgService.h"
+#include "KORVtiDocServices.h"
+#include "KORVtiPerfoManager.h"
+#include "KORVtiReportWindowManager.h"
+#include "KORVtiSaveEntries.h"
+#include "KOREDBItemIntAdapter.h"
+#include "WinAutomationError.h"
+#include "display/KORVtiMasks.h"
+#include "engine/CCADDllApp.h"
+#include "items/KOREZELVtiDBItem.h"
+#include "save/KORVtiSaveGuards.h"
+#include "save/KORVtiSaveManager.h"
+#include "session/KORVtiFeatureSwitches.h"
+#include "session/VTCOMUtil.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr const char* TransactionKey = "VANTOREL_TRANSACTION";
+// The file type of process documents, compared in lower case.
+constexpr const char16_t* ProcessFileType = u"korprocess";
+
+// The label of the second timing probe: the file name of the item's path, when measures are taken.
+KORUnicodeString ProbeLabel(const KORIDBItemInt_var& item) {
+  if (!item || !KORVtiPerfoManager::IsStarted()) return KORUnicodeString();
+  KORUnicodeString path, folder, file;
+  item->GetFilePath(path);
+  if (KORSplitPath(path, folder, file) != 0) file = path;
+  return KORUnicodeString(u"VantorelSave|") + file;
+}
+
+void PutAtHeadOfRecentList(const KORUnicodeString& path) {
+  if (!path.IsEmpty()) KORMRUManager::GetMRUManager().Add(path.ToUTF8());
+}
+
+}  // namespace
+
+KORVtiTransactionKeyGuard::KORVtiTransactionKeyGuard() {
+  KORSysGlobalDictionary& dictionary = KORSysGlobalDictionary::Get();
+  if (!dictionary.Contains(TransactionKey)) dictionary.Add(TransactionKey, KORBaseUnknown_var());
+}
+
+KORVtiTransactionKeyGuard::~KORVtiTransactionKeyGuard() { KORSysGlobalDictionary::Get().Remove(TransactionKey); }
+
+KORVtiSaveOperationGuard::KORVtiSaveOperationGuard() {
+  try {
+    _open = VtCADInterface.IsBuilt() && VtCADInterface->BeginSaveOperation() == 0;
+  } catch (const KORAutomationError&) {
+    _open = false;  // the saves inside then fail on their own, with the PDM's error
+  }
+}
+
+KORVtiSaveOperationGuard::~KORVtiSaveOperationGuard() {
+  if (!_open) return;
+  try {
+    // A failed save inside has made the PDM undo the whole operation; the launcher has answered it already.
+    (void)VtCADInterface->EndSaveOperation();
+  } catch (const KORAutomationError&) {
+    // A destructor must not throw; a PDM that is gone has ended the operation with itself.
+  }
+}
+
+KORVtiSaveBatchModeGuard::KORVtiSaveBatchModeGuard(const KORIDBConnection_var& connection) {
+  if (KORVtiUseUI() || !connection || connection->GetBatchMode()) return;
+  _connection = connection;
+  _connection->SetBatchMode(1);
+  _switched = true;
+}
+
+KORVtiSaveBatchModeGuard::~KORVtiSaveBatchModeGuard() {
+  if (_switched) _connection->SetBatchMode(0);
+}
+
+long VantorelSave(const KORIDBItemInt_var& item, KORIProgressTaskUI* progress) {
+  KORVtiPerfoInstance probe("Save", "VantorelSave");
+  KORVtiPerfoInstance labelled("Save", ProbeLabel(item).ToKORString());
+  if (!KORVtiIsConnected() || !item) return E_FAIL;
+  long status = E_FAIL;
+  KORUnicodeString path;
+  item->GetFilePath(path);
+  {
+    ResetReporter();
+    // Every item reads its properties once during the whole save, its children loaded as needed.
+    KORVtiChildrenLoadModeGuard childrenLoad(1);
+    KORVtiAttributeCacheModeGuard cacheMode;
+    unsigned char refreshScreen = KORVtiGetRefreshScreen();
+    KORIDBConnection_var connection = KORVtiGetDBConnection(1);
+    if (!KORVtiUseUI()) refreshScreen = 0;
+    {
+      KORVtiSaveBatchModeGuard batchMode(connection);
+      status = KORVtiSaveInVantorel(item, &refreshScreen, progress);
+    }
+    if (SUCCEEDED(status) || status == E_ABORT) {
+      KORVtiResetCmdHeaders();
+      KORVtiUpdateAllMasksInSession();
+    } else {
+      KORVtiCADDllApp->DisplaySaveInterrupted();
+    }
+    PutAtHeadOfRecentList(path);
+    KORVtiEmptyUndo();
+  }
+  DisplayReporter(KORUnicodeString());
+  return status;
+}
+
+long VantorelSaveAs(const KORIDBItemInt_var& item, KORIProgressTaskUI* progress) {
+  KORVtiPerfoInstance probe("Save", "VantorelSaveAs");
+  if (!KORVtiIsConnected() || !item) return E_FAIL;
+  if (KORVtiIsDocValidForVantorel(item) < 0) return S_OK;
+  IVtRecordList recordList;
+  long status = E_FAIL;
+  try {
+    if (AttachVtRecordList(recordList) != 0) return E_FAIL;
+    KORUnicodeString folder;
+    if (KORMakePath(VtCADInterface->GetDefaultWorkFolder(), KORUnicodeString(), folder) != 0) return E_FAIL;
+    if (FAILED(RecListAddRecord(recordList, item, folder))) return E_FAIL;
+  } catch (const KORAutomationError&) {
+    return E_FAIL;
+  }
+  {
+    KORVtiChildrenLoadModeGuard childrenLoad(1);
+    KORVtiAttributeCacheModeGuard cacheMode;
+    ResetReporter();
+    unsigned char refreshScreen = KORVtiGetRefreshScreen();
+    KORIDBConnection_var connection = KORVtiGetDBConnection(1);
+    if (!KORVtiUseUI()) refreshScreen = 0;
+    {
+      KORVtiSaveBatchModeGuard batchMode(connection);
+      status = KORVtiSaveTransaction(item, &refreshScreen, progress, recordList, 1);
+    }
+    if (FAILED(status)) {
+      if (KORIDBItemInPDM_var inPdm(item.get()); inPdm) inPdm->ResetAll();
+      if (status != E_ABORT) KORVtiCADDllApp->DisplaySaveInterrupted();
+    }
+    try {
+      KORUnicodeString given;
+      if (recordList.GetRecordCount() == 1 && recordList.GetValueAsString("FILE_NAME", 0, given) == 0 && !given.IsEmpty()) {
+        KORDocumentRef saved;
+        if (SUCCEEDED(KORDocumentServices::GetDocumentFromStorageName(given.ToUTF8(), saved)) && saved) {
+          KORUnicodeString physical;
+          KORVtjGetPhysicalPath(saved, physical);
+          saved->SetReadOnly(0);
+          saved->ComputeReadOnly();
+          if (KORFrmEditorRef editor = KORFrmEditor::GetCurrentEditor(); editor)
+            KORFmuServices::UpdateWindowName(saved, editor);
+          PutAtHeadOfRecentList(physical);
+        }
+      }
+    } catch (const KORAutomationError&) {
+      // The record could not be read back: the document keeps what the save left on it.
+    }
+    KORVtiResetCmdHeaders();
+    KORVtiUpdateAllMasksInSession();
+  }
+  DisplayReporter(KORUnicodeString());
+  return status;
+}
+
+long KORVtiSaveInVantorel(const KORIDBItemInt_var& item, unsigned char* refreshScreen, KORIProgressTaskUI* progress) {
+  IVtRecordList recordList;
+  try {
+    if (AttachVtRecordList(recordList) != 0) return E_FAIL;
+  } catch (const KORAutomationError&) {
+    return E_FAIL;
+  }
+  if (!item) return E_FAIL;
+  KORUnicodeString fileType;
+  item->GetFileType(fileType);
+  if (fileType.ToLower() == KORUnicodeString(ProcessFileType) && !progress) {
+    KORUnicodeString path;
+    item->GetFilePath(path);
+    KORDocumentRef inSession;
+    if (FAILED(KORDocumentServices::GetDocumentInSession(path.ToUTF8(), inSession)) || !inSession) {
+      // A process document named but not loaded lives only for its save.
+      long status = E_FAIL;
+      KOROpenBracket bracket;
+      KORDocumentRef opened;
+      if (SUCCEEDED(KORDocumentServices::Open(path.ToUTF8(), opened)) && opened) {
+        KORLockDocument(opened);
+        KORIDBItemInt_var openedItem(opened->GetObject());
+        if (openedItem) status = KORVtiSaveTransaction(openedItem, refreshScreen, nullptr, recordList, 0);
+        KORUnLockDocument(opened);
+        KORDocumentServices::Remove(opened, 1);
+        return status;
+      }
+    }
+  }
+  return KORVtiSaveTransaction(item, refreshScreen, progress, recordList, 0);
+}
+
+long KORVtiSaveTransaction(const KORIDBItemInt_var& item, unsigned char* refreshScreen, KORIProgressTaskUI* progress,
+                           IVtRecordList& recordList, int saveAs) {
+  KORVtiTransactionKeyGuard key;
+  KORVtiSaveOperationGuard operation;
+  long status = E_FAIL;
+  try {
+    status = KORVtiSaveManagerLauncher(item, refreshScreen, progress, recordList, saveAs);
+  } catch (const KORException& error) {
+    if (!error.IsAKindOf("KORError")) error.Throw();
+    error.Flush();
+    status = E_FAIL;
+  } catch (const KORAutomationError&) {
+    status = E_FAIL;
+  }
+  return status;
+}
+
+int KORVtiIsDBDirty(const KORIDBItemInt_var& item) {
+  KORVtiPerfoInstance probe("Misc", "KORVtiIsDBDirty");
+  if (!item) return 0;
+  KORIDBItemInt_var target = item;
+  KORDocumentRef document;
+  item->GetDocument(document);
+  if (document) {
+    if (!document->IsSaved()) return 1;
+    int dirty = 1;
+    if (FAILED(KORVtiIsDirtyForSave(document, dirty))) dirty = document->IsModified() ? 1 : 0;
+    if (dirty) return 1;
+    target = KORIDBItemInt_var(document->GetObject());
+  }
+  KORIDBItemInPDM_var inPdm(target.get());
+  if (!target || !inPdm) return 0;
+  int state = 0;
+  if (SUCCEEDED(inPdm->GetState(state))) {
+    if (state == KORPdmState::CheckedIn || state == KORPdmState::Released || state == KORPdmState::Obsolete) return 0;
+    if (state == KORVtiNotInPdm) return 1;
+  }
+  int stamp = 0;
+  if (FAILED(inPdm->GetDirtyFlagValue(stamp))) return 1;
+  KORUnicodeString path;
+  item->GetFilePath(path);
+  KORFileStatus status;
+  // A file that cannot be read may have changed: answering "not dirty" would drop the changes from the save.
+  if (KORFileStat(path, status) != 0) return 1;
+  // Both as the PDM keeps them: signed 32-bit seconds.
+  return static_cast<int32_t>(stamp) < static_cast<int32_t>(status.modificationTime) ? 1 : 0;
+}

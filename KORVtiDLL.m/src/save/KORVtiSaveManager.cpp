@@ -1,0 +1,453 @@
+// The save manager: the launcher that decides what is saved, the per-item PDM save with its progress and the
+// stacking of documents for the disk save, the disk save and the time stamps after it.
+#include "save/KORVtiSaveManager.h"
+
+#include "KORDocumentServices.h"
+#include "KORFrame.h"
+#include "KORHolvaneDocId.h"
+#include "KORIDBItem.h"
+#include "KORIDBItemInPDM.h"
+#include "KORPath.h"
+#include "KORSession.h"
+#include "KORUndo.h"
+#include "KORVtiDlgService.h"
+#include "KORVtiDocServices.h"
+#include "KORVtiEnvVariableServices.h"
+#include "KORVtiFramework.h"
+#include "KORVtiItemServices.h"
+#include "KORVtiPerfoManager.h"
+#include "KORVtiReportWindowManager.h"
+#include "KORVtiToolsOptions.h"
+#include "KORVtiUnloadServices.h"
+#include "KORVtjDiscSaveManager.h"
+#include "WinAutomationError.h"
+#include "display/KORVtiDisplayNameServices.h"
+#include "display/KORVtiMaskServices.h"
+#include "save/KORVtiCheckBeforeSave.h"
+#include "save/KORVtiSaveSingleItem.h"
+#include "mapping/KORVtiAttributeLoading.h"
+#include "session/KORVtiFeatureSwitches.h"
+#include "session/VTCOMUtil.h"
+
+#include "KORVtiDBConnection.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* ProgressCatalog = "KORVtiSaveProgressInfo";
+constexpr const char* Category = "KORVtiSaveManager";
+// The disk-save modes of a stacked document.
+constexpr int SaveModeUndecided = 0;
+constexpr int SaveModeInPlace = 1;
+constexpr int SaveModeNewPath = 2;
+// The PDM statuses of the single-item save.
+constexpr short StatusOk = 0;
+constexpr short StatusCancelled = 6;
+
+int Position(const KORListValKORBaseUnknown_var& list, const KORBaseUnknown* item) {
+  if (!item) return 0;
+  const KORBaseUnknown* identity = item->GetIdentity();
+  for (int i = 1; i <= list.Size(); ++i)
+    if (list[i] && list[i]->GetIdentity() == identity) return i;
+  return 0;
+}
+
+KORUnicodeString FileNameOf(const KORUnicodeString& path) {
+  KORUnicodeString folder, file;
+  return KORSplitPath(path, folder, file) == 0 ? file : path;
+}
+
+KORUnicodeString DisplayNameOf(const KORIDBItemInt_var& item) {
+  KORUnicodeString name;
+  KORIDBItemInPDM_var inPdm(item.get());
+  if (inPdm && SUCCEEDED(inPdm->GetDisplayName(name)) && !name.IsEmpty()) return name;
+  KORUnicodeString path;
+  item->GetFilePath(path);
+  return FileNameOf(path);
+}
+
+// The save as warning about the documents that point at the saved document: E_ABORT when the user refuses.
+HRESULT WarnPointingDocuments(const KORIDBItemInt_var& item, KORListValKORBaseUnknown_var& itemsToSave) {
+  KORDocumentRef document;
+  item->GetDocument(document);
+  if (!document) return S_OK;
+  KORListValKORBaseUnknown_var all;
+  KORVtiGetAllDBItemOfDocument(document, all);
+  for (int i = all.Size(); i >= 1; --i)
+    if (all[i] && all[i]->GetIdentity() != item->GetIdentity() && !Position(itemsToSave, all[i].get()))
+      itemsToSave.InsertAt(1, all[i]);
+  if (!Position(itemsToSave, item.get())) itemsToSave.InsertAt(1, KORBaseUnknown_var(item.get()));
+  KORListValKORBaseUnknown_var pointing;
+  std::vector<KORDocumentRef> pointingDocuments;
+  for (const KORDocumentRef& other : document->IsPointedBy(1)) {
+    if (!other) continue;
+    KORBaseUnknown_var otherItem(KORIDBItemInt_var(other->GetObject()).get());
+    if (!otherItem || Position(itemsToSave, otherItem.get()) || Position(pointing, otherItem.get())) continue;
+    pointing.Append(otherItem);
+    pointingDocuments.push_back(other);
+  }
+  if (!pointing.IsEmpty() && KORVtiUseUI()) {
+    KORUnicodeString names;
+    for (const KORBaseUnknown_var& other : pointing)
+      names = names + DisplayNameOf(KORIDBItemInt_var(other.get())) + KORUnicodeString(u"\n");
+    const int answer = KORVtiDlgService::DisplayNotify("SaveAsWarning_PointingLinks",
+                                                       KORListValKORUnicodeString{DisplayNameOf(item), names}, 0x8200200,
+                                                       KORVtiMainCatalog, KORUnicodeString());
+    if (answer != 1) return E_ABORT;
+  }
+  for (const KORDocumentRef& other : pointingDocuments)
+    if (!other->IsModified()) other->SetDirty(1);
+  return S_OK;
+}
+
+}  // namespace
+
+bool KORVtiIsItemOfHostType(const KORIDBItemInt_var& item, const char* type) {
+  if (!item) return false;
+  const KORBaseUnknown* object = item->GetIdentity();
+  return object && (object->GetLateType() == type || object->IsAKindOf(type));
+}
+
+KORVtiSaveManager::KORVtiSaveManager() = default;
+
+KORVtiSaveManager::~KORVtiSaveManager() { Reset(); }
+
+void KORVtiSaveManager::Reset() {
+  KORVtiPerfoInstance probe(Category, "::Reset");
+  _savedItems.RemoveAll();
+  _labels.RemoveAll();
+  _newItemFlags.RemoveAll();
+  _nameAndIdentifierPairs.RemoveAll();
+  UnloadDocumentsForMapping(0);
+  _connectionBatchMode = -1;
+}
+
+HRESULT KORVtiSaveManager::UnloadDocumentsForMapping(unsigned char unload) {
+  KORVtiPerfoInstance probe(Category, "UnloadDocumentsForMapping");
+  for (const KORDocumentRef& document : _documentsLoadedForMapping) KORUnLockDocument(document);
+  if (unload && !_documentsLoadedForMapping.empty()) {
+    KORRawCollint results;
+    KORVtiUnloadDocuments::UnloadDocuments(_documentsLoadedForMapping, results);
+  }
+  if (_openBracketActive) {
+    KOREndOpen();
+    _openBracketActive = 0;
+  }
+  _documentsLoadedForMapping.clear();
+  return S_OK;
+}
+
+void KORVtiSaveManager::SetProgressComment(KORIProgressTaskUI* progress, const KORString& key,
+                                           const KORUnicodeString& defaultText, unsigned char twice) {
+  if (!progress) return;
+  const std::string text = GetMessageInCatalog(ProgressCatalog, key, defaultText).ToUTF8();
+  progress->SetComment(text);
+  if (twice) progress->SetComment(text);
+}
+
+KORUnicodeString& KORVtiSaveManager::GetObjectMessage(KORUnicodeString& text, const KORString& key, int index,
+                                                      const KORUnicodeString& defaultText) {
+  KORListValKORUnicodeString parameters;
+  if (_nameAndIdentifierPairs.Size() >= 2 * index - 1) parameters.Append(_nameAndIdentifierPairs[2 * index - 1]);
+  if (_nameAndIdentifierPairs.Size() >= 2 * index) parameters.Append(_nameAndIdentifierPairs[2 * index]);
+  text = GetMessageInCatalog(ProgressCatalog, key, defaultText, parameters);
+  return text;
+}
+
+HRESULT KORVtiSaveManager::SaveItem(const KORIDBItemInt_var& item, KORIProgressTaskUI* progress, unsigned char dialog,
+                                    int index, IVtRecordList& recordList) {
+  KORVtiPerfoInstance probe(Category, "::SaveItem");
+  if (!item) return E_FAIL;
+  unsigned char prepared = 1;
+  try {
+    if (recordList.GetRecordCount() == 0) {
+      prepared = 0;
+      KORIDBItemInPDM_var inPdm(item.get());
+      if (inPdm && FAILED(inPdm->GetRecordList(recordList))) return E_FAIL;
+    }
+    int saveMode = SaveModeUndecided;
+    KORUnicodeString newPath;
+    unsigned char newItem = 0;
+    KORDocumentRef document;
+    item->GetDocument(document);
+    _passedOver = false;
+    const short status = SaveSingleItem(item, dialog, prepared, recordList, saveMode, newPath, newItem, document);
+    if (status == StatusCancelled) return E_ABORT;
+    if (status != StatusOk) return E_FAIL;
+    // An item the check refused was not stored: it is neither counted as saved nor written to disk.
+    if (_passedOver) return S_OK;
+    return UpdateProgessTaskBar(item, recordList, progress, &index, &newItem, newPath, &saveMode, document);
+  } catch (const KORAutomationError&) {
+    return E_FAIL;
+  }
+}
+
+short KORVtiSaveManager::SaveSingleItem(const KORIDBItemInt_var& item, unsigned char dialog, unsigned char prepared,
+                                        IVtRecordList& recordList, int& saveMode, KORUnicodeString& newPath,
+                                        unsigned char& newItem, KORDocumentRef& document) {
+  KORVtiPerfoInstance probe(Category, "SaveSingleItem");
+  if (FAILED(KORVtiSaveSingleItem::CheckDocument(item, newItem))) {
+    _passedOver = true;
+    return StatusOk;
+  }
+  KORIDBItemInt_var saved = item;
+  unsigned char loadedForMapping = 0;
+  KORUnicodeString fileType;
+  item->GetFileType(fileType);
+  if (!KORVtiEnvVariableServices::RollbackLoadDocForMapping() && !document && fileType == KORUnicodeString("KORPart") &&
+      newItem && KORVtiIsItemOfHostType(item, "KORxPDMInternalDescriptor")) {
+    KORVtiPerfoInstance load(Category, "LoadDocumentsForMapping");
+    KORUnicodeString path;
+    item->GetFilePath(path);
+    KORDocumentRef found;
+    if (FAILED(KORDocumentServices::GetDocumentInSession(path.ToUTF8(), found)) || !found) {
+      KORIDocId id;
+      if (SUCCEEDED(KORHolvaneDocId::ComputeIdentifier(path, id))) KORDocumentServices::GetDocumentInSession(id, found);
+    }
+    if (!found) {
+      if (!_openBracketActive) {
+        KORStartOpen();
+        _openBracketActive = 1;
+      }
+      KORProhibitLoadScope alone;
+      KORLoadModeScope loadMode(0);
+      if (SUCCEEDED(KORDocumentServices::Open(path.ToUTF8(), found)) && found) {
+        KORLockDocument(found);
+        _documentsLoadedForMapping.push_back(found);
+        loadedForMapping = 1;
+      }
+    }
+    if (found) {
+      document = found;
+      if (KORIDBItemInt_var own(found->GetObject()); own) saved = own;
+    }
+  }
+  KORUnicodeString documentFileName, sentPath, givenPath;
+  if (FAILED(KORVtiSaveSingleItem::PrepareRecordList(saved, prepared, recordList, documentFileName, sentPath,
+                                                     &loadedForMapping)))
+    return 1;
+  KORIDBItemInPDM_var inPdm(item.get());
+  short status = KORVtiSaveSingleItem::SaveDocInDatabase(dialog, recordList);
+  if (status == StatusOk && (newItem || prepared)) KORVtiSaveSingleItem::PrepareRecordListForFirstSave(recordList, inPdm);
+  RecListPrintForDebug(recordList, "RecordAfterSave_bis");
+  if (status == StatusOk) status = KORVtiSaveSingleItem::RetrieveFullPath(recordList, document, givenPath);
+  if (status == StatusOk)
+    status = KORVtiSaveSingleItem::SaveDocumentOnDisk(saved, recordList, sentPath, givenPath, newPath, inPdm, prepared,
+                                                      saveMode, newItem, documentFileName);
+  return status;
+}
+
+HRESULT KORVtiSaveManager::UpdateProgessTaskBar(const KORIDBItemInt_var& item, IVtRecordList& recordList,
+                                                KORIProgressTaskUI* progress, int* index, unsigned char* newItem,
+                                                const KORUnicodeString& newPath, int* saveMode,
+                                                const KORDocumentRef& document) {
+  KORVtiPerfoInstance probe(Category, "::UpdateProgessTaskBar");
+  if (recordList.GetRecordCount() != 1) return E_FAIL;
+  KORUnicodeString label;
+  if (progress) {
+    KORUnicodeString identifier, fileName;
+    if (recordList.GetHeaderIndex("RQX_ID") >= 0) recordList.GetValueAsString("RQX_ID", 0, identifier);
+    KORUnicodeString path;
+    recordList.GetValueAsString("FILE_NAME", 0, path);
+    fileName = FileNameOf(path);
+    label = identifier.IsEmpty() ? fileName : fileName + KORUnicodeString(u" | ") + identifier;
+    _nameAndIdentifierPairs.Append(fileName);
+    _nameAndIdentifierPairs.Append(identifier);
+    if (*index == 1) SetProgressComment(progress, "VTSave.Comment1", "VANTOREL Save 1/5 - Saving objects", 1);
+    KORUnicodeString text;
+    progress->SetObject(GetObjectMessage(text, "VTSave.Object1", *index, label).ToUTF8());
+    progress->SetProgress(*index);
+    label = GetObjectMessage(text, "VTSave.Object2", *index, label);
+  }
+  if (Position(_savedItems, item.get())) return S_OK;
+  _savedItems.Append(KORBaseUnknown_var(item.get()));
+  _newItemFlags.Append(*newItem);
+  _labels.Append(label);
+  if (!document || !item->IsWholeDocument()) return S_OK;
+  int mode = *saveMode;
+  KORUnicodeString path = newPath;
+  KORUnicodeString physical;
+  if (!path.IsEmpty() && SUCCEEDED(KORVtjGetPhysicalPath(document, physical)) && KORVtiAreSamePaths(path.ToUTF8(), physical.ToUTF8())) {
+    path = KORUnicodeString();
+    int dirty = 1;
+    if (FAILED(KORVtiIsDirtyForSave(document, dirty))) dirty = document->IsModified() ? 1 : 0;
+    mode = dirty || KORVtiIsMappingDirty(document) ? SaveModeInPlace : SaveModeUndecided;
+  }
+  KORVtjDiscSaveManager::AddDoc(document, mode, path, label, 0);
+  return S_OK;
+}
+
+HRESULT KORVtiSaveManager::GeneratePreviews(KORIProgressTaskUI* progress, const KORListValKORBaseUnknown_var& items) {
+  KORVtiPerfoInstance probe(Category, "::GeneratePreviews");
+  // The items inside another document get their previews through the item of their document, once.
+  KORListValKORBaseUnknown_var waiting;
+  int work = 0;
+  for (const KORBaseUnknown_var& entry : items) {
+    KORIDBItemInt_var item(entry.get());
+    if (!item) continue;
+    if (item->IsWholeDocument()) {
+      ++work;
+      continue;
+    }
+    KORDocumentRef document;
+    item->GetDocument(document);
+    KORBaseUnknown_var own(document ? KORIDBItemInt_var(document->GetObject()).get() : nullptr);
+    if (own && !Position(_savedItems, own.get()) && !Position(waiting, own.get())) {
+      waiting.Append(own);
+      ++work;
+    }
+  }
+  if (progress) progress->SetRange(0, work);
+  int step = 0;
+  for (int i = 1; i <= items.Size(); ++i) {
+    KORIDBItemInt_var item(items[i].get());
+    if (!item) continue;
+    if (!item->IsWholeDocument()) {
+      KORDocumentRef document;
+      item->GetDocument(document);
+      KORBaseUnknown_var own(document ? KORIDBItemInt_var(document->GetObject()).get() : nullptr);
+      const int at = Position(waiting, own.get());
+      if (!at) continue;
+      waiting.RemovePosition(at);
+      item = KORIDBItemInt_var(own.get());
+    }
+    ++step;
+    KORIDBItem_var previewed(item.get());
+    KORString type;
+    if (!previewed || KORVtiIsDocValidForVantorel(item) < 0 || FAILED(item->GetItemType(type)) || type.IsEmpty()) continue;
+    KORListValKORUnicodeString extensions;
+    KORVtiMaskServices::GetPreviewExtension(KORUnicodeString::FromUTF8(type.Std()), extensions);
+    for (const KORUnicodeString& extension : extensions) {
+      if (SUCCEEDED(previewed->GeneratePreview(extension))) continue;
+      KORDocumentRef document;
+      item->GetDocument(document);
+      KORUnicodeString path;
+      item->GetFilePath(path);
+      if (document)
+        AddErrorToReport("ERR_0016", KORVtiMainCatalog, path, document);
+      else
+        AddErrorToReport("ERR_0016", KORVtiMainCatalog, path);
+    }
+    // The file as written now is the one the PDM holds: the next save compares with this time.
+    S_SetDirtyFlagFromFileTime(item);
+    if (progress) {
+      if (i == 1) SetProgressComment(progress, "VTSave.Comment3", "VANTOREL Save 3/5 - Generating previews", 0);
+      KORUnicodeString text;
+      const KORUnicodeString label = i <= _labels.Size() ? _labels[i] : KORUnicodeString();
+      progress->SetObject(GetObjectMessage(text, "VTSave.Object3", i, label).ToUTF8());
+      progress->SetProgress(step);
+    }
+  }
+  return S_OK;
+}
+
+long KORVtiSaveManager::Save(KORIProgressTaskUI* progress) {
+  KORVtiPerfoInstance probe(Category, "::Save");
+  // A document that cannot be written (read-only, gone from the session) stops the disk save before
+  // anything is written; the disc-save manager has reported it.
+  if (KORVtjDiscSaveManager::ManageDirtyDocuments() != 0) return E_FAIL;
+  std::vector<KORDocumentRef> stacked;
+  KORRawCollint modes;
+  KORListValKORUnicodeString paths;
+  KORVtjDiscSaveManager::StackedDocuments(stacked, modes, paths);
+  SetProgressComment(progress, "VTSave.Comment2", "VANTOREL Save 2/5 - Saving files", 0);
+  std::vector<KORDocumentRef> saved, reset, failed;
+  const HRESULT written = KORVtjDiscSaveManager::DoSave(progress, KORUnicodeString(), saved, reset, failed);
+  if (FAILED(written) || !failed.empty()) {
+    DisplayReporter(KORUnicodeString());
+    KORListValKORBaseUnknown_var savedOnDisk;
+    for (const KORBaseUnknown_var& entry : _savedItems) {
+      KORIDBItemInt_var item(entry.get());
+      KORDocumentRef document;
+      if (item) item->GetDocument(document);
+      if (document && std::find(saved.begin(), saved.end(), document) != saved.end()) savedOnDisk.Append(entry);
+    }
+    GeneratePreviews(nullptr, savedOnDisk);
+    return E_FAIL;
+  }
+  for (const KORDocumentRef& document : reset) {
+    KORListValKORBaseUnknown_var all;
+    KORVtiGetAllDBItemOfDocument(document, all);
+    for (const KORBaseUnknown_var& entry : all)
+      if (KORIDBItemInPDM_var inPdm(entry.get()); inPdm) inPdm->ResetAll();
+  }
+  for (const KORDocumentRef& document : saved) {
+    KORIDocId id;
+    if (SUCCEEDED(KORHolvaneDocId::ComputeIdentifier(KORUnicodeString::FromUTF8(document->GetStorageName()), id)))
+      PutHolvaneEnv(document, id);
+    KORVtiUnsetMappingDirty(document);
+  }
+  for (const KORDocumentRef& document : stacked) KORVtiUpdateVantorelDisplayName(document);
+  UnloadDocumentsForMapping(1);
+  GeneratePreviews(progress, _savedItems);
+  Reset();
+  return S_OK;
+}
+
+long KORVtiSaveManagerLauncher(const KORIDBItemInt_var& item, unsigned char* refreshScreen, KORIProgressTaskUI* progress,
+                               IVtRecordList& recordList, int saveAs) {
+  KORVtiPerfoInstance probe(Category, "KORVtiSaveManagerLauncher");
+  if (!item) return E_FAIL;
+  KORListValKORBaseUnknown_var itemsToSave, visited;
+  const HRESULT checked = KORVtiCheckBeforeSave(item, itemsToSave, visited);
+  if (FAILED(checked)) return checked;
+  if (saveAs) {
+    if (const HRESULT warned = WarnPointingDocuments(item, itemsToSave); FAILED(warned)) return warned;
+  }
+  if (itemsToSave.IsEmpty()) return S_OK;
+  KORVtiSaveManager manager;
+  // A disk save left over from an interrupted save must not be written with this one.
+  KORVtjDiscSaveManager::Reset();
+  if (progress) progress->SetRange(0, itemsToSave.Size());
+  KORVtiResetRefreshScreen();
+  const unsigned char remembered = KORVtiGetRefreshScreen();
+  int first = 1;
+  if (!saveAs && KORVtiToolsOptionsValues::UseForceDisplayDlgBoxOnNewDocument() == 1) {
+    for (int p = 1; p <= itemsToSave.Size(); ++p) {
+      KORIDBItemInt_var candidate(itemsToSave[p].get());
+      KORIDBItemInPDM_var inPdm(itemsToSave[p].get());
+      int state = 0;
+      if (!candidate || !inPdm || FAILED(inPdm->GetState(state)) || state != KORVtiNotInPdm || !candidate->IsWholeDocument())
+        continue;
+      if (p != 1) {
+        const KORBaseUnknown_var moved = itemsToSave[p];
+        itemsToSave.RemovePosition(p);
+        itemsToSave.InsertAt(1, moved);
+        first = 2;
+      }
+      break;
+    }
+  }
+  HRESULT itemFailure = S_OK;
+  int stoppedAt = 0;
+  for (int i = 1; i <= itemsToSave.Size(); ++i) {
+    KORIDBItemInt_var current(itemsToSave[i].get());
+    if (!current) continue;
+    const unsigned char dialog = KORVtiUseUI() && (i == first || i == 1) ? 1 : 0;
+    KORVtiRefreshScreen(i == first ? *refreshScreen : 0);
+    HRESULT result = E_FAIL;
+    if (i == first) {
+      result = manager.SaveItem(current, progress, dialog, i, recordList);
+    } else {
+      IVtRecordList own;
+      try {
+        if (AttachVtRecordList(own) == 0) result = manager.SaveItem(current, progress, dialog, i, own);
+      } catch (const KORAutomationError&) {
+        result = E_FAIL;
+      }
+    }
+    if (FAILED(result)) {
+      itemFailure = result;
+      stoppedAt = i;
+      break;
+    }
+  }
+  KORVtiRefreshScreen(remembered);
+  long saveResult = S_OK;
+  if (stoppedAt != 1) saveResult = manager.Save(progress);
+  else KORVtjDiscSaveManager::Reset();  // nothing was stored: nothing is written
+  manager.Reset();
+  if (FAILED(saveResult)) return saveResult;
+  return FAILED(itemFailure) ? itemFailure : S_OK;
+}

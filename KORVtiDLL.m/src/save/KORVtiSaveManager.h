@@ -1,0 +1,68 @@
+// KORVtiSaveManager: one save of host documents into the PDM after the save transaction has opened it: the
+// items stored one by one, their documents stacked for the disk save, then written to disk with the steps
+// after it (the PDM's time stamps of the saved items). Its launcher decides what is saved.
+#pragma once
+
+#include "IVt.h"
+#include "KORDocument.h"
+#include "KORIDBItemInt.h"
+#include "KORListVal.h"
+#include "KORRawColl.h"
+#include "KORTaskController.h"
+#include "KORUnicodeString.h"
+#include "WinHResult.h"
+
+#include <vector>
+
+// The state an item answers when the PDM holds no object for it.
+inline constexpr int KORVtiNotInPdm = -1;
+
+// Whether the item's host object is of that host type (or derives from it).
+bool KORVtiIsItemOfHostType(const KORIDBItemInt_var& item, const char* type);
+
+class KORVtiSaveManager {
+ public:
+  KORVtiSaveManager();
+  virtual ~KORVtiSaveManager();
+  KORVtiSaveManager(const KORVtiSaveManager&) = delete;
+  KORVtiSaveManager& operator=(const KORVtiSaveManager&) = delete;
+
+  // The PDM save of one item (index from 1): S_OK, E_ABORT when the PDM's save dialog was cancelled, E_FAIL.
+  HRESULT SaveItem(const KORIDBItemInt_var& item, KORIProgressTaskUI* progress, unsigned char dialog, int index,
+                   IVtRecordList& recordList);
+  // The PDM save of the item's record list, with the consequences on disk; the PDM status.
+  short SaveSingleItem(const KORIDBItemInt_var& item, unsigned char dialog, unsigned char prepared, IVtRecordList& recordList,
+                       int& saveMode, KORUnicodeString& newPath, unsigned char& newItem, KORDocumentRef& document);
+  // Records the stored item (once) with its label and stacks its document for the disk save; the progress.
+  HRESULT UpdateProgessTaskBar(const KORIDBItemInt_var& item, IVtRecordList& recordList, KORIProgressTaskUI* progress,
+                               int* index, unsigned char* newItem, const KORUnicodeString& newPath, int* saveMode,
+                               const KORDocumentRef& document);
+  // Writes the stacked documents to disk, then the time stamps of the saved items.
+  long Save(KORIProgressTaskUI* progress);
+  HRESULT GeneratePreviews(KORIProgressTaskUI* progress, const KORListValKORBaseUnknown_var& items);
+  HRESULT UnloadDocumentsForMapping(unsigned char unload);
+  void Reset();
+
+  void SetProgressComment(KORIProgressTaskUI* progress, const KORString& key, const KORUnicodeString& defaultText,
+                          unsigned char twice);
+  KORUnicodeString& GetObjectMessage(KORUnicodeString& text, const KORString& key, int index,
+                                     const KORUnicodeString& defaultText);
+
+  const KORListValKORBaseUnknown_var& SavedItems() const { return _savedItems; }
+  const KORRawCollint& NewItemFlags() const { return _newItemFlags; }
+
+ private:
+  int _connectionBatchMode = -1;
+  KORListValKORBaseUnknown_var _savedItems;
+  KORListValKORUnicodeString _labels;
+  KORRawCollint _newItemFlags;
+  std::vector<KORDocumentRef> _documentsLoadedForMapping;
+  unsigned char _openBracketActive = 0;
+  KORListValKORUnicodeString _nameAndIdentifierPairs;
+  // Set by the single-item save when the document check refused the item: nothing was stored for it.
+  bool _passedOver = false;
+};
+
+// The save of the item and of what the check before save lists with it, inside the save transaction.
+long KORVtiSaveManagerLauncher(const KORIDBItemInt_var& item, unsigned char* refreshScreen, KORIProgressTaskUI* progress,
+                               IVtRecordList& recordList, int saveAs);

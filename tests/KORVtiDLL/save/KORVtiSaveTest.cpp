@@ -1,0 +1,133 @@
+// The save entries against a fresh PDM installation and host documents on disk: what a save refuses, the
+// brackets it opens (transaction key, PDM save operation, batch mode) closed on every way out, the PDM's
+// save dialog cancelled, and the check that keeps documents of the temporary folder out of the PDM.
+#include <algorithm>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "KORIDBItemInPDM.h"
+#include "KORSession.h"
+#include "KORSysGlobalDictionary.h"
+#include "KORUIJournal.h"
+#include "KORVtiDBConnection.h"
+#include "KORVtiDlgService.h"
+#include "KORVtiPdmDocuments.h"
+#include "KORVtiPdmFixture.h"
+#include "KORVtiReportWindowManager.h"
+#include "engine/CCADDllApp.h"
+#include "save/KORVtiSaveInVantorel.h"
+#include "save/KORVtiSaveSingleItem.h"
+
+namespace {
+
+constexpr const char* Key = "VANTOREL_TRANSACTION";
+
+class KORVtiSaveTest : public KORVtiPdmTest {
+ protected:
+  void SetUp() override {
+    KORVtiPdmTest::SetUp();
+    KORSession::Create("save test");
+    KORVtiSetUI(1);
+    KORSysGlobalDictionary::Get().Reset();
+  }
+  void TearDown() override {
+    KORVtiCADDllApp->ResetOnDisconnect();
+    KORSession::End();
+    KORSysGlobalDictionary::Get().Reset();
+    KORVtiSetUI(1);
+    KORVtiPdmTest::TearDown();
+  }
+  KORIDBItemInt_var Part(const std::string& name, const std::string& folder = "work") {
+    const std::filesystem::path where = std::filesystem::path(Folder()) / folder;
+    std::filesystem::create_directories(where);
+    _documents.push_back(KORVtiTestSaved("KORPart", (where / name).string()));
+    return KORIDBItemInt_var(_documents.back()->GetObject());
+  }
+  // The documents' objects the PDM holds.
+  static size_t DocumentObjects() {
+    std::vector<KORPdmObjectInfo> all;
+    EXPECT_TRUE(CoreSession().ObjectStore().ListObjects(all).IsOk());
+    return std::count_if(all.begin(), all.end(), [](const KORPdmObjectInfo& info) { return !info.fileName.empty(); });
+  }
+  static bool Shown(const char* window) { return !KORUIJournal::Instance().EntriesFor(window).empty(); }
+  std::vector<KORDocumentRef> _documents;
+};
+
+TEST_F(KORVtiSaveTest, ASaveWhileDisconnectedIsRefusedAndChangesNothing) {
+  KORIDBItemInt_var part = Part("alone.KORPart");
+  AddErrorToReport("ERR_0012", "KORVantorelIntegration", "from before");
+  EXPECT_EQ(VantorelSave(part, nullptr), E_FAIL);
+  EXPECT_EQ(VantorelSave(nullptr, nullptr), E_FAIL);
+  EXPECT_EQ(KORVtiReportWindowManager::Get().Errors().size(), 1u) << "the report is not reset";
+  EXPECT_FALSE(KORSysGlobalDictionary::Get().Contains(Key));
+}
+
+TEST_F(KORVtiSaveTest, ANewDocumentBecomesANewObjectAndTheKeySetBeforeIsRemoved) {
+  ConnectModule();
+  KORIDBItemInt_var part = Part("bolt.KORPart");
+  // An outer operation (a global refresh) holds the key: the save's end removes it all the same.
+  ASSERT_EQ(KORSysGlobalDictionary::Get().Add(Key, KORBaseUnknown_var()), S_OK);
+  EXPECT_EQ(VantorelSave(part, nullptr), S_OK);
+  EXPECT_FALSE(KORSysGlobalDictionary::Get().Contains(Key));
+  EXPECT_EQ(DocumentObjects(), 1u);
+  int state = -99;
+  EXPECT_EQ(KORIDBItemInPDM_var(part.get())->GetState(state), S_OK);
+  EXPECT_EQ(state, KORPdmState::New);
+  EXPECT_EQ(KORVtiIsDBDirty(part), 0) << "the PDM keeps the file's time: nothing to save again";
+  EXPECT_FALSE(Shown("Vantorel Save Interrupted"));
+}
+
+TEST_F(KORVtiSaveTest, ACancelledSaveDialogStoresNothingAndShowsNoInterruption) {
+  ConnectModule();
+  KORIDBItemInt_var part = Part("nut.KORPart");
+  std::string error;
+  ASSERT_TRUE(KORUIJournal::Instance().QueueAnswerText("VantorelSave", "Cancel", error)) << error;
+  EXPECT_EQ(VantorelSave(part, nullptr), E_ABORT);
+  EXPECT_EQ(DocumentObjects(), 0u);
+  EXPECT_FALSE(Shown("Vantorel Save Interrupted"));
+  EXPECT_FALSE(KORSysGlobalDictionary::Get().Contains(Key));
+}
+
+TEST_F(KORVtiSaveTest, APdmErrorInsideTheSaveEndsTheSaveOperationAndRemovesTheKey) {
+  ConnectModule();
+  KORIDBItemInt_var part = Part("washer.KORPart");
+  KORPdmRunningClient()->Faults().FailWithError("Save", "the PDM server went away");
+  EXPECT_EQ(VantorelSave(part, nullptr), E_FAIL);
+  EXPECT_TRUE(Shown("Vantorel Save Interrupted"));
+  EXPECT_FALSE(KORSysGlobalDictionary::Get().Contains(Key));
+  KORPdmRunningClient()->Faults().ClearAll();
+  // The save operation was ended: a new save is a transaction of its own, kept at its end.
+  EXPECT_EQ(VantorelSave(part, nullptr), S_OK);
+  EXPECT_EQ(DocumentObjects(), 1u);
+}
+
+TEST_F(KORVtiSaveTest, WithoutUserInterfaceBatchModeIsOnForTheSaveOnlyWhenItWasOff) {
+  ConnectModule();
+  KORIDBConnection_var connection = KORVtiGetDBConnection(1);
+  ASSERT_TRUE(connection);
+  KORVtiSetUI(0);
+  for (int before : {0, 1}) {
+    SCOPED_TRACE(before);
+    connection->SetBatchMode(before);
+    EXPECT_EQ(VantorelSave(Part("batch" + std::to_string(before) + ".KORPart"), nullptr), S_OK);
+    EXPECT_EQ(connection->GetBatchMode(), before);
+  }
+  EXPECT_FALSE(Shown("VantorelSave")) << "no PDM dialog without user interface";
+  EXPECT_EQ(DocumentObjects(), 2u);
+}
+
+TEST_F(KORVtiSaveTest, OnlyDocumentsInsideTheTemporaryFolderAreKeptOutOfThePdm) {
+  ConnectModule();
+  unsigned char newItem = 0;
+  ResetReporter();
+  EXPECT_EQ(KORVtiSaveSingleItem::CheckDocument(Part("scratch.KORPart", "temp"), newItem), E_FAIL);
+  ASSERT_EQ(KORVtiReportWindowManager::Get().Errors().size(), 1u);
+  EXPECT_EQ(KORVtiReportWindowManager::Get().Errors().front().GetKey(), "ERR_0021");
+  // A folder whose name only begins like the temporary folder's is another folder.
+  EXPECT_EQ(KORVtiSaveSingleItem::CheckDocument(Part("kept.KORPart", "temporary-designs"), newItem), S_OK);
+  EXPECT_EQ(newItem, 1);
+  EXPECT_EQ(KORVtiReportWindowManager::Get().Errors().size(), 1u);
+}
+
+}  // namespace
