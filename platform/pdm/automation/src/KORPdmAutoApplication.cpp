@@ -304,11 +304,18 @@ class Session final : public KORPdmAutoObject {
       return KORPdmAutoObjectAnswer(KORPdmMakeObjectStore(State(), _usid));
     });
     Getter(u"SessionName", Id::Session::SessionName, [this](const KORDispatchArgs&) { return KORPdmAutoText(Core().Name()); });
+    Getter(u"Engine", Id::Session::Engine, [this](const KORDispatchArgs& args) { return GetEngine(args); });
   }
 
   int32_t Usid() const { return _usid; }
 
  private:
+  // The client's engine, while the session is still open in it.
+  KORVariant GetEngine(const KORDispatchArgs&) {
+    (void)Core();
+    return KORPdmAutoObjectAnswer(KORPdmMakeEngine(State()));
+  }
+
   KORPdmSession& Core() const { return State()->Session(_usid); }
   int32_t _usid;
 };
