@@ -7,7 +7,10 @@
 #include "KORIVtiEngineInt.h"
 #include "KORVtiItemServices.h"
 
+#include "KORDocument.h"
+
 #include <cstdint>
+#include <vector>
 
 class ZELEngine : public KORVtiEngineAdapterInt {
   KORDeclareClass
@@ -34,6 +37,16 @@ class ZELEngine : public KORVtiEngineAdapterInt {
   HRESULT SetUIMode(int32_t mode);
   HRESULT RefreshInfo();
   HRESULT GetStorageName(KORIDBItemInt_var item, KORUnicodeString& storageName);
+
+  // The component a script asked to insert, read by the select-and-add of the open path.
+  static void SetInsertComponentClassId(int16_t classId);
+  static void SetInsertComponentObjectId(int32_t objectId);
+  static int16_t GetInsertComponentClassId();
+  static int32_t GetInsertComponentObjectId();
+
+  // Documents the PDM holds follow their PDM state: writable when checked out, read-only when checked in,
+  // released or obsolete; unsaved documents and those without a state are left as they are.
+  static void UpdateReadWriteByState(const std::vector<KORDocumentRef>& documents);
 
   // Hands a caught automation exception to the current engine's provider, titled by the operation.
   static void ReportFatalException(const KORUnicodeString& title);

@@ -11,22 +11,15 @@ namespace {
 
 struct SinkState {
   DWORD cookie = 0;
-  KORVtiVtCADEventsSink* sink = nullptr;
+  KORComPtr<KORVtiVtCADEventsSink> sink;
 };
 SinkState& State() {
   static SinkState state;
   return state;
 }
 
-void DropSink() {
-  if (KORVtiVtCADEventsSink* sink = State().sink) {
-    State().sink = nullptr;
-    sink->Release();
-  }
-}
-
-// The number of object arguments each event carries.
-int ArgumentsOf(DISPID member) {
+// The number of object arguments each event carries; -1 for an event the sink does not know.
+UINT ArgumentsOf(DISPID member) {
   switch (member) {
     case KORVtDispId::CADEvents::CheckLocking:
     case KORVtDispId::CADEvents::OnFinishLifeCycleOperation:
@@ -35,80 +28,64 @@ int ArgumentsOf(DISPID member) {
     case KORVtDispId::CADEvents::OnStartLifeCycleOperation:
       return 3;
     default:
-      return -1;
+      return 0;
   }
-}
-
-bool SameName(LPOLESTR name, const char* ascii) {
-  if (!name) return false;
-  std::size_t i = 0;
-  for (; ascii[i]; ++i)
-    if (name[i] != static_cast<OLECHAR>(ascii[i])) return false;
-  return name[i] == 0;
 }
 
 }  // namespace
 
-HRESULT KORVtiVtCADEventsSink::QueryInterface(REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == DIID_IVtCADEvents) {
-    *out = static_cast<IDispatch*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
+KORVtiVtCADEventsSink::KORVtiVtCADEventsSink() : KORDispatchObject(u"KORVtiVtCADEventsSink", {DIID_IVtCADEvents}) {
+  namespace Id = KORVtDispId::CADEvents;
+  AddMethod(u"CheckLocking", Id::CheckLocking, 2, 2,
+            [this](const KORDispatchArgs& args) { return KORVariant(LONG(CheckLocking(args))); });
+  AddMethod(u"BeforeRun", Id::BeforeRun, 3, 3,
+            [this](const KORDispatchArgs& args) { return KORVariant(LONG(BeforeRun(args))); });
+  AddMethod(u"OnFinishLifeCycleOperation", Id::OnFinishLifeCycleOperation, 2, 2,
+            [this](const KORDispatchArgs& args) { return KORVariant(LONG(OnFinishLifeCycleOperation(args))); });
+  AddMethod(u"OnStartLifeCycleOperation", Id::OnStartLifeCycleOperation, 3, 3,
+            [this](const KORDispatchArgs& args) { return KORVariant(LONG(OnStartLifeCycleOperation(args))); });
 }
 
-ULONG KORVtiVtCADEventsSink::Release() {
-  const ULONG left = --_refCount;
-  if (left == 0) delete this;
-  return left;
-}
-
-HRESULT KORVtiVtCADEventsSink::GetTypeInfoCount(UINT*) { return S_OK; }
-HRESULT KORVtiVtCADEventsSink::GetTypeInfo(UINT, LCID, ITypeInfo**) { return S_OK; }
-
-HRESULT KORVtiVtCADEventsSink::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
+HRESULT KORVtiVtCADEventsSink::GetIDsOfNames(REFIID reserved, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) {
   if (!names || count < 1 || !ids) return S_OK;
-  static const struct {
-    const char* name;
-    DISPID id;
-  } known[] = {{"CheckLocking", KORVtDispId::CADEvents::CheckLocking},
-               {"BeforeRun", KORVtDispId::CADEvents::BeforeRun},
-               {"OnFinishLifeCycleOperation", KORVtDispId::CADEvents::OnFinishLifeCycleOperation},
-               {"OnStartLifeCycleOperation", KORVtDispId::CADEvents::OnStartLifeCycleOperation}};
-  for (const auto& entry : known)
-    if (SameName(names[0], entry.name)) ids[0] = entry.id;
+  DISPID found = DISPID_UNKNOWN;
+  if (SUCCEEDED(KORDispatchObject::GetIDsOfNames(reserved, names, 1, locale, &found))) ids[0] = found;
   return S_OK;
 }
 
-HRESULT KORVtiVtCADEventsSink::Invoke(DISPID member, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
-                                      UINT* argError) {
-  const int expected = ArgumentsOf(member);
-  if (expected < 0) return DISP_E_MEMBERNOTFOUND;
-  if (!params || static_cast<int>(params->cArgs) != expected) return DISP_E_BADPARAMCOUNT;
+HRESULT KORVtiVtCADEventsSink::Invoke(DISPID member, REFIID reserved, LCID locale, WORD, DISPPARAMS* params,
+                                      VARIANT* result, EXCEPINFO* exception, UINT* argError) {
+  // What the sink cannot read is no reason to fail the client's own operation.
+  if (!params) return S_OK;
+  const UINT expected = ArgumentsOf(member);
+  if (expected == 0 || params->cArgs != expected || params->cNamedArgs != 0 || !params->rgvarg) return S_OK;
   for (UINT i = 0; i < params->cArgs; ++i)
-    if (params->rgvarg[i].vt != VT_DISPATCH && params->rgvarg[i].vt != VT_UNKNOWN) {
-      if (argError) *argError = i;
-      return DISP_E_TYPEMISMATCH;
-    }
-  // The handlers of the four events come with the life-cycle bridge; until then the module has no CAD-side
-  // work for them and raises no objection (an empty result).
+    if (params->rgvarg[i].vt != VT_DISPATCH) return S_OK;
+  KORVariant answer;
+  const HRESULT hr =
+      KORDispatchObject::Invoke(member, reserved, locale, DISPATCH_METHOD, params, &answer, exception, argError);
+  if (FAILED(hr) || answer.vt != VT_I4 || answer.lVal == 0) return S_OK;
+  if (!result) return E_FAIL;
+  VariantInit(result);
+  result->vt = VT_I4;
+  result->lVal = 1;
   return S_OK;
 }
 
-IConnectionPoint* KORVtiFindVtEventsConnectionPoint(REFIID iid) {
+// The handlers of the four events are the life-cycle bridge's; without them the module has no CAD-side work
+// for an event and raises no objection to it.
+int KORVtiVtCADEventsSink::CheckLocking(const KORDispatchArgs&) { return 0; }
+int KORVtiVtCADEventsSink::BeforeRun(const KORDispatchArgs&) { return 0; }
+int KORVtiVtCADEventsSink::OnFinishLifeCycleOperation(const KORDispatchArgs&) { return 0; }
+int KORVtiVtCADEventsSink::OnStartLifeCycleOperation(const KORDispatchArgs&) { return 0; }
+
+KORComPtr<IConnectionPoint> KORVtiFindVtEventsConnectionPoint(REFIID iid) {
   if (iid != DIID_IVtCADEvents || !KORVtiGlobalApplication.IsBuilt()) return nullptr;
   IDispatch* application = KORVtiGlobalApplication->Get();
   if (!application) return nullptr;
-  IConnectionPointContainer* container = nullptr;
-  if (FAILED(application->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container))) ||
-      !container)
-    return nullptr;
-  IConnectionPoint* point = nullptr;
-  if (FAILED(container->FindConnectionPoint(iid, &point))) point = nullptr;
-  container->Release();
+  auto container = KORComPtr<IConnectionPointContainer>::Query(application, IID_IConnectionPointContainer);
+  KORComPtr<IConnectionPoint> point;
+  if (!container || FAILED(container->FindConnectionPoint(iid, point.Out()))) return nullptr;
   return point;
 }
 
@@ -117,18 +94,11 @@ HRESULT KORVtiAdviseVtEvents() {
   if (state.cookie != 0) return S_OK;
   double version = 0;
   if (FAILED(KORVtiGetVantorelCodeVersion(version)) || KORVtiVersionHundredths(version) <= 516) return S_OK;
-  if (!state.sink) {
-    auto* sink = new KORVtiVtCADEventsSink();
-    void* held = nullptr;
-    if (SUCCEEDED(sink->QueryInterface(IID_IUnknown, &held))) state.sink = sink;
-  }
-  if (state.sink) {
-    if (IConnectionPoint* point = KORVtiFindVtEventsConnectionPoint(DIID_IVtCADEvents)) {
-      if (FAILED(point->Advise(static_cast<IDispatch*>(state.sink), &state.cookie))) {
-        state.cookie = 0;
-        DropSink();
-      }
-      point->Release();
+  if (!state.sink) state.sink = KORMakeComObject<KORVtiVtCADEventsSink>();
+  if (KORComPtr<IConnectionPoint> point = KORVtiFindVtEventsConnectionPoint(DIID_IVtCADEvents)) {
+    if (FAILED(point->Advise(static_cast<IDispatch*>(state.sink.Get()), &state.cookie))) {
+      state.cookie = 0;
+      state.sink.Reset();
     }
   }
   return state.cookie == 0 ? E_FAIL : S_OK;
@@ -137,20 +107,19 @@ HRESULT KORVtiAdviseVtEvents() {
 HRESULT KORVtiUnadviseVtEvents() {
   SinkState& state = State();
   if (state.cookie == 0) return S_OK;
-  if (IConnectionPoint* point = KORVtiFindVtEventsConnectionPoint(DIID_IVtCADEvents)) {
-    const HRESULT hr = point->Unadvise(state.cookie);
-    point->Release();
-    if (FAILED(hr)) return E_FAIL;
-  }
+  // A connection point that can no longer be found holds the sink no more.
+  if (KORComPtr<IConnectionPoint> point = KORVtiFindVtEventsConnectionPoint(DIID_IVtCADEvents))
+    if (FAILED(point->Unadvise(state.cookie))) return E_FAIL;
   state.cookie = 0;
-  DropSink();
+  state.sink.Reset();
   return S_OK;
 }
 
 HRESULT KORVtiResetVtEventsSink() {
   State().cookie = 0;
-  DropSink();
+  State().sink.Reset();
   return S_OK;
 }
 
 bool KORVtiIsVtEventsSinkAdvised() { return State().cookie != 0; }
+bool KORVtiHasVtEventsSink() { return static_cast<bool>(State().sink); }

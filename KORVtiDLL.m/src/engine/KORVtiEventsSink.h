@@ -3,36 +3,38 @@
 #pragma once
 
 #include "WinConnectionPoint.h"
-#include "WinDispatch.h"
+#include "WinDispatchObject.h"
 #include "WinHResult.h"
 
-class KORVtiVtCADEventsSink final : public IDispatch {
+class KORVtiVtCADEventsSink final : public KORDispatchObject {
  public:
-  KORVtiVtCADEventsSink() = default;
-  KORVtiVtCADEventsSink(const KORVtiVtCADEventsSink&) = delete;
-  KORVtiVtCADEventsSink& operator=(const KORVtiVtCADEventsSink&) = delete;
+  KORVtiVtCADEventsSink();
 
-  HRESULT QueryInterface(REFIID iid, void** out) override;
-  ULONG AddRef() override { return ++_refCount; }
-  ULONG Release() override;
-  HRESULT GetTypeInfoCount(UINT* count) override;
-  HRESULT GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override;
+  // The client is not to be refused: a name the sink does not know leaves the identifier as it was.
   HRESULT GetIDsOfNames(REFIID reserved, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) override;
+  // An event the sink does not know, or one whose arguments are not all its objects, is let pass with S_OK.
+  // A handler's failure is answered as the result value 1, or E_FAIL when the client asked for no result.
   HRESULT Invoke(DISPID member, REFIID reserved, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result,
                  EXCEPINFO* exception, UINT* argError) override;
 
  private:
-  ~KORVtiVtCADEventsSink() = default;
-  ULONG _refCount = 0;
+  ~KORVtiVtCADEventsSink() override = default;
+  // Each answers 1 when its handler failed, else 0.
+  int CheckLocking(const KORDispatchArgs& args);
+  int BeforeRun(const KORDispatchArgs& args);
+  int OnFinishLifeCycleOperation(const KORDispatchArgs& args);
+  int OnStartLifeCycleOperation(const KORDispatchArgs& args);
 };
 
-// Advises once, for PDM clients above 5.16 only; E_FAIL when such a client refused the advise.
+// Advises once, for PDM clients above 5.16 only; E_FAIL when such a client refused the advise (the sink is
+// then dropped).
 HRESULT KORVtiAdviseVtEvents();
 // E_FAIL (the sink kept) when the client refused the unadvise.
 HRESULT KORVtiUnadviseVtEvents();
 // Forgets the sink without talking to the PDM client.
 HRESULT KORVtiResetVtEventsSink();
 // The connection point of the CAD-events interface on the process-wide application; null when none.
-IConnectionPoint* KORVtiFindVtEventsConnectionPoint(REFIID iid);
-// Whether the sink is advised now.
+KORComPtr<IConnectionPoint> KORVtiFindVtEventsConnectionPoint(REFIID iid);
+// Whether the sink is advised now; whether there is a sink at all.
 bool KORVtiIsVtEventsSinkAdvised();
+bool KORVtiHasVtEventsSink();

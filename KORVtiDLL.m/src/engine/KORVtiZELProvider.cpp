@@ -418,12 +418,13 @@ int KORVtiProbeVtSession() {
     if (VtCADInterface->IsBound()) {
       ++checked;
       IVtSession session = VtCADInterface->GetSession();
-      // A session that still reads its database answers for the client behind it.
-      if (session && session.GetDatabase().IsBound()) ++answered;
+      IVtEngine engine = session ? session.GetEngine() : IVtEngine();
+      if (engine && engine.GetSessionsCount() > 0) ++answered;
     }
     if (KORVtiGlobalSpecificIntegrationStore->IsBound()) {
       ++checked;
-      if (KORVtiGlobalSpecificIntegrationStore->GetName() == KORUnicodeString(KORVtiIntegrationApplicationName))
+      if (KORVtiGlobalSpecificIntegrationStore->GetIntegrationName() ==
+          KORUnicodeString(KORVtiIntegrationApplicationName))
         ++answered;
     }
   } catch (const KORAutomationError&) {
@@ -468,8 +469,18 @@ HRESULT KORVtiZELProvider::ExtractFastCopiedFile(int32_t, int16_t, const KORUnic
   return E_NOTIMPL;
 }
 HRESULT KORVtiZELProvider::GetWorkDirectory(KORUnicodeString& path) {
-  path = KORVtiCADDllApp->GetDefaultWorkFolder();
-  return KORVtiCADDllApp->IsConnected() && !path.IsEmpty() ? S_OK : E_FAIL;
+  KORVtiPerfoInstance probe(kCategory, "GetWorkDirectory");
+  // Without a PDM session there is no work folder: an empty path answered as found would have callers
+  // write into whatever folder the process runs in.
+  path = KORUnicodeString();
+  if (!VtCADInterface->IsBound()) return E_FAIL;
+  try {
+    path = VtCADInterface->GetDefaultWorkFolder();
+  } catch (const KORAutomationError&) {
+    ZELEngine::ReportFatalException("GetWorkDirectory");
+    return E_FAIL;
+  }
+  return path.IsEmpty() ? E_FAIL : S_OK;
 }
 HRESULT KORVtiZELProvider::GetLinkedObjects(int32_t, int16_t, KORRawCollint&, KORRawCollint&,
                                             KORListValKORUnicodeString&) {

@@ -20,6 +20,13 @@
 #include "save/KORVtiSaveInVantorel.h"
 #include "KORVtiTraces.h"
 #include "KORVtiVantorelVersion.h"
+#include "KORVtiSessionServices.h"
+#include "KORVtiDocServices.h"
+#include "KORHolvaneDocId.h"
+#include "KORIDBItemInPDM.h"
+#include "KORPdmStates.h"
+#include "display/KORVtiMasks.h"
+#include "session/KORVantorelServices.h"
 #include "session/VTCOMUtil.h"
 #include "WinAutomationError.h"
 
@@ -34,6 +41,16 @@ namespace {
 int& UIMode() {
   static int mode = 0;
   return mode;
+}
+
+// The component a script asked to insert, for the select-and-add of the open path; 0 when none.
+int16_t& InsertComponentClassId() {
+  static int16_t classId = 0;
+  return classId;
+}
+int32_t& InsertComponentObjectId() {
+  static int32_t objectId = 0;
+  return objectId;
 }
 
 }  // namespace
@@ -108,14 +125,26 @@ HRESULT ZELEngine::LifeCycleNewRelease(KORIDBItemInt_var) { return E_NOTIMPL; }
 HRESULT ZELEngine::LifeCycleNewReleaseEx(KORIDBItemInt_var) { return E_NOTIMPL; }
 HRESULT ZELEngine::LifeCycleUndoCheckOut(KORIDBItemInt_var) { return E_NOTIMPL; }
 HRESULT ZELEngine::ReplaceSelectedRevision(KORIDBItemInt_var, const KORUnicodeString&) { return E_NOTIMPL; }
-HRESULT ZELEngine::GetItemObjectID(KORIDBItemInt_var, int32_t& objectId) {
-  objectId = 0;
-  return E_NOTIMPL;
+namespace {
+
+// The PDM identity of an item the engine may read: none while disconnected.
+KORIDBItemInPDM_var ConnectedIdentity(const KORIDBItemInt_var& item) {
+  if (!KORVtiCADDllApp->IsConnected() || !item) return KORIDBItemInPDM_var();
+  return KORIDBItemInPDM_var(item.get());
 }
-HRESULT ZELEngine::GetItemClassID(KORIDBItemInt_var, int16_t& classId) {
-  classId = 0;
-  return E_NOTIMPL;
+
+}  // namespace
+
+HRESULT ZELEngine::GetItemObjectID(KORIDBItemInt_var item, int32_t& objectId) {
+  KORIDBItemInPDM_var identity = ConnectedIdentity(item);
+  return identity ? identity->GetObjectID(objectId) : E_FAIL;
 }
+
+HRESULT ZELEngine::GetItemClassID(KORIDBItemInt_var item, int16_t& classId) {
+  KORIDBItemInPDM_var identity = ConnectedIdentity(item);
+  return identity ? identity->GetClassID(classId) : E_FAIL;
+}
+
 HRESULT ZELEngine::CopyAndOpenObject(int32_t, int16_t, KORIDBItemInt_var& item) {
   item = nullptr;
   return E_NOTIMPL;
@@ -132,27 +161,99 @@ HRESULT ZELEngine::SetUIMode(int32_t mode) {
   return S_OK;
 }
 
+void ZELEngine::SetInsertComponentClassId(int16_t classId) { InsertComponentClassId() = classId; }
+void ZELEngine::SetInsertComponentObjectId(int32_t objectId) { InsertComponentObjectId() = objectId; }
+int16_t ZELEngine::GetInsertComponentClassId() { return InsertComponentClassId(); }
+int32_t ZELEngine::GetInsertComponentObjectId() { return InsertComponentObjectId(); }
+
+void ZELEngine::UpdateReadWriteByState(const std::vector<KORDocumentRef>& documents) {
+  for (const KORDocumentRef& document : documents) {
+    if (KORVtiIsDocValidForVantorel(document) < 0 || !document->IsSaved()) continue;
+    KORIDBItemInPDM_var identity(document->GetObject());
+    if (!identity) continue;
+    KORVtiPerfoInstance probe("ZELEngine", "R2.2.1-Treatments-UpdateR/W-GetState");
+    int state = -2;
+    if (identity->GetState(state) != S_OK || state <= 0) continue;
+    // A checked-out document is the user's to write; checked in, released and obsolete ones are the PDM's.
+    if (state == KORPdmState::CheckedOut)
+      document->SetReadOnly(0);
+    else if (state == KORPdmState::CheckedIn || state == KORPdmState::Released || state == KORPdmState::Obsolete)
+      document->SetReadOnly(1);
+  }
+}
+
 HRESULT ZELEngine::RefreshInfo() {
-  // The analysis of documents against their files and the read/write update come with the document
-  // initialisation; what a refresh tells the rest of the module is sent here.
-  try {
-    KORVtiPerfoInstance probe("ZELEngine", "R2.1-Treatments-Events-RefreshInfo");
-    KORIDBConnection_var connection = KORVtiGetDBConnection(1);
-    if (connection) {
-      auto* impl = static_cast<KORVtiDBConnection*>(connection->GetImpl());
-      impl->Dispatch(KORVtiDBConnectionVantorel_RemoveDbBufferisationEvt::ClassName());
-      impl->Dispatch(KORVtiDBConnectionVantorel_UpdateCmdHeaderEvt::ClassName());
+  std::vector<KORDocumentRef> inStep;
+  bool critical = false, warning = false;
+  {
+    KORVtiPerfoInstance probe("ZELEngine", "R1Analysis-RefreshInfo");
+    KORSession* session = KORSession::GetPtrSession();
+    if (KORVtiCADDllApp->IsConnected() && session) {
+      // A copy: moving a document to the File environment sends notifications that may change the list.
+      const std::vector<KORDocumentRef> documents = session->GetDocuments();
+      for (const KORDocumentRef& document : documents) {
+        const std::string& environment = document->GetDocEnvironment();
+        if (!environment.empty() && environment != KORHolvaneEnvironmentName) continue;
+        int severity = 0;
+        if (FAILED(KORVtiSessionServices::CheckDocSynchroWithDisk(document, severity))) return E_FAIL;
+        if (severity == KORVtiSynchroSynchronized) {
+          inStep.push_back(document);
+        } else if (severity == KORVtiSynchroNotSynchronized) {
+          // Its file changed behind the session: the document no longer stands for the PDM's file.
+          KORVtiSetFileDocEnvironment(document);
+          critical = true;
+        } else if (severity == KORVtiSynchroMissing) {
+          document->SetSaveFlag(0);
+          KORVtiSetFileDocEnvironment(document);
+          warning = true;
+        }
+      }
     }
-    KOREDBItemIntAdapter::ResetChildrenLoadMode();
+  }
+  try {
+    KORVtiPerfoInstance treatments("ZELEngine", "R2Treatments-RefreshInfo");
+    {
+      KORVtiPerfoInstance probe("ZELEngine", "R2.1-Treatments-Events-RefreshInfo");
+      KORIDBConnection_var connection = KORVtiGetDBConnection(1);
+      if (connection) {
+        auto* impl = static_cast<KORVtiDBConnection*>(connection->GetImpl());
+        impl->Dispatch(KORVtiDBConnectionVantorel_RemoveDbBufferisationEvt::ClassName());
+        impl->Dispatch(KORVtiDBConnectionVantorel_UpdateCmdHeaderEvt::ClassName());
+      }
+      KOREDBItemIntAdapter::ResetChildrenLoadMode();
+    }
+    if (!inStep.empty()) {
+      KORVtiPerfoInstance probe("ZELEngine", "R2.2-Treatments-UpdateR/W-RefreshInfo");
+      UpdateReadWriteByState(inStep);
+    }
+    {
+      KORVtiPerfoInstance probe("ZELEngine", "R2.3-Treatments-UpdateMasks-RefreshInfo");
+      KORVtiUpdateAllMasksInSession();
+    }
+    {
+      KORVtiPerfoInstance probe("ZELEngine", "R2.4-Treatments-DisplayMessage-RefreshInfo");
+      if (KORVtiUseUI()) {
+        if (critical)
+          DisplayCriticalMessage("CriticalErrorRefreshIcons", KORListValKORUnicodeString());
+        else if (warning)
+          DisplayCriticalMessage("CriticalErrorRefreshIconsWarning", KORListValKORUnicodeString());
+      }
+    }
   } catch (const KORAutomationError&) {
     ReportFatalException("Refresh");
   }
   return S_OK;
 }
 
-HRESULT ZELEngine::GetStorageName(KORIDBItemInt_var, KORUnicodeString& storageName) {
-  storageName = KORUnicodeString();
-  return E_NOTIMPL;
+HRESULT ZELEngine::GetStorageName(KORIDBItemInt_var item, KORUnicodeString& storageName) {
+  KORIDBItemInPDM_var identity = ConnectedIdentity(item);
+  if (!identity) return E_FAIL;
+  int16_t classId = 0;
+  int32_t objectId = 0;
+  if (FAILED(identity->GetClassID(classId)) || classId == 0) return E_FAIL;
+  if (FAILED(GetItemObjectID(item, objectId)) || objectId == 0) return E_FAIL;
+  // The identifier of a PDM document in the Holvane environment, which reads the ids back from it.
+  return SUCCEEDED(KORHolvaneDocId::ComputeStorageName(classId, objectId, storageName)) ? S_OK : E_FAIL;
 }
 
 HRESULT ZELEngineCreate::CreateInstance(void** out) {

@@ -36,6 +36,7 @@
 #include "session/VTCOMUtil.h"
 #include "WinAutomationError.h"
 #include "WinText.h"
+#include "ZELEngine.h"
 
 #include <optional>
 
@@ -89,18 +90,6 @@ class EnvRestore {
   std::string _before;
 };
 
-// What the PDM state lets the user do with the file: a checked-out document is written, a checked-in,
-// released or obsolete one only read. A document the PDM does not hold keeps its setting.
-void ApplyPdmReadOnly(const KORDocumentRef& document) {
-  KORIDBItemInPDM_var inPdm(document->GetObject());
-  int state = -1;
-  if (!inPdm || FAILED(inPdm->GetState(state))) return;
-  if (state == 2)
-    document->SetReadOnly(0);
-  else if (state == 1 || state == 3 || state == 4)
-    document->SetReadOnly(1);
-}
-
 void SetUpDocumentsAtConnect(KORSession& session) {
   const std::vector<KORDocumentRef> documents = session.GetDocuments();
   bool outOfStep = false;
@@ -121,7 +110,7 @@ void SetUpDocumentsAtConnect(KORSession& session) {
           checked = KORVtiSessionServices::CheckDocSynchroWithDisk(document, severity);
         }
         if (SUCCEEDED(checked) && severity == 1) {
-          ApplyPdmReadOnly(document);
+          ZELEngine::UpdateReadWriteByState({document});
           KORVtiOnInitializeDocument(document);
         } else if (SUCCEEDED(checked) && severity != 0) {
           // The file changed or went away under the document: it can no longer be trusted as the PDM's.
@@ -143,7 +132,7 @@ void SetUpDocumentsAfterUI(KORSession& session) {
   for (const KORDocumentRef& document : documents) {
     if (KORVtiIsDocValidForVantorel(document) < 0) continue;
     if (UseHolvaneDocEnvMode(-1) == 1) KORVtiPutDocumentInHolvaneEnv(document);
-    ApplyPdmReadOnly(document);
+    ZELEngine::UpdateReadWriteByState({document});
     KORVtiOnInitializeDocument(document);
     KORVtiUpdateMasks(document);
   }

@@ -3,6 +3,8 @@
 #include "engine/CCADDllApp.h"
 #include "KORDocEnvironment.h"
 #include "KOREnvironment.h"
+#include "KORDlgMainWindow.h"
+#include "KORDlgNotify.h"
 #include "KORFrame.h"
 #include "KORIHolvaneDocEnv.h"
 #include "KORVtiDBConnection.h"
@@ -29,6 +31,17 @@ void Panel(const char* panel, unsigned long style, const char* key, const char* 
   const std::string k(key);
   KORVtiDisplayPanel(panel, style, KORVtiMainCatalog, KORString(k + ".Title"), titleDefault, KORString(k + ".Text"),
                      KORUnicodeString::FromUTF8(textDefault), nullptr, parameter);
+}
+
+// The host's notification window on the main window, shown blocked, with its title and text from the
+// catalogue.
+void Notify(const char* window, unsigned long style, const char* key, const char* titleDefault,
+            const char* textDefault) {
+  const std::string k(key);
+  const KORUnicodeString title = GetMessageInCatalog(KORVtiMainCatalog, KORString(k + ".Title"), titleDefault);
+  const KORUnicodeString text = GetMessageInCatalog(KORVtiMainCatalog, KORString(k + ".Text"), textDefault);
+  KORDlgNotify notify(KORDlgMainWindow::Get(), window, style);
+  notify.DisplayBlocked(text.ToUTF8(), title.ToUTF8());
 }
 
 // What one attempt made on the PDM side; unless kept, all of it is closed and released when it ends.
@@ -84,13 +97,13 @@ bool CheckIntegration(bool ui) {
   IVtIntegrationStore store;
   if (AttachVtInteg(store) != 0 || !store.IntegrationRegistered(KORVtiCADDllApp->GetApplicationName())) {
     if (ui)
-      Panel("NoKORVAIntegration", 0x12000200, "NoKORVAIntegration", "No KORVA Integration", "No KORVA Integration");
+      Notify("NoKORVAIntegration", 0x12000200, "NoKORVAIntegration", "No KORVA Integration", "No KORVA Integration");
     return false;
   }
   if (VtCADInterface->Initialize(KORVtiCADDllApp->GetApplicationName()) != 0) {
     if (ui)
-      Panel("IncorrectKORVAIntegration", 0x12000200, "InitializeKORVAIntegrationKO", "No KORVA Integration",
-            "No KORVA Integration");
+      Notify("IncorrectKORVAIntegration", 0x12000200, "InitializeKORVAIntegrationKO", "No KORVA Integration",
+             "No KORVA Integration");
     return false;
   }
   return true;
@@ -121,11 +134,11 @@ bool CheckLocators(bool ui, bool silent) {
   const bool secondIsHolvane = names.size() >= 2 && names[1] == holvane;
   if (silent) return found && (!ui || secondIsHolvane);
   if (!found && ui)
-    Panel("Incorrect Document Localization", 0x12000200, "DocumentLocalizationKO", "Bad use of Document Localization",
-          "Bad use of Document Localization");
+    Notify("Incorrect Document Localization", 0x12000200, "DocumentLocalizationKO", "Bad use of Document Localization",
+           "Bad use of Document Localization");
   if (!secondIsHolvane && ui && KORApplicationFrame::GetFrame())
-    Panel("WARNING: Incorrect Document Localization Setting", 0x12000200, "DocumentLocalizationWarning",
-          "Bad use of Document Localization", "Bad use of Document Localization");
+    Notify("WARNING: Incorrect Document Localization Setting", 0x12000200, "DocumentLocalizationWarning",
+           "Bad use of Document Localization", "Bad use of Document Localization");
   // Without user interface a missing locator does not stop the connect.
   return found || !ui;
 }
@@ -140,10 +153,9 @@ int KORVtiConnectWithUI(const KORUnicodeString& user, const KORUnicodeString& pa
     const KORUnicodeString value = KORUnicodeString(obsolete).ToUpper();
     if (value == KORUnicodeString("NO") || value == KORUnicodeString("FALSE")) {
       // Shown in any mode: the user must remove the variable before any connect can work.
-      KORVtiUIModeGuard shown(1);
-      Panel("Warning", 0x10100200, "ConnectionEnvVariableError", "\"Connect\" command aborted",
-            "Connection failed due to obsolete environment variable detected: KORVA_HOLVANE_UUID.\nBefore "
-            "connecting to Vantorel, please remove this variable from environment settings.");
+      Notify("Warning", 0x10100200, "ConnectionEnvVariableError", "\"Connect\" command aborted",
+             "Connection failed due to obsolete environment variable detected: KORVA_HOLVANE_UUID.\nBefore "
+             "connecting to Vantorel, please remove this variable from environment settings.");
       return 0;
     }
   }

@@ -94,6 +94,14 @@ short AttachVtGUIServices(IVtGUIServices& services) {
   return 0;
 }
 
+short AttachVtIntegrationGUIStore(IVtIntegrationGUIStore& store) {
+  KORVtiPerfoInstance probe("VTCOMUtil", "AttachVtIntegrationGUIStore");
+  IVtIntegrationGUIStore found = VtCADInterface->GetIntegrationGUIStore();
+  if (!found) return 1;
+  store = std::move(found);
+  return 0;
+}
+
 short AttachVtIntegrationStore(IVtIntegrationStore& store) {
   KORVtiPerfoInstance probe("VTCOMUtil", "AttachVtIntegrationStore");
   IVtIntegrationStore found = VtCADInterface->GetIntegrationStore();

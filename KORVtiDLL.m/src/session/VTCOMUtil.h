@@ -27,6 +27,8 @@ short AttachVtClassByName(IVtClass& vtClass, const KORUnicodeString& className);
 short AttachVtConfig(IVtConfig& config);
 short AttachVtGUIServices(IVtGUIServices& services);
 short AttachVtInteg(IVtIntegrationStore& store);
+// The store of the PDM's screens of the integration's own set-up.
+short AttachVtIntegrationGUIStore(IVtIntegrationGUIStore& store);
 short AttachVtIntegrationStore(IVtIntegrationStore& store);
 // A new, empty object of the class; the caller sets its identifier and attributes.
 short AttachVtObject(IVtObject& object, short classId);
@@ -145,9 +147,15 @@ HRESULT GetLatestObjectID(short classId, long objectId, long& latestObjectId, in
 HRESULT GetCurrentRevision(short classId, long objectId, KORUnicodeString& revision, int sizeFlag);
 // The REVISION text of the object's last revision (retrieval mode 1 when `mode` is set, else 3).
 HRESULT GetLatestRevision(short classId, long objectId, KORUnicodeString& revision, int mode);
-// The state of the last revision (retrieval mode 3 when `mode` is set, else 2), also when the object is its
-// own last revision.
+// The state of the last revision (retrieval mode 3 when `mode` is set, else 2); 0 when the object is its own
+// last revision, whatever its state.
 HRESULT GetStateOfLatestRevision(long objectId, short classId, int& state, int mode);
+// The revision of the object whose REVISION is exactly `revision`; E_FAIL, the outputs untouched, when none is
+// or the PDM fails.
+HRESULT GetObjectIDforGivenRevision(long objectId, short classId, const KORUnicodeString& revision,
+                                    long& revisionObjectId, short& revisionClassId);
+// The RQX_ID text of the item's PDM object, read with the attributes its record list names.
+HRESULT GetTheIDNamefromDBItem(const KORIDBItemInt_var& item, KORUnicodeString& idName);
 // The first object of the class whose yes/no attribute is true: 0; 10 with row 0's object (class unchanged)
 // when none is, or when the class has no object; 1 on failure.
 short GetObjectIdClassIdFromProject(const KORUnicodeString& className, const KORUnicodeString& yesNoAttribute,

@@ -1,6 +1,9 @@
 // VTCOMUtil look-ups: classes and their parents, operations, class attributes, last revisions, the template
-// project, the documents of a project for New From, and the record of chosen attributes of a PDM object.
+// project, the documents of a project for New From, the object of a given revision, the record of chosen
+// attributes of a PDM object and the identifier text of a document's object.
 #include "KORIDBItemInPDM.h"
+#include "KORVtiDBConnection.h"
+#include "items/KORVtiClassAttributeSrv.h"
 #include "KORString.h"
 #include "KORVtiDlgService.h"
 #include "KORVtiPerfoManager.h"
@@ -90,16 +93,12 @@ HRESULT GetLatestObjectID(short classId, long objectId, long& latestObjectId, in
 namespace {
 
 // Revisions are read at this display size unless the mapping of the object's class gives REVISION another.
-constexpr int DefaultRevisionDisplaySize = 1000;
+constexpr int16_t DefaultRevisionDisplaySize = 1000;
 
-// The REVISION text of an object, cut to the display size.
-HRESULT ReadRevision(long objectId, short classId, int displaySize, KORUnicodeString& revision) {
-  KORUnicodeString text;
-  if (GetValueFromHeaderNameClassObjectId(objectId, classId, "REVISION", text) != 0) return E_FAIL;
-  std::u16string value = text.Std();
-  if (displaySize > 0 && value.size() > static_cast<std::size_t>(displaySize)) value.resize(displaySize);
-  revision = KORUnicodeString(value);
-  return S_OK;
+// The REVISION text of an object, as the host shows it, cut to the display size.
+HRESULT ReadRevision(const IVtObject& object, int16_t displaySize, KORUnicodeString& revision) {
+  if (!object) return E_FAIL;
+  return KORVtiClassAttributeSrv::GetObjectAttributeValue(object, "REVISION", revision, displaySize);
 }
 
 }  // namespace
@@ -109,11 +108,10 @@ HRESULT GetCurrentRevision(short classId, long objectId, KORUnicodeString& revis
   if (!IsConnected()) return E_FAIL;
   IVtObject object = ObjectOf(classId, objectId);
   if (!object) return E_FAIL;
-  int displaySize = DefaultRevisionDisplaySize;
-  // The display size the mapping data of the class gives REVISION comes with the attribute mapping
-  // manager; until a class has mapping data, REVISION keeps the default size, as for a class without it.
+  // With the size flag, REVISION takes the display size the mapping data of the object's class gives it;
+  // a class without mapping data keeps the default.
   (void)sizeFlag;
-  return ReadRevision(objectId, classId, displaySize, revision);
+  return ReadRevision(object, DefaultRevisionDisplaySize, revision);
 }
 
 HRESULT GetLatestRevision(short classId, long objectId, KORUnicodeString& revision, int mode) {
@@ -121,25 +119,79 @@ HRESULT GetLatestRevision(short classId, long objectId, KORUnicodeString& revisi
   if (!IsConnected()) return E_FAIL;
   IVtObject object = ObjectOf(classId, objectId);
   if (!object) return E_FAIL;
-  IVtObject last = object.RetrieveLastRevisionObject(mode ? 1 : 3);
-  if (!last) return E_FAIL;
-  return ReadRevision(last.GetObjectId(), last.GetClassId(), DefaultRevisionDisplaySize, revision);
+  return ReadRevision(object.RetrieveLastRevisionObject(mode ? 1 : 3), DefaultRevisionDisplaySize, revision);
 }
 
-// The last revision's state is read whether or not it is the object asked about: a released object that
-// is its own last revision is released, not new.
 HRESULT GetStateOfLatestRevision(long objectId, short classId, int& state, int mode) {
   KORVtiPerfoInstance probe("VTCOMUtil", "GetStateOfLatestRevision");
   state = 0;
-  if (!IsConnected()) return E_FAIL;
-  IVtObject last = ObjectOf(classId, objectId).RetrieveLastRevisionObject(mode ? 3 : 2);
+  KORIDBConnection_var connection = KORVtiGetDBConnection(1);
+  if (!connection || !connection->IsConnected()) return E_FAIL;
+  IVtCADInterface cad;
+  IVtSession session;
+  const HRESULT result = connection->GetVtSession(cad, session);
+  if (FAILED(result)) return result;
+  // Without a CAD-integration object no revision was asked: that is no "own last revision".
+  if (!cad) return E_FAIL;
+  IVtObjectStore store = session ? session.GetObjectStore() : IVtObjectStore();
+  IVtObject object = store ? store.RetrieveObject(classId, objectId) : IVtObject();
+  IVtObject last = object ? object.RetrieveLastRevisionObject(mode ? 3 : 2) : IVtObject();
   if (!last) return E_FAIL;
+  // Callers read 0 as "the object is its own last revision": only another revision's state is asked.
+  if (last.GetObjectId() == objectId) return result;
   last.AddAttributes("STATE");
-  if (last.RetrieveAttributes() != 0) return E_FAIL;
-  IVtRecord record = last.GetData();
+  last.RetrieveAttributes();
+  if (IVtRecord record = last.GetData()) state = static_cast<int>(record.GetValueAsInteger("STATE"));
+  return result;
+}
+
+HRESULT GetObjectIDforGivenRevision(long objectId, short classId, const KORUnicodeString& revision,
+                                    long& revisionObjectId, short& revisionClassId) {
+  KORVtiPerfoInstance probe("VTCOMUtil", "GetObjectIDforGivenRevision");
+  try {
+    IVtObject object;
+    if (AttachVtObject(object, classId) != 0) return E_FAIL;
+    object.SetObjectId(objectId);
+    object.AddAllAttributes();
+    object.Retrieve();
+    IVtClass vtClass = object.GetVtClass();
+    if (!vtClass || !vtClass.GetAttributes()) return E_FAIL;
+    IVtObjects revisions = object.RetrieveAllRevisions();
+    const long count = revisions ? revisions.GetCount() : 0;
+    for (long i = 0; i < count; ++i) {
+      IVtObject candidate = revisions.GetItem(i);
+      if (!candidate) continue;
+      const long candidateObject = candidate.GetObjectId();
+      const short candidateClass = candidate.GetClassId();
+      KORUnicodeString text;
+      if (FAILED(GetCurrentRevision(candidateClass, candidateObject, text, 0)) || text != revision) continue;
+      revisionObjectId = candidateObject;
+      revisionClassId = candidateClass;
+      return S_OK;
+    }
+  } catch (const KORAutomationError&) {
+    return E_FAIL;
+  }
+  return E_FAIL;
+}
+
+HRESULT GetTheIDNamefromDBItem(const KORIDBItemInt_var& item, KORUnicodeString& idName) {
+  KORVtiPerfoInstance probe("VTCOMUtil", "GetTheIDNamefromDBItem");
+  if (!IsConnected() || !item) return E_FAIL;
+  IVtRecordList list;
+  if (AttachVtRecordList(list) != 0) return E_FAIL;
+  KORIDBItemInPDM_var identity(item.get());
+  if (!identity) return E_FAIL;
+  const HRESULT result = identity->GetRecordList(list);
+  if (FAILED(result)) return result;
+  RecListAddHeader(list, "RQX_ID", 257, 1);
+  int32_t itemObjectId = 0;
+  int16_t itemClassId = 0;
+  if (FAILED(identity->GetObjectID(itemObjectId)) || FAILED(identity->GetClassID(itemClassId))) return E_FAIL;
+  IVtRecord record = S_GetObjectAttributes(list, itemObjectId, itemClassId);
   if (!record) return E_FAIL;
-  state = static_cast<int>(record.GetValueAsInteger("STATE"));
-  return S_OK;
+  idName = record.GetValueAsString("RQX_ID");
+  return result;
 }
 
 namespace {

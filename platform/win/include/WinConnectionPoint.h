@@ -4,6 +4,7 @@
 
 #include "WinDispatchObject.h"
 
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -65,6 +66,9 @@ class KORConnectionPoint final : public IConnectionPoint {
   // status says DISP_E_EXCEPTION.
   std::vector<KORFireResult> Fire(DISPID id, std::span<const KORVariant> args);
   std::size_t ConnectionCount() const { return sinks_.size(); }
+  // Asked before every advise; a failing answer refuses the sink with that status (a client that will not
+  // take more sinks, say).
+  void SetAdviseGate(std::function<HRESULT()> gate) { gate_ = std::move(gate); }
   // The container is going away; the point then answers E_UNEXPECTED for it.
   void DetachContainer() { container_ = nullptr; }
 
@@ -80,6 +84,7 @@ class KORConnectionPoint final : public IConnectionPoint {
   IID iid_;
   DWORD nextCookie_ = 1;
   std::vector<Sink> sinks_;
+  std::function<HRESULT()> gate_;
 };
 
 // An automation object that is also a connection-point container. EnumConnectionPoints answers E_NOTIMPL.

@@ -40,6 +40,8 @@ HRESULT KORConnectionPoint::GetConnectionPointContainer(IConnectionPointContaine
 HRESULT KORConnectionPoint::Advise(IUnknown* sink, DWORD* cookie) {
   if (!sink || !cookie) return E_POINTER;
   *cookie = 0;
+  if (gate_)
+    if (const HRESULT refused = gate_(); FAILED(refused)) return refused;
   // The outgoing interface is a dispinterface: a sink answering it is reached through IDispatch.
   KORComPtr<IDispatch> dispatch = KORComPtr<IDispatch>::Query(sink, iid_);
   if (!dispatch) dispatch = KORComPtr<IDispatch>::Query(sink, IID_IDispatch);

@@ -168,7 +168,7 @@ TEST_F(KOREDBItemInPDMTest, ASavedDocumentIsFoundWithItsStateClassObjectAndRevis
     EXPECT_EQ(revision.ToUTF8(), "A");
     int latest = -9;
     EXPECT_EQ(item->GetStateLatestRevision(latest), S_OK);
-    EXPECT_EQ(latest, c.state) << "its own latest revision";
+    EXPECT_EQ(latest, 0) << "its own latest revision: no later revision to tell of";
     KORUnicodeString className;
     EXPECT_EQ(S_GetClassNameFromDBItem(ItemOf(document), className), 0);
     KORUnicodeString expected;
@@ -232,16 +232,22 @@ TEST_F(KOREDBItemInPDMTest, AnswersAreHeldUntilTheirResetAndSetValuesAreAnswered
   EXPECT_EQ(item->GetObjectID(objectId), S_OK);
   EXPECT_EQ(objectId, ref.objectId);
 
-  // The state of the latest revision is held once it is not 0, until its own reset.
-  int latest = 0;
+  // The state of the latest revision is held once it is not 0, until its own reset; while the object is its
+  // own latest revision it is 0 and asked again.
+  int latest = -1;
   EXPECT_EQ(item->GetStateLatestRevision(latest), S_OK);
-  EXPECT_EQ(latest, 1);
-  CheckOut(ref);
+  EXPECT_EQ(latest, 0);
+  ASSERT_TRUE(CoreSession().LifeCycle().Approve(ref).IsOk());
+  KORPdmObjectRef next;
+  ASSERT_TRUE(CoreSession().LifeCycle().NewRelease(ref, next).IsOk());
   EXPECT_EQ(item->GetStateLatestRevision(latest), S_OK);
-  EXPECT_EQ(latest, 1);
-  EXPECT_EQ(item->ResetStateLatestRevision(), S_OK);
+  EXPECT_EQ(latest, 2) << "the new revision, checked out";
+  ASSERT_TRUE(CoreSession().LifeCycle().CheckIn(next).IsOk());
   EXPECT_EQ(item->GetStateLatestRevision(latest), S_OK);
   EXPECT_EQ(latest, 2);
+  EXPECT_EQ(item->ResetStateLatestRevision(), S_OK);
+  EXPECT_EQ(item->GetStateLatestRevision(latest), S_OK);
+  EXPECT_EQ(latest, 1);
 }
 
 TEST_F(KOREDBItemInPDMTest, EachConnectionNoticeMakesEveryItemAskThePdmAgain) {
@@ -581,7 +587,7 @@ TEST_F(KOREDBItemInPDMTest, WithSheetsNotExposedASheetAnswersForItsDrawing) {
   int latest = 0;
   capture.Clear();
   EXPECT_EQ(sheetItem->GetStateLatestRevision(latest), S_OK);
-  EXPECT_EQ(latest, 1);
+  EXPECT_EQ(latest, 0) << "the drawing is its own latest revision";
   EXPECT_TRUE(capture.Contains("KOREDBItemInPDM::GetState is called"));
   EXPECT_EQ(sheetItem->SetDBLinks({}, {}, {}), E_FAIL);
   EXPECT_TRUE(capture.Contains("ERROR: KOREDBItemInPDM::SetDBLinks is called on PLQ Item when ExposeMode=No"));

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <functional>
 
+#include "KORFrame.h"
+#include "KORPdmAutomation.h"
 #include "KORVtiPdmFixture.h"
 
 namespace {
@@ -219,10 +221,24 @@ TEST_F(KORVtiConfigSwitchTest, RefreshScreenWithoutConfigurationIsNotHeldAndAWri
 
 TEST_F(KORVtiConfigSwitchTest, TheMainWindowGoesToThePdmUnlessTheSettingSaysNo) {
   Connect();
-  // Bound and asked without a frame: the PDM takes a null owner; nothing fails.
-  EXPECT_NO_THROW(KORVtiSetMainWindowHandle(nullptr, 1));
+  const int32_t usid = VtCADInterface->GetSession().GetUsid();
+  // Without a frame (batch) the PDM's dialogs have no owner.
+  KORVtiSetMainWindowHandle(nullptr, 1);
+  EXPECT_EQ(KORPdmMainWindowOf(usid), nullptr);
+
+  KORApplicationFrame& frame = KORApplicationFrame::Create();
+  ASSERT_NE(frame.GetMainWindowHandle(), nullptr);
   VR_WritePrivateProfileString(KORVtiSettings::UseMainWindowHandle, "no");
-  EXPECT_NO_THROW(KORVtiSetMainWindowHandle(nullptr, 1));
+  KORVtiSetMainWindowHandle(nullptr, 1);
+  EXPECT_EQ(KORPdmMainWindowOf(usid), nullptr) << "the setting keeps the host's window from the PDM";
+  VR_WritePrivateProfileString(KORVtiSettings::UseMainWindowHandle, "");
+  KORVtiSetMainWindowHandle(nullptr, 1);
+  EXPECT_EQ(KORPdmMainWindowOf(usid), frame.GetMainWindowHandle());
+  // A window given is handed as it is.
+  const HWND given = reinterpret_cast<HWND>(0x5150);
+  KORVtiSetMainWindowHandle(given, 0);
+  EXPECT_EQ(KORPdmMainWindowOf(usid), given);
+  KORApplicationFrame::Destroy();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 
 #include "engine/CCADDllApp.h"
@@ -450,9 +451,10 @@ TEST_F(VTCOMUtilTest, LastRevisionAndItsStateAlsoForAnObjectThatIsItsOwnLastRevi
   ASSERT_EQ(GetStateOfLatestRevision(first.objectId, first.classId, state, 0), S_OK);
   EXPECT_EQ(state, 0);
   Release(first);
-  // Released and still its own last revision: released, not new.
+  // Released and still its own last revision: 0, which callers read as "no later revision".
+  state = -1;
   ASSERT_EQ(GetStateOfLatestRevision(first.objectId, first.classId, state, 1), S_OK);
-  EXPECT_EQ(state, 3);
+  EXPECT_EQ(state, 0);
 
   KORPdmObjectRef second;
   auto made = CoreSession().LifeCycle().NewRelease(first, second);
@@ -467,6 +469,75 @@ TEST_F(VTCOMUtilTest, LastRevisionAndItsStateAlsoForAnObjectThatIsItsOwnLastRevi
   EXPECT_EQ(state, 0);
   VtCADInterface->Release();
   EXPECT_EQ(GetStateOfLatestRevision(first.objectId, first.classId, state, 0), E_FAIL);
+}
+
+// The revision of an object asked by its text: found among all its revisions by exact comparison.
+TEST_F(VTCOMUtilTest, TheObjectOfAGivenRevisionIsFoundByItsExactText) {
+  ConnectModule();
+  const KORPdmObjectRef first = NewDocument(C::Part, "revs.KORPart");
+  Release(first);
+  KORPdmObjectRef second;
+  auto made = CoreSession().LifeCycle().NewRelease(first, second);
+  ASSERT_TRUE(made.IsOk()) << made.Message();
+  KORUnicodeString firstText, secondText;
+  ASSERT_EQ(GetCurrentRevision(first.classId, first.objectId, firstText, 0), S_OK);
+  ASSERT_EQ(GetCurrentRevision(second.classId, second.objectId, secondText, 1), S_OK);
+  ASSERT_NE(firstText, secondText);
+  KORUnicodeString latestText;
+  ASSERT_EQ(GetLatestRevision(first.classId, first.objectId, latestText, 0), S_OK);
+  EXPECT_EQ(latestText, secondText);
+
+  long objectId = -1;
+  short classId = -1;
+  ASSERT_EQ(GetObjectIDforGivenRevision(second.objectId, second.classId, firstText, objectId, classId), S_OK);
+  EXPECT_EQ(objectId, first.objectId);
+  EXPECT_EQ(classId, first.classId);
+  ASSERT_EQ(GetObjectIDforGivenRevision(first.objectId, first.classId, secondText, objectId, classId), S_OK);
+  EXPECT_EQ(objectId, second.objectId);
+
+  struct Case {
+    const char* what;
+    KORUnicodeString revision;
+    long objectId;
+  };
+  const std::string upper = firstText.ToUTF8();
+  std::string lower = upper;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const Case refused[] = {{"no such revision", "ZZ", first.objectId},
+                          {"another letter case", KORUnicodeString::FromUTF8(lower == upper ? upper + "x" : lower), first.objectId},
+                          {"no such object", firstText, first.objectId + 1000}};
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.what);
+    objectId = -1;
+    classId = -1;
+    EXPECT_EQ(GetObjectIDforGivenRevision(c.objectId, first.classId, c.revision, objectId, classId), E_FAIL);
+    EXPECT_EQ(objectId, -1) << "written only on success";
+    EXPECT_EQ(classId, -1);
+  }
+  KORPdmRunningClient()->Faults().Die();
+  EXPECT_EQ(GetObjectIDforGivenRevision(first.objectId, first.classId, firstText, objectId, classId), E_FAIL);
+}
+
+// The identifier text of a document's PDM object, through the item's own record list.
+TEST_F(VTCOMUtilTest, TheIdentifierTextOfADocumentsObject) {
+  KORSession::Create("id name test");
+  const std::filesystem::path work = std::filesystem::path(Folder()) / "work";
+  std::filesystem::create_directories(work);
+  KORDocumentRef part = KORVtiTestSaved("KORPart", (work / "Ident.KORPart").string());
+  KORIDBItemInt_var item(part->GetObject());
+  KORUnicodeString idName("unchanged");
+  EXPECT_EQ(GetTheIDNamefromDBItem(item, idName), E_FAIL) << "not connected";
+  ConnectModule();
+  EXPECT_EQ(GetTheIDNamefromDBItem(KORIDBItemInt_var(), idName), E_FAIL);
+  EXPECT_EQ(GetTheIDNamefromDBItem(item, idName), E_FAIL) << "not in the PDM";
+  EXPECT_EQ(idName, KORUnicodeString("unchanged"));
+  const KORPdmObjectRef ref = KORVtiTestInPdm(CoreSession(), part);
+  KORPdmRecord stored;
+  ASSERT_TRUE(CoreSession().ObjectStore().GetAttributes(ref, {"RQX_ID"}, stored).IsOk());
+  ASSERT_EQ(GetTheIDNamefromDBItem(item, idName), S_OK);
+  EXPECT_FALSE(idName.IsEmpty());
+  EXPECT_EQ(idName.ToUTF8(), stored.GetValue("RQX_ID").AsString());
+  KORSession::End();
 }
 
 TEST_F(VTCOMUtilTest, TheTemplateProjectAndItsAbsence) {
@@ -508,6 +579,41 @@ TEST_F(VTCOMUtilTest, ProjectDocumentsForNewFromRefuseWhatTheyCannotFind) {
   VR_WritePrivateProfileString(KORVtiSettings::DocumentTableNameForNewFrom, "NO_SUCH_TABLE");
   EXPECT_EQ(GetVtObjectsFromASelectedProject(projectId, projectClass, objects), 10);
   EXPECT_FALSE(objects);
+}
+
+// With no table named by the settings, the project class is the first class of the document kind and the
+// document class the next one whose table is not "USERS": the relations of the project through their link.
+TEST_F(VTCOMUtilTest, ProjectDocumentsForNewFromAreTheRelationsOfTheProjectSkippingTheUsersTable) {
+  ConnectModule();
+  KORPdmDatabase& db = CoreSession().Database();
+  // A folder class ahead of every other of the kind, then the users' table, then the documents' root.
+  ASSERT_TRUE(db.DefineClass({5, "Folder", C::Document, KORPdmClassType::Document, "RQX_FOLDER", {}}).IsOk());
+  ASSERT_TRUE(db.DefineClass({6, "Users", 0, KORPdmClassType::Document, "USERS", {}}).IsOk());
+  ASSERT_TRUE(db.DefineLinkBehavior({"RQX_FOLDER_DOCUMENTS", C::ProjectLink, "documents of a folder"}, 5, C::Document).IsOk());
+  IVtClasses classes = VtCADInterface->GetSession().GetMetaInfo().GetVtClassesOfType(1);
+  ASSERT_GE(classes.GetCount(), 3);
+  ASSERT_EQ(classes.GetItem(0).GetClassId(), 5);
+  ASSERT_EQ(Utf8(classes.GetItem(1).GetTableName()), "USERS");
+  ASSERT_EQ(classes.GetItem(2).GetClassId(), C::Document);
+
+  const KORPdmObjectRef folder = NewDocument(5, "Templates.KORPart");
+  IVtObjects objects;
+  EXPECT_EQ(GetVtObjectsFromASelectedProject(folder.objectId, folder.classId, objects), 10) << "no documents yet";
+  for (const char* name : {"TemplatePlate.KORPart", "TemplateBox.KORPart"}) {
+    KORPdmLinkSpec link;
+    link.child = NewDocument(C::Document, name);
+    link.behavior = "RQX_FOLDER_DOCUMENTS";
+    int32_t linkId = 0;
+    auto linked = CoreSession().ObjectStore().CreateLink(folder, link, linkId);
+    ASSERT_TRUE(linked.IsOk()) << linked.Message();
+  }
+  ASSERT_EQ(GetVtObjectsFromASelectedProject(folder.objectId, folder.classId, objects), 0);
+  ASSERT_TRUE(objects);
+  std::vector<std::string> names;
+  for (long i = 0; i < objects.GetCount(); ++i)
+    names.push_back(Utf8(objects.GetItem(i).GetData().GetValueAsString("RQX_NAME")));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"TemplateBox.KORPart", "TemplatePlate.KORPart"}));
 }
 
 TEST_F(VTCOMUtilTest, ChosenAttributesOfAnObject) {

@@ -6,6 +6,7 @@
 #include "KORVtDispIds.h"
 
 class IVtSession;
+class IVtEngine;
 class IVtDatabase;
 class IVtObject;
 
@@ -515,6 +516,10 @@ class IVtSpecificIntegrationStore : public IVtDispatch {
  public:
   using IVtDispatch::IVtDispatch;
   KORUnicodeString GetName() const { return Text(Get(KORVtDispId::SpecificIntegrationStore::Name)); }
+  // The application name of the integration the store serves.
+  KORUnicodeString GetIntegrationName() const {
+    return Text(Get(KORVtDispId::SpecificIntegrationStore::IntegrationName));
+  }
   IVtCadFileTypes GetCadFileTypes() const {
     return Bind<IVtCadFileTypes>(Get(KORVtDispId::SpecificIntegrationStore::CadFileTypes));
   }
@@ -746,6 +751,14 @@ class IVtSession : public IVtDispatch {
   }
   IVtStrings NewVtStrings() const { return Bind<IVtStrings>(Call(KORVtDispId::Session::NewVtStrings)); }
   KORUnicodeString GetSessionName() const { return Text(Get(KORVtDispId::Session::SessionName)); }
+  // The engine of the client the session runs in.
+  IVtEngine GetEngine() const;
+};
+
+// The PDM's screens of the integration's own set-up, shown to the session's user.
+class IVtIntegrationGUIStore : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
 };
 
 class IVtCADInterface : public IVtDispatch {
@@ -765,6 +778,9 @@ class IVtCADInterface : public IVtDispatch {
   KORUnicodeString GetTemporaryFolder() const { return Text(Get(KORVtDispId::CADInterface::TemporaryFolder)); }
   IVtIntegrationStore GetIntegrationStore() const {
     return Bind<IVtIntegrationStore>(Get(KORVtDispId::CADInterface::IntegrationStore));
+  }
+  IVtIntegrationGUIStore GetIntegrationGUIStore() const {
+    return Bind<IVtIntegrationGUIStore>(Get(KORVtDispId::CADInterface::IntegrationGUIStore));
   }
   void SetMainWindowHandle(HWND window, bool useMainWindow) const {
     Call(KORVtDispId::CADInterface::SetMainWindowHandle, KORVariant(static_cast<double>(reinterpret_cast<std::intptr_t>(window))),

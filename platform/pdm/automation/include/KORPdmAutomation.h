@@ -1,10 +1,12 @@
 // Registration of the PDM client's automation classes, so that a host or a test can reach them by ProgID.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "WinGuid.h"
 #include "WinHResult.h"
+#include "WinTypes.h"
 
 class KORPdmClient;
 
@@ -51,3 +53,6 @@ void KORPdmUnregisterAutomation();
 // The storage core behind the running "Vantorel.Application" (tests use it to inject faults); null when none
 // runs.
 KORPdmClient* KORPdmRunningClient();
+// The window the CAD host handed the running client as the owner of that session's dialogs; null when none
+// was handed (or no client runs).
+HWND KORPdmMainWindowOf(int32_t usid);

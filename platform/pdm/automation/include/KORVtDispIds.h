@@ -54,6 +54,7 @@ inline constexpr DISPID MetaInfo = 9;
 inline constexpr DISPID OpenDatabaseConnection = 10;
 inline constexpr DISPID NewVtStrings = 11;
 inline constexpr DISPID ObjectStore = 12;
+inline constexpr DISPID Engine = 26;
 }  // namespace Session
 
 namespace VariantList {
@@ -92,7 +93,8 @@ inline constexpr DISPID SatelliteClassByCLB = 23;
 inline constexpr DISPID GetLinkedObjects = 24;
 inline constexpr DISPID IsOperationAllowedOnRecord = 25;
 inline constexpr DISPID IntegrationStore = 30;
-inline constexpr DISPID Save = 31;
+inline constexpr DISPID IntegrationGUIStore = 31;
+inline constexpr DISPID Save = 32;
 inline constexpr DISPID OdmaSave = 33;
 inline constexpr DISPID BeginSaveOperation = 36;
 inline constexpr DISPID EndSaveOperation = 37;
@@ -119,6 +121,7 @@ inline constexpr DISPID NewGroupPropertyMapping = 22;
 namespace SpecificIntegrationStore {
 inline constexpr DISPID Name = 1;
 inline constexpr DISPID ManagedClasses = 5;
+inline constexpr DISPID IntegrationName = 11;
 inline constexpr DISPID CadFileTypes = 15;
 inline constexpr DISPID PropertyGroupTypes = 16;
 }  // namespace SpecificIntegrationStore

@@ -107,3 +107,5 @@ short IVtGUIStore::MultipleNewRelease(const IVtObjects& objects, const IVtRecord
 }
 
 void IVtLifeCycleView::SetObjects(const IVtObjects& objects) const { Put(KORVtDispId::LifeCycleView::Objects, objects.AsArgument()); }
+
+IVtEngine IVtSession::GetEngine() const { return Bind<IVtEngine>(Get(KORVtDispId::Session::Engine)); }

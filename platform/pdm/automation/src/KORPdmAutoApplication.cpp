@@ -18,7 +18,8 @@ class Application final : public KORPdmAutoMembers<KORConnectableObject> {
       : KORPdmAutoMembers(u"Vantorel.Application", std::move(state)) {
     State()->uiThread = KORWinStartForeignThread();
     State()->mainForm = KORWinCreateWindow(u"TVantorelMainForm", u"Vantorel", State()->uiThread, State()->userInterface);
-    AddConnectionPoint(DIID_IVtCADEvents);
+    // An advise passes the fault injector, so that a client refusing sinks can be tried.
+    AddConnectionPoint(DIID_IVtCADEvents).SetAdviseGate([this] { return AdviseGate(); });
     State()->fireCadEvent = [this](DISPID id, std::span<const KORVariant> args, std::vector<KORFireResult>* heard) {
       auto results = Fire(DIID_IVtCADEvents, id, args);
       if (heard) *heard = std::move(results);
@@ -51,6 +52,14 @@ class Application final : public KORPdmAutoMembers<KORConnectableObject> {
   }
 
  private:
+  HRESULT AdviseGate() const {
+    if (!State()->client) return S_OK;
+    try {
+      return State()->client->Faults().Enter("Advise") ? S_OK : CONNECT_E_ADVISELIMIT;
+    } catch (const std::exception&) {
+      return CONNECT_E_CANNOTCONNECT;  // an injected error, or a client that died
+    }
+  }
   int32_t SessionArg(const KORDispatchArgs& args, std::size_t i) const {
     const int32_t usid = KORPdmAutoSessionArg(State(), args, i);
     (void)State()->Session(usid);
@@ -304,11 +313,18 @@ class Session final : public KORPdmAutoObject {
       return KORPdmAutoObjectAnswer(KORPdmMakeObjectStore(State(), _usid));
     });
     Getter(u"SessionName", Id::Session::SessionName, [this](const KORDispatchArgs&) { return KORPdmAutoText(Core().Name()); });
+    Getter(u"Engine", Id::Session::Engine, [this](const KORDispatchArgs& args) { return GetEngine(args); });
   }
 
   int32_t Usid() const { return _usid; }
 
  private:
+  // The client's engine, while the session is still open in it.
+  KORVariant GetEngine(const KORDispatchArgs&) {
+    (void)Core();
+    return KORPdmAutoObjectAnswer(KORPdmMakeEngine(State()));
+  }
+
   KORPdmSession& Core() const { return State()->Session(_usid); }
   int32_t _usid;
 };

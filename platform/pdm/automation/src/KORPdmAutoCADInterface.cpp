@@ -91,6 +91,8 @@ class CADInterface final : public KORPdmAutoObject {
       (void)Core().Database();
       return KORPdmAutoObjectAnswer(KORPdmMakeIntegrationStore(State(), _usid));
     });
+    Getter(u"IntegrationGUIStore", Id::CADInterface::IntegrationGUIStore,
+           [this](const KORDispatchArgs& args) { return GetIntegrationGUIStore(args); });
     // (window handle as a number, use-main-window flag): the owner of the PDM's own dialogs.
     Method(u"SetMainWindowHandle", Id::CADInterface::SetMainWindowHandle, 1, 2, [this](const KORDispatchArgs& args) {
       (void)Core();
@@ -234,6 +236,11 @@ class CADInterface final : public KORPdmAutoObject {
     }
     if (!status && status.Code() != KORPdmStatusCode::Cancelled) session.Database().FailSaveOperation();
     return status;
+  }
+  // The store of the integration's set-up screens, for a session connected to its database.
+  KORVariant GetIntegrationGUIStore(const KORDispatchArgs&) {
+    (void)Core().Database();
+    return KORPdmAutoObjectAnswer(KORPdmMakeIntegrationGUIStore(State(), _usid));
   }
   // The life-cycle operation behind a code of the CAD-integration calls; null for a code of none.
   static const char* OperationOfCode(short code) {

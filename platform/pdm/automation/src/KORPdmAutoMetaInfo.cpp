@@ -530,9 +530,13 @@ class SpecificIntegrationStore final : public SessionBound {
                                return KORPdmAutoObjectAnswer(KORPdmAutoMake<PropertyGroupType>(s, usid, name, t));
                              });
     });
+    Getter(u"IntegrationName", Id::SpecificIntegrationStore::IntegrationName,
+           [this](const KORDispatchArgs& args) { return GetIntegrationName(args); });
   }
 
  private:
+  // The application name of the integration, as the database registers it.
+  KORVariant GetIntegrationName(const KORDispatchArgs&) { return KORPdmAutoText(Integration().name); }
   const KORPdmIntegration& Integration() const {
     const KORPdmIntegration* integration = Meta().Integration(_name);
     if (!integration) throw KORPdmError("no integration " + _name);

@@ -217,6 +217,13 @@ void KORPdmUnregisterAutomation() {
   registration.running.reset();
 }
 
+HWND KORPdmMainWindowOf(int32_t usid) {
+  Registration& registration = Current();
+  if (!registration.running || !RunningApplication()) return nullptr;
+  auto found = registration.running->sessions.find(registration.running->Resolve(usid));
+  return found == registration.running->sessions.end() ? nullptr : found->second.mainWindow;
+}
+
 KORPdmClient* KORPdmRunningClient() {
   Registration& registration = Current();
   if (!registration.running || !RunningApplication()) return nullptr;
