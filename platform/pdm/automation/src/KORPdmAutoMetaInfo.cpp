@@ -23,22 +23,30 @@ class ClassAttribute final : public KORPdmAutoObject {
  public:
   ClassAttribute(KORPdmAutoStateHandle state, KORPdmAttributeDef def)
       : KORPdmAutoObject(u"VtClassAttribute", std::move(state)), _def(std::move(def)) {
-    Getter(u"Name", Id::ClassAttribute::Name, [this](const KORDispatchArgs&) { return KORPdmAutoText(_def.name); });
-    Getter(u"ExternalName", Id::ClassAttribute::ExternalName, [this](const KORDispatchArgs&) {
-      return KORPdmAutoText(_def.externalName);
-    });
-    Getter(u"Type", Id::ClassAttribute::Type, [this](const KORDispatchArgs&) { return KORVariant(SHORT(_def.type)); });
-    Getter(u"Size", Id::ClassAttribute::Size, [this](const KORDispatchArgs&) { return KORVariant(SHORT(_def.size)); });
-    Getter(u"Service", Id::ClassAttribute::Service, [this](const KORDispatchArgs&) { return KORVariant(_def.service); });
-    Getter(u"ReferencedClassId", Id::ClassAttribute::ReferencedClassId, [this](const KORDispatchArgs&) {
-      return KORVariant(SHORT(_def.referencedClassId));
-    });
-    Getter(u"ReferencedProjectionId", Id::ClassAttribute::ReferencedProjectionId, [this](const KORDispatchArgs&) {
-      return KORVariant(SHORT(_def.referencedProjectionId));
+    Register(this, {
+        {kGet, u"Name", Id::ClassAttribute::Name, 0, 0, &ClassAttribute::GetName},
+        {kGet, u"ExternalName", Id::ClassAttribute::ExternalName, 0, 0, &ClassAttribute::GetExternalName},
+        {kGet, u"Type", Id::ClassAttribute::Type, 0, 0, &ClassAttribute::GetType},
+        {kGet, u"Size", Id::ClassAttribute::Size, 0, 0, &ClassAttribute::GetSize},
+        {kGet, u"Service", Id::ClassAttribute::Service, 0, 0, &ClassAttribute::GetService},
+        {kGet, u"ReferencedClassId", Id::ClassAttribute::ReferencedClassId, 0, 0,
+         &ClassAttribute::GetReferencedClassId},
+        {kGet, u"ReferencedProjectionId", Id::ClassAttribute::ReferencedProjectionId, 0, 0,
+         &ClassAttribute::GetReferencedProjectionId},
     });
   }
 
  private:
+  KORVariant GetName(const KORDispatchArgs&) { return KORPdmAutoText(_def.name); }
+  KORVariant GetExternalName(const KORDispatchArgs&) { return KORPdmAutoText(_def.externalName); }
+  KORVariant GetType(const KORDispatchArgs&) { return KORVariant(SHORT(_def.type)); }
+  KORVariant GetSize(const KORDispatchArgs&) { return KORVariant(SHORT(_def.size)); }
+  KORVariant GetService(const KORDispatchArgs&) { return KORVariant(_def.service); }
+  KORVariant GetReferencedClassId(const KORDispatchArgs&) { return KORVariant(SHORT(_def.referencedClassId)); }
+  KORVariant GetReferencedProjectionId(const KORDispatchArgs&) {
+    return KORVariant(SHORT(_def.referencedProjectionId));
+  }
+
   KORPdmAttributeDef _def;
 };
 
@@ -61,30 +69,40 @@ class Class final : public SessionBound {
  public:
   Class(KORPdmAutoStateHandle state, int32_t usid, int16_t classId)
       : SessionBound(u"VtClass", std::move(state), usid), _classId(classId) {
-    Getter(u"ClassId", Id::Class::ClassId, [this](const KORDispatchArgs&) { return KORVariant(SHORT(_classId)); });
-    Getter(u"Name", Id::Class::Name, [this](const KORDispatchArgs&) { return KORPdmAutoText(Def().name); });
-    Getter(u"TableName", Id::Class::TableName, [this](const KORDispatchArgs&) { return KORPdmAutoText(Def().tableName); });
-    Getter(u"ClassType", Id::Class::ClassType, [this](const KORDispatchArgs&) { return KORVariant(SHORT(Def().type)); });
-    Getter(u"ParentClass", Id::Class::ParentClass, [this](const KORDispatchArgs&) {
-      const int16_t parent = Def().parentId;
-      if (!Meta().Class(parent)) return KORVariant();
-      return KORPdmAutoObjectAnswer(KORPdmAutoMake<Class>(State(), Usid(), parent));
-    });
-    Getter(u"Attributes", Id::Class::Attributes, [this](const KORDispatchArgs&) {
-      return AttributesAnswer(Meta().Attributes(_classId), State());
-    });
-    Getter(u"DefaultDisplayAttributes", Id::Class::DefaultDisplayAttributes, [this](const KORDispatchArgs&) {
-      std::vector<KORPdmAttributeDef> shown;
-      for (const std::string& name : Meta().DisplayAttributes(_classId))
-        if (auto attribute = Meta().Attribute(_classId, name)) shown.push_back(std::move(*attribute));
-      return AttributesAnswer(std::move(shown), State());
-    });
-    Method(u"AttributeExists", Id::Class::AttributeExists, 1, 1, [this](const KORDispatchArgs& args) {
-      return KORVariant(Meta().Attribute(_classId, KORPdmAutoArgText(args, 0)).has_value());
+    Register(this, {
+        {kGet, u"ClassId", Id::Class::ClassId, 0, 0, &Class::GetClassId},
+        {kGet, u"Name", Id::Class::Name, 0, 0, &Class::GetName},
+        {kGet, u"TableName", Id::Class::TableName, 0, 0, &Class::GetTableName},
+        {kGet, u"ClassType", Id::Class::ClassType, 0, 0, &Class::GetClassType},
+        {kGet, u"ParentClass", Id::Class::ParentClass, 0, 0, &Class::GetParentClass},
+        {kGet, u"Attributes", Id::Class::Attributes, 0, 0, &Class::GetAttributes},
+        {kGet, u"DefaultDisplayAttributes", Id::Class::DefaultDisplayAttributes, 0, 0,
+         &Class::GetDefaultDisplayAttributes},
+        {kCall, u"AttributeExists", Id::Class::AttributeExists, 1, 1, &Class::AttributeExists},
     });
   }
 
  private:
+  KORVariant GetClassId(const KORDispatchArgs&) { return KORVariant(SHORT(_classId)); }
+  KORVariant GetName(const KORDispatchArgs&) { return KORPdmAutoText(Def().name); }
+  KORVariant GetTableName(const KORDispatchArgs&) { return KORPdmAutoText(Def().tableName); }
+  KORVariant GetClassType(const KORDispatchArgs&) { return KORVariant(SHORT(Def().type)); }
+  KORVariant GetParentClass(const KORDispatchArgs&) {
+    const int16_t parent = Def().parentId;
+    if (!Meta().Class(parent)) return KORVariant();
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<Class>(State(), Usid(), parent));
+  }
+  KORVariant GetAttributes(const KORDispatchArgs&) { return AttributesAnswer(Meta().Attributes(_classId), State()); }
+  KORVariant GetDefaultDisplayAttributes(const KORDispatchArgs&) {
+    std::vector<KORPdmAttributeDef> shown;
+    for (const std::string& name : Meta().DisplayAttributes(_classId))
+      if (auto attribute = Meta().Attribute(_classId, name)) shown.push_back(std::move(*attribute));
+    return AttributesAnswer(std::move(shown), State());
+  }
+  KORVariant AttributeExists(const KORDispatchArgs& args) {
+    return KORVariant(Meta().Attribute(_classId, KORPdmAutoArgText(args, 0)).has_value());
+  }
+
   const KORPdmClassDef& Def() const {
     const KORPdmClassDef* def = Meta().Class(_classId);
     if (!def) throw KORPdmError("the class " + std::to_string(_classId) + " no longer exists");
@@ -97,12 +115,17 @@ class Operation final : public KORPdmAutoObject {
  public:
   Operation(KORPdmAutoStateHandle state, KORPdmOperationDef def)
       : KORPdmAutoObject(u"VtOperation", std::move(state)), _def(std::move(def)) {
-    Getter(u"Id", Id::Operation::Id, [this](const KORDispatchArgs&) { return KORVariant(SHORT(_def.id)); });
-    Getter(u"Name", Id::Operation::Name, [this](const KORDispatchArgs&) { return KORPdmAutoText(_def.name); });
+    Register(this, {
+        {kGet, u"Id", Id::Operation::Id, 0, 0, &Operation::GetId},
+        {kGet, u"Name", Id::Operation::Name, 0, 0, &Operation::GetName},
+    });
   }
   const KORPdmOperationDef& Def() const { return _def; }
 
  private:
+  KORVariant GetId(const KORDispatchArgs&) { return KORVariant(SHORT(_def.id)); }
+  KORVariant GetName(const KORDispatchArgs&) { return KORPdmAutoText(_def.name); }
+
   KORPdmOperationDef _def;
 };
 
@@ -125,15 +148,20 @@ class ClassMechanism final : public KORPdmAutoObject {
  public:
   ClassMechanism(KORPdmAutoStateHandle state, KORPdmClassMechanism def)
       : KORPdmAutoObject(u"VtClassMechanism", std::move(state)), _def(std::move(def)) {
-    Getter(u"Id", Id::ClassMechanism::Id, [this](const KORDispatchArgs&) { return KORVariant(SHORT(_def.id)); });
-    Getter(u"Name", Id::ClassMechanism::Name, [this](const KORDispatchArgs&) { return KORPdmAutoText(_def.name); });
-    Getter(u"ClassId", Id::ClassMechanism::ClassId, [this](const KORDispatchArgs&) { return KORVariant(SHORT(_def.classId)); });
-    Getter(u"SatelliteClassId", Id::ClassMechanism::SatelliteClassId, [this](const KORDispatchArgs&) {
-      return KORVariant(SHORT(_def.satelliteClassId));
+    Register(this, {
+        {kGet, u"Id", Id::ClassMechanism::Id, 0, 0, &ClassMechanism::GetId},
+        {kGet, u"Name", Id::ClassMechanism::Name, 0, 0, &ClassMechanism::GetName},
+        {kGet, u"ClassId", Id::ClassMechanism::ClassId, 0, 0, &ClassMechanism::GetClassId},
+        {kGet, u"SatelliteClassId", Id::ClassMechanism::SatelliteClassId, 0, 0, &ClassMechanism::GetSatelliteClassId},
     });
   }
 
  private:
+  KORVariant GetId(const KORDispatchArgs&) { return KORVariant(SHORT(_def.id)); }
+  KORVariant GetName(const KORDispatchArgs&) { return KORPdmAutoText(_def.name); }
+  KORVariant GetClassId(const KORDispatchArgs&) { return KORVariant(SHORT(_def.classId)); }
+  KORVariant GetSatelliteClassId(const KORDispatchArgs&) { return KORVariant(SHORT(_def.satelliteClassId)); }
+
   KORPdmClassMechanism _def;
 };
 
@@ -141,19 +169,25 @@ class ApplicationTool final : public KORPdmAutoObject {
  public:
   ApplicationTool(KORPdmAutoStateHandle state, KORPdmApplicationTool tool)
       : KORPdmAutoObject(u"VtApplicationTool", std::move(state)), _tool(std::move(tool)) {
-    Getter(u"Name", Id::ApplicationTool::Name, [this](const KORDispatchArgs&) { return KORPdmAutoText(_tool.name); });
-    Getter(u"Value", Id::ApplicationTool::Value, [this](const KORDispatchArgs&) { return KORPdmAutoText(_tool.value); });
-    Getter(u"FileTypeObjectId", Id::ApplicationTool::FileTypeObjectId, [this](const KORDispatchArgs&) {
-      return KORVariant(LONG(_tool.fileTypeObjectId));
-    });
-    Getter(u"Kind", Id::ApplicationTool::Kind, [this](const KORDispatchArgs&) { return KORVariant(SHORT(_tool.kind)); });
-    Method(u"ValueByName", Id::ApplicationTool::ValueByName, 1, 1, [this](const KORDispatchArgs& args) {
-      const std::string* value = _tool.Value(KORPdmAutoArgText(args, 0));
-      return value ? KORPdmAutoText(*value) : KORVariant();
+    Register(this, {
+        {kGet, u"Name", Id::ApplicationTool::Name, 0, 0, &ApplicationTool::GetName},
+        {kGet, u"Value", Id::ApplicationTool::Value, 0, 0, &ApplicationTool::GetValue},
+        {kGet, u"FileTypeObjectId", Id::ApplicationTool::FileTypeObjectId, 0, 0, &ApplicationTool::GetFileTypeObjectId},
+        {kGet, u"Kind", Id::ApplicationTool::Kind, 0, 0, &ApplicationTool::GetKind},
+        {kCall, u"ValueByName", Id::ApplicationTool::ValueByName, 1, 1, &ApplicationTool::ValueByName},
     });
   }
 
  private:
+  KORVariant GetName(const KORDispatchArgs&) { return KORPdmAutoText(_tool.name); }
+  KORVariant GetValue(const KORDispatchArgs&) { return KORPdmAutoText(_tool.value); }
+  KORVariant GetFileTypeObjectId(const KORDispatchArgs&) { return KORVariant(LONG(_tool.fileTypeObjectId)); }
+  KORVariant GetKind(const KORDispatchArgs&) { return KORVariant(SHORT(_tool.kind)); }
+  KORVariant ValueByName(const KORDispatchArgs& args) {
+    const std::string* value = _tool.Value(KORPdmAutoArgText(args, 0));
+    return value ? KORPdmAutoText(*value) : KORVariant();
+  }
+
   KORPdmApplicationTool _tool;
 };
 
@@ -161,86 +195,91 @@ class ApplicationTools final : public SessionBound {
  public:
   ApplicationTools(KORPdmAutoStateHandle state, int32_t usid)
       : SessionBound(u"VtApplicationTools", std::move(state), usid) {
-    Getter(u"Count", Id::Collection::Count, [this](const KORDispatchArgs&) {
-      return KORVariant(LONG(Meta().applicationTools.size()));
+    Register(this, {
+        {kGet, u"Count", Id::Collection::Count, 0, 0, &ApplicationTools::GetCount},
+        {kCall, u"ItemByFileType", Id::ApplicationTools::ItemByFileType, 1, 2, &ApplicationTools::ItemByFileType},
     });
-    // (file-type object id [, kind]): the first tool of the file type, of that kind when given.
-    Method(u"ItemByFileType", Id::ApplicationTools::ItemByFileType, 1, 2, [this](const KORDispatchArgs& args) {
-      std::optional<int16_t> kind;
-      if (args.size() > 1 && !args.IsMissing(1)) kind = args.Short(1);
-      const KORPdmApplicationTool* tool = Meta().ToolByFileType(args.Long(0), kind);
-      if (!tool) return KORVariant();
-      return KORPdmAutoObjectAnswer(KORPdmAutoMake<ApplicationTool>(State(), *tool));
-    });
+  }
+
+ private:
+  KORVariant GetCount(const KORDispatchArgs&) { return KORVariant(LONG(Meta().applicationTools.size())); }
+  // (file-type object id [, kind]): the first tool of the file type, of that kind when given.
+  KORVariant ItemByFileType(const KORDispatchArgs& args) {
+    std::optional<int16_t> kind;
+    if (args.size() > 1 && !args.IsMissing(1)) kind = args.Short(1);
+    const KORPdmApplicationTool* tool = Meta().ToolByFileType(args.Long(0), kind);
+    if (!tool) return KORVariant();
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<ApplicationTool>(State(), *tool));
   }
 };
 
 class MetaInfo final : public SessionBound {
  public:
   MetaInfo(KORPdmAutoStateHandle state, int32_t usid) : SessionBound(u"VtMetaInfo", std::move(state), usid) {
-    Getter(u"Database", Id::MetaInfo::Database, [this](const KORDispatchArgs&) {
-      // The connected database of the session, by its catalogue entry.
-      const auto& databases = State()->Client().Installation().Databases();
-      const KORPdmCatalogueEntry& entry = State()->Session(Usid()).DatabaseEntry();
-      for (size_t i = 0; i < databases.size(); ++i)
-        if (databases[i].alias == entry.alias) return KORPdmAutoObjectAnswer(KORPdmMakeDatabase(State(), int(i)));
-      return KORVariant();
-    });
-    Getter(u"Version", Id::MetaInfo::Version, [this](const KORDispatchArgs&) { return KORPdmAutoText(Meta().version); });
-    Getter(u"OriginalVersion", Id::MetaInfo::OriginalVersion, [this](const KORDispatchArgs&) {
-      return KORPdmAutoText(Meta().originalVersion);
-    });
-    Getter(u"MainClassId", Id::MetaInfo::MainClassId,
-           [this](const KORDispatchArgs&) { return KORVariant(SHORT(Meta().mainClassId)); });
-    Getter(
-        u"VtClass", Id::MetaInfo::VtClass,
-        [this](const KORDispatchArgs& args) { return ClassAnswer(Meta().Class(args.Short(0))); }, 1);
-    Getter(
-        u"VtClassByName", Id::MetaInfo::VtClassByName,
-        [this](const KORDispatchArgs& args) { return ClassAnswer(Meta().ClassByName(KORPdmAutoArgText(args, 0))); }, 1);
-    Getter(
-        u"VtClassByTableName", Id::MetaInfo::VtClassByTableName,
-        [this](const KORDispatchArgs& args) {
-          return ClassAnswer(Meta().ClassByTableName(KORPdmAutoArgText(args, 0)));
-        },
-        1);
-    Getter(
-        u"VtClassesOfType", Id::MetaInfo::VtClassesOfType,
-        [this](const KORDispatchArgs& args) {
-          std::vector<int16_t> ids;
-          for (const KORPdmClassDef* def : Meta().ClassesOfType(static_cast<KORPdmClassType>(args.Short(0))))
-            ids.push_back(def->id);
-          auto state = State();
-          const int32_t usid = Usid();
-          return KORPdmAutoObjectAnswer(KORPdmAutoMake<KORPdmAutoCollection>(
-              u"VtClasses", state, static_cast<int>(ids.size()), [state, usid, ids](int i) {
-                return KORPdmAutoObjectAnswer(KORPdmAutoMake<Class>(state, usid, ids[static_cast<size_t>(i)]));
-              }));
-        },
-        1);
-    Getter(
-        u"VtOperation", Id::MetaInfo::VtOperation,
-        [this](const KORDispatchArgs& args) { return OperationAnswer(Meta().Operation(args.Short(0))); }, 1);
-    Getter(
-        u"VtOperationByName", Id::MetaInfo::VtOperationByName,
-        [this](const KORDispatchArgs& args) {
-          return OperationAnswer(Meta().OperationByName(KORPdmAutoArgText(args, 0)));
-        },
-        1);
-    Method(u"OperationsForClass", Id::MetaInfo::OperationsForClass, 1, 1, [this](const KORDispatchArgs& args) {
-      return OperationsCollection(State(), Meta().OperationsForClass(args.Short(0)));
-    });
-    Method(u"ClassMechanismByName", Id::MetaInfo::ClassMechanismByName, 1, 1, [this](const KORDispatchArgs& args) {
-      const KORPdmClassMechanism* def = Meta().ClassMechanismByName(KORPdmAutoArgText(args, 0));
-      if (!def) return KORVariant();
-      return KORPdmAutoObjectAnswer(KORPdmAutoMake<ClassMechanism>(State(), *def));
-    });
-    Getter(u"DefaultApplicationTools", Id::MetaInfo::DefaultApplicationTools, [this](const KORDispatchArgs&) {
-      return KORPdmAutoObjectAnswer(KORPdmAutoMake<ApplicationTools>(State(), Usid()));
+    Register(this, {
+        {kGet, u"Database", Id::MetaInfo::Database, 0, 0, &MetaInfo::GetDatabase},
+        {kGet, u"Version", Id::MetaInfo::Version, 0, 0, &MetaInfo::GetVersion},
+        {kGet, u"OriginalVersion", Id::MetaInfo::OriginalVersion, 0, 0, &MetaInfo::GetOriginalVersion},
+        {kGet, u"MainClassId", Id::MetaInfo::MainClassId, 0, 0, &MetaInfo::GetMainClassId},
+        {kGet, u"VtClass", Id::MetaInfo::VtClass, 1, 1, &MetaInfo::GetVtClass},
+        {kGet, u"VtClassByName", Id::MetaInfo::VtClassByName, 1, 1, &MetaInfo::GetVtClassByName},
+        {kGet, u"VtClassByTableName", Id::MetaInfo::VtClassByTableName, 1, 1, &MetaInfo::GetVtClassByTableName},
+        {kGet, u"VtClassesOfType", Id::MetaInfo::VtClassesOfType, 1, 1, &MetaInfo::GetVtClassesOfType},
+        {kGet, u"VtOperation", Id::MetaInfo::VtOperation, 1, 1, &MetaInfo::GetVtOperation},
+        {kGet, u"VtOperationByName", Id::MetaInfo::VtOperationByName, 1, 1, &MetaInfo::GetVtOperationByName},
+        {kCall, u"OperationsForClass", Id::MetaInfo::OperationsForClass, 1, 1, &MetaInfo::OperationsForClass},
+        {kCall, u"ClassMechanismByName", Id::MetaInfo::ClassMechanismByName, 1, 1, &MetaInfo::ClassMechanismByName},
+        {kGet, u"DefaultApplicationTools", Id::MetaInfo::DefaultApplicationTools, 0, 0,
+         &MetaInfo::GetDefaultApplicationTools},
     });
   }
 
  private:
+  KORVariant GetDatabase(const KORDispatchArgs&) {
+    // The connected database of the session, by its catalogue entry.
+    const auto& databases = State()->Client().Installation().Databases();
+    const KORPdmCatalogueEntry& entry = State()->Session(Usid()).DatabaseEntry();
+    for (size_t i = 0; i < databases.size(); ++i)
+      if (databases[i].alias == entry.alias) return KORPdmAutoObjectAnswer(KORPdmMakeDatabase(State(), int(i)));
+    return KORVariant();
+  }
+  KORVariant GetVersion(const KORDispatchArgs&) { return KORPdmAutoText(Meta().version); }
+  KORVariant GetOriginalVersion(const KORDispatchArgs&) { return KORPdmAutoText(Meta().originalVersion); }
+  KORVariant GetMainClassId(const KORDispatchArgs&) { return KORVariant(SHORT(Meta().mainClassId)); }
+  KORVariant GetVtClass(const KORDispatchArgs& args) { return ClassAnswer(Meta().Class(args.Short(0))); }
+  KORVariant GetVtClassByName(const KORDispatchArgs& args) {
+    return ClassAnswer(Meta().ClassByName(KORPdmAutoArgText(args, 0)));
+  }
+  KORVariant GetVtClassByTableName(const KORDispatchArgs& args) {
+    return ClassAnswer(Meta().ClassByTableName(KORPdmAutoArgText(args, 0)));
+  }
+  KORVariant GetVtClassesOfType(const KORDispatchArgs& args) {
+    std::vector<int16_t> ids;
+    for (const KORPdmClassDef* def : Meta().ClassesOfType(static_cast<KORPdmClassType>(args.Short(0))))
+      ids.push_back(def->id);
+    auto state = State();
+    const int32_t usid = Usid();
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<KORPdmAutoCollection>(
+        u"VtClasses", state, static_cast<int>(ids.size()), [state, usid, ids](int i) {
+          return KORPdmAutoObjectAnswer(KORPdmAutoMake<Class>(state, usid, ids[static_cast<size_t>(i)]));
+        }));
+  }
+  KORVariant GetVtOperation(const KORDispatchArgs& args) { return OperationAnswer(Meta().Operation(args.Short(0))); }
+  KORVariant GetVtOperationByName(const KORDispatchArgs& args) {
+    return OperationAnswer(Meta().OperationByName(KORPdmAutoArgText(args, 0)));
+  }
+  KORVariant OperationsForClass(const KORDispatchArgs& args) {
+    return OperationsCollection(State(), Meta().OperationsForClass(args.Short(0)));
+  }
+  KORVariant ClassMechanismByName(const KORDispatchArgs& args) {
+    const KORPdmClassMechanism* def = Meta().ClassMechanismByName(KORPdmAutoArgText(args, 0));
+    if (!def) return KORVariant();
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<ClassMechanism>(State(), *def));
+  }
+  KORVariant GetDefaultApplicationTools(const KORDispatchArgs&) {
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<ApplicationTools>(State(), Usid()));
+  }
+
   KORVariant ClassAnswer(const KORPdmClassDef* def) const {
     if (!def) return KORVariant();
     return KORPdmAutoObjectAnswer(KORPdmAutoMake<Class>(State(), Usid(), def->id));
@@ -255,21 +294,25 @@ class CadFileType final : public KORPdmAutoObject {
  public:
   CadFileType(KORPdmAutoStateHandle state, KORPdmCadFileType type)
       : KORPdmAutoObject(u"VtCadFileType", std::move(state)), _type(std::move(type)) {
-    Getter(u"Name", Id::CadFileType::Name, [this](const KORDispatchArgs&) { return KORPdmAutoText(_type.name); });
-    Getter(u"FileType", Id::CadFileType::FileType, [this](const KORDispatchArgs&) { return KORPdmAutoText(_type.name); });
-    Getter(u"Extension", Id::CadFileType::Extension, [this](const KORDispatchArgs&) {
-      return KORPdmAutoText(_type.extension);
-    });
-    Getter(u"ObjectId", Id::CadFileType::ObjectId, [this](const KORDispatchArgs&) { return KORVariant(LONG(_type.objectId)); });
-    Getter(u"ManagedClassId", Id::CadFileType::ManagedClassId, [this](const KORDispatchArgs&) {
-      return KORVariant(SHORT(_type.managedClassId));
-    });
-    Getter(u"IntegrationBehavior", Id::CadFileType::IntegrationBehavior, [this](const KORDispatchArgs&) {
-      return KORPdmAutoText(_type.behavior);
+    Register(this, {
+        {kGet, u"Name", Id::CadFileType::Name, 0, 0, &CadFileType::GetName},
+        {kGet, u"FileType", Id::CadFileType::FileType, 0, 0, &CadFileType::GetFileType},
+        {kGet, u"Extension", Id::CadFileType::Extension, 0, 0, &CadFileType::GetExtension},
+        {kGet, u"ObjectId", Id::CadFileType::ObjectId, 0, 0, &CadFileType::GetObjectId},
+        {kGet, u"ManagedClassId", Id::CadFileType::ManagedClassId, 0, 0, &CadFileType::GetManagedClassId},
+        {kGet, u"IntegrationBehavior", Id::CadFileType::IntegrationBehavior, 0, 0,
+         &CadFileType::GetIntegrationBehavior},
     });
   }
 
  private:
+  KORVariant GetName(const KORDispatchArgs&) { return KORPdmAutoText(_type.name); }
+  KORVariant GetFileType(const KORDispatchArgs&) { return KORPdmAutoText(_type.name); }
+  KORVariant GetExtension(const KORDispatchArgs&) { return KORPdmAutoText(_type.extension); }
+  KORVariant GetObjectId(const KORDispatchArgs&) { return KORVariant(LONG(_type.objectId)); }
+  KORVariant GetManagedClassId(const KORDispatchArgs&) { return KORVariant(SHORT(_type.managedClassId)); }
+  KORVariant GetIntegrationBehavior(const KORDispatchArgs&) { return KORPdmAutoText(_type.behavior); }
+
   KORPdmCadFileType _type;
 };
 
@@ -277,16 +320,18 @@ class ClassMapping final : public KORPdmAutoObject {
  public:
   ClassMapping(KORPdmAutoStateHandle state, KORPdmClassMapping mapping)
       : KORPdmAutoObject(u"VtClassMapping", std::move(state)), _mapping(std::move(mapping)) {
-    Getter(u"ClassId", Id::ClassMapping::ClassId, [this](const KORDispatchArgs&) { return KORVariant(SHORT(_mapping.classId)); });
-    Getter(u"Attribute", Id::ClassMapping::Attribute, [this](const KORDispatchArgs&) {
-      return KORPdmAutoText(_mapping.attribute);
-    });
-    Getter(u"Direction", Id::ClassMapping::Direction, [this](const KORDispatchArgs&) {
-      return KORVariant(SHORT(_mapping.direction));
+    Register(this, {
+        {kGet, u"ClassId", Id::ClassMapping::ClassId, 0, 0, &ClassMapping::GetClassId},
+        {kGet, u"Attribute", Id::ClassMapping::Attribute, 0, 0, &ClassMapping::GetAttribute},
+        {kGet, u"Direction", Id::ClassMapping::Direction, 0, 0, &ClassMapping::GetDirection},
     });
   }
 
  private:
+  KORVariant GetClassId(const KORDispatchArgs&) { return KORVariant(SHORT(_mapping.classId)); }
+  KORVariant GetAttribute(const KORDispatchArgs&) { return KORPdmAutoText(_mapping.attribute); }
+  KORVariant GetDirection(const KORDispatchArgs&) { return KORVariant(SHORT(_mapping.direction)); }
+
   KORPdmClassMapping _mapping;
 };
 
@@ -307,19 +352,25 @@ class GroupProperty final : public KORPdmAutoObject {
  public:
   GroupProperty(KORPdmAutoStateHandle state, KORPdmGroupProperty property)
       : KORPdmAutoObject(u"VtGroupProperty", std::move(state)), _property(std::move(property)) {
-    Getter(u"Name", Id::GroupProperty::Name, [this](const KORDispatchArgs&) { return KORPdmAutoText(_property.name); });
-    Getter(u"Type", Id::GroupProperty::Type, [this](const KORDispatchArgs&) { return KORVariant(SHORT(_property.type)); });
-    Getter(u"Mappings", Id::GroupProperty::Mappings, [this](const KORDispatchArgs&) {
-      auto state = State();
-      auto mappings = _property.mappings;
-      return KORPdmAutoObjectAnswer(KORPdmAutoMake<KORPdmAutoCollection>(
-          u"VtClassesMappings", state, static_cast<int>(mappings.size()), [state, mappings](int i) {
-            return KORPdmAutoObjectAnswer(KORPdmAutoMake<ClassMapping>(state, mappings[static_cast<size_t>(i)]));
-          }));
+    Register(this, {
+        {kGet, u"Name", Id::GroupProperty::Name, 0, 0, &GroupProperty::GetName},
+        {kGet, u"Type", Id::GroupProperty::Type, 0, 0, &GroupProperty::GetType},
+        {kGet, u"Mappings", Id::GroupProperty::Mappings, 0, 0, &GroupProperty::GetMappings},
     });
   }
 
  private:
+  KORVariant GetName(const KORDispatchArgs&) { return KORPdmAutoText(_property.name); }
+  KORVariant GetType(const KORDispatchArgs&) { return KORVariant(SHORT(_property.type)); }
+  KORVariant GetMappings(const KORDispatchArgs&) {
+    auto state = State();
+    auto mappings = _property.mappings;
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<KORPdmAutoCollection>(
+        u"VtClassesMappings", state, static_cast<int>(mappings.size()), [state, mappings](int i) {
+          return KORPdmAutoObjectAnswer(KORPdmAutoMake<ClassMapping>(state, mappings[static_cast<size_t>(i)]));
+        }));
+  }
+
   KORPdmGroupProperty _property;
 };
 
@@ -327,16 +378,21 @@ class PropertyGroup final : public KORPdmAutoObject {
  public:
   PropertyGroup(KORPdmAutoStateHandle state, KORPdmPropertyGroup group)
       : KORPdmAutoObject(u"VtPropertyGroup", std::move(state)), _group(std::move(group)) {
-    Getter(u"Name", Id::PropertyGroup::Name, [this](const KORDispatchArgs&) { return KORPdmAutoText(_group.name); });
-    Getter(u"Properties", Id::PropertyGroup::Properties, [this](const KORDispatchArgs&) {
-      return NamedCollection(State(), u"VtGroupProperties", _group.properties,
-                             [](const KORPdmAutoStateHandle& s, const KORPdmGroupProperty& p) {
-                               return KORPdmAutoObjectAnswer(KORPdmAutoMake<GroupProperty>(s, p));
-                             });
+    Register(this, {
+        {kGet, u"Name", Id::PropertyGroup::Name, 0, 0, &PropertyGroup::GetName},
+        {kGet, u"Properties", Id::PropertyGroup::Properties, 0, 0, &PropertyGroup::GetProperties},
     });
   }
 
  private:
+  KORVariant GetName(const KORDispatchArgs&) { return KORPdmAutoText(_group.name); }
+  KORVariant GetProperties(const KORDispatchArgs&) {
+    return NamedCollection(State(), u"VtGroupProperties", _group.properties,
+                           [](const KORPdmAutoStateHandle& s, const KORPdmGroupProperty& p) {
+                             return KORPdmAutoObjectAnswer(KORPdmAutoMake<GroupProperty>(s, p));
+                           });
+  }
+
   KORPdmPropertyGroup _group;
 };
 
@@ -344,16 +400,21 @@ class PropertyGroupType final : public KORPdmAutoObject {
  public:
   PropertyGroupType(KORPdmAutoStateHandle state, KORPdmPropertyGroupType type)
       : KORPdmAutoObject(u"VtPropertyGroupType", std::move(state)), _type(std::move(type)) {
-    Getter(u"Name", Id::PropertyGroupType::Name, [this](const KORDispatchArgs&) { return KORPdmAutoText(_type.name); });
-    Getter(u"Groups", Id::PropertyGroupType::Groups, [this](const KORDispatchArgs&) {
-      return NamedCollection(State(), u"VtPropertyGroups", _type.groups,
-                             [](const KORPdmAutoStateHandle& s, const KORPdmPropertyGroup& g) {
-                               return KORPdmAutoObjectAnswer(KORPdmAutoMake<PropertyGroup>(s, g));
-                             });
+    Register(this, {
+        {kGet, u"Name", Id::PropertyGroupType::Name, 0, 0, &PropertyGroupType::GetName},
+        {kGet, u"Groups", Id::PropertyGroupType::Groups, 0, 0, &PropertyGroupType::GetGroups},
     });
   }
 
  private:
+  KORVariant GetName(const KORDispatchArgs&) { return KORPdmAutoText(_type.name); }
+  KORVariant GetGroups(const KORDispatchArgs&) {
+    return NamedCollection(State(), u"VtPropertyGroups", _type.groups,
+                           [](const KORPdmAutoStateHandle& s, const KORPdmPropertyGroup& g) {
+                             return KORPdmAutoObjectAnswer(KORPdmAutoMake<PropertyGroup>(s, g));
+                           });
+  }
+
   KORPdmPropertyGroupType _type;
 };
 
@@ -361,30 +422,40 @@ class SpecificIntegrationStore final : public SessionBound {
  public:
   SpecificIntegrationStore(KORPdmAutoStateHandle state, int32_t usid, std::string name)
       : SessionBound(u"VtSpecificIntegrationStore", std::move(state), usid), _name(std::move(name)) {
-    Getter(u"Name", Id::SpecificIntegrationStore::Name, [this](const KORDispatchArgs&) { return KORPdmAutoText(_name); });
-    Getter(u"CadFileTypes", Id::SpecificIntegrationStore::CadFileTypes, [this](const KORDispatchArgs&) {
-      return NamedCollection(State(), u"VtCadFileTypes", Integration().fileTypes,
-                             [](const KORPdmAutoStateHandle& s, const KORPdmCadFileType& t) {
-                               return KORPdmAutoObjectAnswer(KORPdmAutoMake<CadFileType>(s, t));
-                             });
-    });
-    // (integration behaviour): the class identifiers, as a list of numbers.
-    Method(u"ManagedClasses", Id::SpecificIntegrationStore::ManagedClasses, 1, 1, [this](const KORDispatchArgs& args) {
-      std::vector<int16_t> ids = Meta().ManagedClasses(_name, KORPdmAutoArgText(args, 0));
-      auto state = State();
-      return KORPdmAutoObjectAnswer(KORPdmAutoMake<KORPdmAutoCollection>(
-          u"VtManagedClasses", state, static_cast<int>(ids.size()),
-          [ids](int i) { return KORVariant(SHORT(ids[static_cast<size_t>(i)])); }));
-    });
-    Getter(u"PropertyGroupTypes", Id::SpecificIntegrationStore::PropertyGroupTypes, [this](const KORDispatchArgs&) {
-      return NamedCollection(State(), u"VtPropertyGroupTypes", Integration().groupTypes,
-                             [](const KORPdmAutoStateHandle& s, const KORPdmPropertyGroupType& t) {
-                               return KORPdmAutoObjectAnswer(KORPdmAutoMake<PropertyGroupType>(s, t));
-                             });
+    Register(this, {
+        {kGet, u"Name", Id::SpecificIntegrationStore::Name, 0, 0, &SpecificIntegrationStore::GetName},
+        {kGet, u"CadFileTypes", Id::SpecificIntegrationStore::CadFileTypes, 0, 0,
+         &SpecificIntegrationStore::GetCadFileTypes},
+        {kCall, u"ManagedClasses", Id::SpecificIntegrationStore::ManagedClasses, 1, 1,
+         &SpecificIntegrationStore::ManagedClasses},
+        {kGet, u"PropertyGroupTypes", Id::SpecificIntegrationStore::PropertyGroupTypes, 0, 0,
+         &SpecificIntegrationStore::GetPropertyGroupTypes},
     });
   }
 
  private:
+  KORVariant GetName(const KORDispatchArgs&) { return KORPdmAutoText(_name); }
+  KORVariant GetCadFileTypes(const KORDispatchArgs&) {
+    return NamedCollection(State(), u"VtCadFileTypes", Integration().fileTypes,
+                           [](const KORPdmAutoStateHandle& s, const KORPdmCadFileType& t) {
+                             return KORPdmAutoObjectAnswer(KORPdmAutoMake<CadFileType>(s, t));
+                           });
+  }
+  // (integration behaviour): the class identifiers, as a list of numbers.
+  KORVariant ManagedClasses(const KORDispatchArgs& args) {
+    std::vector<int16_t> ids = Meta().ManagedClasses(_name, KORPdmAutoArgText(args, 0));
+    auto state = State();
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<KORPdmAutoCollection>(
+        u"VtManagedClasses", state, static_cast<int>(ids.size()),
+        [ids](int i) { return KORVariant(SHORT(ids[static_cast<size_t>(i)])); }));
+  }
+  KORVariant GetPropertyGroupTypes(const KORDispatchArgs&) {
+    return NamedCollection(State(), u"VtPropertyGroupTypes", Integration().groupTypes,
+                           [](const KORPdmAutoStateHandle& s, const KORPdmPropertyGroupType& t) {
+                             return KORPdmAutoObjectAnswer(KORPdmAutoMake<PropertyGroupType>(s, t));
+                           });
+  }
+
   const KORPdmIntegration& Integration() const {
     const KORPdmIntegration* integration = Meta().Integration(_name);
     if (!integration) throw KORPdmError("no integration " + _name);
@@ -397,16 +468,23 @@ class IntegrationStore final : public SessionBound {
  public:
   IntegrationStore(KORPdmAutoStateHandle state, int32_t usid)
       : SessionBound(u"VtIntegrationStore", std::move(state), usid) {
-    Method(u"IntegrationRegistered", Id::IntegrationStore::IntegrationRegistered, 1, 1, [this](const KORDispatchArgs& args) {
-      const KORPdmIntegration* integration = Meta().Integration(KORPdmAutoArgText(args, 0));
-      return KORVariant(SHORT(integration && integration->registered ? 1 : 0));
+    Register(this, {
+        {kCall, u"IntegrationRegistered", Id::IntegrationStore::IntegrationRegistered, 1, 1,
+         &IntegrationStore::IntegrationRegistered},
+        {kCall, u"SpecificIntegrationStore", Id::IntegrationStore::SpecificIntegrationStore, 1, 1,
+         &IntegrationStore::AnswerSpecificIntegrationStore},
     });
-    Method(u"SpecificIntegrationStore", Id::IntegrationStore::SpecificIntegrationStore, 1, 1,
-           [this](const KORDispatchArgs& args) {
-             const std::string name = KORPdmAutoArgText(args, 0);
-             if (!Meta().Integration(name)) return KORVariant();
-             return KORPdmAutoObjectAnswer(KORPdmAutoMake<SpecificIntegrationStore>(State(), Usid(), name));
-           });
+  }
+
+ private:
+  KORVariant IntegrationRegistered(const KORDispatchArgs& args) {
+    const KORPdmIntegration* integration = Meta().Integration(KORPdmAutoArgText(args, 0));
+    return KORVariant(SHORT(integration && integration->registered ? 1 : 0));
+  }
+  KORVariant AnswerSpecificIntegrationStore(const KORDispatchArgs& args) {
+    const std::string name = KORPdmAutoArgText(args, 0);
+    if (!Meta().Integration(name)) return KORVariant();
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<SpecificIntegrationStore>(State(), Usid(), name));
   }
 };
 
