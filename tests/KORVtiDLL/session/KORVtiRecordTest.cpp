@@ -277,6 +277,45 @@ TEST_F(KORVtiRecordTest, EachFaultOfTheFileIsTracedAndLoggedAndFails) {
   }
 }
 
+// Another installation may have written its file in the original line format: values as they are, 8-bit
+// text, Windows line ends. Such a file replays; capture still writes the escaped format.
+TEST_F(KORVtiRecordTest, AFileInTheOriginalLineFormatReplaysAndCaptureStaysEscaped) {
+  const std::string file = std::string(kDeclaration) +
+                           Block("Connect", {{"Username", "R&D \"lead\""}, {"Password", "pw&1"}}) +
+                           Block("Pick", {{"File Name", "Bolt & Nut 'M8'.KORPart"}, {"Note", "Bohrung \xF8 12"},
+                                          {"Class ID", "101"}}) +
+                           "<KORVtiRecordBloc type = \"A&B\">\r\n</KORVtiRecordBloc>\r\n";
+  _harness.Write(file);
+  KORTraceCapture trace("KORVti_Record");
+  KORUnicodeString user("caller"), password("given");
+  BuildConnectionDataFromRecordData(user, password);
+  EXPECT_EQ(user.ToUTF8(), "R&D \"lead\"");
+  EXPECT_EQ(password.ToUTF8(), "pw&1");
+  EXPECT_FALSE(trace.Contains("pw&1"));
+
+  unsigned int handle = 0;
+  ASSERT_EQ(StartRestoreVtiState("Pick", handle), S_OK);
+  KORUnicodeString name, note;
+  int classId = 0;
+  EXPECT_EQ(GetDataFromVtiState(handle, "File Name", name), S_OK);
+  EXPECT_EQ(GetDataFromVtiState(handle, "Note", note), S_OK);
+  EXPECT_EQ(GetDataFromVtiState(handle, "Class ID", classId), S_OK);
+  EXPECT_EQ(EndRestoreVtiState(handle), S_OK);
+  EXPECT_EQ(name.ToUTF8(), "Bolt & Nut 'M8'.KORPart");
+  EXPECT_EQ(note.ToUTF8(), "Bohrung \xC3\xB8 12");  // the 8-bit byte is the character of that code
+  EXPECT_EQ(classId, 101);
+  ASSERT_EQ(StartRestoreVtiState("A&B", handle), S_OK);
+  EXPECT_EQ(EndRestoreVtiState(handle), S_OK);
+  EXPECT_EQ(StartRestoreVtiState("Save", handle), E_FAIL);  // no fourth block
+
+  KORVtiResetRecordState();
+  ASSERT_EQ(StartSaveVtiState("A&B", handle), S_OK);
+  EXPECT_EQ(AddDataToVtiState(handle, "File Name", name), S_OK);
+  ASSERT_EQ(EndSaveVtiState(handle), S_OK);
+  EXPECT_EQ(_harness.Content(),
+            std::string(kDeclaration) + Block("A&amp;B", {{"File Name", "Bolt &amp; Nut 'M8'.KORPart"}}));
+}
+
 TEST_F(KORVtiRecordTest, AReadWithoutAnOpenBlockOrANameReadsNothing) {
   _harness.Write(std::string(kDeclaration) + Block("Connect", {{"Username", "admin"}}));
   KORUnicodeString value("kept");
@@ -439,6 +478,27 @@ TEST_F(KORVtiRecordPdmTest, ADocumentIsFoundAgainByFileNameAndRevision) {
   EXPECT_EQ(found.GetClassId(), plate.classId);
   EXPECT_EQ(found.GetObjectId(), plate.objectId);
 
+}
+
+TEST_F(KORVtiRecordPdmTest, ADocumentCapturedInTheOriginalLineFormatIsFoundAgain) {
+  Connected();
+  const KORPdmObjectRef bolts = NewDocument("Bolts&Nuts.KORPart");
+  (void)NewDocument("Bolts.KORPart");
+  _harness->StartRecorder(KORRecord::Mode::Capture);
+  IVtObject chosen = Object(bolts);
+  BuildRecordDataFromVtObject("Replace Revision", chosen);
+  // The same block as the original writer puts it: the value as it is.
+  std::string legacy = _harness->Content();
+  const std::string escaped = "Bolts&amp;Nuts.KORPart";
+  ASSERT_NE(legacy.find(escaped), std::string::npos) << legacy;
+  legacy.replace(legacy.find(escaped), escaped.size(), "Bolts&Nuts.KORPart");
+  _harness->Write(legacy);
+
+  KORVtiResetRecordState();
+  IVtObject found;
+  BuildVtObjectFromRecordData("Replace Revision", found);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found.GetObjectId(), bolts.objectId);
 }
 
 TEST_F(KORVtiRecordPdmTest, NothingChosenIsCapturedAsAnEmptyBlockSoTheBlocksAfterItStayInStep) {
