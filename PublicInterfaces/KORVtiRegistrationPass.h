@@ -24,7 +24,15 @@ std::string KORVtiDescribe(const T&) {
   return {};
 }
 
-// A class of the module enters its rows at their numbered place in its library's routine, for example:
+// The order of the rows is the order of the module's table of dictionary entries and static objects. It is
+// the only order anything may count on, since the objects of one library are made one after the other by
+// that library's routine and by nothing else (never by static initialisation). Each static object carries
+// its row number in that table: the listing of the static objects (`korva --list-registrations`) shows it,
+// so that a reader can match an object to its row; the pass destroys the objects in the reverse of the
+// order they were made. A row of a class not written yet is kept as a comment at its place, so that the
+// class, once written, enters there.
+//
+// A class of the module enters its rows at their place in its library's routine, for example:
 //   pass.CreateByName("KORVtiSave", &fctCreateKORVtiSave);               // from KORImplementFactory(KORVtiSave)
 //   pass.Pair(KORVtiDBConnection::MetaObject(), KORIDBConnection::MetaObject(),
 //             &CreateTIEKORIDBConnectionKORVtiDBConnection);              // from KORImplementTIE(...)
