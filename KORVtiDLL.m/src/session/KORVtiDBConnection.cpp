@@ -94,9 +94,9 @@ void ApplyPdmReadOnly(const KORDocumentRef& document) {
   KORIDBItemInPDM_var inPdm(document->GetObject());
   int state = -1;
   if (!inPdm || FAILED(inPdm->GetState(state))) return;
-  if (state == 2)
+  if (state == KORPdmState::CheckedOut)
     document->SetReadOnly(0);
-  else if (state == 1 || state == 3 || state == 4)
+  else if (state == KORPdmState::CheckedIn || state == KORPdmState::Released || state == KORPdmState::Obsolete)
     document->SetReadOnly(1);
 }
 
