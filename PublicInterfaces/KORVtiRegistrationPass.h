@@ -65,7 +65,7 @@ class KORVtiRegistrationPass {
   // Undoes everything made so far (also used when the pass fails half-way).
   void Undo();
 
-  const std::string& Library() const { return library_; }
+  const std::string& Library() const { return _library; }
 
  private:
   void Built(int number, std::string description, std::function<void()> destroy);
@@ -74,8 +74,8 @@ class KORVtiRegistrationPass {
     int number;
     std::function<void()> destroy;
   };
-  std::string library_;
-  std::vector<Made> statics_;
+  std::string _library;
+  std::vector<Made> _statics;
 };
 
 // The one static object of each of the module's libraries: runs the library's pass when it loads, and undoes
@@ -88,5 +88,5 @@ class KORVtiRegistrar {
   KORVtiRegistrar& operator=(const KORVtiRegistrar&) = delete;
 
  private:
-  KORVtiRegistrationPass pass_;
+  KORVtiRegistrationPass _pass;
 };
