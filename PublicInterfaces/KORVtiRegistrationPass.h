@@ -24,7 +24,15 @@ std::string KORVtiDescribe(const T&) {
   return {};
 }
 
-// A class of the module enters its rows at their numbered place in its library's routine, for example:
+// The order of the rows is the order of the module's table of dictionary entries and static objects. It is
+// the only order anything may count on, since the objects of one library are made one after the other by
+// that library's routine and by nothing else (never by static initialisation). Each static object carries
+// its row number in that table: the listing of the static objects (`korva --list-registrations`) shows it,
+// so that a reader can match an object to its row; the pass destroys the objects in the reverse of the
+// order they were made. A row of a class not written yet is kept as a comment at its place, so that the
+// class, once written, enters there.
+//
+// A class of the module enters its rows at their place in its library's routine, for example:
 //   pass.CreateByName("KORVtiSave", &fctCreateKORVtiSave);               // from KORImplementFactory(KORVtiSave)
 //   pass.Pair(KORVtiDBConnection::MetaObject(), KORIDBConnection::MetaObject(),
 //             &CreateTIEKORIDBConnectionKORVtiDBConnection);              // from KORImplementTIE(...)
@@ -57,7 +65,7 @@ class KORVtiRegistrationPass {
   // Undoes everything made so far (also used when the pass fails half-way).
   void Undo();
 
-  const std::string& Library() const { return library_; }
+  const std::string& Library() const { return _library; }
 
  private:
   void Built(int number, std::string description, std::function<void()> destroy);
@@ -66,8 +74,8 @@ class KORVtiRegistrationPass {
     int number;
     std::function<void()> destroy;
   };
-  std::string library_;
-  std::vector<Made> statics_;
+  std::string _library;
+  std::vector<Made> _statics;
 };
 
 // The one static object of each of the module's libraries: runs the library's pass when it loads, and undoes
@@ -80,5 +88,5 @@ class KORVtiRegistrar {
   KORVtiRegistrar& operator=(const KORVtiRegistrar&) = delete;
 
  private:
-  KORVtiRegistrationPass pass_;
+  KORVtiRegistrationPass _pass;
 };

@@ -18,26 +18,26 @@ class KORVtiStatic {
   template <class... Args>
   T& Construct(Args&&... args) {
     Destroy();
-    object_ = ::new (static_cast<void*>(storage_)) T(std::forward<Args>(args)...);
-    return *object_;
+    _object = ::new (static_cast<void*>(_storage)) T(std::forward<Args>(args)...);
+    return *_object;
   }
   void Destroy() {
-    if (T* object = object_) {
-      object_ = nullptr;
+    if (T* object = _object) {
+      _object = nullptr;
       object->~T();
     }
   }
 
-  bool IsBuilt() const { return object_ != nullptr; }
+  bool IsBuilt() const { return _object != nullptr; }
   // The object; using it outside the life of its library's pass is a fault that must not go unnoticed.
   T& Get() const {
-    if (!object_) throw std::logic_error("static object of the module used before its library built it");
-    return *object_;
+    if (!_object) throw std::logic_error("static object of the module used before its library built it");
+    return *_object;
   }
   T& operator*() const { return Get(); }
   T* operator->() const { return &Get(); }
 
  private:
-  alignas(T) unsigned char storage_[sizeof(T)]{};
-  T* object_ = nullptr;
+  alignas(T) unsigned char _storage[sizeof(T)]{};
+  T* _object = nullptr;
 };

@@ -47,6 +47,8 @@ function(kor_test name)
     KOR_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}"
     KOR_TEST_LIB_DIR="${CMAKE_LIBRARY_OUTPUT_DIRECTORY}"
     KOR_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  # Cases are named by their name generators alone: the printed parameter (often a byte dump that changes
+  # from run to run) stays out of the CTest name.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "KOR_TEST_LIB_DIR=${CMAKE_LIBRARY_OUTPUT_DIRECTORY}")
 endfunction()

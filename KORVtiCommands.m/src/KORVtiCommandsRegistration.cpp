@@ -1,6 +1,6 @@
 // KORVtiCommands' load-time pass: the create-by-name entries of the command classes and the pairs of the
 // command-side classes, in the order of the module's table, run by the library's one static registrar.
-// Each class written later adds its rows at its numbered place.
+// Each class written later adds its rows at its place in that order.
 #include "connection/KORVtiBatchModeCheck.h"
 #include "connection/KORVtiBatchModeUncheck.h"
 #include "connection/KORVtiConnect.h"
@@ -37,12 +37,11 @@ void RegisterKORVtiCommands(KORVtiRegistrationPass& pass) {
   pass.CreateByName("KORVtiUIModeUnCheck", &fctCreateKORVtiUIModeUnCheck);
   // KORVtiWhereUsed, KORVtiXMLReportCmd.
 
-  // Pairs 1, 2: KORVtiBlockedDocChooser, KORVtiBlockedDocChooserFind (object adapters).
-  // Pairs 3-6: KORVtiDocumentSelector, KORVtiDocumentSelectorFind.
-  // Pair 7.
+  // Here come, once written: the object adapters KORVtiBlockedDocChooser and KORVtiBlockedDocChooserFind, then
+  // the pairs of KORVtiDocumentSelector and KORVtiDocumentSelectorFind.
   pass.Pair(KORVtiProgressTask::MetaObject(), KORIProgressTask::MetaObject(),
             &CreateTIEKORIProgressTaskKORVtiProgressTask);
-  // Pairs 8, 9: KORVtiScriptsSettings, KORVtiScriptsSettingsFactory.
+  // Here come, once written: KORVtiScriptsSettings and KORVtiScriptsSettingsFactory.
 }
 
 const KORVtiRegistrar registrar("KORVtiCommands", &RegisterKORVtiCommands);

@@ -1,5 +1,5 @@
 // KORVtiDLL's load-time pass: its dictionary entries and static objects in the order of the module's table,
-// run by the library's one static registrar. Each class written later adds its rows at its numbered place.
+// run by the library's one static registrar. Each class written later adds its rows at its place in that order.
 #include "engine/CCADDllApp.h"
 #include "items/KOREASMPRODUCTDBItem.h"
 #include "items/KOREDBItemInPDM.h"
@@ -37,13 +37,13 @@ void RegisterKORVtiDLL(KORVtiRegistrationPass& pass) {
 
   pass.Static(KORVtiDiaTrace, 1, "KORVtiDiaTrace", "KORVti_Dia", "Vantorel (dialog traces)", 0, "STDERR", 1024);
   pass.Static(KORVtiCADDllApp, 2, "CCADDllApp");
-  // Statics 3-5: KORVtiBulkLoadingProcess::_listAlreadyProcessedPaths, _listSelectedPaths, _listAlreadySaved.
-  // Static 6: documents waiting for check out on the fly.
-  // Statics 7, 8: cache of the per-class bulk-loading settings.
+  // Here come, once written: KORVtiBulkLoadingProcess::_listAlreadyProcessedPaths, _listSelectedPaths and
+  // _listAlreadySaved; the documents waiting for check out on the fly; the cache of the per-class bulk-loading
+  // settings.
   pass.Static(KORVtiDisplayAttributesCache, 9, "KORVtiDisplayAttributesCache");
   pass.Static(KORVtiDisplayAttributesSeparator, 10, "KORVtiDisplayAttributesSeparator");
   pass.Static(KORVtiDefaultDisplayAttributesSeparator, 11, "KORVtiDefaultDisplayAttributesSeparator", " ");
-  // Statics 12-18: the exchange and link behaviour tables.
+  // Here come, once written: the exchange and link behaviour tables.
 
   pass.Pair(KOREASMPRODUCTDBItem::MetaObject(), KORIDBItem::MetaObject(), &CreateTIEKORIDBItemKOREASMPRODUCTDBItem);
   pass.Pair(KOREZELVtiDBItem::MetaObject(), KORIDBItem::MetaObject(), &CreateTIEKORIDBItemKOREZELVtiDBItem);
@@ -56,9 +56,9 @@ void RegisterKORVtiDLL(KORVtiRegistrationPass& pass) {
   pass.Pair(ZELEngineCreate::MetaObject(), KORICreateInstance::MetaObject(),
             &CreateTIEKORICreateInstanceZELEngineCreate);
   pass.Pair(KOREDBItemInPDM::MetaObject(), KORIDBItemInPDM::MetaObject(), &CreateTIEKORIDBItemInPDMKOREDBItemInPDM);
-  // Pair 19: KOREDBItemInPDM_DocDescriptor.
+  // Here comes, once written: KOREDBItemInPDM_DocDescriptor.
   pass.Pair(KORVtiZELProvider::MetaObject(), KORIVtiProvider::MetaObject(), &CreateTIEKORIVtiProviderKORVtiZELProvider);
-  // Pairs 21-24: KORVtiZELHolvaneDocDesc.
+  // Here come, once written: the pairs of KORVtiZELHolvaneDocDesc.
 
   // Global refresh sets its rows to this status before it knows better: the negation of 12345.
   pass.Static(KORVtiGlobalRefreshUnsetStatus, 19, "KORVtiGlobalRefreshUnsetStatus", -12345);
@@ -81,13 +81,13 @@ void RegisterKORVtiDLL(KORVtiRegistrationPass& pass) {
   pass.Static(KORVtiMigrationManager::_FailedComponentNames, 36, "KORVtiMigrationManager::_FailedComponentNames");
   pass.Static(KORVtiMigrationManager::_FailedItemTypes, 37, "KORVtiMigrationManager::_FailedItemTypes");
 
-  // Pair 25: the connection killer is a life-cycle object of the host session, which holds such objects
-  // directly rather than through the dictionary.
+  // The connection killer has no row of its own here: it is a life-cycle object of the host session, which
+  // holds such objects directly rather than through the dictionary.
   pass.Pair(KORVtiDBConnection::MetaObject(), KORIDBConnection::MetaObject(),
             &CreateTIEKORIDBConnectionKORVtiDBConnection);
-  // Pair 27: KORVtiDeskItemMngr.
+  // Here comes, once written: KORVtiDeskItemMngr.
   pass.InterfaceId(KORIGenericProcessInfoNew::MetaObject());
-  // Pair 28: KORVtiGlobalRefreshInfoNew.
+  // Here comes, once written: KORVtiGlobalRefreshInfoNew.
   pass.Pair(KORVtiIconProvider::MetaObject(), KORIIconProvider::MetaObject(), &CreateTIEKORIIconProviderKORVtiIconProvider);
   pass.Pair(KORVtiIconProvider4Drafting::MetaObject(), KORIDftVantorelProvider::MetaObject(),
             &CreateTIEKORIDftVantorelProviderKORVtiIconProvider4Drafting);
@@ -95,26 +95,27 @@ void RegisterKORVtiDLL(KORVtiRegistrationPass& pass) {
             &CreateTIEKORIDftShortHelpProviderKORVtiShortHelpProvider4Drafting);
   pass.Pair(KORVtiShortHelpProvider4Prd::MetaObject(), KORIPrdNodeShortHelpProvider::MetaObject(),
             &CreateTIEKORIPrdNodeShortHelpProviderKORVtiShortHelpProvider4Prd);
-  // Pairs 33-36: KORVtiVB, KORVtiVBExt.
+  // Here come, once written: the pairs of KORVtiVB and KORVtiVBExt.
 
   pass.Static(KORVtiFrmCtxTrace, 38, "KORVtiFrmCtxTrace", "FrmCtx", "ApplicationFrame context traces", 0, "STDERR",
               1024);
   pass.Static(KORVtiRecordTrace, 39, "KORVtiRecordTrace", "KORVti_Record", "ZEL/DUV. Record State Manager", 1,
               "STDERR", 1024);
   pass.Static(KORVtiRefreshScreenCache, 40, "KORVtiRefreshScreenCache");
-  // Statics 41-44: the item being saved with its pointing documents, and the running life-cycle operation.
+  // Here come, once written: the item being saved with its pointing documents, and the running life-cycle
+  // operation.
   pass.Static(KORVtiSaveProgressCatalog, 45, "KORVtiSaveProgressCatalog", "KORVtiSaveProgressInfo");
-  // Static 46: the PDM object on which the events sink is advised.
-  // Static 47: the event list of the automation object.
+  // Here come, once written: the PDM object on which the events sink is advised, and the event list of the
+  // automation object.
   pass.Static(KORVtiRevisionIdAttribute, 48, "KORVtiRevisionIdAttribute", "RQX_ID");
-  // Static 49: path of the document the automation object opens later.
+  // Here comes, once written: the path of the document the automation object opens later.
   pass.Static(VtCADInterface, 50, "VtCADInterface");
   pass.Static(KORVtiGlobalSpecificIntegrationStore, 51, "KORVtiGlobalSpecificIntegrationStore");
   pass.Static(KORVtiGlobalApplication, 52, "KORVtiGlobalApplication");
 
   pass.InterfaceId(KORIVtiVantorelPropertyPageEdtFactory::MetaObject());
-  // Pairs 40, 41: KORVtiVantorelPropertyPageEdt, KORVtiVantorelPropertyPageEdtFactory.
-  // Pairs 42-44: KORVtiVBExtensions, KORVtiVBExtensionsExt.
+  // Here come, once written: the pairs of KORVtiVantorelPropertyPageEdt and its factory, then those of
+  // KORVtiVBExtensions and KORVtiVBExtensionsExt.
 
   pass.Static(KORVtiGlobalRefreshInfoClassName, 57, "KORVtiGlobalRefreshInfoClassName", "KORVtiGlobalRefreshInfoNew");
 }

@@ -21,47 +21,47 @@ std::string KORVtiDescribe(const KORUnicodeString& text) { return "string \"" + 
 
 std::string KORVtiDescribe(int value) { return "integer " + std::to_string(value); }
 
-KORVtiRegistrationPass::KORVtiRegistrationPass(std::string library) : library_(std::move(library)) {}
+KORVtiRegistrationPass::KORVtiRegistrationPass(std::string library) : _library(std::move(library)) {}
 
 KORVtiRegistrationPass::~KORVtiRegistrationPass() { Undo(); }
 
 void KORVtiRegistrationPass::InterfaceId(KORMetaClass* interfaceMeta) {
   if (!interfaceMeta) return;
-  KORDictionaryOwnerScope owner(library_, KORVtiFrameworkName);
+  KORDictionaryOwnerScope owner(_library, KORVtiFrameworkName);
   KORFillDictionary(interfaceMeta->GetIID(), KORMetaClass::ClassId(), interfaceMeta);
 }
 
 void KORVtiRegistrationPass::CreateByName(const char* className, KORObjectFactory factory) {
-  KORDictionaryOwnerScope owner(library_, KORVtiFrameworkName);
+  KORDictionaryOwnerScope owner(_library, KORVtiFrameworkName);
   KORFillDictionary(className, factory);
 }
 
 void KORVtiRegistrationPass::Pair(KORMetaClass* classMeta, KORMetaClass* interfaceMeta, KORAdapterCreator creator) {
-  KORDictionaryOwnerScope owner(library_, KORVtiFrameworkName);
+  KORDictionaryOwnerScope owner(_library, KORVtiFrameworkName);
   KORFillDictionary(classMeta, interfaceMeta, creator, nullptr, 1);
 }
 
 void KORVtiRegistrationPass::Built(int number, std::string description, std::function<void()> destroy) {
-  statics_.push_back({number, std::move(destroy)});
-  KORLibraryStatics::Constructed(library_, number, description);
+  _statics.push_back({number, std::move(destroy)});
+  KORLibraryStatics::Constructed(_library, number, description);
 }
 
 void KORVtiRegistrationPass::Undo() {
-  while (!statics_.empty()) {
-    Made last = std::move(statics_.back());
-    statics_.pop_back();
+  while (!_statics.empty()) {
+    Made last = std::move(_statics.back());
+    _statics.pop_back();
     last.destroy();
-    KORLibraryStatics::Destroyed(library_, last.number);
+    KORLibraryStatics::Destroyed(_library, last.number);
   }
-  KORRemoveDictionaryEntries(library_);
+  KORRemoveDictionaryEntries(_library);
 }
 
-KORVtiRegistrar::KORVtiRegistrar(const char* library, Routine routine) : pass_(library ? library : "") {
+KORVtiRegistrar::KORVtiRegistrar(const char* library, Routine routine) : _pass(library ? library : "") {
   try {
-    routine(pass_);
+    routine(_pass);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "%s: registration failed, nothing of it stays registered: %s\n", pass_.Library().c_str(),
+    std::fprintf(stderr, "%s: registration failed, nothing of it stays registered: %s\n", _pass.Library().c_str(),
                  error.what());
-    pass_.Undo();
+    _pass.Undo();
   }
 }

@@ -1,12 +1,12 @@
 // KORVtiLargeAssembly's load-time pass: its pairs and static objects in the order of the module's table,
-// run by the library's one static registrar. Each class written later adds its rows at its numbered place.
+// run by the library's one static registrar. Each class written later adds its rows at its place in that order.
 #include "KORVtiLargeAssemblyStatics.h"
 #include "KORVtiRegistrationPass.h"
 
 namespace {
 
 void RegisterKORVtiLargeAssembly(KORVtiRegistrationPass& pass) {
-  // Pairs 37-39: KORVtiLargeAssemblyInterop, KORVtiLargeAssemblyInteropExt.
+  // Here come, once written: the pairs of KORVtiLargeAssemblyInterop and KORVtiLargeAssemblyInteropExt.
 
   pass.Static(KORVtiWIPNamePrefix, 53, "KORVtiWIPNamePrefix", "...");
   pass.Static(KORVtiWIPInstanceDelete, 54, "KORVtiWIPInstanceDelete", "Instance_Delete");

@@ -7,6 +7,7 @@
 #include "KORScriptEngine.h"
 #include "KORSession.h"
 #include "KORUIJournal.h"
+#include "KORTestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,27 +15,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-
-#include <unistd.h>
-
-// A new folder under the temporary folder, removed with what it holds.
-class KORAutomationTestFolder {
- public:
-  KORAutomationTestFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "korautomation-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~KORAutomationTestFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  KORAutomationTestFolder(const KORAutomationTestFolder&) = delete;
-  KORAutomationTestFolder& operator=(const KORAutomationTestFolder&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 class KORAutomationTest : public ::testing::Test {
  protected:
@@ -62,8 +42,8 @@ class KORAutomationTest : public ::testing::Test {
   }
   const KORScriptFailure& Failure() const { return engine_->LastFailure(); }
 
-  KORAutomationTestFolder folderOwner_;
-  const std::filesystem::path& folder_ = folderOwner_.Path();
+  KORTestFolder folderOwner_{"korautomation"};
+  const std::filesystem::path folder_{folderOwner_.Path()};
   std::ostringstream output_;
   std::unique_ptr<KORScriptEngine> engine_;
   std::string last_;

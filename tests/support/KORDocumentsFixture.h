@@ -6,17 +6,16 @@
 #include "KORDocumentServices.h"
 #include "KORMRUManager.h"
 #include "KORSession.h"
+#include "KORTestFiles.h"
+#include "KORTestFolder.h"
 
 #include <KOREventSubscriber.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 // Subscribes as a module does (a KOREventSubscriber's member callbacks) and writes one line per
 // notification: its class, the document's display name, listed documents in brackets, old and new names.
@@ -62,8 +61,6 @@ inline KORNotificationRecorder_var NewRecorder() {
 class KORDocumentsFixture : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kordocs-XXXXXX").string();
-    _folder = ::mkdtemp(pattern.data());
     KORSession::Create();
     KORBindParameters::ResetDefault();
     KORDocLocatorManager::Get().ResetDefault();
@@ -71,8 +68,6 @@ class KORDocumentsFixture : public testing::Test {
   }
   void TearDown() override {
     KORSession::End();
-    std::error_code ignored;
-    std::filesystem::remove_all(_folder, ignored);
   }
 
   std::string Path(const std::string& name) const { return (_folder / name).string(); }
@@ -116,13 +111,11 @@ class KORDocumentsFixture : public testing::Test {
     return document;
   }
   std::string WriteFile(const std::string& name, const std::string& content) const {
-    std::ofstream(Path(name), std::ios::binary) << content;
+    KORTestWriteFile(Path(name), content);
     return Path(name);
   }
-  static std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  static std::string ReadFile(const std::string& path) { return KORTestReadFile(path); }
 
-  std::filesystem::path _folder;
+  KORTestFolder _folderOwner{"kordocs"};
+  std::filesystem::path _folder{_folderOwner.Path()};
 };

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <vector>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -17,6 +16,7 @@
 
 #include "KORPdmClient.h"
 #include "KORPdmSetup.h"
+#include "KORTestFiles.h"
 #include "KORTestPdmInstallation.h"
 
 class KORPdmTestInstallation {
@@ -54,14 +54,11 @@ class KORPdmTestInstallation {
 
   std::string WorkFile(const std::string& name, const std::string& content) const {
     std::string path = (std::filesystem::path(WorkFolder()) / name).string();
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+    KORTestWriteFile(path, content);
     return path;
   }
 
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  static std::string Read(const std::string& path) { return KORTestReadFile(path); }
 
   // Every row of every table, then every file under the installation with its content and write permission.
   std::string Snapshot() const {

@@ -4,13 +4,11 @@
 
 #include <filesystem>
 #include <string>
-#include <system_error>
-
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "KORPdmSetup.h"
+#include "KORTestFolder.h"
 
 class KORTestPdmInstallation {
  public:
@@ -18,10 +16,7 @@ class KORTestPdmInstallation {
   static constexpr const char* kConnectionPassword = "dbsecret";
 
   // `prefix` names the temporary folder, so a left-over folder tells which suite made it.
-  explicit KORTestPdmInstallation(const std::string& prefix) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-    if (::mkdtemp(pattern.data())) _root = pattern;
-    EXPECT_FALSE(_root.empty()) << "no temporary folder for " << prefix;
+  explicit KORTestPdmInstallation(const std::string& prefix) : _rootFolder(prefix), _root(_rootFolder.Path()) {
     _folder = (_root / "pdm").string();
     KORPdmInitOptions options;
     options.folder = _folder;
@@ -32,11 +27,6 @@ class KORTestPdmInstallation {
     const auto status = KORPdmInitInstallation(options);
     EXPECT_TRUE(status.IsOk()) << status.Message();
   }
-  ~KORTestPdmInstallation() {
-    std::error_code ignored;
-    // Read-only files inside (vault copies) go with their folder.
-    if (!_root.empty()) std::filesystem::remove_all(_root, ignored);
-  }
   KORTestPdmInstallation(const KORTestPdmInstallation&) = delete;
   KORTestPdmInstallation& operator=(const KORTestPdmInstallation&) = delete;
 
@@ -45,6 +35,7 @@ class KORTestPdmInstallation {
   const std::string& Folder() const { return _folder; }
 
  private:
+  KORTestFolder _rootFolder;  // read-only files inside (vault copies) go with it
   std::filesystem::path _root;
   std::string _folder;
 };

@@ -4,7 +4,7 @@
 #include "KORVtiFramework.h"
 #include "base/KORVtiStateCommand.h"
 
-KORVtiImplementClass(KORVtiProgressTask, KORImplementation, KORCommand, "KORNull")
+KORVtiImplementClass(KORVtiProgressTask, KORImplementation, KORCommand, KORNullLateType)
 KORImplementTIE(KORIProgressTask, KORVtiProgressTask)
 
 KORVtiProgressTask::KORVtiProgressTask(KORCommand* parent, const KORUnicodeString& catalogName,

@@ -9,7 +9,7 @@
 
 #include <KORVtiDlgService.h>
 
-KORVtiImplementClass(KORVtiStateCommand, KORImplementation, KORStateCommand, "KORNull")
+KORVtiImplementClass(KORVtiStateCommand, KORImplementation, KORStateCommand, KORNullLateType)
 
 namespace {
 // The dialog-agent base's own resources, by the host toolkit's rule for its classes: its class name at its

@@ -4,7 +4,7 @@
 #include "base/KORVtiCommandEngine.h"
 #include "KORVtiFramework.h"
 
-KORVtiImplementClass(KORVtiBatchModeCheck, KORImplementation, KORCommand, "KORNull")
+KORVtiImplementClass(KORVtiBatchModeCheck, KORImplementation, KORCommand, KORNullLateType)
 KORImplementFactory(KORVtiBatchModeCheck)
 
 KORVtiBatchModeCheck::KORVtiBatchModeCheck() : KORCommand(nullptr, "KORVtiBatchModeCheck", KORCommand::Undefined) {}

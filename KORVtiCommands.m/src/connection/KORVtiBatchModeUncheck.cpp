@@ -4,7 +4,7 @@
 #include "base/KORVtiCommandEngine.h"
 #include "KORVtiFramework.h"
 
-KORVtiImplementClass(KORVtiBatchModeUncheck, KORImplementation, KORCommand, "KORNull")
+KORVtiImplementClass(KORVtiBatchModeUncheck, KORImplementation, KORCommand, KORNullLateType)
 KORImplementFactory(KORVtiBatchModeUncheck)
 
 KORVtiBatchModeUncheck::KORVtiBatchModeUncheck() : KORCommand(nullptr, "KORVtiBatchModeUncheck", KORCommand::Undefined) {}

@@ -10,7 +10,7 @@
 
 #include <optional>
 
-KORVtiImplementClass(KORVtiConnect, KORImplementation, KORCommand, "KORNull")
+KORVtiImplementClass(KORVtiConnect, KORImplementation, KORCommand, KORNullLateType)
 KORImplementFactory(KORVtiConnect)
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <KORVtiItemServices.h>
 
-KORVtiImplementClass(KORVtiDisconnect, KORImplementation, KORCommand, "KORNull")
+KORVtiImplementClass(KORVtiDisconnect, KORImplementation, KORCommand, KORNullLateType)
 KORImplementFactory(KORVtiDisconnect)
 
 KORVtiDisconnect::KORVtiDisconnect() : KORCommand(nullptr, "KORVtiDisconnect", KORCommand::Exclusive) {}

@@ -4,7 +4,7 @@
 #include "base/KORVtiCommandEngine.h"
 #include "KORVtiFramework.h"
 
-KORVtiImplementClass(KORVtiUIModeCheck, KORImplementation, KORCommand, "KORNull")
+KORVtiImplementClass(KORVtiUIModeCheck, KORImplementation, KORCommand, KORNullLateType)
 KORImplementFactory(KORVtiUIModeCheck)
 
 KORVtiUIModeCheck::KORVtiUIModeCheck() : KORCommand(nullptr, "KORVtiUIModeCheck", KORCommand::Undefined) {}

@@ -4,7 +4,7 @@
 #include "base/KORVtiCommandEngine.h"
 #include "KORVtiFramework.h"
 
-KORVtiImplementClass(KORVtiUIModeUnCheck, KORImplementation, KORCommand, "KORNull")
+KORVtiImplementClass(KORVtiUIModeUnCheck, KORImplementation, KORCommand, KORNullLateType)
 KORImplementFactory(KORVtiUIModeUnCheck)
 
 KORVtiUIModeUnCheck::KORVtiUIModeUnCheck() : KORCommand(nullptr, "KORVtiUIModeUnCheck", KORCommand::Undefined) {}

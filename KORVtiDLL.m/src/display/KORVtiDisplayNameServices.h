@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-// Statics 9-11: the display attributes held since the first request of the connection, their separator,
+// The display attributes held since the first request of the connection, their separator,
 // and the separator they start from.
 extern KORVtiStatic<KORListValKORUnicodeString> KORVtiDisplayAttributesCache;
 extern KORVtiStatic<KORUnicodeString> KORVtiDisplayAttributesSeparator;

@@ -5,7 +5,7 @@
 #include "display/KORVtiMasks.h"
 #include "KORVtiPerfoManager.h"
 
-KORVtiImplementClass(KORVtiIconProvider, KORImplementation, KORBaseUnknown, "KORnull")
+KORVtiImplementClass(KORVtiIconProvider, KORImplementation, KORBaseUnknown, KORNullLateType)
 KORImplementTIE(KORIIconProvider, KORVtiIconProvider)
 
 HRESULT KORVtiIconProvider::GetMask(KORBaseUnknown* node, KORListValKORUnicodeString* masks,

@@ -5,7 +5,7 @@
 #include "display/KORVtiMasks.h"
 #include "KORVtiPerfoManager.h"
 
-KORVtiImplementClass(KORVtiIconProvider4Drafting, KORImplementation, KORBaseUnknown, "KORnull")
+KORVtiImplementClass(KORVtiIconProvider4Drafting, KORImplementation, KORBaseUnknown, KORNullLateType)
 KORImplementTIE(KORIDftVantorelProvider, KORVtiIconProvider4Drafting)
 
 HRESULT KORVtiIconProvider4Drafting::GetIconMask(KORBaseUnknown* node, KORListValKORUnicodeString* masks,

@@ -4,6 +4,7 @@
 
 #include "KORIDBItemInt.h"
 #include "KORMsgCatalog.h"
+#include "KORPdmStates.h"
 #include "KORVtiDocServices.h"
 #include "save/KORVtiSaveInVantorel.h"
 
@@ -34,9 +35,9 @@ KORVtiStateDisplay KORVtiStateDisplayFor(const KORVtiStateFacts& f) {
     return notSynchronised ? rows.notSynchronised : rows.clean;
   };
   switch (f.state) {
-    case 0:
+    case KORPdmState::New:
       return {"I_MaskNew", 1};
-    case 1:
+    case KORPdmState::CheckedIn:
       if (f.latest)
         return pick({{"I_MaskCheckedIn", 2}, {"I_MaskCheckedInDirty", 3}, {"I_MaskCheckedInNotSynchronized", 4}});
       if (f.latestLocked)
@@ -46,9 +47,9 @@ KORVtiStateDisplay KORVtiStateDisplayFor(const KORVtiStateFacts& f) {
       return pick({{"I_MaskCheckedInNotLatest", 5},
                    {"I_MaskCheckedInNotLatestDirty", 7},
                    {"I_MaskCheckedInNotLatest1NotSynchronized", 9}});
-    case 2:
+    case KORPdmState::CheckedOut:
       return {"I_MaskCheckedOut", 22};
-    case 3:
+    case KORPdmState::Released:
       if (f.latest)
         return pick({{"I_MaskReleased1", 11}, {"I_MaskReleased1Dirty", 12}, {"I_MaskReleased1NotSynchronized", 13}});
       // The released rows number their dirty tooltips the other way round from the checked-in ones.
@@ -59,7 +60,7 @@ KORVtiStateDisplay KORVtiStateDisplayFor(const KORVtiStateFacts& f) {
       return pick({{"I_MaskReleasedNotLatest1", 14},
                    {"I_MaskReleasedNotLatest1Dirty", 17},
                    {"I_MaskReleasedNotLatest1NotSynchronized", 18}});
-    case 4:
+    case KORPdmState::Obsolete:
       // Mapping dirty alone does not make an obsolete item dirty: its attributes are no longer saved.
       if (f.dirty || f.linksDirty) return {"I_MaskObsoleteDirty", 21};
       return {"I_MaskObsolete", 20};
@@ -80,7 +81,7 @@ KORUnicodeString KORVtiChooseMaskAndToolTip(const KORIDBItemInPDM_var& item, int
   if (KORVtiStateToolTips->Size() < KORVtiStateToolTipCount) return {};
   KORVtiStateFacts facts;
   if (!item || FAILED(item->GetState(facts.state)) || facts.state < 0) return {};
-  if (facts.state == 1 || facts.state == 3) {
+  if (facts.state == KORPdmState::CheckedIn || facts.state == KORPdmState::Released) {
     int stage = 0;
     int16_t underOperation = 0;
     if (FAILED(item->GetRevisionStg(stage, underOperation))) return {};
@@ -89,10 +90,10 @@ KORUnicodeString KORVtiChooseMaskAndToolTip(const KORIDBItemInPDM_var& item, int
       // Its result is not looked at: a state that could not be read stays 0, not locked.
       int latestState = 0;
       (void)item->GetStateLatestRevision(latestState);
-      facts.latestLocked = latestState == 2;
+      facts.latestLocked = latestState == KORPdmState::CheckedOut;
     }
   }
-  if (facts.state == 1 || facts.state == 3 || facts.state == 4) {
+  if (facts.state == KORPdmState::CheckedIn || facts.state == KORPdmState::Released || facts.state == KORPdmState::Obsolete) {
     // The item's host object answers the item interface the save test and the mapping mark read.
     KORIDBItemInt_var dbItem(const_cast<KORBaseUnknown*>(item->GetIdentity()));
     facts.dirty = KORVtiIsDBDirty(dbItem) != 0;

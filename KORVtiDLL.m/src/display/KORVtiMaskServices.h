@@ -26,7 +26,7 @@ class KORVtiMaskServices {
   // Forgets the file-type identifiers too, as a new process would (tests run many cases in one process).
   static void ForgetFileTypes();
 
-  // Statics 31-34: mask texts by file-type object identifier; file-type object identifiers by name.
+  // Mask texts by file-type object identifier; file-type object identifiers by name.
   static KORVtiStatic<KORRawCollint> _MaskFileTypeIds;
   static KORVtiStatic<KORListValKORUnicodeString> _MaskTexts;
   static KORVtiStatic<KORRawCollint> _FileTypeObjectIds;

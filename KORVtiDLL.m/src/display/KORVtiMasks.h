@@ -12,7 +12,7 @@
 
 #include <string_view>
 
-// Static 35: the 22 state tooltips, "ToolTip_1" to "ToolTip_22" of the catalogue "KORVtiToolTip".
+// The 22 state tooltips, "ToolTip_1" to "ToolTip_22" of the catalogue "KORVtiToolTip".
 extern KORVtiStatic<KORListValKORUnicodeString> KORVtiStateToolTips;
 inline constexpr int KORVtiStateToolTipCount = 22;
 inline constexpr const char* KORVtiToolTipCatalog = "KORVtiToolTip";

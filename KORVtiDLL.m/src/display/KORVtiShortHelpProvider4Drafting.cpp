@@ -4,7 +4,7 @@
 #include "KORVtiFramework.h"
 #include "display/KORVtiMasks.h"
 
-KORVtiImplementClass(KORVtiShortHelpProvider4Drafting, KORImplementation, KORBaseUnknown, "KORnull")
+KORVtiImplementClass(KORVtiShortHelpProvider4Drafting, KORImplementation, KORBaseUnknown, KORNullLateType)
 KORImplementTIE(KORIDftShortHelpProvider, KORVtiShortHelpProvider4Drafting)
 
 void KORVtiAppendStateToolTip(const KORBaseUnknown_var& node, KORUnicodeString& shortHelp) {

@@ -4,7 +4,7 @@
 #include "KORVtiFramework.h"
 #include "display/KORVtiShortHelpProvider4Drafting.h"
 
-KORVtiImplementClass(KORVtiShortHelpProvider4Prd, KORImplementation, KORBaseUnknown, "KORnull")
+KORVtiImplementClass(KORVtiShortHelpProvider4Prd, KORImplementation, KORBaseUnknown, KORNullLateType)
 KORImplementTIE(KORIPrdNodeShortHelpProvider, KORVtiShortHelpProvider4Prd)
 
 void KORVtiShortHelpProvider4Prd::GetShortHelp(const KORBaseUnknown_var& node, KORUnicodeString& shortHelp) {

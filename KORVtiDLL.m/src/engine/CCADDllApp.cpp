@@ -1,5 +1,6 @@
 // CCADDllApp: the connected state of the module and the host events it carries to the PDM side.
 #include "engine/CCADDllApp.h"
+#include "session/KORVtiPanelStyles.h"
 
 #include "KORVtiOperationAndOptionsManager.h"
 #include "mapping/KORVtiMappingDocManager.h"
@@ -40,7 +41,7 @@
 
 #include <algorithm>
 
-KORVtiImplementClass(CCADDllApp, KORImplementation, KOREventSubscriber, "KORnull")
+KORVtiImplementClass(CCADDllApp, KORImplementation, KOREventSubscriber, KORNullLateType)
 
 KORVtiStatic<CCADDllApp> KORVtiCADDllApp;
 
@@ -258,7 +259,7 @@ void CCADDllApp::RemoveDocumentCallbacks(const KORDocumentRef& document) {
 }
 
 void CCADDllApp::DisplaySaveInterrupted() {
-  KORVtiDisplayPanel("Vantorel Save Interrupted", 0x12000200, KORVtiMainCatalog, "SaveInterrupted.Title",
+  KORVtiDisplayPanel("Vantorel Save Interrupted", KORVtiErrorPanel, KORVtiMainCatalog, "SaveInterrupted.Title",
                      "Vantorel Save Interrupted", "SaveInterrupted.Text", "Error during save operation", nullptr,
                      KORUnicodeString());
 }

@@ -115,5 +115,5 @@ class CCADDllApp : public KOREventSubscriber {
   KORDocumentRef _refusedDocument;
 };
 
-// Static 2: the subscriber, built when KORVtiDLL loads.
+// The subscriber, a static object built when KORVtiDLL loads.
 extern KORVtiStatic<CCADDllApp> KORVtiCADDllApp;

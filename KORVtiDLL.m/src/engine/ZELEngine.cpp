@@ -30,7 +30,7 @@
 #include "session/VTCOMUtil.h"
 #include "WinAutomationError.h"
 
-KORVtiImplementClass(ZELEngine, KORImplementation, KORVtiEngineAdapterInt, "KORnull")
+KORVtiImplementClass(ZELEngine, KORImplementation, KORVtiEngineAdapterInt, KORNullLateType)
 KORVtiImplementClass(ZELEngineCreate, KORCodeExtension, KORBaseUnknown, "ZELEngine")
 KORImplementTIE(KORIVtiEngineInt, ZELEngine)
 KORImplementTIE(KORICreateInstance, ZELEngineCreate)

@@ -219,7 +219,7 @@ int KOREDBItemInPDM::IsSavedOrOnFile() {
 HRESULT KOREDBItemInPDM::GetClassIDObjectIDRevisionStg() {
   KORVtiPerfoInstance probe(ProbeCategory, "GetClassIDObjectIDRevisionStg (priv)");
   _lookUpFoundNothing = 0;
-  if (_stateKnown && _state < 0) return E_FAIL;
+  if (_state.IsKnown() && _state.Value() < 0) return E_FAIL;
   if (!IsSavedOrOnFile()) return E_FAIL;
   try {
     IVtRecordList list;
@@ -236,11 +236,8 @@ HRESULT KOREDBItemInPDM::GetClassIDObjectIDRevisionStg() {
     list.GetValueAsInteger("REVISION_STG", 0, stage);
     list.GetValueAsInteger("UNDER_OPERATION", 0, underOperation);
     list.GetValueAsInteger("STATE", 0, state);
-    _revisionStage = static_cast<int>(stage);
-    _underOperation = static_cast<int16_t>(underOperation);
-    _revisionStageKnown = 1;
-    _state = static_cast<int>(state);
-    _stateKnown = 1;
+    _revisionStage.Set({static_cast<int>(stage), static_cast<int16_t>(underOperation)});
+    _state.Set(static_cast<int>(state));
     return S_OK;
   } catch (const KORAutomationError&) {
     return E_FAIL;
@@ -250,54 +247,50 @@ HRESULT KOREDBItemInPDM::GetClassIDObjectIDRevisionStg() {
 HRESULT KOREDBItemInPDM::GetClassID(int16_t& classId) {
   KOR_FORWARD_TO_DOCUMENT("GetClassID", GetClassID(classId), E_FAIL)
   KORVtiPerfoInstance probe(ProbeCategory, "GetClassID");
-  if (!_classIdKnown) {
+  return _classId.Answer(classId, [this] {
     KORVtiPerfoInstance noBuffer(ProbeCategory, "GetClassID_NoBuffer");
-    if (FAILED(GetClassIDObjectIDRevisionStg()) || !_classIdKnown) return E_FAIL;
-  }
-  classId = _classId;
-  return S_OK;
+    return GetClassIDObjectIDRevisionStg();
+  });
 }
 
 HRESULT KOREDBItemInPDM::GetObjectID(int32_t& objectId) {
   KOR_FORWARD_TO_DOCUMENT("GetObjectID", GetObjectID(objectId), E_FAIL)
   KORVtiPerfoInstance probe(ProbeCategory, "GetObjectID");
-  if (!_objectIdKnown) {
+  return _objectId.Answer(objectId, [this] {
     KORVtiPerfoInstance noBuffer(ProbeCategory, "GetObjectID_NoBuffer");
-    if (FAILED(GetClassIDObjectIDRevisionStg()) || !_objectIdKnown) return E_FAIL;
-  }
-  objectId = _objectId;
-  return S_OK;
+    return GetClassIDObjectIDRevisionStg();
+  });
 }
 
 HRESULT KOREDBItemInPDM::GetRevisionStg(int& revisionStage, int16_t& underOperation) {
   KOR_FORWARD_TO_DOCUMENT("GetRevisionStg", GetRevisionStg(revisionStage, underOperation), E_FAIL)
   KORVtiPerfoInstance probe(ProbeCategory, "GetRevisionStg");
-  if (!_revisionStageKnown) {
-    KORVtiPerfoInstance noBuffer(ProbeCategory, "GetRevisionStg_NoBuffer");
-    if (FAILED(GetClassIDObjectIDRevisionStg()) || !_revisionStageKnown) return E_FAIL;
-  }
-  revisionStage = _revisionStage;
-  underOperation = _underOperation;
+  RevisionStage held;
+  if (FAILED(_revisionStage.Answer(held, [this] {
+        KORVtiPerfoInstance noBuffer(ProbeCategory, "GetRevisionStg_NoBuffer");
+        return GetClassIDObjectIDRevisionStg();
+      })))
+    return E_FAIL;
+  revisionStage = held.stage;
+  underOperation = held.underOperation;
   return S_OK;
 }
 
 HRESULT KOREDBItemInPDM::ResetClassIDObjectIDRevisionStg() {
   KOR_FORWARD_TO_DOCUMENT("ResetClassIDObjectIDRevisionStg", ResetClassIDObjectIDRevisionStg(), E_FAIL)
   KORVtiPerfoInstance probe(ProbeCategory, "ResetClassIDObjectIDRevisionStg");
-  _classIdKnown = 0;
-  _objectIdKnown = 0;
-  _revisionStageKnown = 0;
-  _displayNameKnown = 0;
+  _classId.Reset();
+  _objectId.Reset();
+  _revisionStage.Reset();
+  _displayName.Reset();
   Statics().superClassComputed = 0;
   return S_OK;
 }
 
 HRESULT KOREDBItemInPDM::SetClassIDObjectID(int32_t objectId, int16_t classId) {
   KOR_FORWARD_TO_DOCUMENT("SetClassIDObjectID", SetClassIDObjectID(objectId, classId), E_FAIL)
-  _objectId = objectId;
-  _objectIdKnown = 1;
-  _classId = classId;
-  _classIdKnown = 1;
+  _objectId.Set(objectId);
+  _classId.Set(classId);
   return S_OK;
 }
 
@@ -334,8 +327,8 @@ HRESULT KOREDBItemInPDM::ResetAuthorization() {
 HRESULT KOREDBItemInPDM::GetDisplayName(KORUnicodeString& name) {
   KOR_FORWARD_TO_DOCUMENT("GetDisplayName", GetDisplayName(name), E_FAIL)
   KORVtiPerfoInstance probe(ProbeCategory, "GetDisplayName");
-  if (_displayNameKnown) {
-    name = _displayName;
+  if (_displayName.IsKnown()) {
+    name = _displayName.Value();
     return S_OK;
   }
   KORVtiPerfoInstance noBuffer(ProbeCategory, "GetDisplayName_NoBuffer");
@@ -367,8 +360,7 @@ HRESULT KOREDBItemInPDM::GetDisplayName(KORUnicodeString& name) {
                              ? KORVtiGetVantorelDisplayName(document->GetObject(), built)
                              : KORVtiGetDisplayNameFromDisplayAttributes(item, built, statics.superClassId);
   if (FAILED(result)) return E_FAIL;
-  _displayName = built;
-  _displayNameKnown = 1;
+  _displayName.Set(built);
   name = std::move(built);
   return S_OK;
 }
@@ -378,19 +370,18 @@ HRESULT KOREDBItemInPDM::GetDisplayName(KORUnicodeString& name) {
 HRESULT KOREDBItemInPDM::GetState(int& state) {
   KOR_FORWARD_TO_DOCUMENT("GetState", GetState(state), E_FAIL)
   KORVtiPerfoInstance probe(ProbeCategory, "GetState");
-  if (_stateKnown) {
-    state = _state;
+  if (_state.IsKnown()) {
+    state = _state.Value();
     return S_OK;
   }
   KORVtiPerfoInstance noBuffer(ProbeCategory, "GetState_NoBuffer");
-  if (SUCCEEDED(GetClassIDObjectIDRevisionStg()) && _stateKnown) {
-    state = _state;
+  if (SUCCEEDED(GetClassIDObjectIDRevisionStg()) && _state.IsKnown()) {
+    state = _state.Value();
     return S_OK;
   }
   if (!IsSavedOrOnFile()) {
     // A document never saved cannot be in the PDM.
-    _state = -1;
-    _stateKnown = 1;
+    _state.Set(-1);
     state = -1;
     return S_OK;
   }
@@ -401,8 +392,7 @@ HRESULT KOREDBItemInPDM::GetState(int& state) {
   KORIDBItemInt_var item = Item();
   int migrated = -1;
   if (!item || FAILED(KORVtiMigrationManager::GetMigratedState(item, &migrated))) return E_FAIL;
-  _state = migrated;
-  _stateKnown = 1;
+  _state.Set(migrated);
   state = migrated;
   return S_OK;
 }
@@ -410,15 +400,14 @@ HRESULT KOREDBItemInPDM::GetState(int& state) {
 HRESULT KOREDBItemInPDM::SetState(int state) {
   KOR_FORWARD_TO_DOCUMENT("SetState", SetState(state), E_FAIL)
   KORVtiPerfoInstance probe(ProbeCategory, "SetState");
-  _state = state;
-  _stateKnown = 1;
+  _state.Set(state);
   return S_OK;
 }
 
 HRESULT KOREDBItemInPDM::ResetState() {
   KOR_FORWARD_TO_DOCUMENT("ResetState", ResetState(), E_FAIL)
   KORVtiPerfoInstance probe(ProbeCategory, "ResetState");
-  _stateKnown = 0;
+  _state.Reset();
   return S_OK;
 }
 
@@ -457,8 +446,8 @@ HRESULT KOREDBItemInPDM::GetStateLatestRevision(int& state) {
 HRESULT KOREDBItemInPDM::GetDirtyFlagValue(int& dirty) {
   KOR_FORWARD_TO_DOCUMENT("GetDirtyFlagValue", GetDirtyFlagValue(dirty), (dirty = 0, E_FAIL))
   KORVtiPerfoInstance probe(ProbeCategory, "GetDirtyFlagValue");
-  if (_dirtyFlagKnown) {
-    dirty = _dirtyFlag;
+  if (_dirtyFlag.IsKnown()) {
+    dirty = _dirtyFlag.Value();
     return S_OK;
   }
   KORVtiPerfoInstance noBuffer(ProbeCategory, "GetDirtyFlagValue_NoBuffer");
@@ -480,25 +469,24 @@ HRESULT KOREDBItemInPDM::GetDirtyFlagValue(int& dirty) {
           dirty = 0;
           return E_FAIL;
         }
-        _dirtyFlag = static_cast<int>(record.GetValueAsInteger("RQX_CAD_DIRTYFLAG"));
-        _dirtyFlagKnown = 1;
+        _dirtyFlag.Set(static_cast<int>(record.GetValueAsInteger("RQX_CAD_DIRTYFLAG")));
       }
     }
   } catch (const KORAutomationError&) {
-    _dirtyFlagKnown = 0;
+    _dirtyFlag.Reset();
   }
-  if (!_dirtyFlagKnown) {
+  if (!_dirtyFlag.IsKnown()) {
     dirty = 0;
     return E_FAIL;
   }
-  dirty = _dirtyFlag;
+  dirty = _dirtyFlag.Value();
   return S_OK;
 }
 
 HRESULT KOREDBItemInPDM::ResetDirtyFlagValue() {
   KOR_FORWARD_TO_DOCUMENT("ResetDirtyFlagValue", ResetDirtyFlagValue(), E_FAIL)
   KORVtiPerfoInstance probe(ProbeCategory, "ResetDirtyFlagValue");
-  _dirtyFlagKnown = 0;
+  _dirtyFlag.Reset();
   return S_OK;
 }
 

@@ -9,6 +9,7 @@
 #include "KORRawColl.h"
 #include "KORUnicodeString.h"
 #include "WinHResult.h"
+#include "items/KORVtiCachedValue.h"
 
 #include <cstdint>
 
@@ -93,21 +94,19 @@ class KOREDBItemInPDM : public KORBaseUnknown, private KORCallbackOwner {
   void Unsubscribe();
   void OnCallbackManagerGone(KORCallbackManager& manager) override;
 
-  int16_t _classIdKnown = 0;
-  int16_t _classId = 0;
-  int16_t _objectIdKnown = 0;
-  int32_t _objectId = 0;
-  int16_t _displayNameKnown = 0;
-  KORUnicodeString _displayName;
-  int16_t _stateKnown = 0;
+  struct RevisionStage {
+    int stage = 0;
+    int16_t underOperation = 0;
+  };
+
+  KORVtiCachedValue<int16_t> _classId;
+  KORVtiCachedValue<int32_t> _objectId;
+  KORVtiCachedValue<KORUnicodeString> _displayName;
   // Whether the last identity look-up failed because the PDM holds no such document (not because it failed).
   int16_t _lookUpFoundNothing = 0;
-  int _state = 0;
-  int16_t _dirtyFlagKnown = 0;
-  int _dirtyFlag = 0;
-  int16_t _revisionStageKnown = 0;
-  int _revisionStage = 0;
-  int16_t _underOperation = 0;
+  KORVtiCachedValue<int> _state;
+  KORVtiCachedValue<int> _dirtyFlag;
+  KORVtiCachedValue<RevisionStage> _revisionStage;
   int16_t _dbLinksKnown = 0;
   KORRawCollint _dbLinkObjectIds;
   KORRawCollint _dbLinkClassIds;

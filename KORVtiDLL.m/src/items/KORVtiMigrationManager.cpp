@@ -320,7 +320,7 @@ int KORVtiMigrationManager::MigrateWrongUUID(const KORIDBItemInt_var& item) {
   try {
     // A refused write (no right, an object another user holds) changes nothing and migrates nothing.
     if (WriteComponentName(found, componentName) != 0) return -1;
-    if (found.state == 0 || found.state == 2) SaveAgain(found.throughUuid ? listA : listB, componentName, item);
+    if (found.state == KORPdmState::New || found.state == KORPdmState::CheckedOut) SaveAgain(found.throughUuid ? listA : listB, componentName, item);
   } catch (const KORAutomationError&) {
     ReportException();
     return -1;

@@ -35,7 +35,7 @@ class KORVtiMigrationManager {
   // <Release>13</Release>"): a missing or malformed stamp counts as older.
   static int IsWrittenByOlderVersion(const KORUnicodeString& lastSaveVersion);
 
-  // Statics 36, 37: component names and item types of the failed items, parallel.
+  // Component names and item types of the failed items, parallel.
   static KORVtiStatic<KORListValKORUnicodeString> _FailedComponentNames;
   static KORVtiStatic<KORListValKORUnicodeString> _FailedItemTypes;
 };

@@ -32,7 +32,7 @@ class KORVtiMappingDocManager {
   static HRESULT MapRevisionBlock(const KORIDBItem_var& item, const KORDocumentRef& drawing);
   static int IsPending();
 
-  // Statics 20-24 and the pending mark.
+  // The objects recorded for mapping after a PDM operation, and whether they wait for it.
   static KORVtiStatic<KORListValKORUnicodeString> _RecordedNames;
   static KORVtiStatic<KORListValKORUnicodeString> _RecordedUUIDs;
   static KORVtiStatic<KORRawCollint> _RecordedKinds;

@@ -51,7 +51,7 @@ class KORVtiMappingMngr {
   static void ResetAll();
   static void Dump(FILE* stream);
 
-  // Statics 25-30.
+  // The definitions loaded so far, by class and by group type, and the attributes the mapping treats apart.
   static KORVtiStatic<KORListPtr<KORVtiMngdMappingClass>> _MappingClasses;
   static KORVtiStatic<KORListValKORUnicodeString> _MappingClassNames;
   static KORVtiStatic<KORListPtr<KORVtiMngdMappingClass>> _AdditionnalMappingClasses;

@@ -1,9 +1,10 @@
 // The host-environment check on open and save: configuration, support by the database, the environment
 // stored in the PDM and the question to the user.
 #include "open/KORVtiEnvironmentCheck.h"
+#include "session/KORVtiPanelStyles.h"
+#include "KORDlgNotify.h"
 
 #include "KORDlgMainWindow.h"
-#include "KORDlgNotify.h"
 #include "KORIDBItemInPDM.h"
 #include "KORVtiDBConnection.h"
 #include "KORVtiDlgService.h"
@@ -68,7 +69,7 @@ int Ask(Question question) {
                                  "different KORVA Environment.\n To launch correct environment, Close KORVA and open "
                                  "the document from Vantorel.\n\nDo you want to continue work with this environment?");
   // Asked whatever the module's user-interface mode: the caller's suppression is the only way round it.
-  KORDlgNotify window(KORDlgMainWindow::Get(), windowName, 0x8800200);
+  KORDlgNotify window(KORDlgMainWindow::Get(), windowName, KORVtiQuestionPanel);
   const int answer = window.DisplayBlocked(text.ToUTF8(), title.ToUTF8());
   return answer == 4 ? 0 : 1;
 }

@@ -16,7 +16,7 @@
 #include "session/VTCOMUtilDetail.h"
 
 KORVtiImplementClass(KORVtiDisplayNameChangedNotification, KORImplementation, KORNameModificationNotification,
-                     "KORnull")
+                     KORNullLateType)
 
 namespace {
 

@@ -44,7 +44,7 @@ KORVtiImplementClass(KORVtiDBConnection, KORDataExtension, KORBaseUnknown, "KORA
 KORImplementTIE(KORIDBConnection, KORVtiDBConnection)
 
 #define KORVtiImplementConnectionNotification(Name) \
-  KORVtiImplementClass(Name, KORImplementation, KORNotification, "KORNull")
+  KORVtiImplementClass(Name, KORImplementation, KORNotification, KORNullLateType)
 KORVtiImplementConnectionNotification(KORVtiDBConnectionVantorel_ConnectionStatusChangedEvt)
 KORVtiImplementConnectionNotification(KORVtiDBConnectionVantorel_BatchModeSaveStatusChangedEvt)
 KORVtiImplementConnectionNotification(KORVtiDBConnectionVantorel_BeforeDisconnectEvt)

@@ -1,6 +1,7 @@
 // The PDM side of the two connects: find the database, open a session of our own, log in, check the
 // integration, the work folder and the document locators. A failed attempt closes and releases all it made.
 #include "engine/CCADDllApp.h"
+#include "session/KORVtiPanelStyles.h"
 #include "KORDocEnvironment.h"
 #include "KOREnvironment.h"
 #include "KORDlgMainWindow.h"
@@ -97,12 +98,12 @@ bool CheckIntegration(bool ui) {
   IVtIntegrationStore store;
   if (AttachVtInteg(store) != 0 || !store.IntegrationRegistered(KORVtiCADDllApp->GetApplicationName())) {
     if (ui)
-      Notify("NoKORVAIntegration", 0x12000200, "NoKORVAIntegration", "No KORVA Integration", "No KORVA Integration");
+      Notify("NoKORVAIntegration", KORVtiErrorPanel, "NoKORVAIntegration", "No KORVA Integration", "No KORVA Integration");
     return false;
   }
   if (VtCADInterface->Initialize(KORVtiCADDllApp->GetApplicationName()) != 0) {
     if (ui)
-      Notify("IncorrectKORVAIntegration", 0x12000200, "InitializeKORVAIntegrationKO", "No KORVA Integration",
+      Notify("IncorrectKORVAIntegration", KORVtiErrorPanel, "InitializeKORVAIntegrationKO", "No KORVA Integration",
              "No KORVA Integration");
     return false;
   }
@@ -114,7 +115,7 @@ bool ReadWorkFolder(bool withMessage) {
   KORVtiCADDllApp->SetDefaultWorkFolder(folder);
   if (!folder.IsEmpty()) return true;
   if (withMessage)
-    Panel("GetDefaultWorkFolder", 0x100000, "ConnectionError_NoDefaultWorkFolder", "Incorrect VANTOREL installation",
+    Panel("GetDefaultWorkFolder", KORDlgNfyOK, "ConnectionError_NoDefaultWorkFolder", "Incorrect VANTOREL installation",
           "VANTOREL Default Work Folder not defined");
   return false;
 }
@@ -134,10 +135,10 @@ bool CheckLocators(bool ui, bool silent) {
   const bool secondIsHolvane = names.size() >= 2 && names[1] == holvane;
   if (silent) return found && (!ui || secondIsHolvane);
   if (!found && ui)
-    Notify("Incorrect Document Localization", 0x12000200, "DocumentLocalizationKO", "Bad use of Document Localization",
+    Notify("Incorrect Document Localization", KORVtiErrorPanel, "DocumentLocalizationKO", "Bad use of Document Localization",
            "Bad use of Document Localization");
   if (!secondIsHolvane && ui && KORApplicationFrame::GetFrame())
-    Notify("WARNING: Incorrect Document Localization Setting", 0x12000200, "DocumentLocalizationWarning",
+    Notify("WARNING: Incorrect Document Localization Setting", KORVtiErrorPanel, "DocumentLocalizationWarning",
            "Bad use of Document Localization", "Bad use of Document Localization");
   // Without user interface a missing locator does not stop the connect.
   return found || !ui;
@@ -153,7 +154,7 @@ int KORVtiConnectWithUI(const KORUnicodeString& user, const KORUnicodeString& pa
     const KORUnicodeString value = KORUnicodeString(obsolete).ToUpper();
     if (value == KORUnicodeString("NO") || value == KORUnicodeString("FALSE")) {
       // Shown in any mode: the user must remove the variable before any connect can work.
-      Notify("Warning", 0x10100200, "ConnectionEnvVariableError", "\"Connect\" command aborted",
+      Notify("Warning", KORVtiErrorOKPanel, "ConnectionEnvVariableError", "\"Connect\" command aborted",
              "Connection failed due to obsolete environment variable detected: KORVA_HOLVANE_UUID.\nBefore "
              "connecting to Vantorel, please remove this variable from environment settings.");
       return 0;
@@ -161,7 +162,7 @@ int KORVtiConnectWithUI(const KORUnicodeString& user, const KORUnicodeString& pa
   }
   double version = 0;
   if (FAILED(KORVtiGetVantorelCodeVersion(version))) {
-    Panel("GetVantorelCodeVersion", 0x100000, "ConnectionError_NoVANTOREL", "Error: No VANTOREL installed",
+    Panel("GetVantorelCodeVersion", KORDlgNfyOK, "ConnectionError_NoVANTOREL", "Error: No VANTOREL installed",
           "Install VANTOREL before trying to connect");
     return 0;
   }
@@ -169,14 +170,14 @@ int KORVtiConnectWithUI(const KORUnicodeString& user, const KORUnicodeString& pa
   ConnectAttempt attempt;
   try {
     if (AttachVantorel() != 0) {
-      Panel("AttachVantorelNotifyDlg", 0x100000, "ConnectionError_AttachVantorel", "Error_during_Connection",
+      Panel("AttachVantorelNotifyDlg", KORDlgNfyOK, "ConnectionError_AttachVantorel", "Error_during_Connection",
             "Cannot_Attach_Vantorel");
       return 0;
     }
     IVtEngine engine = KORVtiGlobalApplication->GetEngine();
     if (!engine) return 0;
     if (engine.GetDatabasesCount() < 1) {
-      Panel("NODatabaseConnectedDlg", 0x8100200, "ConnectionError_NoDatabase", "Error: No Database Found",
+      Panel("NODatabaseConnectedDlg", KORVtiWarningOKPanel, "ConnectionError_NoDatabase", "Error: No Database Found",
             "No Database is defined");
       return 0;
     }
@@ -198,7 +199,7 @@ int KORVtiConnectWithUI(const KORUnicodeString& user, const KORUnicodeString& pa
           if (candidate && candidate.GetName() == database) chosen = std::move(candidate);
         }
         if (!chosen) {
-          Panel("GetVantorelCodeVersion", 0x100000, "ConnectionError_DBNotFound", "Error: VANTOREL Connection",
+          Panel("GetVantorelCodeVersion", KORDlgNfyOK, "ConnectionError_DBNotFound", "Error: VANTOREL Connection",
                 KORUnicodeString("No VANTOREL Database was found with the name ").ToUTF8() + database.ToUTF8(),
                 database);
           return 0;
@@ -208,15 +209,15 @@ int KORVtiConnectWithUI(const KORUnicodeString& user, const KORUnicodeString& pa
       chosen = std::move(existingDatabase);
       const KORUnicodeString existing = chosen.GetName();
       if (!database.IsEmpty() && database != existing) {
-        Panel("GetVantorelCodeVersion", 0x100000, "ConnectionError_WrongDB", "Error: VANTOREL Connection",
+        Panel("GetVantorelCodeVersion", KORDlgNfyOK, "ConnectionError_WrongDB", "Error: VANTOREL Connection",
               std::string("VANTOREL is already connected to wrong DB ") + existing.ToUTF8(), existing);
         return 0;
       }
     }
     attempt.OpenSession(chosen);
   } catch (const KORAutomationError&) {
-    Panel("VantorelInitializationFailed", 0x8100200, "VantorelInitializationFailed", "Vantorel Initialization",
-          "Vantorel Exception during initialization.");
+    Panel("VantorelInitializationFailed", KORVtiWarningOKPanel, "VantorelInitializationFailed",
+          "Vantorel Initialization", "Vantorel Exception during initialization.");
     return 0;
   }
   if (!attempt.HasSession()) return 0;

@@ -30,7 +30,7 @@ unsigned char UseVantorelIcons();
 // Stores a mode of 0 or 1 (any other value changes nothing) and answers the stored mode; 1 at start.
 short UseHolvaneDocEnvMode(short mode);
 
-// Static 40: the value of "Refresh_Screen" as last read or written; empty until then.
+// The value of "Refresh_Screen" as last read or written; empty until then.
 extern KORVtiStatic<KORUnicodeString> KORVtiRefreshScreenCache;
 // 1 unless the setting holds "FALSE" (any case).
 unsigned char KORVtiGetRefreshScreen();

@@ -31,7 +31,7 @@ long AddDataToVtiState(const unsigned int& handle, const KORString& name, const 
 long EndSaveVtiState(unsigned int handle);
 
 // ---- Replay. The n-th block start of the process reads the n-th block of the file; values are read in
-// the order they were written. Each fault is traced and written to the host's abnormal-end log. A failed
+// the order they were written. A file in the original line format (values not escaped) reads too. Each fault is traced and written to the host's abnormal-end log. A failed
 // start holds nothing open and leaves the handle 0.
 HRESULT StartRestoreVtiState(const KORString& type, unsigned int& handle);
 HRESULT GetDataFromVtiState(const unsigned int& handle, const KORString& name, int& value);

@@ -13,7 +13,7 @@
 // and the section of its own configuration values.
 inline constexpr const char* KORVtiIntegrationApplicationName = "KORVA";
 
-// Statics 50-52: the process-wide PDM objects, unbound at load, released at disconnection.
+// The process-wide PDM objects, unbound at load, released at disconnection.
 extern KORVtiStatic<IVtCADInterface> VtCADInterface;
 extern KORVtiStatic<IVtSpecificIntegrationStore> KORVtiGlobalSpecificIntegrationStore;
 extern KORVtiStatic<IVtApplication> KORVtiGlobalApplication;

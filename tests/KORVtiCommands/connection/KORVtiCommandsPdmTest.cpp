@@ -144,7 +144,7 @@ TEST_F(KORVtiCommandsPdmTest, ARefusedEngineSelectionConnectsNothing) {
 // through without dialogs is the connection's business.
 TEST_F(KORVtiCommandsPdmTest, RecordModeConnectsWithoutUserInterfaceAndIsReadOncePerProcess) {
   {
-    KORVtiEnvGuard record("ZEL_RECORD_MODE", "");
+    KORTestEnv record("ZEL_RECORD_MODE", "");
     Run("KORVtiConnect");
     EXPECT_EQ(EngineUIMode(), 0);
   }

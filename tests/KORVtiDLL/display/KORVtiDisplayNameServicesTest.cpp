@@ -270,7 +270,7 @@ TEST_F(KORVtiDisplayNameTest, AnItemsAttributeIsReadOnlyWhenItsClassHasIt) {
 }
 
 TEST_F(KORVtiDisplayNameTest, TheLabelledNameHasPartNumberDescriptionRevisionAndState) {
-  KORVtiEnvGuard label("KORVA_HOLVANE_VTLABEL", "1");
+  KORTestEnv label("KORVA_HOLVANE_VTLABEL", "1");
   KORDocumentRef part = InPdm("KORPart", "Labelled.KORPart", {{"CN_DESCRIPTION", KORPdmValue("")}});
   ASSERT_EQ(part->GetRootProduct()->SetPartNumber("PN-1"), S_OK);
   // The description is empty and still gets its blank.
@@ -302,7 +302,7 @@ TEST_F(KORVtiDisplayNameTest, ADocumentNotInThePdmIsLabelledAsSuchAndTheCatalogu
   const std::filesystem::path catalogues = std::filesystem::path(Folder()) / "msg";
   std::filesystem::create_directories(catalogues);
   std::ofstream(catalogues / "KORVantorelIntegration.KORNLS") << "Unknown.Title = \"Outside the vault\";\n";
-  KORVtiEnvGuard path("KORMsgCatalogPath", catalogues.string().c_str());
+  KORTestEnv path("KORMsgCatalogPath", catalogues.string().c_str());
   KORMsgCatalog::ResetCache();
   EXPECT_EQ(KORVtiGetVantorelDisplayName(part->GetObject(), name), S_OK);
   EXPECT_EQ(name.ToUTF8(), "PN-9 [ Outside the vault ] ");

@@ -132,7 +132,7 @@ class KORVtiMaskDisplayTest : public KORVtiPdmTest {
 
 TEST_F(KORVtiMaskDisplayTest, TheToolTipsComeFromTheirCatalogueAndAMissingKeyIsOneBlank) {
   {
-    KORVtiEnvGuard path("KORMsgCatalogPath", KOR_TEST_SOURCE_DIR "/resources");
+    KORTestEnv path("KORMsgCatalogPath", KOR_TEST_SOURCE_DIR "/resources");
     KORVtiLoadToolTips();
   }
   ASSERT_EQ(KORVtiStateToolTips->Size(), 22);
@@ -145,7 +145,7 @@ TEST_F(KORVtiMaskDisplayTest, TheToolTipsComeFromTheirCatalogueAndAMissingKeyIsO
   std::filesystem::create_directories(folder);
   std::ofstream(folder + "/KORVtiToolTip.KORNLS") << "ToolTip_5 = \"Old revision\";\n";
   KORMsgCatalog::ResetCache();
-  KORVtiEnvGuard path("KORMsgCatalogPath", folder.c_str());
+  KORTestEnv path("KORMsgCatalogPath", folder.c_str());
   KORVtiLoadToolTips();
   ASSERT_EQ(KORVtiStateToolTips->Size(), 22);
   EXPECT_EQ((*KORVtiStateToolTips)[5].ToUTF8(), "Old revision");
@@ -258,7 +258,7 @@ TEST_F(KORVtiMaskDisplayTest, MaskRefreshRedrawsEachDocumentsNodesAndNothingWith
   KORTreeView::ForgetRedraws();
   {
     // The reference product of a part or product gets the plain redraw when the rollback switch is on.
-    KORVtiEnvGuard rollback("KORVTI_ROLLBACK_REDRAW_NODE_VISU_FOR_REFERENCE", "1");
+    KORTestEnv rollback("KORVTI_ROLLBACK_REDRAW_NODE_VISU_FOR_REFERENCE", "1");
     KORVtiUpdateProductMasks(part);
     KORVtiUpdateProductMasks(drawing);  // not a part or product: nothing
   }
@@ -267,7 +267,7 @@ TEST_F(KORVtiMaskDisplayTest, MaskRefreshRedrawsEachDocumentsNodesAndNothingWith
   EXPECT_FALSE(KORTreeView::RecordedRedraws()[0].nodeVisualisation);
 
   // With the PDM icons off nothing is redrawn, one document or all of them.
-  KORVtiEnvGuard icons("KORVA_HOLVANE_ICONS", "no");
+  KORTestEnv icons("KORVA_HOLVANE_ICONS", "no");
   KORVtiResetFeatureSwitches();
   const std::size_t documentRedraws = KORSession::GetPtrSession()->GetRecordedRedraws().size();
   KORTreeView::ForgetRedraws();

@@ -104,7 +104,7 @@ class KORVtiMaskStateTest : public KORVtiPdmTest {
   static KORIDBItemInPDM_var ItemOf(const KORDocumentRef& document) { return KORIDBItemInPDM_var(document->GetObject()); }
   static std::string ToolTip(int entry) { return (*KORVtiStateToolTips)[entry].ToUTF8(); }
 
-  std::optional<KORVtiEnvGuard> _catalogues;
+  std::optional<KORTestEnv> _catalogues;
 };
 
 TEST_F(KORVtiMaskStateTest, EachStateShowsItsMaskSizeAndToolTipInTheProductTree) {

@@ -326,7 +326,7 @@ TEST_F(CCADDllAppTest, AFirstModificationForgetsTheItemKeptForTheFileUnlessRolle
   };
   for (const Case& c : {Case{nullptr, false}, Case{"1", true}}) {
     SCOPED_TRACE(c.rollBack ? "rolled back" : "default");
-    KORVtiEnvGuard variable("KORVTI_ROLLBACK_DELETE_FILE_DOCDESC_ON_FIRST_MODIFY", c.rollBack);
+    KORTestEnv variable("KORVTI_ROLLBACK_DELETE_FILE_DOCDESC_ON_FIRST_MODIFY", c.rollBack);
     if (!KORVtiIsConnected()) ConnectToPdm();
     KORDocumentRef part = Saved("KORPart", std::string("A") + (c.kept ? "1" : "0") + ".KORPart");
     KORVtiOnInitializeDocument(part);
@@ -419,7 +419,7 @@ TEST_F(CCADDllAppTest, ExcludedClassesAreReadOnceFromTheFileTheSwitchNames) {
 
   // Without the switch the caller's list is left as it is.
   {
-    KORVtiEnvGuard variable("KORVTI_SKIP_SAVE_NON_LOADED_DOCS", nullptr);
+    KORTestEnv variable("KORVTI_SKIP_SAVE_NON_LOADED_DOCS", nullptr);
     ConnectToPdm();
     KORListValKORUnicodeString classes;
     classes.Append("untouched");
@@ -428,7 +428,7 @@ TEST_F(CCADDllAppTest, ExcludedClassesAreReadOnceFromTheFileTheSwitchNames) {
     EXPECT_EQ(classes[1], KORUnicodeString("untouched"));
     ASSERT_EQ(Engine()->Disconnect(), S_OK);
   }
-  KORVtiEnvGuard variable("KORVTI_SKIP_SAVE_NON_LOADED_DOCS", ini.c_str());
+  KORTestEnv variable("KORVTI_SKIP_SAVE_NON_LOADED_DOCS", ini.c_str());
   ConnectToPdm();
   KORListValKORUnicodeString classes;
   KORVtiCADDllApp->GetExcludedClasses(classes);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <optional>
 
+#include "KORTestEnv.h"
 #include "KORDocEnvironment.h"
 #include "KORHolvaneDocId.h"
 #include "KORIHolvaneDocEnv.h"
@@ -102,7 +103,7 @@ class ZELEngineTest : public KORVtiPdmTest {
 
  private:
   KORIVtiEngineInt_var _engine;
-  std::optional<KORVtiEnvGuard> _catalogues;
+  std::optional<KORTestEnv> _catalogues;
 };
 
 TEST_F(ZELEngineTest, AnItemsPdmIdentityAndStorageNameAreAnsweredOnlyWhileConnected) {

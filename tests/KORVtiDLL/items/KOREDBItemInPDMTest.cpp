@@ -19,6 +19,7 @@
 #include "KORProduct.h"
 #include "KORProductObject.h"
 #include "KORSession.h"
+#include "KORTestFolder.h"
 #include "KORTraceChannel.h"
 #include "session/KORVtiBehaviorTables.h"
 #include "KORVtiDBConnection.h"
@@ -110,7 +111,7 @@ class KOREDBItemInPDMTest : public KORVtiPdmTest {
   static KORPdmFaults& Faults() { return KORPdmRunningClient()->Faults(); }
 
   std::filesystem::path _reffiles;
-  std::optional<KORVtiEnvGuard> _reffilesPath;
+  std::optional<KORTestEnv> _reffilesPath;
 };
 
 TEST_F(KOREDBItemInPDMTest, ADocumentNeverSavedIsNotInThePdmAndNothingAsksThePdm) {
@@ -390,7 +391,7 @@ TEST_F(KOREDBItemInPDMLinksTest, LinksAreDirtyAsTheDBLinkOptionSays) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.option ? k.option : "unset") + " / case " + std::to_string(k.pdm));
-    KORVtiEnvGuard option("KORVA_HOLVANE_DBLINKDIRTY", k.option);
+    KORTestEnv option("KORVA_HOLVANE_DBLINKDIRTY", k.option);
     KORVtiOptions::Reset();
     KORPdmObjectStore store = CoreSession().ObjectStore();
     ASSERT_TRUE(store.ReplaceLinks(refAsm, {"RQX_KORVA_COMPOSEDOF", "RQX_KOR_CONTXT_LNK"}, {}).IsOk());
@@ -736,9 +737,8 @@ namespace {
 class KORVtiLinkBehaviorsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "korlinkbehaviors-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    _root = pattern;
+    _rootFolder.emplace("korlinkbehaviors");
+    _root = _rootFolder->Path();
     std::filesystem::create_directories(_root / "Vantorel");
     _path.emplace("KORReffilesPath", (_root.string() + ":" + (_root / "second").string()).c_str());
     KORVtiResetLinkBehaviors();
@@ -746,7 +746,7 @@ class KORVtiLinkBehaviorsTest : public ::testing::Test {
   void TearDown() override {
     KORVtiResetLinkBehaviors();
     _path.reset();
-    std::filesystem::remove_all(_root);
+    _rootFolder.reset();
   }
   void Write(const std::string& text) { std::ofstream(_root / "Vantorel" / "LinkBehaviors.txt", std::ios::trunc) << text; }
   static std::vector<std::string> Behaviors(const char* linkName, HRESULT expected = S_OK) {
@@ -756,8 +756,9 @@ class KORVtiLinkBehaviorsTest : public ::testing::Test {
     for (const KORUnicodeString& behavior : found) texts.push_back(behavior.ToUTF8());
     return texts;
   }
+  std::optional<KORTestFolder> _rootFolder;
   std::filesystem::path _root;
-  std::optional<KORVtiEnvGuard> _path;
+  std::optional<KORTestEnv> _path;
 };
 
 TEST_F(KORVtiLinkBehaviorsTest, BehavioursOfALinkNameInFileOrderWithTheirSeparatorsKept) {

@@ -4,6 +4,7 @@
 #include "KOREZELVtiDBItemTestFixture.h"
 
 #include "items/KORVtiPropertyWriters.h"
+#include "KORTestLabel.h"
 
 #include <KORDocInterfaces.h>
 #include <KORSpecInterfaces.h>
@@ -144,7 +145,7 @@ class KOREZELVtiDBItemSourceOrderTest : public KOREZELVtiDBItemFixture,
                                         public testing::WithParamInterface<SourceOrderCase> {};
 
 TEST_P(KOREZELVtiDBItemSourceOrderTest, UserPropertyAndParameterOfTheSameName) {
-  ScopedEnv variable("ZEL_PROPERTY_001", GetParam().oldBehaviour ? std::optional<std::string>("1") : std::nullopt);
+  KORTestEnv variable("ZEL_PROPERTY_001", GetParam().oldBehaviour ? std::optional<std::string>("1") : std::nullopt);
   KORVtiResetFeatureSwitches();
   KORDocumentRef part = New("KORPart");
   AddParameter(part->GetRootProduct()->UserProperties(), "Weight", "from user property");
@@ -162,7 +163,8 @@ TEST_P(KOREZELVtiDBItemSourceOrderTest, UserPropertyAndParameterOfTheSameName) {
 
 INSTANTIATE_TEST_SUITE_P(Switch, KOREZELVtiDBItemSourceOrderTest,
                          testing::Values(SourceOrderCase{false, "from user property"},
-                                         SourceOrderCase{true, "from parameter"}));
+                                         SourceOrderCase{true, "from parameter"}),
+                         [](const auto& info) { return KORTestLabel(info.param.expected); });
 
 TEST_F(KOREZELVtiDBItemTest, AReadOnlyUserPropertyHandsTheWriteToTheParameterOfTheSameName) {
   KORDocumentRef part = New("KORPart");

@@ -332,7 +332,7 @@ TEST_F(KORVtiMigrationManagerTest, TheRenameRunsWithoutScriptsUnlessThePlainUpda
   int number = 0;
   for (const Case& c : {Case{nullptr, ": scripts off"}, Case{"1", ": scripts on"}}) {
     SCOPED_TRACE(c.rollBack ? "plain update" : "update without scripts");
-    KORVtiEnvGuard rollBack("KORVTI_ROLLBACK_VTUPDATE", c.rollBack);
+    KORTestEnv rollBack("KORVTI_ROLLBACK_VTUPDATE", c.rollBack);
     KORDocumentRef part = PartOnDisk("scripts" + std::to_string(++number) + ".KORPart");
     const KORPdmObjectRef ref = RegisteredUnder(part, Uuid(part));
     ToState(ref, 1);

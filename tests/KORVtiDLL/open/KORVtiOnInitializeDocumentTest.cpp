@@ -76,7 +76,7 @@ TEST_F(KORVtiOnInitializeDocumentTest, WithPdmIconsOffTheDocumentIsWatchedButGet
   int i = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.icons ? c.icons : "unset") + " " + c.type);
-    KORVtiEnvGuard icons("KORVA_HOLVANE_ICONS", c.icons);
+    KORTestEnv icons("KORVA_HOLVANE_ICONS", c.icons);
     KORVtiResetFeatureSwitches();
     KORDocumentRef document;
     ASSERT_EQ(KORFileMenuMethods::New(c.type, document), S_OK);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "KORTestEnv.h"
 #include "engine/CCADDllApp.h"
 #include "KORIDBItemInPDM.h"
 #include "KORSession.h"
@@ -46,7 +47,7 @@ class KORVtiBehaviorTablesTest : public KORVtiPdmTest {
   }
 
   std::filesystem::path _reffiles;
-  std::optional<KORVtiEnvGuard> _path;
+  std::optional<KORTestEnv> _path;
   std::vector<KORDocumentRef> _documents;
 };
 

@@ -231,7 +231,7 @@ TEST_F(KORVtiConnectionTest, EveryRefusedConnectIsShownOnceFailsAndLeavesNothing
 }
 
 TEST_F(KORVtiConnectionTest, AnObsoleteVariableWithAnotherValueIsIgnored) {
-  KORVtiEnvGuard variable("KORVA_HOLVANE_UUID", "yes");
+  KORTestEnv variable("KORVA_HOLVANE_UUID", "yes");
   AnswerLogin();
   EXPECT_EQ(Engine()->Connect("", ""), S_OK);
   EXPECT_EQ(KORVtiIsConnected(), 1);
@@ -446,7 +446,7 @@ TEST_F(KORVtiConnectionTest, MultisiteIsMinusOneWithoutASession) {
 namespace {
 
 TEST_F(KORVtiConnectionTest, TheStartVariablesArePutBackAndTheHooksRunAroundTheDisconnect) {
-  KORVtiEnvGuard install("KORInstallPath", "/opt/host");
+  KORTestEnv install("KORInstallPath", "/opt/host");
   KORUnsetEnv("KORSTART_TMSTMP");
   struct Hooks : KORVtiDisconnectHooks {
     std::vector<std::string> calls;
@@ -489,7 +489,7 @@ TEST_F(KORVtiConnectionTest, TheHolvaneTablesAreEmptiedAtConnectOnlyWhenTheSwitc
     SCOPED_TRACE(value ? "switch on" : "switch off");
     TearDown();
     SetUp();
-    KORVtiEnvGuard clear("KORVTI_CLEAR_HASH_TABLES", value);
+    KORTestEnv clear("KORVTI_CLEAR_HASH_TABLES", value);
     ASSERT_EQ(tables->RegisterStorageName(storage, "/work/A.KORPart"), S_OK);
     AnswerLogin();
     ASSERT_EQ(Engine()->Connect("", ""), S_OK);

@@ -59,15 +59,15 @@ const EnvSwitchCase envCases[] = {
 TEST_P(KORVtiEnvSwitchTest, AnswersFromItsVariableAndHoldsTheAnswerUntilReset) {
   const EnvSwitchCase& c = GetParam();
   {
-    KORVtiEnvGuard set(c.variable, c.value);
+    KORTestEnv set(c.variable, c.value);
     EXPECT_EQ(c.ask(), c.expected);
   }
   // Held: the variable changing afterwards changes nothing for this process.
   {
-    KORVtiEnvGuard flipped(c.variable, c.value ? nullptr : "NONE");
+    KORTestEnv flipped(c.variable, c.value ? nullptr : "NONE");
     EXPECT_EQ(c.ask(), c.expected);
     KORVtiForgetModuleState();
-    KORVtiEnvGuard again(c.variable, c.value);
+    KORTestEnv again(c.variable, c.value);
     EXPECT_EQ(c.ask(), c.expected);
   }
 }

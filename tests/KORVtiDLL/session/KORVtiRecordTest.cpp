@@ -10,6 +10,8 @@
 #include "KORPdmObjectStore.h"
 #include "KORRecord.h"
 #include "KORSession.h"
+#include "KORTestFiles.h"
+#include "KORTestFolder.h"
 #include "KORTraceChannel.h"
 #include "KORUIJournal.h"
 #include "KORVtiDBConnection.h"
@@ -27,8 +29,8 @@ namespace fs = std::filesystem;
 class RecordHarness {
  public:
   RecordHarness()
-      : _folder(fs::temp_directory_path() / ("kor_vti_record_" + std::to_string(::getpid()))),
-        _rec("PLW_QTR_REC", Make(_folder).c_str()),
+      : _folder(_folderOwner.Path()),
+        _rec("PLW_QTR_REC", _folderOwner.Path().c_str()),
         _slash("PLW_QTR_SLASH", "/"),
         _mode("ZEL_RECORD_MODE", "1"),
         _name("VTQTR_RECORD_FILE_NAME", nullptr) {
@@ -37,7 +39,6 @@ class RecordHarness {
   ~RecordHarness() {
     StopRecorder();
     KORVtiResetRecordState();
-    fs::remove_all(_folder);
   }
   void StartRecorder(KORRecord::Mode mode) {
     StopRecorder();
@@ -52,23 +53,15 @@ class RecordHarness {
   }
   std::string File() const { return (_folder / "vantorel_rec.xml").string(); }
   bool FileExists() const { return fs::exists(File()); }
-  std::string Content() const {
-    std::ifstream in(File());
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string Content() const { return KORTestReadFile(File()); }
   void Write(const std::string& content) const { std::ofstream(File()) << content; }
 
  private:
-  static std::string Make(const fs::path& folder) {
-    fs::create_directories(folder);
-    return folder.string();
-  }
   std::string HostFile() const { return (_folder / "host_session.xml").string(); }
 
+  KORTestFolder _folderOwner{"kor_vti_record"};
   fs::path _folder;
-  KORVtiEnvGuard _rec, _slash, _mode, _name;
+  KORTestEnv _rec, _slash, _mode, _name;
 };
 
 constexpr const char* kDeclaration = "<?xml version='1.0' ?>\n";
@@ -107,7 +100,7 @@ TEST_F(KORVtiRecordTest, TheModeComesFromTheHostsRecorderOnlyWhenTheVariableIsSe
     KORVtiResetRecordState();
     RecordHarness::StopRecorder();
     if (c.recorder) _harness.StartRecorder(*c.recorder);
-    KORVtiEnvGuard variable("ZEL_RECORD_MODE", c.variable ? "1" : nullptr);
+    KORTestEnv variable("ZEL_RECORD_MODE", c.variable ? "1" : nullptr);
     EXPECT_EQ(KORVtiGetRecordMode(), c.mode);
   }
   // The variable is read once per process; the recorder is asked every time.
@@ -115,7 +108,7 @@ TEST_F(KORVtiRecordTest, TheModeComesFromTheHostsRecorderOnlyWhenTheVariableIsSe
   _harness.StartRecorder(KORRecord::Mode::Capture);
   EXPECT_EQ(KORVtiGetRecordMode(), KORVtiRecordCapture);
   {
-    KORVtiEnvGuard unset("ZEL_RECORD_MODE", nullptr);
+    KORTestEnv unset("ZEL_RECORD_MODE", nullptr);
     EXPECT_EQ(KORVtiGetRecordMode(), KORVtiRecordCapture);
   }
   RecordHarness::StopRecorder();
@@ -125,7 +118,7 @@ TEST_F(KORVtiRecordTest, TheModeComesFromTheHostsRecorderOnlyWhenTheVariableIsSe
 TEST_F(KORVtiRecordTest, WithoutTheFolderVariablesNoBlockStartsAndNoFileIsMade) {
   for (const char* missing : {"PLW_QTR_REC", "PLW_QTR_SLASH"}) {
     SCOPED_TRACE(missing);
-    KORVtiEnvGuard unset(missing, nullptr);
+    KORTestEnv unset(missing, nullptr);
     unsigned int handle = 99;
     EXPECT_EQ(StartSaveVtiState("Save", handle), E_FAIL);
     EXPECT_EQ(handle, 0u);
@@ -138,7 +131,7 @@ TEST_F(KORVtiRecordTest, WithoutTheFolderVariablesNoBlockStartsAndNoFileIsMade) 
 
 TEST_F(KORVtiRecordTest, TheFileNameIsReadOnceAndDefaultsToVantorelRec) {
   EXPECT_EQ(KORVtiGetRecordFilePath().ToUTF8(), "vantorel_rec.xml");
-  KORVtiEnvGuard named("VTQTR_RECORD_FILE_NAME", "other.xml");
+  KORTestEnv named("VTQTR_RECORD_FILE_NAME", "other.xml");
   EXPECT_EQ(KORVtiGetRecordFilePath().ToUTF8(), "vantorel_rec.xml");
   KORVtiResetRecordState();
   EXPECT_EQ(KORVtiGetRecordFilePath().ToUTF8(), "other.xml");
@@ -285,6 +278,45 @@ TEST_F(KORVtiRecordTest, EachFaultOfTheFileIsTracedAndLoggedAndFails) {
   }
 }
 
+// Another installation may have written its file in the original line format: values as they are, 8-bit
+// text, Windows line ends. Such a file replays; capture still writes the escaped format.
+TEST_F(KORVtiRecordTest, AFileInTheOriginalLineFormatReplaysAndCaptureStaysEscaped) {
+  const std::string file = std::string(kDeclaration) +
+                           Block("Connect", {{"Username", "R&D \"lead\""}, {"Password", "pw&1"}}) +
+                           Block("Pick", {{"File Name", "Bolt & Nut 'M8'.KORPart"}, {"Note", "Bohrung \xF8 12"},
+                                          {"Class ID", "101"}}) +
+                           "<KORVtiRecordBloc type = \"A&B\">\r\n</KORVtiRecordBloc>\r\n";
+  _harness.Write(file);
+  KORTraceCapture trace("KORVti_Record");
+  KORUnicodeString user("caller"), password("given");
+  BuildConnectionDataFromRecordData(user, password);
+  EXPECT_EQ(user.ToUTF8(), "R&D \"lead\"");
+  EXPECT_EQ(password.ToUTF8(), "pw&1");
+  EXPECT_FALSE(trace.Contains("pw&1"));
+
+  unsigned int handle = 0;
+  ASSERT_EQ(StartRestoreVtiState("Pick", handle), S_OK);
+  KORUnicodeString name, note;
+  int classId = 0;
+  EXPECT_EQ(GetDataFromVtiState(handle, "File Name", name), S_OK);
+  EXPECT_EQ(GetDataFromVtiState(handle, "Note", note), S_OK);
+  EXPECT_EQ(GetDataFromVtiState(handle, "Class ID", classId), S_OK);
+  EXPECT_EQ(EndRestoreVtiState(handle), S_OK);
+  EXPECT_EQ(name.ToUTF8(), "Bolt & Nut 'M8'.KORPart");
+  EXPECT_EQ(note.ToUTF8(), "Bohrung \xC3\xB8 12");  // the 8-bit byte is the character of that code
+  EXPECT_EQ(classId, 101);
+  ASSERT_EQ(StartRestoreVtiState("A&B", handle), S_OK);
+  EXPECT_EQ(EndRestoreVtiState(handle), S_OK);
+  EXPECT_EQ(StartRestoreVtiState("Save", handle), E_FAIL);  // no fourth block
+
+  KORVtiResetRecordState();
+  ASSERT_EQ(StartSaveVtiState("A&B", handle), S_OK);
+  EXPECT_EQ(AddDataToVtiState(handle, "File Name", name), S_OK);
+  ASSERT_EQ(EndSaveVtiState(handle), S_OK);
+  EXPECT_EQ(_harness.Content(),
+            std::string(kDeclaration) + Block("A&amp;B", {{"File Name", "Bolt &amp; Nut 'M8'.KORPart"}}));
+}
+
 TEST_F(KORVtiRecordTest, AReadWithoutAnOpenBlockOrANameReadsNothing) {
   _harness.Write(std::string(kDeclaration) + Block("Connect", {{"Username", "admin"}}));
   KORUnicodeString value("kept");
@@ -421,7 +453,7 @@ class KORVtiRecordPdmTest : public KORVtiPdmTest {
     return store.RetrieveObject(ref.classId, ref.objectId);
   }
   void Connected() {
-    KORVtiEnvGuard off("ZEL_RECORD_MODE", nullptr);
+    KORTestEnv off("ZEL_RECORD_MODE", nullptr);
     ASSERT_EQ(ConnectAs("admin", KORTestPdmInstallation::kAdminPassword), S_OK);
     ASSERT_EQ(KORVtiIsConnected(), 1);
   }
@@ -447,6 +479,27 @@ TEST_F(KORVtiRecordPdmTest, ADocumentIsFoundAgainByFileNameAndRevision) {
   EXPECT_EQ(found.GetClassId(), plate.classId);
   EXPECT_EQ(found.GetObjectId(), plate.objectId);
 
+}
+
+TEST_F(KORVtiRecordPdmTest, ADocumentCapturedInTheOriginalLineFormatIsFoundAgain) {
+  Connected();
+  const KORPdmObjectRef bolts = NewDocument("Bolts&Nuts.KORPart");
+  (void)NewDocument("Bolts.KORPart");
+  _harness->StartRecorder(KORRecord::Mode::Capture);
+  IVtObject chosen = Object(bolts);
+  BuildRecordDataFromVtObject("Replace Revision", chosen);
+  // The same block as the original writer puts it: the value as it is.
+  std::string legacy = _harness->Content();
+  const std::string escaped = "Bolts&amp;Nuts.KORPart";
+  ASSERT_NE(legacy.find(escaped), std::string::npos) << legacy;
+  legacy.replace(legacy.find(escaped), escaped.size(), "Bolts&Nuts.KORPart");
+  _harness->Write(legacy);
+
+  KORVtiResetRecordState();
+  IVtObject found;
+  BuildVtObjectFromRecordData("Replace Revision", found);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found.GetObjectId(), bolts.objectId);
 }
 
 TEST_F(KORVtiRecordPdmTest, NothingChosenIsCapturedAsAnEmptyBlockSoTheBlocksAfterItStayInStep) {
@@ -595,7 +648,7 @@ TEST_F(KORVtiRecordPdmTest, ACancelledOrRefusedLoginInCaptureRecordsNoUser) {
 
 TEST_F(KORVtiRecordPdmTest, ConnectingWithTheModeOffTouchesNoRecordFile) {
   _harness->StartRecorder(KORRecord::Mode::Capture);
-  KORVtiEnvGuard off("ZEL_RECORD_MODE", nullptr);
+  KORTestEnv off("ZEL_RECORD_MODE", nullptr);
   ASSERT_EQ(ConnectAs("admin", KORTestPdmInstallation::kAdminPassword), S_OK);
   EXPECT_EQ(KORVtiIsConnected(), 1);
   EXPECT_FALSE(_harness->FileExists());

@@ -297,10 +297,10 @@ TEST_F(VTCOMUtilTest, DebugDumpsFollowTheVariableAsItWasAtTheFirstDump) {
   IVtRecordList list = NewRecordList();
   RecListAddHeader(list, "FILE_NAME", 257, 1);
   {
-    KORVtiEnvGuard off("VANTOREL_SAVE_DEBUG", nullptr);
+    KORTestEnv off("VANTOREL_SAVE_DEBUG", nullptr);
     RecListPrintForDebug(list, "korvti_h11_dump");
   }
-  KORVtiEnvGuard on("VANTOREL_SAVE_DEBUG", "1");
+  KORTestEnv on("VANTOREL_SAVE_DEBUG", "1");
   RecListPrintForDebug(list, "korvti_h11_dump");
   EXPECT_FALSE(std::filesystem::exists(dump)) << "the answer of the first dump holds";
   KORVtiResetSaveDebugCache();
@@ -344,7 +344,7 @@ TEST_F(VTCOMUtilTest, AnUnchangedValueIsWrittenAgainOnlyWhenTheTestIsSwitchedOff
   EXPECT_NE(second, first);
 
   KORVtiResetConfigWriteCache();
-  KORVtiEnvGuard always("KORVA_HOLVANE_NO_TEST_VRCONFIGVALUE", "");
+  KORTestEnv always("KORVA_HOLVANE_NO_TEST_VRCONFIGVALUE", "");
   VR_WritePrivateProfileString(KORVtiSettings::ExposeMode, "TRUE");
   EXPECT_NE(Inode(ConfigFile()), second) << "written again";
 }

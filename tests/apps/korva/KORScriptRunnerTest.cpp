@@ -28,8 +28,8 @@ class KORScriptRunnerTest : public ::testing::Test {
     return KORRunScriptCommand(words, out_, err_);
   }
 
-  KORAutomationTestFolder folderOwner_;
-  const std::filesystem::path& folder_ = folderOwner_.Path();
+  KORTestFolder folderOwner_{"korautomation"};
+  const std::filesystem::path folder_{folderOwner_.Path()};
   std::ostringstream out_;
   std::ostringstream err_;
 };

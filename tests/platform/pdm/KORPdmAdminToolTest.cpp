@@ -14,6 +14,7 @@
 #include "KORPdmConfig.h"
 #include "KORPdmInstallation.h"
 #include "KORPdmSetup.h"
+#include "KORTestFolder.h"
 
 extern char** environ;
 
@@ -63,13 +64,9 @@ AdminRun Admin(const std::vector<std::string>& arguments, const std::string& inp
 
 class KORPdmAdminTool : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "korpdm-admin-XXXXXX").string();
-    _root = ::mkdtemp(pattern.data());
-    folder = (_root / "pdm").string();
-  }
-  void TearDown() override { std::filesystem::remove_all(_root); }
-  std::filesystem::path _root;
+  void SetUp() override { folder = (_root / "pdm").string(); }
+  KORTestFolder _rootFolder{"korpdm-admin"};
+  std::filesystem::path _root{_rootFolder.Path()};
   std::string folder;
 };
 

@@ -9,23 +9,18 @@
 
 #include "KORPdmConfig.h"
 #include "KORPdmTrace.h"
+#include "KORTestFiles.h"
+#include "KORTestFolder.h"
 
 namespace {
 
 class KORPdmConfigTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "korpdm-ini-XXXXXX").string();
-    _folder = ::mkdtemp(pattern.data());
-    _path = (_folder / KORPdmConfig::FileName).string();
-  }
-  void TearDown() override { std::filesystem::remove_all(_folder); }
-  void Write(const std::string& text) { std::ofstream(_path, std::ios::binary) << text; }
-  std::string Read() {
-    std::ifstream in(_path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::filesystem::path _folder;
+  void SetUp() override { _path = (_folder / KORPdmConfig::FileName).string(); }
+  void Write(const std::string& text) { KORTestWriteFile(_path, text); }
+  std::string Read() { return KORTestReadFile(_path); }
+  KORTestFolder _folderOwner{"korpdm-ini"};
+  std::filesystem::path _folder{_folderOwner.Path()};
   std::string _path;
 };
 

@@ -1,5 +1,6 @@
 // The life cycle: state changes with their vault and work-folder copies, and refusals that change nothing.
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "KORPdmRecordList.h"
+#include "KORTestFiles.h"
+#include "KORTestFolder.h"
 
 namespace {
 
@@ -146,12 +148,11 @@ TEST(KORPdmRecordList, CopyConcatenateAndClear) {
 TEST(KORPdmRecordList, DumpsToAFileAndReportsAnUnwritableOne) {
   KORPdmRecordList list = Standard();
   ASSERT_TRUE(list.SetValueAsString(0, "FILE_NAME", "a.KORPart").IsOk());
-  auto path = std::filesystem::temp_directory_path() / ("korpdm-dump-" + std::to_string(::getpid()) + ".txt");
-  ASSERT_TRUE(list.PrintToFile(path.string()).IsOk());
-  std::ifstream in(path);
-  std::string content((std::istreambuf_iterator<char>(in)), {});
+  KORTestFolder folder{"korpdm-dump"};
+  const std::string path = folder.File("dump.txt");
+  ASSERT_TRUE(list.PrintToFile(path).IsOk());
+  std::string content = KORTestReadFile(path);
   EXPECT_NE(content.find("FILE_NAME=a.KORPart"), std::string::npos);
   EXPECT_NE(content.find("STATE (size 2, type 2)"), std::string::npos);
-  std::filesystem::remove(path);
   EXPECT_FALSE(list.PrintToFile("/nonexistent-folder/dump.txt").IsOk());
 }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "KORDocumentsFixture.h"
-#include "KORSystemTestSupport.h"
+#include "KORTestEnv.h"
 
 #include "items/KOREZELVtiDBItem.h"
 #include "session/KORVtiFeatureSwitches.h"

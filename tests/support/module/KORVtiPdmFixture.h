@@ -7,6 +7,7 @@
 #include <string>
 
 #include "KORPdmAutomationFixture.h"
+#include "KORTestEnv.h"
 #include "engine/CCADDllApp.h"
 #include "KOREnvironment.h"
 #include "session/KORVtiFeatureSwitches.h"
@@ -16,28 +17,6 @@
 #include "session/KORVtiOptions.h"
 #include "KORVtiPdmDocuments.h"
 #include "session/VTCOMUtil.h"
-
-// Sets (or unsets, for a null value) an environment variable for a scope and puts back what was there.
-class KORVtiEnvGuard {
- public:
-  KORVtiEnvGuard(std::string name, const char* value) : _name(std::move(name)) {
-    if (const char* before = KORGetEnv(_name.c_str())) _before = before;
-    Put(value);
-  }
-  ~KORVtiEnvGuard() { Put(_before ? _before->c_str() : nullptr); }
-  KORVtiEnvGuard(const KORVtiEnvGuard&) = delete;
-  KORVtiEnvGuard& operator=(const KORVtiEnvGuard&) = delete;
-
- private:
-  void Put(const char* value) {
-    if (value)
-      KORPutEnv((_name + "=" + value).c_str());
-    else
-      KORUnsetEnv(_name.c_str());
-  }
-  std::string _name;
-  std::optional<std::string> _before;
-};
 
 // Forgets what the module holds for the process and unbinds its PDM objects.
 inline void KORVtiForgetModuleState() {

@@ -9,7 +9,7 @@
 #include "KORIVBExtension.h"
 #include "KORSession.h"
 
-KORImplementClass(KORAutomationApplication, KORImplementation, KORBaseObject, "KORnull", "KORAutomation")
+KORImplementClass(KORAutomationApplication, KORImplementation, KORBaseObject, KORNullLateType, "KORAutomation")
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <map>
 
-KORImplementClass(KORAutomationDocument, KORImplementation, KORBaseObject, "KORnull", "KORAutomation")
+KORImplementClass(KORAutomationDocument, KORImplementation, KORBaseObject, KORNullLateType, "KORAutomation")
 
 namespace {
 

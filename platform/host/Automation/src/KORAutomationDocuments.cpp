@@ -11,7 +11,7 @@
 
 #include <filesystem>
 
-KORImplementClass(KORAutomationDocuments, KORImplementation, KORBaseObject, "KORnull", "KORAutomation")
+KORImplementClass(KORAutomationDocuments, KORImplementation, KORBaseObject, KORNullLateType, "KORAutomation")
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "KORAutomationDocument.h"
 #include "KORAutomationText.h"
 
-KORImplementClass(KORAutomationDrawing, KORImplementation, KORBaseObject, "KORnull", "KORAutomation")
+KORImplementClass(KORAutomationDrawing, KORImplementation, KORBaseObject, KORNullLateType, "KORAutomation")
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "KORAutomationDocument.h"
 #include "KORAutomationText.h"
 
-KORImplementClass(KORAutomationProduct, KORImplementation, KORBaseObject, "KORnull", "KORAutomation")
+KORImplementClass(KORAutomationProduct, KORImplementation, KORBaseObject, KORNullLateType, "KORAutomation")
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "KORAutomationApplication.h"
 
-KORImplementClass(KORAutomationResolution, KORImplementation, KORBaseObject, "KORnull", "KORAutomation")
+KORImplementClass(KORAutomationResolution, KORImplementation, KORBaseObject, KORNullLateType, "KORAutomation")
 
 namespace {
 constexpr DISPID kExpressionId = 1;

@@ -10,7 +10,7 @@
 #include <map>
 
 KORImplementInterface(KORVABase, "{6A1E2C40-5B7D-4F0E-9C31-8D2A7E4B1F60}", KORBaseUnknown, "KORAutomation")
-KORImplementClass(KORBaseObject, KORImplementation, KORBaseUnknown, "KORnull", "KORAutomation")
+KORImplementClass(KORBaseObject, KORImplementation, KORBaseUnknown, KORNullLateType, "KORAutomation")
 
 namespace {
 

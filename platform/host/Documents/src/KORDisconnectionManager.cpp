@@ -3,7 +3,7 @@
 
 #include "KORDocNotifications.h"
 
-KORImplementClass(KORDisconnectionManager, KORImplementation, KORBaseUnknown, "KORNull", "KORDocuments")
+KORImplementClass(KORDisconnectionManager, KORImplementation, KORBaseUnknown, KORNullLateType, "KORDocuments")
 
 KORDisconnectionManager* KORDisconnectionManager::GetManager() {
   // A static object, not a heap one: it lives to the end of the process and is never released to zero.

@@ -1,17 +1,17 @@
 // Identity of the document and session notifications.
 #include "KORDocNotifications.h"
 
-KORImplementClass(KORDocNotification, KORImplementation, KORNotification, "KORNull", "KORDocuments")
-KORImplementClass(KORCreateDocumentNotification, KORImplementation, KORDocNotification, "KORNull", "KORDocuments")
-KORImplementClass(KORDocListNotification, KORImplementation, KORNotification, "KORNull", "KORDocuments")
-KORImplementClass(KOREndOpenTransactionNotification, KORImplementation, KORDocListNotification, "KORNull",
+KORImplementClass(KORDocNotification, KORImplementation, KORNotification, KORNullLateType, "KORDocuments")
+KORImplementClass(KORCreateDocumentNotification, KORImplementation, KORDocNotification, KORNullLateType, "KORDocuments")
+KORImplementClass(KORDocListNotification, KORImplementation, KORNotification, KORNullLateType, "KORDocuments")
+KORImplementClass(KOREndOpenTransactionNotification, KORImplementation, KORDocListNotification, KORNullLateType,
                   "KORDocuments")
-KORImplementClass(KORCloseDocTransactionNotification, KORImplementation, KORDocNotification, "KORNull", "KORDocuments")
-KORImplementClass(KORReplaceUUIDsNotification, KORImplementation, KORDocListNotification, "KORNull", "KORDocuments")
-KORImplementClass(KORNameModificationNotification, KORImplementation, KORDocNotification, "KORNull", "KORDocuments")
-KORImplementClass(KORFirstModificationNotification, KORImplementation, KORDocNotification, "KORNull", "KORDocuments")
-KORImplementClass(KORDBPropertyModificationNotification, KORImplementation, KORDocNotification, "KORNull",
+KORImplementClass(KORCloseDocTransactionNotification, KORImplementation, KORDocNotification, KORNullLateType, "KORDocuments")
+KORImplementClass(KORReplaceUUIDsNotification, KORImplementation, KORDocListNotification, KORNullLateType, "KORDocuments")
+KORImplementClass(KORNameModificationNotification, KORImplementation, KORDocNotification, KORNullLateType, "KORDocuments")
+KORImplementClass(KORFirstModificationNotification, KORImplementation, KORDocNotification, KORNullLateType, "KORDocuments")
+KORImplementClass(KORDBPropertyModificationNotification, KORImplementation, KORDocNotification, KORNullLateType,
                   "KORDocuments")
-KORImplementClass(KORRedrawNotification, KORImplementation, KORDocNotification, "KORNull", "KORDocuments")
-KORImplementClass(KORDisconnectionNotification, KORImplementation, KORNotification, "KORNull", "KORDocuments")
-KORImplementClass(KORFileMenuEndOpenDocNotification, KORImplementation, KORDocNotification, "KORNull", "KORDocuments")
+KORImplementClass(KORRedrawNotification, KORImplementation, KORDocNotification, KORNullLateType, "KORDocuments")
+KORImplementClass(KORDisconnectionNotification, KORImplementation, KORNotification, KORNullLateType, "KORDocuments")
+KORImplementClass(KORFileMenuEndOpenDocNotification, KORImplementation, KORDocNotification, KORNullLateType, "KORDocuments")

@@ -1,7 +1,7 @@
 // The component-model face of a document.
 #include "KORDocumentObject.h"
 
-KORImplementClass(KORDocumentObject, KORImplementation, KORBaseUnknown, "KORNull", "KORDocuments")
+KORImplementClass(KORDocumentObject, KORImplementation, KORBaseUnknown, KORNullLateType, "KORDocuments")
 
 HRESULT KORDocumentObject::SignalModification() {
   KORDocumentRef document = GetDocument();

@@ -3,10 +3,10 @@
 
 #include "KORDocument.h"
 
-KORImplementClass(KORDrawingObject, KORImplementation, KORBaseUnknown, "KORNull", "KORDocuments")
-KORImplementClass(KORSheetObject, KORImplementation, KORBaseUnknown, "KORNull", "KORDocuments")
-KORImplementClass(KORViewObject, KORImplementation, KORBaseUnknown, "KORNull", "KORDocuments")
-KORImplementClass(KORTextObject, KORImplementation, KORBaseUnknown, "KORNull", "KORDocuments")
+KORImplementClass(KORDrawingObject, KORImplementation, KORBaseUnknown, KORNullLateType, "KORDocuments")
+KORImplementClass(KORSheetObject, KORImplementation, KORBaseUnknown, KORNullLateType, "KORDocuments")
+KORImplementClass(KORViewObject, KORImplementation, KORBaseUnknown, KORNullLateType, "KORDocuments")
+KORImplementClass(KORTextObject, KORImplementation, KORBaseUnknown, KORNullLateType, "KORDocuments")
 
 namespace {
 template <class Entity>

@@ -3,7 +3,7 @@
 
 #include "KORDocNotifications.h"
 
-KORImplementClass(KORFileMenuEndOpenDocDispatcher, KORImplementation, KORBaseUnknown, "KORNull", "KORDocuments")
+KORImplementClass(KORFileMenuEndOpenDocDispatcher, KORImplementation, KORBaseUnknown, KORNullLateType, "KORDocuments")
 
 KORFileMenuEndOpenDocDispatcher* KORFileMenuEndOpenDocDispatcher::Get() {
   static KORFileMenuEndOpenDocDispatcher dispatcher;

@@ -1,8 +1,8 @@
 // Parameter publishers and parameters of the component model.
 #include "KORParameterObjects.h"
 
-KORImplementClass(KORParmPublisherObject, KORImplementation, KORBaseUnknown, "KORNull", "KORDocuments")
-KORImplementClass(KORParameterObject, KORImplementation, KORBaseUnknown, "KORNull", "KORDocuments")
+KORImplementClass(KORParmPublisherObject, KORImplementation, KORBaseUnknown, KORNullLateType, "KORDocuments")
+KORImplementClass(KORParameterObject, KORImplementation, KORBaseUnknown, KORNullLateType, "KORDocuments")
 
 KORParameterList* KORParameterPlace::List() const {
   KORDocumentRef held = document.lock();

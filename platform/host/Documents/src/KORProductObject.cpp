@@ -7,8 +7,8 @@
 
 #include <KORDictionary.h>
 
-KORImplementClass(KORProductObject, KORImplementation, KORBaseUnknown, "KORNull", "KORDocuments")
-KORImplementClass(ASMPRODUCT, KORImplementation, KORProductObject, "KORNull", "KORDocuments")
+KORImplementClass(KORProductObject, KORImplementation, KORBaseUnknown, KORNullLateType, "KORDocuments")
+KORImplementClass(ASMPRODUCT, KORImplementation, KORProductObject, KORNullLateType, "KORDocuments")
 
 namespace {
 

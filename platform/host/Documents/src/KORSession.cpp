@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-KORImplementClass(KORSession, KORImplementation, KORBaseUnknown, "KORNull", "KORDocuments")
+KORImplementClass(KORSession, KORImplementation, KORBaseUnknown, KORNullLateType, "KORDocuments")
 
 namespace {
 // The current session, holding the reference it was made with.

@@ -7,7 +7,7 @@
 #include "KORParameterObjects.h"
 #include "KORProductObject.h"
 
-KORImplementClass(KORDftFormatObject, KORImplementation, KORBaseUnknown, "KORNull", "KORDocuments")
+KORImplementClass(KORDftFormatObject, KORImplementation, KORBaseUnknown, KORNullLateType, "KORDocuments")
 
 namespace {
 

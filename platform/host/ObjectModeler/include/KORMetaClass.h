@@ -21,6 +21,10 @@ enum KORClassKind {
 // Makes a new instance of a class with a reference count of 1, or null when allocation fails.
 using KORObjectFactory = KORBaseUnknown* (*)();
 
+// The late type of a class that extends no host type: the one spelling classes are implemented with. The
+// spelling "KORnull" of older registrations still reads as none.
+inline constexpr const char* KORNullLateType = "KORNull";
+
 class KORMetaClass {
  public:
   // A class: implementation, data or code extension. `lateType` is the host type an extension extends;

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-KORImplementClass(KOREventSubscriber, KORImplementation, KORBaseUnknown, "KORNull", "KORObjectModeler")
+KORImplementClass(KOREventSubscriber, KORImplementation, KORBaseUnknown, KORNullLateType, "KORObjectModeler")
 
 KOREventSubscriber::~KOREventSubscriber() { RemoveAllCallbacks(); }
 

@@ -20,7 +20,7 @@ KORMetaClass::KORMetaClass(const IID& iid, std::string interfaceName, const KORM
     : className_(std::move(interfaceName)), kind_(KORInterface), base_(base), iid_(iid) {}
 
 bool KORMetaClass::IsNoType(std::string_view typeName) {
-  return typeName.empty() || typeName == "KORNull" || typeName == "KORnull";
+  return typeName.empty() || typeName == KORNullLateType || typeName == "KORnull";
 }
 
 bool KORMetaClass::HasLateType() const { return !IsNoType(lateType_); }

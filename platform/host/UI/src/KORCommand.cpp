@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-KORImplementClass(KORCommand, KORImplementation, KORBaseUnknown, "KORNull", "KORUI")
+KORImplementClass(KORCommand, KORImplementation, KORBaseUnknown, KORNullLateType, "KORUI")
 
 namespace {
 // Never destroyed: commands still open at exit stay reachable instead of being torn down after the

@@ -3,29 +3,29 @@
 
 #include <algorithm>
 
-KORImplementClass(KORDlgWindows, KORImplementation, KORDlgWindow, "KORNull", "KORUI")
+KORImplementClass(KORDlgWindows, KORImplementation, KORDlgWindow, KORNullLateType, "KORUI")
 
-KORImplementClass(KORDlgLock, KORImplementation, KORDlgWindow, "KORNull", "KORUI")
+KORImplementClass(KORDlgLock, KORImplementation, KORDlgWindow, KORNullLateType, "KORUI")
 
-KORImplementClass(KORDlgProgress, KORImplementation, KORDlgWindow, "KORNull", "KORUI")
+KORImplementClass(KORDlgProgress, KORImplementation, KORDlgWindow, KORNullLateType, "KORUI")
 
-KORImplementClass(KORDlgMultiList, KORImplementation, KORDlgWindow, "KORNull", "KORUI")
+KORImplementClass(KORDlgMultiList, KORImplementation, KORDlgWindow, KORNullLateType, "KORUI")
 
-KORImplementClass(KORDlgCombo, KORImplementation, KORDlgWindow, "KORNull", "KORUI")
+KORImplementClass(KORDlgCombo, KORImplementation, KORDlgWindow, KORNullLateType, "KORUI")
 
-KORImplementClass(KORDlgSelectorList, KORImplementation, KORDlgWindow, "KORNull", "KORUI")
+KORImplementClass(KORDlgSelectorList, KORImplementation, KORDlgWindow, KORNullLateType, "KORUI")
 
-KORImplementClass(KORDlgRadioButton, KORImplementation, KORDlgCheckButton, "KORNull", "KORUI")
+KORImplementClass(KORDlgRadioButton, KORImplementation, KORDlgCheckButton, KORNullLateType, "KORUI")
 
-KORImplementClass(KORDlgCheckButton, KORImplementation, KORDlgWindow, "KORNull", "KORUI")
+KORImplementClass(KORDlgCheckButton, KORImplementation, KORDlgWindow, KORNullLateType, "KORUI")
 
-KORImplementClass(KORDlgPushButton, KORImplementation, KORDlgWindow, "KORNull", "KORUI")
+KORImplementClass(KORDlgPushButton, KORImplementation, KORDlgWindow, KORNullLateType, "KORUI")
 
-KORImplementClass(KORDlgLabel, KORImplementation, KORDlgWindow, "KORNull", "KORUI")
+KORImplementClass(KORDlgLabel, KORImplementation, KORDlgWindow, KORNullLateType, "KORUI")
 
-KORImplementClass(KORDlgToolsOptionsFrame, KORImplementation, KORDlgFrame, "KORNull", "KORUI")
+KORImplementClass(KORDlgToolsOptionsFrame, KORImplementation, KORDlgFrame, KORNullLateType, "KORUI")
 
-KORImplementClass(KORDlgFrame, KORImplementation, KORDlgWindow, "KORNull", "KORUI")
+KORImplementClass(KORDlgFrame, KORImplementation, KORDlgWindow, KORNullLateType, "KORUI")
 
 namespace {
 std::string Joined(const std::vector<std::string>& texts, const std::vector<int>& selected) {

@@ -1,9 +1,9 @@
 // Dialog buttons and their notifications.
 #include "KORDlgDialog.h"
 
-KORImplementClass(KORFrmDialog, KORImplementation, KORDlgDialog, "KORNull", "KORUI")
+KORImplementClass(KORFrmDialog, KORImplementation, KORDlgDialog, KORNullLateType, "KORUI")
 
-KORImplementClass(KORDlgDialog, KORImplementation, KORDlgWindow, "KORNull", "KORUI")
+KORImplementClass(KORDlgDialog, KORImplementation, KORDlgWindow, KORNullLateType, "KORUI")
 
 KORDlgDialog::KORDlgDialog(KORDlgWindow* parent, std::string name, unsigned long style)
     : KORDlgWindow(parent, std::move(name), style) {

@@ -3,7 +3,7 @@
 
 #include "KORDlgDialog.h"
 
-KORImplementClass(KORDlgFile, KORImplementation, KORDlgWindow, "KORNull", "KORUI")
+KORImplementClass(KORDlgFile, KORImplementation, KORDlgWindow, KORNullLateType, "KORUI")
 
 KORDlgFile::KORDlgFile(KORDlgWindow* parent, std::string name, unsigned long style)
     : KORDlgWindow(parent, std::move(name), style) {

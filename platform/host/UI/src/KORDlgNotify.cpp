@@ -1,7 +1,7 @@
 // Notify windows: buttons by style, safe default, modal and modeless answers.
 #include "KORDlgNotify.h"
 
-KORImplementClass(KORDlgNotify, KORImplementation, KORDlgWindow, "KORNull", "KORUI")
+KORImplementClass(KORDlgNotify, KORImplementation, KORDlgWindow, KORNullLateType, "KORUI")
 
 KORDlgNotify::KORDlgNotify(KORDlgWindow* parent, std::string name, unsigned long style)
     : KORDlgWindow(parent, std::move(name), style) {

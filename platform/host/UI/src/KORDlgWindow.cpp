@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-KORImplementClass(KORDlgWindow, KORImplementation, KORCommand, "KORNull", "KORUI")
+KORImplementClass(KORDlgWindow, KORImplementation, KORCommand, KORNullLateType, "KORUI")
 
 KORDlgWindow::KORDlgWindow(KORDlgWindow* parent, std::string name, unsigned long style)
     : KORCommand(parent, std::move(name)), parentWindow_(parent), style_(style) {}

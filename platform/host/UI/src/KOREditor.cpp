@@ -5,9 +5,9 @@
 #include "KORDlgMainWindow.h"
 
 KORImplementInterface(KORIUserSettings, "{3E4B9A10-7C21-4D55-8E0F-5A1B2C3D4E04}", KORBaseUnknown, "KORUI")
-KORImplementClass(KOREditor, KORImplementation, KORBaseUnknown, "KORNull", "KORUI")
-KORImplementClass(KOREditorFactory, KORImplementation, KORBaseUnknown, "KORNull", "KORUI")
-KORImplementClass(KORDlgToolsOptions, KORImplementation, KORDlgDialog, "KORNull", "KORUI")
+KORImplementClass(KOREditor, KORImplementation, KORBaseUnknown, KORNullLateType, "KORUI")
+KORImplementClass(KOREditorFactory, KORImplementation, KORBaseUnknown, KORNullLateType, "KORUI")
+KORImplementClass(KORDlgToolsOptions, KORImplementation, KORDlgDialog, KORNullLateType, "KORUI")
 
 KORBaseUnknown_var KORDlgToolsOptions::NewSettingsManager() {
   KORBaseUnknown_var manager;

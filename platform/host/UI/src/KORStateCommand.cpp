@@ -1,11 +1,11 @@
 // State commands: the graph, its agents and the evaluation of transitions.
 #include "KORStateCommand.h"
 
-KORImplementClass(KORStateCommand, KORImplementation, KORCommand, "KORNull", "KORUI")
+KORImplementClass(KORStateCommand, KORImplementation, KORCommand, KORNullLateType, "KORUI")
 
-KORImplementClass(KORPathElementAgent, KORImplementation, KORDialogAgent, "KORNull", "KORUI")
+KORImplementClass(KORPathElementAgent, KORImplementation, KORDialogAgent, KORNullLateType, "KORUI")
 
-KORImplementClass(KORDialogAgent, KORImplementation, KORCommand, "KORNull", "KORUI")
+KORImplementClass(KORDialogAgent, KORImplementation, KORCommand, KORNullLateType, "KORUI")
 
 KORDialogAgent::KORDialogAgent(std::string name, int behavior, int mode)
     : KORCommand(nullptr, std::move(name), mode), behavior_(behavior) {}

@@ -44,133 +44,29 @@ class CADInterface final : public KORPdmAutoObject {
  public:
   CADInterface(KORPdmAutoStateHandle state, int32_t usid)
       : KORPdmAutoObject(u"VtCADInterface", std::move(state)), _usid(usid) {
-    Getter(u"Session", Id::CADInterface::Session, [this](const KORDispatchArgs&) {
-      (void)Core();
-      return KORPdmAutoObjectAnswer(KORPdmMakeSession(State(), _usid));
-    });
-    // (application name, user, password). An empty user and password join a session of this client that is
-    // logged in to the same database already (so a script reaches the session its user opened), and
-    // otherwise ask the PDM's login dialog.
-    StatusMethod(u"UserLogin", Id::CADInterface::UserLogin, 3, 3, [this](const KORDispatchArgs& args) {
-      const std::string user = KORPdmAutoArgText(args, 1);
-      const std::string password = KORPdmAutoArgText(args, 2);
-      KORPdmSession& session = Core();
-      if (user.empty() && password.empty() && session.IsConnected() && !session.IsLoggedIn()) {
-        if (const KORPdmSession* open = LoggedInPeer(session)) {
-          State()->joined[_usid] = open->Usid();
-          return KORPdmStatus::Ok();
-        }
-      }
-      return session.UserLogin(user, password, AskLogin);
-    });
-    // (application name): the integration must be registered in the database and the user logged in.
-    StatusMethod(u"Initialize", Id::CADInterface::Initialize, 1, 1, [this](const KORDispatchArgs& args) {
-      KORPdmSession& session = Core();
-      if (!session.IsLoggedIn()) return KORPdmStatus::Failure("Initialize needs a logged-in user");
-      const std::string name = KORPdmAutoArgText(args, 0);
-      const KORPdmIntegration* integration = session.Database().MetaInfo().Integration(name);
-      if (!integration || !integration->registered)
-        return KORPdmStatus::Failure("the integration " + name + " is not registered");
-      auto& started = SessionState().initializedIntegrations;
-      if (std::find(started.begin(), started.end(), name) == started.end()) started.push_back(name);
-      return KORPdmStatus::Ok();
-    });
-    StatusMethod(u"Terminate", Id::CADInterface::Terminate, 0, 1, [this](const KORDispatchArgs&) {
-      (void)Core();
-      SessionState().initializedIntegrations.clear();
-      SessionState().mainWindow = nullptr;
-      return KORPdmStatus::Ok();
-    });
-    Getter(u"DefaultWorkFolder", Id::CADInterface::DefaultWorkFolder, [this](const KORDispatchArgs&) {
-      return KORPdmAutoText(Core().DefaultWorkFolder());
-    });
-    Getter(u"TemporaryFolder", Id::CADInterface::TemporaryFolder, [this](const KORDispatchArgs&) {
-      return KORPdmAutoText(Core().TemporaryFolder());
-    });
-    Getter(u"IntegrationStore", Id::CADInterface::IntegrationStore, [this](const KORDispatchArgs&) {
-      (void)Core().Database();
-      return KORPdmAutoObjectAnswer(KORPdmMakeIntegrationStore(State(), _usid));
-    });
-    Getter(u"IntegrationGUIStore", Id::CADInterface::IntegrationGUIStore,
-           [this](const KORDispatchArgs& args) { return GetIntegrationGUIStore(args); });
-    // (window handle as a number, use-main-window flag): the owner of the PDM's own dialogs.
-    Method(u"SetMainWindowHandle", Id::CADInterface::SetMainWindowHandle, 1, 2, [this](const KORDispatchArgs& args) {
-      (void)Core();
-      KORVariant handle(args[0]);
-      SessionState().mainWindow =
-          SUCCEEDED(handle.ChangeType(VT_I8)) ? reinterpret_cast<HWND>(static_cast<std::intptr_t>(handle.llVal)) : nullptr;
-      return KORVariant();
-    });
-    // (record list, out object id, out class id): row 0 names the document; its REVISION_STG,
-    // UNDER_OPERATION and STATE are filled in, with CLASS_ID and OBJECT_ID of the object found.
-    StatusMethod(u"FindObject", Id::CADInterface::FindObject, 1, 3, [this](const KORDispatchArgs& args) {
-      KORPdmRecordList& list = KORPdmAutoRecordListArg(args, 0);
-      KORPdmObjectRef ref;
-      if (auto status = Find(list, ref); !status) return status;
-      if (args.size() > 1) args.SetOut(1, KORVariant(LONG(ref.objectId)));
-      if (args.size() > 2) args.SetOut(2, KORVariant(SHORT(ref.classId)));
-      return KORPdmStatus::Ok();
-    });
-    // (record list): the state of the document row 0 names, -1 when the PDM has none.
-    Method(u"GetObjectState", Id::CADInterface::GetObjectState, 1, 1, [this](const KORDispatchArgs& args) {
-      KORPdmRecordList list = KORPdmAutoRecordListArg(args, 0);  // a look-up leaves the caller's list alone
-      KORPdmObjectRef ref;
-      if (!Find(list, ref)) return KORVariant(SHORT(-1));
-      int32_t state = -1;
-      (void)list.GetValueAsInteger(0, "STATE", state);
-      return KORVariant(SHORT(state));
-    });
-    StatusMethod(u"Save", Id::CADInterface::Save, 1, 1, [this](const KORDispatchArgs& args) { return Save(args); });
-    StatusMethod(u"OdmaSave", Id::CADInterface::OdmaSave, 1, 3, [this](const KORDispatchArgs& args) { return OdmaSave(args); });
-    StatusMethod(u"BeginSaveOperation", Id::CADInterface::BeginSaveOperation, 0, 0,
-                 [this](const KORDispatchArgs& args) { return BeginSaveOperation(args); });
-    StatusMethod(u"EndSaveOperation", Id::CADInterface::EndSaveOperation, 0, 0,
-                 [this](const KORDispatchArgs& args) { return EndSaveOperation(args); });
-    // (link class id, mechanism id): the satellite class the links of that class get, or nothing.
-    Method(u"GetSatelliteClassByCLB", Id::CADInterface::SatelliteClassByCLB, 2, 2, [this](const KORDispatchArgs& args) {
-      const int16_t satellite = Core().Database().MetaInfo().SatelliteClass(args.Short(0), args.Short(1));
-      if (!satellite) return KORVariant();
-      return KORPdmAutoObjectAnswer(KORPdmMakeClass(State(), _usid, satellite));
-    });
-    // (class id, object id, operation name): 0 when the operation may run on the object now.
-    StatusMethod(u"IsOperationAllowed", Id::CADInterface::IsOperationAllowed, 3, 3, [this](const KORDispatchArgs& args) {
-      const KORPdmObjectRef ref{args.Short(0), args.Long(1)};
-      return Core().LifeCycle().IsOperationAllowed(ref, KORPdmAutoArgText(args, 2));
-    });
-    // (record list, operation code): 1 when the operation may run now on the document row 0 names, else 0.
-    // A document the PDM does not hold yet may only be saved.
-    Method(u"IsOperationAllowedOnRecord", Id::CADInterface::IsOperationAllowedOnRecord, 2, 2,
-           [this](const KORDispatchArgs& args) {
-             KORPdmRecordList list = KORPdmAutoRecordListArg(args, 0);  // a look-up leaves the caller's list alone
-             const char* operation = OperationOfCode(args.Short(1));
-             if (!operation) return KORVariant(SHORT(0));
-             KORPdmObjectRef ref;
-             if (auto found = Core().ObjectStore().FindObject(list, ref); !found) {
-               if (found.Code() != KORPdmStatusCode::NothingFound) return KORVariant(SHORT(0));
-               return KORVariant(SHORT(std::string_view(operation) == "SAVE" ? 1 : 0));
-             }
-             return KORVariant(SHORT(Core().LifeCycle().IsOperationAllowed(ref, operation).IsOk() ? 1 : 0));
-           });
-    // (item list, behaviour list, attribute list, out list): the children of the document row 0 of the item
-    // list names, one row per link, through links of the behaviours the LINK_BEHAVIOR column lists (all
-    // behaviours when the list has no row); the attribute list's headers name child attributes to add.
-    StatusMethod(u"GetLinkedObjects", Id::CADInterface::GetLinkedObjects, 4, 4, [this](const KORDispatchArgs& args) {
-      KORPdmRecordList item = KORPdmAutoRecordListArg(args, 0);
-      const KORPdmRecordList behaviorList = KORPdmAutoRecordListArg(args, 1);
-      const KORPdmRecordList attributes = KORPdmAutoRecordListArg(args, 2);
-      KORPdmRecordList& out = KORPdmAutoRecordListArg(args, 3);
-      std::vector<std::string> behaviors;
-      for (int row = 0; row < behaviorList.RecordCount(); ++row) {
-        std::string behavior;
-        if (behaviorList.GetValueAsString(row, "LINK_BEHAVIOR", behavior) && !behavior.empty()) behaviors.push_back(behavior);
-      }
-      // Rows without a behaviour ask for nothing: only a list with no row at all means every behaviour.
-      if (behaviorList.RecordCount() > 0 && behaviors.empty()) return KORPdmStatus::Ok();
-      KORPdmObjectRef parent;
-      if (auto status = Core().ObjectStore().FindObject(item, parent); !status) return status;
-      std::vector<KORPdmLink> links;
-      if (auto status = Core().ObjectStore().GetLinks(parent, behaviors, links); !status) return status;
-      return FillLinkedObjects(links, attributes, out);
+    Register(this, {
+        {kGet, u"Session", Id::CADInterface::Session, 0, 0, &CADInterface::GetSession},
+        {kCall, u"UserLogin", Id::CADInterface::UserLogin, 3, 3, &CADInterface::UserLogin},
+        {kCall, u"Initialize", Id::CADInterface::Initialize, 1, 1, &CADInterface::Initialize},
+        {kCall, u"Terminate", Id::CADInterface::Terminate, 0, 1, &CADInterface::Terminate},
+        {kGet, u"DefaultWorkFolder", Id::CADInterface::DefaultWorkFolder, 0, 0, &CADInterface::GetDefaultWorkFolder},
+        {kGet, u"TemporaryFolder", Id::CADInterface::TemporaryFolder, 0, 0, &CADInterface::GetTemporaryFolder},
+        {kGet, u"IntegrationStore", Id::CADInterface::IntegrationStore, 0, 0, &CADInterface::GetIntegrationStore},
+        {kGet, u"IntegrationGUIStore", Id::CADInterface::IntegrationGUIStore, 0, 0, &CADInterface::GetIntegrationGUIStore},
+        {kCall, u"SetMainWindowHandle", Id::CADInterface::SetMainWindowHandle, 1, 2,
+         &CADInterface::SetMainWindowHandle},
+        {kCall, u"FindObject", Id::CADInterface::FindObject, 1, 3, &CADInterface::FindObject},
+        {kCall, u"GetObjectState", Id::CADInterface::GetObjectState, 1, 1, &CADInterface::GetObjectState},
+        {kCall, u"Save", Id::CADInterface::Save, 1, 1, &CADInterface::Save},
+        {kCall, u"OdmaSave", Id::CADInterface::OdmaSave, 1, 3, &CADInterface::OdmaSave},
+        {kCall, u"BeginSaveOperation", Id::CADInterface::BeginSaveOperation, 0, 0, &CADInterface::BeginSaveOperation},
+        {kCall, u"EndSaveOperation", Id::CADInterface::EndSaveOperation, 0, 0, &CADInterface::EndSaveOperation},
+        {kCall, u"GetSatelliteClassByCLB", Id::CADInterface::SatelliteClassByCLB, 2, 2,
+         &CADInterface::GetSatelliteClassByCLB},
+        {kCall, u"IsOperationAllowed", Id::CADInterface::IsOperationAllowed, 3, 3, &CADInterface::IsOperationAllowed},
+        {kCall, u"IsOperationAllowedOnRecord", Id::CADInterface::IsOperationAllowedOnRecord, 2, 2,
+         &CADInterface::IsOperationAllowedOnRecord},
+        {kCall, u"GetLinkedObjects", Id::CADInterface::GetLinkedObjects, 4, 4, &CADInterface::GetLinkedObjects},
     });
   }
 
@@ -242,6 +138,122 @@ class CADInterface final : public KORPdmAutoObject {
     (void)Core().Database();
     return KORPdmAutoObjectAnswer(KORPdmMakeIntegrationGUIStore(State(), _usid));
   }
+  KORVariant GetSession(const KORDispatchArgs&) {
+    (void)Core();
+    return KORPdmAutoObjectAnswer(KORPdmMakeSession(State(), _usid));
+  }
+  // (application name, user, password). An empty user and password join a session of this client that is
+  // logged in to the same database already (so a script reaches the session its user opened), and
+  // otherwise ask the PDM's login dialog.
+  KORPdmStatus UserLogin(const KORDispatchArgs& args) {
+    const std::string user = KORPdmAutoArgText(args, 1);
+    const std::string password = KORPdmAutoArgText(args, 2);
+    KORPdmSession& session = Core();
+    if (user.empty() && password.empty() && session.IsConnected() && !session.IsLoggedIn()) {
+      if (const KORPdmSession* open = LoggedInPeer(session)) {
+        State()->joined[_usid] = open->Usid();
+        return KORPdmStatus::Ok();
+      }
+    }
+    return session.UserLogin(user, password, AskLogin);
+  }
+  // (application name): the integration must be registered in the database and the user logged in.
+  KORPdmStatus Initialize(const KORDispatchArgs& args) {
+    KORPdmSession& session = Core();
+    if (!session.IsLoggedIn()) return KORPdmStatus::Failure("Initialize needs a logged-in user");
+    const std::string name = KORPdmAutoArgText(args, 0);
+    const KORPdmIntegration* integration = session.Database().MetaInfo().Integration(name);
+    if (!integration || !integration->registered)
+      return KORPdmStatus::Failure("the integration " + name + " is not registered");
+    auto& started = SessionState().initializedIntegrations;
+    if (std::find(started.begin(), started.end(), name) == started.end()) started.push_back(name);
+    return KORPdmStatus::Ok();
+  }
+  KORPdmStatus Terminate(const KORDispatchArgs&) {
+    (void)Core();
+    SessionState().initializedIntegrations.clear();
+    SessionState().mainWindow = nullptr;
+    return KORPdmStatus::Ok();
+  }
+  KORVariant GetDefaultWorkFolder(const KORDispatchArgs&) { return KORPdmAutoText(Core().DefaultWorkFolder()); }
+  KORVariant GetTemporaryFolder(const KORDispatchArgs&) { return KORPdmAutoText(Core().TemporaryFolder()); }
+  KORVariant GetIntegrationStore(const KORDispatchArgs&) {
+    (void)Core().Database();
+    return KORPdmAutoObjectAnswer(KORPdmMakeIntegrationStore(State(), _usid));
+  }
+  // (window handle as a number, use-main-window flag): the owner of the PDM's own dialogs.
+  KORVariant SetMainWindowHandle(const KORDispatchArgs& args) {
+    (void)Core();
+    KORVariant handle(args[0]);
+    SessionState().mainWindow =
+        SUCCEEDED(handle.ChangeType(VT_I8)) ? reinterpret_cast<HWND>(static_cast<std::intptr_t>(handle.llVal)) : nullptr;
+    return KORVariant();
+  }
+  // (record list, out object id, out class id): row 0 names the document; its REVISION_STG,
+  // UNDER_OPERATION and STATE are filled in, with CLASS_ID and OBJECT_ID of the object found.
+  KORPdmStatus FindObject(const KORDispatchArgs& args) {
+    KORPdmRecordList& list = KORPdmAutoRecordListArg(args, 0);
+    KORPdmObjectRef ref;
+    if (auto status = Find(list, ref); !status) return status;
+    if (args.size() > 1) args.SetOut(1, KORVariant(LONG(ref.objectId)));
+    if (args.size() > 2) args.SetOut(2, KORVariant(SHORT(ref.classId)));
+    return KORPdmStatus::Ok();
+  }
+  // (record list): the state of the document row 0 names, -1 when the PDM has none.
+  KORVariant GetObjectState(const KORDispatchArgs& args) {
+    KORPdmRecordList list = KORPdmAutoRecordListArg(args, 0);  // a look-up leaves the caller's list alone
+    KORPdmObjectRef ref;
+    if (!Find(list, ref)) return KORVariant(SHORT(-1));
+    int32_t state = -1;
+    (void)list.GetValueAsInteger(0, "STATE", state);
+    return KORVariant(SHORT(state));
+  }
+  // (link class id, mechanism id): the satellite class the links of that class get, or nothing.
+  KORVariant GetSatelliteClassByCLB(const KORDispatchArgs& args) {
+    const int16_t satellite = Core().Database().MetaInfo().SatelliteClass(args.Short(0), args.Short(1));
+    if (!satellite) return KORVariant();
+    return KORPdmAutoObjectAnswer(KORPdmMakeClass(State(), _usid, satellite));
+  }
+  // (class id, object id, operation name): 0 when the operation may run on the object now.
+  KORPdmStatus IsOperationAllowed(const KORDispatchArgs& args) {
+    const KORPdmObjectRef ref{args.Short(0), args.Long(1)};
+    return Core().LifeCycle().IsOperationAllowed(ref, KORPdmAutoArgText(args, 2));
+  }
+  // (record list, operation code): 1 when the operation may run now on the document row 0 names, else 0.
+  // A document the PDM does not hold yet may only be saved.
+  KORVariant IsOperationAllowedOnRecord(const KORDispatchArgs& args) {
+    KORPdmRecordList list = KORPdmAutoRecordListArg(args, 0);  // a look-up leaves the caller's list alone
+    const char* operation = OperationOfCode(args.Short(1));
+    if (!operation) return KORVariant(SHORT(0));
+    KORPdmObjectRef ref;
+    if (auto found = Core().ObjectStore().FindObject(list, ref); !found) {
+      if (found.Code() != KORPdmStatusCode::NothingFound) return KORVariant(SHORT(0));
+      return KORVariant(SHORT(std::string_view(operation) == "SAVE" ? 1 : 0));
+    }
+    return KORVariant(SHORT(Core().LifeCycle().IsOperationAllowed(ref, operation).IsOk() ? 1 : 0));
+  }
+  // (item list, behaviour list, attribute list, out list): the children of the document row 0 of the item
+  // list names, one row per link, through links of the behaviours the LINK_BEHAVIOR column lists (all
+  // behaviours when the list has no row); the attribute list's headers name child attributes to add.
+  KORPdmStatus GetLinkedObjects(const KORDispatchArgs& args) {
+    KORPdmRecordList item = KORPdmAutoRecordListArg(args, 0);
+    const KORPdmRecordList behaviorList = KORPdmAutoRecordListArg(args, 1);
+    const KORPdmRecordList attributes = KORPdmAutoRecordListArg(args, 2);
+    KORPdmRecordList& out = KORPdmAutoRecordListArg(args, 3);
+    std::vector<std::string> behaviors;
+    for (int row = 0; row < behaviorList.RecordCount(); ++row) {
+      std::string behavior;
+      if (behaviorList.GetValueAsString(row, "LINK_BEHAVIOR", behavior) && !behavior.empty()) behaviors.push_back(behavior);
+    }
+    // Rows without a behaviour ask for nothing: only a list with no row at all means every behaviour.
+    if (behaviorList.RecordCount() > 0 && behaviors.empty()) return KORPdmStatus::Ok();
+    KORPdmObjectRef parent;
+    if (auto status = Core().ObjectStore().FindObject(item, parent); !status) return status;
+    std::vector<KORPdmLink> links;
+    if (auto status = Core().ObjectStore().GetLinks(parent, behaviors, links); !status) return status;
+    return FillLinkedObjects(links, attributes, out);
+  }
+
   // The life-cycle operation behind a code of the CAD-integration calls; null for a code of none.
   static const char* OperationOfCode(short code) {
     static const char* const names[] = {"SAVE", "CHECKOUT", "CHECKIN", "APPROVE", "NEWRELEASE", "FREEZE"};

@@ -23,19 +23,24 @@ struct CatalogueFile {
 class File final : public KORPdmAutoObject {
  public:
   File(KORPdmAutoStateHandle state, CatalogueFile file) : KORPdmAutoObject(u"VtFile", std::move(state)), _file(std::move(file)) {
-    Getter(u"Path", Id::File::Path, [this](const KORDispatchArgs&) { return KORPdmAutoText(_file.path); });
-    Getter(u"FileVersion", Id::File::FileVersion, [this](const KORDispatchArgs&) { return KORVariant(LONG(_file.version)); });
-    Getter(u"FileId", Id::File::FileId, [this](const KORDispatchArgs&) { return KORPdmAutoText(_file.fileId); });
-    Getter(u"PrimaryComponentName", Id::File::PrimaryComponentName, [this](const KORDispatchArgs&) {
-      return KORPdmAutoText(_file.component);
-    });
-    Getter(u"ExistsInCatalog", Id::File::ExistsInCatalog, [this](const KORDispatchArgs&) { return KORVariant(_file.inCatalogue); });
-    Getter(u"ExistsInFileSystem", Id::File::ExistsInFileSystem, [this](const KORDispatchArgs&) {
-      return KORVariant(_file.onDisk);
+    Register(this, {
+        {kGet, u"Path", Id::File::Path, 0, 0, &File::GetPath},
+        {kGet, u"FileVersion", Id::File::FileVersion, 0, 0, &File::GetFileVersion},
+        {kGet, u"FileId", Id::File::FileId, 0, 0, &File::GetFileId},
+        {kGet, u"PrimaryComponentName", Id::File::PrimaryComponentName, 0, 0, &File::GetPrimaryComponentName},
+        {kGet, u"ExistsInCatalog", Id::File::ExistsInCatalog, 0, 0, &File::GetExistsInCatalog},
+        {kGet, u"ExistsInFileSystem", Id::File::ExistsInFileSystem, 0, 0, &File::GetExistsInFileSystem},
     });
   }
 
  private:
+  KORVariant GetPath(const KORDispatchArgs&) { return KORPdmAutoText(_file.path); }
+  KORVariant GetFileVersion(const KORDispatchArgs&) { return KORVariant(LONG(_file.version)); }
+  KORVariant GetFileId(const KORDispatchArgs&) { return KORPdmAutoText(_file.fileId); }
+  KORVariant GetPrimaryComponentName(const KORDispatchArgs&) { return KORPdmAutoText(_file.component); }
+  KORVariant GetExistsInCatalog(const KORDispatchArgs&) { return KORVariant(_file.inCatalogue); }
+  KORVariant GetExistsInFileSystem(const KORDispatchArgs&) { return KORVariant(_file.onDisk); }
+
   CatalogueFile _file;
 };
 
@@ -44,16 +49,21 @@ class ResultItem final : public KORPdmAutoObject {
  public:
   ResultItem(KORPdmAutoStateHandle state, CatalogueFile file)
       : KORPdmAutoObject(u"VtResultItem", std::move(state)), _file(std::move(file)) {
-    Getter(u"ReturnCode", Id::ResultItem::ReturnCode, [this](const KORDispatchArgs&) {
-      return KORVariant(LONG(_file.inCatalogue ? 0 : _file.onDisk ? 1 : 2));
-    });
-    Getter(u"VtFile", Id::ResultItem::VtFile, [this](const KORDispatchArgs&) {
-      if (!_file.inCatalogue && !_file.onDisk) return KORVariant();
-      return KORPdmAutoObjectAnswer(KORPdmAutoMake<File>(State(), _file));
+    Register(this, {
+        {kGet, u"ReturnCode", Id::ResultItem::ReturnCode, 0, 0, &ResultItem::GetReturnCode},
+        {kGet, u"VtFile", Id::ResultItem::VtFile, 0, 0, &ResultItem::GetVtFile},
     });
   }
 
  private:
+  KORVariant GetReturnCode(const KORDispatchArgs&) {
+    return KORVariant(LONG(_file.inCatalogue ? 0 : _file.onDisk ? 1 : 2));
+  }
+  KORVariant GetVtFile(const KORDispatchArgs&) {
+    if (!_file.inCatalogue && !_file.onDisk) return KORVariant();
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<File>(State(), _file));
+  }
+
   CatalogueFile _file;
 };
 
@@ -61,18 +71,20 @@ class ResultItems final : public KORPdmAutoObject {
  public:
   ResultItems(KORPdmAutoStateHandle state, std::vector<CatalogueFile> files)
       : KORPdmAutoObject(u"VtResultItems", std::move(state)), _files(std::move(files)) {
-    Getter(u"Count", Id::ResultItems::Count, [this](const KORDispatchArgs&) { return KORVariant(LONG(_files.size())); });
-    Getter(
-        u"Item", Id::ResultItems::Item,
-        [this](const KORDispatchArgs& args) {
-          const LONG index = args.Long(0);
-          if (index < 0 || index >= LONG(_files.size())) throw KORAutomationError(DISP_E_BADINDEX, u"no result at that index");
-          return KORPdmAutoObjectAnswer(KORPdmAutoMake<ResultItem>(State(), _files[static_cast<size_t>(index)]));
-        },
-        1);
+    Register(this, {
+        {kGet, u"Count", Id::ResultItems::Count, 0, 0, &ResultItems::GetCount},
+        {kGet, u"Item", Id::ResultItems::Item, 1, 1, &ResultItems::GetItem},
+    });
   }
 
  private:
+  KORVariant GetCount(const KORDispatchArgs&) { return KORVariant(LONG(_files.size())); }
+  KORVariant GetItem(const KORDispatchArgs& args) {
+    const LONG index = args.Long(0);
+    if (index < 0 || index >= LONG(_files.size())) throw KORAutomationError(DISP_E_BADINDEX, u"no result at that index");
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<ResultItem>(State(), _files[static_cast<size_t>(index)]));
+  }
+
   std::vector<CatalogueFile> _files;
 };
 
@@ -80,22 +92,29 @@ class ResultItems final : public KORPdmAutoObject {
 class FileIdentifiers final : public KORPdmAutoObject {
  public:
   explicit FileIdentifiers(KORPdmAutoStateHandle state) : KORPdmAutoObject(u"VtFileIdentifiers", std::move(state)) {
-    Getter(u"KeyType", Id::FileIdentifiers::KeyType, [this](const KORDispatchArgs&) { return KORVariant(SHORT(_keyType)); });
-    Setter(u"KeyType", Id::FileIdentifiers::KeyType, [this](const KORDispatchArgs& args) {
-      const SHORT type = args.Short(0);
-      if (type != 0) throw KORAutomationError(E_INVALIDARG, u"files are known by their path only (key type 0)");
-      _keyType = type;
-      return KORVariant();
-    });
-    Getter(u"Count", Id::FileIdentifiers::Count, [this](const KORDispatchArgs&) { return KORVariant(LONG(paths.size())); });
-    Method(u"Add", Id::FileIdentifiers::Add, 1, 1, [this](const KORDispatchArgs& args) {
-      paths.push_back(KORPdmAutoArgText(args, 0));
-      return KORVariant();
+    Register(this, {
+        {kGet, u"KeyType", Id::FileIdentifiers::KeyType, 0, 0, &FileIdentifiers::GetKeyType},
+        {kPut, u"KeyType", Id::FileIdentifiers::KeyType, 0, 0, &FileIdentifiers::PutKeyType},
+        {kGet, u"Count", Id::FileIdentifiers::Count, 0, 0, &FileIdentifiers::GetCount},
+        {kCall, u"Add", Id::FileIdentifiers::Add, 1, 1, &FileIdentifiers::Add},
     });
   }
   std::vector<std::string> paths;
 
  private:
+  KORVariant GetKeyType(const KORDispatchArgs&) { return KORVariant(SHORT(_keyType)); }
+  KORVariant PutKeyType(const KORDispatchArgs& args) {
+    const SHORT type = args.Short(0);
+    if (type != 0) throw KORAutomationError(E_INVALIDARG, u"files are known by their path only (key type 0)");
+    _keyType = type;
+    return KORVariant();
+  }
+  KORVariant GetCount(const KORDispatchArgs&) { return KORVariant(LONG(paths.size())); }
+  KORVariant Add(const KORDispatchArgs& args) {
+    paths.push_back(KORPdmAutoArgText(args, 0));
+    return KORVariant();
+  }
+
   SHORT _keyType = 0;
 };
 
@@ -108,30 +127,39 @@ class RetrieveFilter final : public KORPdmAutoObject {
 class FileCatalog final : public KORPdmAutoObject {
  public:
   FileCatalog(KORPdmAutoStateHandle state, int32_t usid) : KORPdmAutoObject(u"VtFileCatalog", std::move(state)), _usid(usid) {
-    Method(u"NewVtFileIdentifiers", Id::FileCatalog::NewVtFileIdentifiers, 0, 0, [this](const KORDispatchArgs&) {
-      return KORPdmAutoObjectAnswer(KORPdmAutoMake<FileIdentifiers>(State()));
-    });
-    Method(u"NewVtRetrieveFilter", Id::FileCatalog::NewVtRetrieveFilter, 0, 0, [this](const KORDispatchArgs&) {
-      return KORPdmAutoObjectAnswer(KORPdmAutoMake<RetrieveFilter>(State()));
-    });
-    // (identifiers, filter): one result per identifier, in order.
-    Method(u"GetFileItems", Id::FileCatalog::FileItems, 1, 2, [this](const KORDispatchArgs& args) {
-      FileIdentifiers* identifiers = KORPdmAutoNativeOf<FileIdentifiers>(args.Dispatch(0).Get());
-      if (!identifiers) throw KORDispatchArgumentError{0, DISP_E_TYPEMISMATCH};
-      std::vector<CatalogueFile> files;
-      for (const auto& path : identifiers->paths) files.push_back(Look(path));
-      return KORPdmAutoObjectAnswer(KORPdmAutoMake<ResultItems>(State(), std::move(files)));
-    });
-    // (folder): whether the folder lies in the session's work folder, which its users share.
-    Method(u"IsPartOfSharedWorkspace", Id::FileCatalog::IsPartOfSharedWorkspace, 1, 1, [this](const KORDispatchArgs& args) {
-      const fs::path work = fs::weakly_canonical(State()->Session(_usid).DefaultWorkFolder());
-      const fs::path folder = fs::weakly_canonical(fs::path(KORPdmAutoArgText(args, 0)));
-      const auto relative = folder.lexically_relative(work);
-      return KORVariant(!relative.empty() && *relative.begin() != "..");
+    Register(this, {
+        {kCall, u"NewVtFileIdentifiers", Id::FileCatalog::NewVtFileIdentifiers, 0, 0,
+         &FileCatalog::NewVtFileIdentifiers},
+        {kCall, u"NewVtRetrieveFilter", Id::FileCatalog::NewVtRetrieveFilter, 0, 0, &FileCatalog::NewVtRetrieveFilter},
+        {kCall, u"GetFileItems", Id::FileCatalog::FileItems, 1, 2, &FileCatalog::GetFileItems},
+        {kCall, u"IsPartOfSharedWorkspace", Id::FileCatalog::IsPartOfSharedWorkspace, 1, 1,
+         &FileCatalog::IsPartOfSharedWorkspace},
     });
   }
 
  private:
+  KORVariant NewVtFileIdentifiers(const KORDispatchArgs&) {
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<FileIdentifiers>(State()));
+  }
+  KORVariant NewVtRetrieveFilter(const KORDispatchArgs&) {
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<RetrieveFilter>(State()));
+  }
+  // (identifiers, filter): one result per identifier, in order.
+  KORVariant GetFileItems(const KORDispatchArgs& args) {
+    FileIdentifiers* identifiers = KORPdmAutoNativeOf<FileIdentifiers>(args.Dispatch(0).Get());
+    if (!identifiers) throw KORDispatchArgumentError{0, DISP_E_TYPEMISMATCH};
+    std::vector<CatalogueFile> files;
+    for (const auto& path : identifiers->paths) files.push_back(Look(path));
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<ResultItems>(State(), std::move(files)));
+  }
+  // (folder): whether the folder lies in the session's work folder, which its users share.
+  KORVariant IsPartOfSharedWorkspace(const KORDispatchArgs& args) {
+    const fs::path work = fs::weakly_canonical(State()->Session(_usid).DefaultWorkFolder());
+    const fs::path folder = fs::weakly_canonical(fs::path(KORPdmAutoArgText(args, 0)));
+    const auto relative = folder.lexically_relative(work);
+    return KORVariant(!relative.empty() && *relative.begin() != "..");
+  }
+
   CatalogueFile Look(const std::string& path) const {
     KORPdmSession& session = State()->Session(_usid);
     CatalogueFile file;
@@ -156,21 +184,26 @@ class ClientContext final : public KORPdmAutoObject {
 
  public:
   ClientContext(KORPdmAutoStateHandle state, int32_t usid) : KORPdmAutoObject(u"VtClientContext", std::move(state)), _usid(usid) {
-    Getter(u"FileCatalog", Id::ClientContext::FileCatalog, [this](const KORDispatchArgs&) {
-      (void)State()->Session(_usid).User();
-      return KORPdmAutoObjectAnswer(KORPdmAutoMake<FileCatalog>(State(), _usid));
-    });
-    // (application name): the context serves that integration; an empty name is refused.
-    StatusMethod(u"Initialize", Id::ClientContext::Initialize, 1, 1, [this](const KORDispatchArgs& args) {
-      (void)State()->Session(_usid);
-      const std::string name = KORPdmAutoArgText(args, 0);
-      if (name.empty()) return KORPdmStatus::Failure("a client context serves a named application");
-      _application = name;
-      return KORPdmStatus::Ok();
+    Register(this, {
+        {kGet, u"FileCatalog", Id::ClientContext::FileCatalog, 0, 0, &ClientContext::GetFileCatalog},
+        {kCall, u"Initialize", Id::ClientContext::Initialize, 1, 1, &ClientContext::Initialize},
     });
   }
 
  private:
+  KORVariant GetFileCatalog(const KORDispatchArgs&) {
+    (void)State()->Session(_usid).User();
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<FileCatalog>(State(), _usid));
+  }
+  // (application name): the context serves that integration; an empty name is refused.
+  KORPdmStatus Initialize(const KORDispatchArgs& args) {
+    (void)State()->Session(_usid);
+    const std::string name = KORPdmAutoArgText(args, 0);
+    if (name.empty()) return KORPdmStatus::Failure("a client context serves a named application");
+    _application = name;
+    return KORPdmStatus::Ok();
+  }
+
   int32_t _usid;
 };
 
@@ -178,13 +211,18 @@ class ClientContextService final : public KORPdmAutoObject {
  public:
   ClientContextService(KORPdmAutoStateHandle state, int32_t usid)
       : KORPdmAutoObject(u"VtClientContextService", std::move(state)), _usid(usid) {
-    Method(u"GetClientContext", Id::ClientContextService::ClientContext, 0, 0, [this](const KORDispatchArgs&) {
-      (void)State()->Session(_usid);
-      return KORPdmAutoObjectAnswer(KORPdmAutoMake<ClientContext>(State(), _usid));
+    Register(this, {
+        {kCall, u"GetClientContext", Id::ClientContextService::ClientContext, 0, 0,
+         &ClientContextService::GetClientContext},
     });
   }
 
  private:
+  KORVariant GetClientContext(const KORDispatchArgs&) {
+    (void)State()->Session(_usid);
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<ClientContext>(State(), _usid));
+  }
+
   int32_t _usid;
 };
 

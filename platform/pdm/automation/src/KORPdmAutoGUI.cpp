@@ -96,16 +96,17 @@ const KORPdmRecordList* OptionalList(const KORDispatchArgs& args, std::size_t i)
 class GUIStore final : public KORPdmAutoObject {
  public:
   GUIStore(KORPdmAutoStateHandle state, int32_t usid) : KORPdmAutoObject(u"VtGUIStore", std::move(state)), _usid(usid) {
-    // (objects, parameters, results, show dialog).
-    StatusMethod(u"MultipleCheckOut", Id::GUIStore::MultipleCheckOut, 1, 4, [this](const KORDispatchArgs& args) {
-      return Run("CHECKOUT", args);
-    });
-    StatusMethod(u"MultipleNewRelease", Id::GUIStore::MultipleNewRelease, 1, 4, [this](const KORDispatchArgs& args) {
-      return Run("NEWRELEASE", args);
+    Register(this, {
+        {kCall, u"MultipleCheckOut", Id::GUIStore::MultipleCheckOut, 1, 4, &GUIStore::MultipleCheckOut},
+        {kCall, u"MultipleNewRelease", Id::GUIStore::MultipleNewRelease, 1, 4, &GUIStore::MultipleNewRelease},
     });
   }
 
  private:
+  // (objects, parameters, results, show dialog).
+  KORPdmStatus MultipleCheckOut(const KORDispatchArgs& args) { return Run("CHECKOUT", args); }
+  KORPdmStatus MultipleNewRelease(const KORDispatchArgs& args) { return Run("NEWRELEASE", args); }
+
   KORPdmStatus Run(const std::string& operation, const KORDispatchArgs& args) const {
     KORPdmRecordList* results = args.size() > 2 && !args.IsMissing(2) && args.Dispatch(2) ? &KORPdmAutoRecordListArg(args, 2) : nullptr;
     const bool dialog = args.size() > 3 && !args.IsMissing(3) ? args.Bool(3) : true;
@@ -124,45 +125,55 @@ class ViewWindow final : public KORPdmAutoObject {
  public:
   ViewWindow(KORPdmAutoStateHandle state, int32_t usid, KORPdmViewWindowHandle window)
       : KORPdmAutoObject(u"VtViewWindow", std::move(state)), _usid(usid), _window(std::move(window)) {
-    // Closing a window that is closed already changes nothing.
-    Method(u"Close", Id::ViewWindow::Close, 0, 0, [this](const KORDispatchArgs&) {
-      KORPdmCloseViewWindow(State(), _usid, _window);
-      return KORVariant();
-    });
-    Getter(u"Style", Id::ViewWindow::Style, [this](const KORDispatchArgs&) { return KORVariant(LONG(Open().style)); });
-    Setter(u"Style", Id::ViewWindow::Style, [this](const KORDispatchArgs& args) {
-      Open().style = args.Long(0);
-      return KORVariant();
-    });
-    Getter(u"Title", Id::ViewWindow::Title, [this](const KORDispatchArgs&) {
-      char16_t text[512] = {};
-      GetWindowTextW(Open().window, text, 512);
-      return KORVariant(std::u16string_view(text));
-    });
-    Setter(u"Title", Id::ViewWindow::Title, [this](const KORDispatchArgs& args) {
-      const std::u16string title = args.String(0);
-      SetWindowTextW(Open().window, title.c_str());
-      return KORVariant();
-    });
-    Getter(u"WindowState", Id::ViewWindow::WindowState, [this](const KORDispatchArgs&) {
-      HWND window = Open().window;
-      if (!IsWindowVisible(window)) return KORVariant(WindowHidden);
-      if (IsIconic(window)) return KORVariant(WindowMinimised);
-      return KORVariant(IsZoomed(window) ? WindowMaximised : WindowNormal);
-    });
-    Setter(u"WindowState", Id::ViewWindow::WindowState, [this](const KORDispatchArgs& args) {
-      static constexpr int commands[] = {SW_HIDE, SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED};
-      const LONG value = args.Long(0);
-      if (value < WindowHidden || value > WindowMaximised)
-        throw KORAutomationError(E_INVALIDARG, u"no window state " + KORPdmAutoWide(std::to_string(value)));
-      HWND window = Open().window;
-      if (!IsWindow(window)) throw KORAutomationError(E_FAIL, u"the view window has no window any more");
-      ShowWindow(window, commands[value]);
-      return KORVariant();
+    Register(this, {
+        {kCall, u"Close", Id::ViewWindow::Close, 0, 0, &ViewWindow::Close},
+        {kGet, u"Style", Id::ViewWindow::Style, 0, 0, &ViewWindow::GetStyle},
+        {kPut, u"Style", Id::ViewWindow::Style, 0, 0, &ViewWindow::PutStyle},
+        {kGet, u"Title", Id::ViewWindow::Title, 0, 0, &ViewWindow::GetTitle},
+        {kPut, u"Title", Id::ViewWindow::Title, 0, 0, &ViewWindow::PutTitle},
+        {kGet, u"WindowState", Id::ViewWindow::WindowState, 0, 0, &ViewWindow::GetWindowState},
+        {kPut, u"WindowState", Id::ViewWindow::WindowState, 0, 0, &ViewWindow::PutWindowState},
     });
   }
 
  private:
+  // Closing a window that is closed already changes nothing.
+  KORVariant Close(const KORDispatchArgs&) {
+    KORPdmCloseViewWindow(State(), _usid, _window);
+    return KORVariant();
+  }
+  KORVariant GetStyle(const KORDispatchArgs&) { return KORVariant(LONG(Open().style)); }
+  KORVariant PutStyle(const KORDispatchArgs& args) {
+    Open().style = args.Long(0);
+    return KORVariant();
+  }
+  KORVariant GetTitle(const KORDispatchArgs&) {
+    char16_t text[512] = {};
+    GetWindowTextW(Open().window, text, 512);
+    return KORVariant(std::u16string_view(text));
+  }
+  KORVariant PutTitle(const KORDispatchArgs& args) {
+    const std::u16string title = args.String(0);
+    SetWindowTextW(Open().window, title.c_str());
+    return KORVariant();
+  }
+  KORVariant GetWindowState(const KORDispatchArgs&) {
+    HWND window = Open().window;
+    if (!IsWindowVisible(window)) return KORVariant(WindowHidden);
+    if (IsIconic(window)) return KORVariant(WindowMinimised);
+    return KORVariant(IsZoomed(window) ? WindowMaximised : WindowNormal);
+  }
+  KORVariant PutWindowState(const KORDispatchArgs& args) {
+    static constexpr int commands[] = {SW_HIDE, SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED};
+    const LONG value = args.Long(0);
+    if (value < WindowHidden || value > WindowMaximised)
+      throw KORAutomationError(E_INVALIDARG, u"no window state " + KORPdmAutoWide(std::to_string(value)));
+    HWND window = Open().window;
+    if (!IsWindow(window)) throw KORAutomationError(E_FAIL, u"the view window has no window any more");
+    ShowWindow(window, commands[value]);
+    return KORVariant();
+  }
+
   KORPdmViewWindowState& Open() const {
     if (_window->closed) throw KORAutomationError(E_FAIL, u"the view window is closed");
     return *_window;
@@ -180,20 +191,22 @@ KORVariant ViewWindowAnswer(const KORPdmAutoStateHandle& state, int32_t usid, KO
 class ViewWindows final : public KORPdmAutoObject {
  public:
   ViewWindows(KORPdmAutoStateHandle state, int32_t usid) : KORPdmAutoObject(u"VtViewWindows", std::move(state)), _usid(usid) {
-    Getter(u"Count", Id::Collection::Count, [this](const KORDispatchArgs&) { return KORVariant(LONG(Open().size())); });
-    Getter(
-        u"Item", Id::Collection::Item,
-        [this](const KORDispatchArgs& args) {
-          const auto& open = Open();
-          const LONG index = args.Long(0);
-          if (index < 0 || index >= LONG(open.size()))
-            throw KORAutomationError(DISP_E_BADINDEX, u"no view window at index " + KORPdmAutoWide(std::to_string(index)));
-          return ViewWindowAnswer(State(), _usid, open[static_cast<std::size_t>(index)]);
-        },
-        1);
+    Register(this, {
+        {kGet, u"Count", Id::Collection::Count, 0, 0, &ViewWindows::GetCount},
+        {kGet, u"Item", Id::Collection::Item, 1, 1, &ViewWindows::GetItem},
+    });
   }
 
  private:
+  KORVariant GetCount(const KORDispatchArgs&) { return KORVariant(LONG(Open().size())); }
+  KORVariant GetItem(const KORDispatchArgs& args) {
+    const auto& open = Open();
+    const LONG index = args.Long(0);
+    if (index < 0 || index >= LONG(open.size()))
+      throw KORAutomationError(DISP_E_BADINDEX, u"no view window at index " + KORPdmAutoWide(std::to_string(index)));
+    return ViewWindowAnswer(State(), _usid, open[static_cast<std::size_t>(index)]);
+  }
+
   const std::vector<KORPdmViewWindowHandle>& Open() const {
     (void)State()->Session(_usid);
     return State()->SessionState(_usid).viewWindows;
@@ -207,35 +220,42 @@ class LifeCycleView final : public KORPdmAutoObject {
  public:
   LifeCycleView(KORPdmAutoStateHandle state, int32_t usid)
       : KORPdmAutoObject(u"VtLifeCycleView", std::move(state)), _usid(usid), _parameters(KORPdmMakeRecordList(State())) {
-    Getter(u"Parameters", Id::LifeCycleView::Parameters, [this](const KORDispatchArgs&) {
-      return KORPdmAutoObjectAnswer(_parameters);
-    });
-    Setter(u"Objects", Id::LifeCycleView::Objects, [this](const KORDispatchArgs& args) {
-      _objects = KORPdmAutoObjectsArg(State(), args, 0);
-      return KORVariant();
-    });
-    Setter(u"Mode", Id::LifeCycleView::Mode, [this](const KORDispatchArgs& args) {
-      _mode = args.Long(0);
-      return KORVariant();
-    });
-    Getter(u"Mode", Id::LifeCycleView::Mode, [this](const KORDispatchArgs&) { return KORVariant(_mode); });
-    // The operation as an operation object of the meta information, or its name.
-    Setter(u"Operation", Id::LifeCycleView::Operation, [this](const KORDispatchArgs& args) {
-      if (args[0].Type() == VT_DISPATCH) {
-        KORDispatchDriver operation(args.Dispatch(0));
-        _operation = KORPdmAutoNarrow(operation.GetProperty(Id::Operation::Name).ToString());
-      } else {
-        _operation = KORPdmAutoArgText(args, 0);
-      }
-      return KORVariant();
-    });
-    StatusMethod(u"Run", Id::LifeCycleView::Run, 0, 0, [this](const KORDispatchArgs&) {
-      if (!_window || _window->closed) _window = KORPdmOpenViewWindow(State(), _usid, KORPdmAutoWide(_operation), 0);
-      return RunMultiple(State(), _usid, _operation, _objects, KORPdmAutoRecordListOf(_parameters.Get()), nullptr, false);
+    Register(this, {
+        {kGet, u"Parameters", Id::LifeCycleView::Parameters, 0, 0, &LifeCycleView::GetParameters},
+        {kPut, u"Objects", Id::LifeCycleView::Objects, 0, 0, &LifeCycleView::PutObjects},
+        {kPut, u"Mode", Id::LifeCycleView::Mode, 0, 0, &LifeCycleView::PutMode},
+        {kGet, u"Mode", Id::LifeCycleView::Mode, 0, 0, &LifeCycleView::GetMode},
+        {kPut, u"Operation", Id::LifeCycleView::Operation, 0, 0, &LifeCycleView::PutOperation},
+        {kCall, u"Run", Id::LifeCycleView::Run, 0, 0, &LifeCycleView::Run},
     });
   }
 
  private:
+  KORVariant GetParameters(const KORDispatchArgs&) { return KORPdmAutoObjectAnswer(_parameters); }
+  KORVariant PutObjects(const KORDispatchArgs& args) {
+    _objects = KORPdmAutoObjectsArg(State(), args, 0);
+    return KORVariant();
+  }
+  KORVariant PutMode(const KORDispatchArgs& args) {
+    _mode = args.Long(0);
+    return KORVariant();
+  }
+  KORVariant GetMode(const KORDispatchArgs&) { return KORVariant(_mode); }
+  // The operation as an operation object of the meta information, or its name.
+  KORVariant PutOperation(const KORDispatchArgs& args) {
+    if (args[0].Type() == VT_DISPATCH) {
+      KORDispatchDriver operation(args.Dispatch(0));
+      _operation = KORPdmAutoNarrow(operation.GetProperty(Id::Operation::Name).ToString());
+    } else {
+      _operation = KORPdmAutoArgText(args, 0);
+    }
+    return KORVariant();
+  }
+  KORPdmStatus Run(const KORDispatchArgs&) {
+    if (!_window || _window->closed) _window = KORPdmOpenViewWindow(State(), _usid, KORPdmAutoWide(_operation), 0);
+    return RunMultiple(State(), _usid, _operation, _objects, KORPdmAutoRecordListOf(_parameters.Get()), nullptr, false);
+  }
+
   int32_t _usid;
   KORComPtr<IDispatch> _parameters;
   std::vector<KORPdmObjectRef> _objects;
@@ -247,25 +267,32 @@ class LifeCycleView final : public KORPdmAutoObject {
 class GUIServices final : public KORPdmAutoObject {
  public:
   GUIServices(KORPdmAutoStateHandle state, int32_t usid) : KORPdmAutoObject(u"VtGUIServices", std::move(state)), _usid(usid) {
-    Getter(u"GUIStore", Id::GUIServices::GUIStore, [this](const KORDispatchArgs&) {
-      (void)State()->Session(_usid).User();
-      return KORPdmAutoObjectAnswer(KORPdmAutoMake<GUIStore>(State(), _usid));
-    });
-    Method(u"NewLifeCycleView", Id::GUIServices::NewLifeCycleView, 0, 0, [this](const KORDispatchArgs&) {
-      (void)State()->Session(_usid).User();
-      return KORPdmAutoObjectAnswer(KORPdmAutoMake<LifeCycleView>(State(), _usid));
-    });
-    Method(u"NewViewWindow", Id::GUIServices::NewViewWindow, 0, 0, [this](const KORDispatchArgs&) {
-      (void)State()->Session(_usid).User();
-      return ViewWindowAnswer(State(), _usid, KORPdmOpenViewWindow(State(), _usid, u"", 1));
-    });
-    Getter(u"ViewWindows", Id::GUIServices::ViewWindows, [this](const KORDispatchArgs&) {
-      (void)State()->Session(_usid);
-      return KORPdmAutoObjectAnswer(KORPdmAutoMake<ViewWindows>(State(), _usid));
+    Register(this, {
+        {kGet, u"GUIStore", Id::GUIServices::GUIStore, 0, 0, &GUIServices::GetGUIStore},
+        {kCall, u"NewLifeCycleView", Id::GUIServices::NewLifeCycleView, 0, 0, &GUIServices::NewLifeCycleView},
+        {kCall, u"NewViewWindow", Id::GUIServices::NewViewWindow, 0, 0, &GUIServices::NewViewWindow},
+        {kGet, u"ViewWindows", Id::GUIServices::ViewWindows, 0, 0, &GUIServices::GetViewWindows},
     });
   }
 
  private:
+  KORVariant GetGUIStore(const KORDispatchArgs&) {
+    (void)State()->Session(_usid).User();
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<GUIStore>(State(), _usid));
+  }
+  KORVariant NewLifeCycleView(const KORDispatchArgs&) {
+    (void)State()->Session(_usid).User();
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<LifeCycleView>(State(), _usid));
+  }
+  KORVariant NewViewWindow(const KORDispatchArgs&) {
+    (void)State()->Session(_usid).User();
+    return ViewWindowAnswer(State(), _usid, KORPdmOpenViewWindow(State(), _usid, u"", 1));
+  }
+  KORVariant GetViewWindows(const KORDispatchArgs&) {
+    (void)State()->Session(_usid);
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<ViewWindows>(State(), _usid));
+  }
+
   int32_t _usid;
 };
 

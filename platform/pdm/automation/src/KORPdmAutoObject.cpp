@@ -93,19 +93,26 @@ KORPdmAutoCollection::KORPdmAutoCollection(std::u16string source, KORPdmAutoStat
       _count(count),
       _make(std::move(make)),
       _indexOfName(std::move(indexOfName)) {
-  Getter(u"Count", KORVtDispId::Collection::Count, [this](const KORDispatchArgs&) { return KORVariant(LONG(_count)); });
-  Getter(
-      u"Item", KORVtDispId::Collection::Item,
-      [this](const KORDispatchArgs& args) {
-        const LONG index = args.Long(0);
-        if (index < 0 || index >= _count)
-          throw KORAutomationError(DISP_E_BADINDEX, u"no item at index " + KORPdmAutoWide(std::to_string(index)));
-        return _make(index);
-      },
-      1);
+  Register(this, {
+      {kGet, u"Count", KORVtDispId::Collection::Count, 0, 0, &KORPdmAutoCollection::GetCount},
+      {kGet, u"Item", KORVtDispId::Collection::Item, 1, 1, &KORPdmAutoCollection::GetItem},
+  });
   if (_indexOfName)
-    Method(u"ItemByName", KORVtDispId::Collection::ItemByName, 1, 1, [this](const KORDispatchArgs& args) {
-      const int index = _indexOfName(args.String(0));
-      return index < 0 ? KORVariant() : _make(index);
+    Register(this, {
+        {kCall, u"ItemByName", KORVtDispId::Collection::ItemByName, 1, 1, &KORPdmAutoCollection::ItemByName},
     });
+}
+
+KORVariant KORPdmAutoCollection::GetCount(const KORDispatchArgs&) { return KORVariant(LONG(_count)); }
+
+KORVariant KORPdmAutoCollection::GetItem(const KORDispatchArgs& args) {
+  const LONG index = args.Long(0);
+  if (index < 0 || index >= _count)
+    throw KORAutomationError(DISP_E_BADINDEX, u"no item at index " + KORPdmAutoWide(std::to_string(index)));
+  return _make(index);
+}
+
+KORVariant KORPdmAutoCollection::ItemByName(const KORDispatchArgs& args) {
+  const int index = _indexOfName(args.String(0));
+  return index < 0 ? KORVariant() : _make(index);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <span>
@@ -98,6 +99,31 @@ KORVariant KORPdmAutoObjectAnswer(const KORComPtr<T>& object) {
   return KORVariant(static_cast<IDispatch*>(object.Get()));
 }
 
+// How an automation object answers a member: reading a property, writing it, or calling a method.
+enum class KORPdmAutoKind { Get, Put, Call };
+
+// One row of an object's member table: the member's kind, name and dispatch identifier, its argument counts
+// (for a property, both are its index arguments) and the object's function that answers it. A function that
+// answers a status makes a status member (an injected fault is then its answer, not an exception).
+template <class T>
+struct KORPdmAutoEntry {
+  using Answer = KORVariant (T::*)(const KORDispatchArgs&);
+  using StatusAnswer = KORPdmStatus (T::*)(const KORDispatchArgs&);
+  KORPdmAutoEntry(KORPdmAutoKind kind, const char16_t* name, DISPID id, UINT minArgs, UINT maxArgs, Answer answer)
+      : kind(kind), name(name), id(id), minArgs(minArgs), maxArgs(maxArgs), answer(answer) {}
+  KORPdmAutoEntry(KORPdmAutoKind kind, const char16_t* name, DISPID id, UINT minArgs, UINT maxArgs,
+                  StatusAnswer statusAnswer)
+      : kind(kind), name(name), id(id), minArgs(minArgs), maxArgs(maxArgs), statusAnswer(statusAnswer) {}
+
+  KORPdmAutoKind kind;
+  const char16_t* name;
+  DISPID id;
+  UINT minArgs;
+  UINT maxArgs;
+  Answer answer = nullptr;
+  StatusAnswer statusAnswer = nullptr;
+};
+
 // Member tables whose every entry first passes the client's fault injector under the member's name: a dead
 // client or an injected error becomes the caller's automation exception; an injected status is the answer of
 // a status member and an automation exception for any other.
@@ -124,6 +150,27 @@ class KORPdmAutoMembers : public Base, public KORPdmAutoNative {
   }
   void Setter(std::u16string name, DISPID id, Call call, UINT indexArgs = 0) {
     Base::AddSetter(name, id, Guarded(name, std::move(call)), indexArgs);
+  }
+
+  // Enters every row of an object's table, in order; `self` is the object, whose functions answer.
+  static constexpr KORPdmAutoKind kGet = KORPdmAutoKind::Get;
+  static constexpr KORPdmAutoKind kPut = KORPdmAutoKind::Put;
+  static constexpr KORPdmAutoKind kCall = KORPdmAutoKind::Call;
+  template <class T>
+  void Register(T* self, std::initializer_list<KORPdmAutoEntry<T>> table) {
+    for (const KORPdmAutoEntry<T>& row : table) {
+      if (row.statusAnswer) {
+        StatusMethod(row.name, row.id, row.minArgs, row.maxArgs,
+                     [self, answer = row.statusAnswer](const KORDispatchArgs& args) { return (self->*answer)(args); });
+        continue;
+      }
+      Call call = [self, answer = row.answer](const KORDispatchArgs& args) { return (self->*answer)(args); };
+      switch (row.kind) {
+        case KORPdmAutoKind::Get: Getter(row.name, row.id, std::move(call), row.minArgs); break;
+        case KORPdmAutoKind::Put: Setter(row.name, row.id, std::move(call), row.minArgs); break;
+        case KORPdmAutoKind::Call: Method(row.name, row.id, row.minArgs, row.maxArgs, std::move(call)); break;
+      }
+    }
   }
 
   void* QueryOtherInterface(REFIID iid) override {
@@ -163,6 +210,10 @@ class KORPdmAutoCollection final : public KORPdmAutoObject {
                        std::function<int(const std::u16string&)> indexOfName = {});
 
  private:
+  KORVariant GetCount(const KORDispatchArgs&);
+  KORVariant GetItem(const KORDispatchArgs& args);
+  KORVariant ItemByName(const KORDispatchArgs& args);
+
   int _count;
   Make _make;
   std::function<int(const std::u16string&)> _indexOfName;

@@ -17,37 +17,45 @@ namespace fs = std::filesystem;
 class Config final : public KORPdmAutoObject {
  public:
   Config(KORPdmAutoStateHandle state, int32_t usid, std::string installationFolder)
-      : KORPdmAutoObject(u"VtConfig", std::move(state)), _usid(usid) {
+      : KORPdmAutoObject(u"VtConfig", std::move(state)), _usid(usid), _installationFolder(std::move(installationFolder)) {
     if (!_usid) {
-      const std::string path = (fs::path(installationFolder) / KORPdmConfig::FileName).string();
+      const std::string path = (fs::path(_installationFolder) / KORPdmConfig::FileName).string();
       if (auto status = KORPdmConfig::Load(path, _own); !status) throw KORPdmError(status.Message());
     }
-    // A bare file name is looked for in the installation; a path is used as it is.
-    StatusMethod(u"SetIniFileName", Id::Config::SetIniFileName, 1, 1, [this, installationFolder](const KORDispatchArgs& args) {
-      fs::path path(KORPdmAutoArgText(args, 0));
-      if (!path.has_parent_path()) {
-        if (_usid) return KORPdmStatus::Ok();  // a session's configuration is its installation's file already
-        path = fs::path(installationFolder) / path;
-      }
-      KORPdmConfig loaded;
-      if (auto status = KORPdmConfig::Load(path.string(), loaded); !status) return status;
-      _own = std::move(loaded);
-      _usid = 0;
-      return KORPdmStatus::Ok();
-    });
-    Getter(u"IniFileName", Id::Config::IniFileName, [this](const KORDispatchArgs&) { return KORPdmAutoText(Core().Path()); });
-    // (path): the value, or an empty text when it is not set.
-    Method(u"GetValue", Id::Config::GetValue, 1, 1, [this](const KORDispatchArgs& args) {
-      return KORPdmAutoText(Core().GetValue(KORPdmAutoArgText(args, 0)).value_or(std::string()));
-    });
-    StatusMethod(u"SetValue", Id::Config::SetValue, 2, 2, [this](const KORDispatchArgs& args) {
-      return Core().SetValue(KORPdmAutoArgText(args, 0), KORPdmAutoArgText(args, 1));
+    Register(this, {
+        {kCall, u"SetIniFileName", Id::Config::SetIniFileName, 1, 1, &Config::SetIniFileName},
+        {kGet, u"IniFileName", Id::Config::IniFileName, 0, 0, &Config::GetIniFileName},
+        {kCall, u"GetValue", Id::Config::GetValue, 1, 1, &Config::GetValue},
+        {kCall, u"SetValue", Id::Config::SetValue, 2, 2, &Config::SetValue},
     });
   }
 
  private:
+  // A bare file name is looked for in the installation; a path is used as it is.
+  KORPdmStatus SetIniFileName(const KORDispatchArgs& args) {
+    fs::path path(KORPdmAutoArgText(args, 0));
+    if (!path.has_parent_path()) {
+      if (_usid) return KORPdmStatus::Ok();  // a session's configuration is its installation's file already
+      path = fs::path(_installationFolder) / path;
+    }
+    KORPdmConfig loaded;
+    if (auto status = KORPdmConfig::Load(path.string(), loaded); !status) return status;
+    _own = std::move(loaded);
+    _usid = 0;
+    return KORPdmStatus::Ok();
+  }
+  KORVariant GetIniFileName(const KORDispatchArgs&) { return KORPdmAutoText(Core().Path()); }
+  // (path): the value, or an empty text when it is not set.
+  KORVariant GetValue(const KORDispatchArgs& args) {
+    return KORPdmAutoText(Core().GetValue(KORPdmAutoArgText(args, 0)).value_or(std::string()));
+  }
+  KORPdmStatus SetValue(const KORDispatchArgs& args) {
+    return Core().SetValue(KORPdmAutoArgText(args, 0), KORPdmAutoArgText(args, 1));
+  }
+
   KORPdmConfig& Core() { return _usid ? State()->Session(_usid).Config() : _own; }
   int32_t _usid;
+  std::string _installationFolder;
   KORPdmConfig _own;
 };
 
@@ -55,155 +63,168 @@ class SessionUtil final : public KORPdmAutoObject {
  public:
   SessionUtil(KORPdmAutoStateHandle state, int32_t usid)
       : KORPdmAutoObject(u"VtSessionUtil", std::move(state)), _usid(usid) {
-    // (class id, object id, operation name): non-zero when the object's state lets the operation run now.
-    Method(u"OperationAllowedOnObject", Id::SessionUtil::OperationAllowedOnObject, 3, 3, [this](const KORDispatchArgs& args) {
-      return KORVariant(SHORT(Allowed(args) ? 1 : 0));
+    Register(this, {
+        {kCall, u"OperationAllowedOnObject", Id::SessionUtil::OperationAllowedOnObject, 3, 3,
+         &SessionUtil::OperationAllowedOnObject},
+        {kCall, u"OperationAllowedOnObjectAndAuthorized", Id::SessionUtil::OperationAllowedOnObjectAndAuthorized, 3, 3,
+         &SessionUtil::OperationAllowedOnObjectAndAuthorized},
+        {kCall, u"CurrentSessionPreference", Id::SessionUtil::CurrentSessionPreference, 2, 2,
+         &SessionUtil::CurrentSessionPreference},
+        {kCall, u"FileExists", Id::SessionUtil::FileExists, 3, 3, &SessionUtil::FileExists},
+        {kCall, u"CopyFileFromVault", Id::SessionUtil::CopyFileFromVault, 5, 5, &SessionUtil::CopyFileFromVault},
+        {kCall, u"MoveFileToVault", Id::SessionUtil::MoveFileToVault, 5, 6, &SessionUtil::MoveFileToVault},
+        {kCall, u"GetObjectByFileIdentityAndComponent", Id::SessionUtil::ObjectByFileIdentityAndComponent, 2, 4,
+         &SessionUtil::GetObjectByFileIdentityAndComponent},
+        {kCall, u"GetReferencedFileModificationDate", Id::SessionUtil::ReferencedFileModificationDate, 1, 1,
+         &SessionUtil::GetReferencedFileModificationDate},
+        {kCall, u"CopyFromVault", Id::SessionUtil::CopyFromVault, 3, 4, &SessionUtil::CopyFromVault},
+        {kCall, u"ExecuteOperationOnObjectTree", Id::SessionUtil::ExecuteOperationOnObjectTree, 2, 3,
+         &SessionUtil::ExecuteOperationOnObjectTree},
     });
-    // As above, and the logged-in user holds the right to it.
-    Method(u"OperationAllowedOnObjectAndAuthorized", Id::SessionUtil::OperationAllowedOnObjectAndAuthorized, 3, 3,
-           [this](const KORDispatchArgs& args) {
-             KORPdmSession& session = Core();
-             const bool yes = Allowed(args) && session.Database().HasRight(session.User(), KORPdmAutoArgText(args, 2));
-             return KORVariant(SHORT(yes ? 1 : 0));
-           });
-    // (section, key): a preference of the current session, the user's ("$User\section\key") before the
-    // machine's ("$Local\section\key"); empty when neither is set.
-    Method(u"CurrentSessionPreference", Id::SessionUtil::CurrentSessionPreference, 2, 2, [this](const KORDispatchArgs& args) {
-      const std::string entry = KORPdmAutoArgText(args, 0) + "\\" + KORPdmAutoArgText(args, 1);
-      KORPdmConfig& config = Core().Config();
-      auto value = config.GetValue("$User\\" + entry);
-      if (!value) value = config.GetValue("$Local\\" + entry);
-      return KORPdmAutoText(value.value_or(std::string()));
-    });
-    // (vault id, vault folder, file name): 0 when the vault holds the file, 10 when it does not.
-    StatusMethod(u"FileExists", Id::SessionUtil::FileExists, 3, 3, [this](const KORDispatchArgs& args) {
-      fs::path file;
-      if (auto status = VaultPath(args, 0, file); !status) return status;
-      std::error_code error;
-      if (!fs::is_regular_file(file, error))
-        return KORPdmStatus::Fail(KORPdmStatusCode::NothingFound, "the vault has no file " + KORPdmAutoArgText(args, 2));
-      return KORPdmStatus::Ok();
-    });
-    // (vault id, vault folder, file name, target folder, target name): a read-only copy of the vault's file.
-    StatusMethod(u"CopyFileFromVault", Id::SessionUtil::CopyFileFromVault, 5, 5, [this](const KORDispatchArgs& args) {
-      fs::path source;
-      if (auto status = VaultPath(args, 0, source); !status) return status;
-      const std::string name = KORPdmAutoArgText(args, 4);
-      if (!PlainName(name)) return KORPdmStatus::Failure("not a file name: " + name);
-      const fs::path target = fs::path(KORPdmAutoArgText(args, 3)) / name;
-      std::error_code error;
-      if (!fs::is_regular_file(source, error))
-        return KORPdmStatus::Fail(KORPdmStatusCode::NothingFound, "the vault has no file " + KORPdmAutoArgText(args, 2));
-      // Staged beside the target, so a failed copy leaves the target as it was.
-      const fs::path staged = target.string() + ".vtcopy";
-      fs::remove(staged, error);
-      if (!fs::copy_file(source, staged, error)) return KORPdmStatus::Failure("cannot copy " + source.string() + ": " + error.message());
-      fs::permissions(staged, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove, error);
-      fs::rename(staged, target, error);
-      if (error) {
-        fs::remove(staged, error);
-        return KORPdmStatus::Failure("cannot write " + target.string());
-      }
-      return KORPdmStatus::Ok();
-    });
-    // (source folder, source name, vault id, vault folder, target name, replace): the file leaves the work
-    // folder for the vault; an existing vault file is replaced only when asked.
-    StatusMethod(u"MoveFileToVault", Id::SessionUtil::MoveFileToVault, 5, 6, [this](const KORDispatchArgs& args) {
-      const std::string sourceName = KORPdmAutoArgText(args, 1);
-      if (!PlainName(sourceName)) return KORPdmStatus::Failure("not a file name: " + sourceName);
-      const fs::path source = fs::path(KORPdmAutoArgText(args, 0)) / sourceName;
-      fs::path target;
-      if (auto status = VaultPath(args, 2, target); !status) return status;
-      const bool replace = args.size() > 5 && args.Bool(5);
-      std::error_code error;
-      if (!fs::is_regular_file(source, error))
-        return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no file " + source.string());
-      if (fs::exists(target, error) && !replace) return KORPdmStatus::Failure("the vault holds " + target.string() + " already");
-      fs::create_directories(target.parent_path(), error);
-      const fs::path staged = target.string() + ".vtmove";
-      fs::remove(staged, error);
-      if (!fs::copy_file(source, staged, error)) return KORPdmStatus::Failure("cannot copy " + source.string() + ": " + error.message());
-      fs::rename(staged, target, error);
-      if (error) {
-        fs::remove(staged, error);
-        return KORPdmStatus::Failure("cannot write " + target.string());
-      }
-      fs::remove(source, error);
-      return KORPdmStatus::Ok();
-    });
-    // (file identity, component name, mechanism, reserved): the latest revision of the document kept under
-    // that FILE_NAME and RQX_COMPONENT_NAME, or nothing.
-    Method(u"GetObjectByFileIdentityAndComponent", Id::SessionUtil::ObjectByFileIdentityAndComponent, 2, 4,
-           [this](const KORDispatchArgs& args) {
-             KORPdmRecordList list;
-             for (const char* column : {"FILE_NAME", "RQX_COMPONENT_NAME"})
-               if (auto status = list.AddHeader(column, 257, KORPdmType::Text); !status) throw KORPdmError(status.Message());
-             if (auto status = list.SetValueAsString(0, "FILE_NAME", KORPdmAutoArgText(args, 0)); !status)
-               throw KORPdmError(status.Message());
-             if (auto status = list.SetValueAsString(0, "RQX_COMPONENT_NAME", KORPdmAutoArgText(args, 1)); !status)
-               throw KORPdmError(status.Message());
-             KORPdmObjectRef ref;
-             if (!Core().ObjectStore().FindObject(list, ref)) return KORVariant();
-             return KORPdmAutoObjectAnswer(KORPdmMakeObject(State(), _usid, ref));
-           });
-    // (object): the modification time, in seconds since 1970, of the file the object keeps: the vault's copy
-    // once checked in, else the file where it lies. A missing file is the PDM's error.
-    Method(u"GetReferencedFileModificationDate", Id::SessionUtil::ReferencedFileModificationDate, 1, 1,
-           [this](const KORDispatchArgs& args) {
-             KORPdmObjectInfo info;
-             if (auto status = Core().ObjectStore().RetrieveObject(KORPdmAutoObjectArg(State(), args, 0), info); !status)
-               throw KORPdmError(status.Message());
-             const fs::path file = info.vaultFile.empty() ? fs::path(info.WorkPath()) : fs::path(info.vaultFile);
-             struct stat status {};
-             if (::stat(file.c_str(), &status) != 0) throw KORPdmError("no file " + file.string());
-             const auto seconds = static_cast<double>(status.st_mtime);
-             return KORVariant(seconds);
-           });
-    // (class id, object id, target folder, out path): the file to work on, copied from the vault when the
-    // object's state keeps it there.
-    StatusMethod(u"CopyFromVault", Id::SessionUtil::CopyFromVault, 3, 4, [this](const KORDispatchArgs& args) {
-      std::string path;
-      auto status = Core().LifeCycle().CopyFromVault({args.Short(0), args.Long(1)}, KORPdmAutoArgText(args, 2), path);
-      if (status && args.size() > 3) args.SetOut(3, KORPdmAutoText(path));
-      return status;
-    });
-    // (operation name, objects record list, target folder): runs the operation on every object of the list
-    // (CLASS_ID, OBJECT_ID per row); "CopyFile" writes each row's resulting FILE_NAME. Advised sinks hear
-    // BeforeRun first, with the session, the objects and the tasks (the files the operation touches).
-    StatusMethod(u"ExecuteOperationOnObjectTree", Id::SessionUtil::ExecuteOperationOnObjectTree, 2, 3,
-                 [this](const KORDispatchArgs& args) {
-                   const std::string operation = KORPdmAutoArgText(args, 0);
-                   if (operation != "CopyFile")
-                     return KORPdmStatus::Failure("the operation " + operation + " cannot run on an object tree");
-                   KORPdmRecordList& objects = KORPdmAutoRecordListArg(args, 1);
-                   const std::string target = args.size() > 2 ? KORPdmAutoArgText(args, 2) : std::string();
-                   KORPdmSession& session = Core();
-                   KORPdmObjectStore store = session.ObjectStore();
-                   KORPdmRecordList tasks;
-                   if (auto status = tasks.AddHeader("FILE_NAME", 257, KORPdmType::Text); !status) return status;
-                   for (int row = 0; row < objects.RecordCount(); ++row) {
-                     KORPdmObjectInfo info;
-                     if (auto status = store.RetrieveObject(RowRef(objects, row), info); !status) return status;
-                     if (auto status = tasks.SetValueAsString(tasks.RecordCount(), "FILE_NAME", info.fileName); !status)
-                       return status;
-                   }
-                   FireBeforeRun(objects, tasks);
-                   KORPdmLifeCycle lifeCycle = session.LifeCycle();
-                   std::vector<std::string> paths;
-                   for (int row = 0; row < objects.RecordCount(); ++row) {
-                     std::string path;
-                     if (auto status = lifeCycle.CopyFromVault(RowRef(objects, row), target, path); !status) return status;
-                     paths.push_back(path);
-                   }
-                   // The caller's list changes only once every file is in place.
-                   if (auto status = objects.AddHeader("FILE_NAME", 257, KORPdmType::Text); !status) return status;
-                   for (int row = 0; row < objects.RecordCount(); ++row)
-                     if (auto status = objects.SetValueAsString(row, "FILE_NAME", paths[size_t(row)]); !status) return status;
-                   return KORPdmStatus::Ok();
-                 });
   }
 
  private:
+  // (class id, object id, operation name): non-zero when the object's state lets the operation run now.
+  KORVariant OperationAllowedOnObject(const KORDispatchArgs& args) { return KORVariant(SHORT(Allowed(args) ? 1 : 0)); }
+  // As above, and the logged-in user holds the right to it.
+  KORVariant OperationAllowedOnObjectAndAuthorized(const KORDispatchArgs& args) {
+    KORPdmSession& session = Core();
+    const bool yes = Allowed(args) && session.Database().HasRight(session.User(), KORPdmAutoArgText(args, 2));
+    return KORVariant(SHORT(yes ? 1 : 0));
+  }
+  // (section, key): a preference of the current session, the user's ("$User\section\key") before the
+  // machine's ("$Local\section\key"); empty when neither is set.
+  KORVariant CurrentSessionPreference(const KORDispatchArgs& args) {
+    const std::string entry = KORPdmAutoArgText(args, 0) + "\\" + KORPdmAutoArgText(args, 1);
+    KORPdmConfig& config = Core().Config();
+    auto value = config.GetValue("$User\\" + entry);
+    if (!value) value = config.GetValue("$Local\\" + entry);
+    return KORPdmAutoText(value.value_or(std::string()));
+  }
+  // (vault id, vault folder, file name): 0 when the vault holds the file, 10 when it does not.
+  KORPdmStatus FileExists(const KORDispatchArgs& args) {
+    fs::path file;
+    if (auto status = VaultPath(args, 0, file); !status) return status;
+    std::error_code error;
+    if (!fs::is_regular_file(file, error))
+      return KORPdmStatus::Fail(KORPdmStatusCode::NothingFound, "the vault has no file " + KORPdmAutoArgText(args, 2));
+    return KORPdmStatus::Ok();
+  }
+  // (vault id, vault folder, file name, target folder, target name): a read-only copy of the vault's file.
+  KORPdmStatus CopyFileFromVault(const KORDispatchArgs& args) {
+    fs::path source;
+    if (auto status = VaultPath(args, 0, source); !status) return status;
+    const std::string name = KORPdmAutoArgText(args, 4);
+    if (!PlainName(name)) return KORPdmStatus::Failure("not a file name: " + name);
+    const fs::path target = fs::path(KORPdmAutoArgText(args, 3)) / name;
+    std::error_code error;
+    if (!fs::is_regular_file(source, error))
+      return KORPdmStatus::Fail(KORPdmStatusCode::NothingFound, "the vault has no file " + KORPdmAutoArgText(args, 2));
+    // Staged beside the target, so a failed copy leaves the target as it was.
+    const fs::path staged = target.string() + ".vtcopy";
+    fs::remove(staged, error);
+    if (!fs::copy_file(source, staged, error)) return KORPdmStatus::Failure("cannot copy " + source.string() + ": " + error.message());
+    fs::permissions(staged, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove, error);
+    fs::rename(staged, target, error);
+    if (error) {
+      fs::remove(staged, error);
+      return KORPdmStatus::Failure("cannot write " + target.string());
+    }
+    return KORPdmStatus::Ok();
+  }
+  // (source folder, source name, vault id, vault folder, target name, replace): the file leaves the work
+  // folder for the vault; an existing vault file is replaced only when asked.
+  KORPdmStatus MoveFileToVault(const KORDispatchArgs& args) {
+    const std::string sourceName = KORPdmAutoArgText(args, 1);
+    if (!PlainName(sourceName)) return KORPdmStatus::Failure("not a file name: " + sourceName);
+    const fs::path source = fs::path(KORPdmAutoArgText(args, 0)) / sourceName;
+    fs::path target;
+    if (auto status = VaultPath(args, 2, target); !status) return status;
+    const bool replace = args.size() > 5 && args.Bool(5);
+    std::error_code error;
+    if (!fs::is_regular_file(source, error))
+      return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no file " + source.string());
+    if (fs::exists(target, error) && !replace) return KORPdmStatus::Failure("the vault holds " + target.string() + " already");
+    fs::create_directories(target.parent_path(), error);
+    const fs::path staged = target.string() + ".vtmove";
+    fs::remove(staged, error);
+    if (!fs::copy_file(source, staged, error)) return KORPdmStatus::Failure("cannot copy " + source.string() + ": " + error.message());
+    fs::rename(staged, target, error);
+    if (error) {
+      fs::remove(staged, error);
+      return KORPdmStatus::Failure("cannot write " + target.string());
+    }
+    fs::remove(source, error);
+    return KORPdmStatus::Ok();
+  }
+  // (file identity, component name, mechanism, reserved): the latest revision of the document kept under
+  // that FILE_NAME and RQX_COMPONENT_NAME, or nothing.
+  KORVariant GetObjectByFileIdentityAndComponent(const KORDispatchArgs& args) {
+    KORPdmRecordList list;
+    for (const char* column : {"FILE_NAME", "RQX_COMPONENT_NAME"})
+      if (auto status = list.AddHeader(column, 257, KORPdmType::Text); !status) throw KORPdmError(status.Message());
+    if (auto status = list.SetValueAsString(0, "FILE_NAME", KORPdmAutoArgText(args, 0)); !status)
+      throw KORPdmError(status.Message());
+    if (auto status = list.SetValueAsString(0, "RQX_COMPONENT_NAME", KORPdmAutoArgText(args, 1)); !status)
+      throw KORPdmError(status.Message());
+    KORPdmObjectRef ref;
+    if (!Core().ObjectStore().FindObject(list, ref)) return KORVariant();
+    return KORPdmAutoObjectAnswer(KORPdmMakeObject(State(), _usid, ref));
+  }
+  // (object): the modification time, in seconds since 1970, of the file the object keeps: the vault's copy
+  // once checked in, else the file where it lies. A missing file is the PDM's error.
+  KORVariant GetReferencedFileModificationDate(const KORDispatchArgs& args) {
+    KORPdmObjectInfo info;
+    if (auto status = Core().ObjectStore().RetrieveObject(KORPdmAutoObjectArg(State(), args, 0), info); !status)
+      throw KORPdmError(status.Message());
+    const fs::path file = info.vaultFile.empty() ? fs::path(info.WorkPath()) : fs::path(info.vaultFile);
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) throw KORPdmError("no file " + file.string());
+    const auto seconds = static_cast<double>(status.st_mtime);
+    return KORVariant(seconds);
+  }
+  // (class id, object id, target folder, out path): the file to work on, copied from the vault when the
+  // object's state keeps it there.
+  KORPdmStatus CopyFromVault(const KORDispatchArgs& args) {
+    std::string path;
+    auto status = Core().LifeCycle().CopyFromVault({args.Short(0), args.Long(1)}, KORPdmAutoArgText(args, 2), path);
+    if (status && args.size() > 3) args.SetOut(3, KORPdmAutoText(path));
+    return status;
+  }
+  // (operation name, objects record list, target folder): runs the operation on every object of the list
+  // (CLASS_ID, OBJECT_ID per row); "CopyFile" writes each row's resulting FILE_NAME. Advised sinks hear
+  // BeforeRun first, with the session, the objects and the tasks (the files the operation touches).
+  KORPdmStatus ExecuteOperationOnObjectTree(const KORDispatchArgs& args) {
+    const std::string operation = KORPdmAutoArgText(args, 0);
+    if (operation != "CopyFile")
+      return KORPdmStatus::Failure("the operation " + operation + " cannot run on an object tree");
+    KORPdmRecordList& objects = KORPdmAutoRecordListArg(args, 1);
+    const std::string target = args.size() > 2 ? KORPdmAutoArgText(args, 2) : std::string();
+    KORPdmSession& session = Core();
+    KORPdmObjectStore store = session.ObjectStore();
+    KORPdmRecordList tasks;
+    if (auto status = tasks.AddHeader("FILE_NAME", 257, KORPdmType::Text); !status) return status;
+    for (int row = 0; row < objects.RecordCount(); ++row) {
+      KORPdmObjectInfo info;
+      if (auto status = store.RetrieveObject(RowRef(objects, row), info); !status) return status;
+      if (auto status = tasks.SetValueAsString(tasks.RecordCount(), "FILE_NAME", info.fileName); !status)
+        return status;
+    }
+    FireBeforeRun(objects, tasks);
+    KORPdmLifeCycle lifeCycle = session.LifeCycle();
+    std::vector<std::string> paths;
+    for (int row = 0; row < objects.RecordCount(); ++row) {
+      std::string path;
+      if (auto status = lifeCycle.CopyFromVault(RowRef(objects, row), target, path); !status) return status;
+      paths.push_back(path);
+    }
+    // The caller's list changes only once every file is in place.
+    if (auto status = objects.AddHeader("FILE_NAME", 257, KORPdmType::Text); !status) return status;
+    for (int row = 0; row < objects.RecordCount(); ++row)
+      if (auto status = objects.SetValueAsString(row, "FILE_NAME", paths[size_t(row)]); !status) return status;
+    return KORPdmStatus::Ok();
+  }
+
   KORPdmSession& Core() const { return State()->Session(_usid); }
   // A single file name: no folder part, nothing that climbs out of its folder.
   static bool PlainName(const std::string& name) {
@@ -246,16 +267,20 @@ class SessionUtil final : public KORPdmAutoObject {
 class Vault final : public KORPdmAutoObject {
  public:
   Vault(KORPdmAutoStateHandle state, int32_t usid) : KORPdmAutoObject(u"VtVault", std::move(state)), _usid(usid) {
-    Getter(u"Id", Id::Vault::Id, [](const KORDispatchArgs&) { return KORVariant(LONG(1)); });
-    Getter(u"Name", Id::Vault::Name, [this](const KORDispatchArgs&) {
-      return KORPdmAutoText(State()->Session(_usid).DatabaseEntry().alias);
-    });
-    Getter(u"Folder", Id::Vault::Folder, [this](const KORDispatchArgs&) {
-      return KORPdmAutoText(State()->Session(_usid).Database().VaultFolder());
+    Register(this, {
+        {kGet, u"Id", Id::Vault::Id, 0, 0, &Vault::GetId},
+        {kGet, u"Name", Id::Vault::Name, 0, 0, &Vault::GetName},
+        {kGet, u"Folder", Id::Vault::Folder, 0, 0, &Vault::GetFolder},
     });
   }
 
  private:
+  KORVariant GetId(const KORDispatchArgs&) { return KORVariant(LONG(1)); }
+  KORVariant GetName(const KORDispatchArgs&) { return KORPdmAutoText(State()->Session(_usid).DatabaseEntry().alias); }
+  KORVariant GetFolder(const KORDispatchArgs&) {
+    return KORPdmAutoText(State()->Session(_usid).Database().VaultFolder());
+  }
+
   int32_t _usid;
 };
 
@@ -263,24 +288,27 @@ class Vault final : public KORPdmAutoObject {
 class Vaults final : public KORPdmAutoObject {
  public:
   Vaults(KORPdmAutoStateHandle state, int32_t usid) : KORPdmAutoObject(u"VtVaults", std::move(state)), _usid(usid) {
-    Getter(u"Count", Id::Vaults::Count, [this](const KORDispatchArgs&) {
-      return KORVariant(LONG(State()->Session(_usid).IsConnected() ? 1 : 0));
-    });
-    Getter(
-        u"Item", Id::Vaults::Item,
-        [this](const KORDispatchArgs& args) {
-          if (args.Long(0) != 0 || !State()->Session(_usid).IsConnected())
-            throw KORAutomationError(DISP_E_BADINDEX, u"no vault at that index");
-          return KORPdmAutoObjectAnswer(KORPdmAutoMake<Vault>(State(), _usid));
-        },
-        1);
-    Method(u"HasRemoteVaults", Id::Vaults::HasRemoteVaults, 0, 0, [this](const KORDispatchArgs&) {
-      (void)State()->Session(_usid);
-      return KORVariant(false);
+    Register(this, {
+        {kGet, u"Count", Id::Vaults::Count, 0, 0, &Vaults::GetCount},
+        {kGet, u"Item", Id::Vaults::Item, 1, 1, &Vaults::GetItem},
+        {kCall, u"HasRemoteVaults", Id::Vaults::HasRemoteVaults, 0, 0, &Vaults::HasRemoteVaults},
     });
   }
 
  private:
+  KORVariant GetCount(const KORDispatchArgs&) {
+    return KORVariant(LONG(State()->Session(_usid).IsConnected() ? 1 : 0));
+  }
+  KORVariant GetItem(const KORDispatchArgs& args) {
+    if (args.Long(0) != 0 || !State()->Session(_usid).IsConnected())
+      throw KORAutomationError(DISP_E_BADINDEX, u"no vault at that index");
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<Vault>(State(), _usid));
+  }
+  KORVariant HasRemoteVaults(const KORDispatchArgs&) {
+    (void)State()->Session(_usid);
+    return KORVariant(false);
+  }
+
   int32_t _usid;
 };
 

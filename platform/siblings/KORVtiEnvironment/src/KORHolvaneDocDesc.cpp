@@ -3,7 +3,7 @@
 
 #include <KORDocEnvironment.h>
 
-KORImplementClass(KORHolvaneDocDesc, KORImplementation, KORBaseUnknown, "KORNull", "KORVtiEnvironment")
+KORImplementClass(KORHolvaneDocDesc, KORImplementation, KORBaseUnknown, KORNullLateType, "KORVtiEnvironment")
 
 HRESULT KORHolvaneDocDesc::GetPathName(KORUnicodeString& path) const {
   path = KORUnicodeString();

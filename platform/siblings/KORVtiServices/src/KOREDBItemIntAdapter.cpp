@@ -18,15 +18,15 @@
 #include <set>
 #include <vector>
 
-KORImplementClass(KOREDBItemIntAdapter, KORImplementation, KORBaseUnknown, "KORnull", "KORVtiServices")
+KORImplementClass(KOREDBItemIntAdapter, KORImplementation, KORBaseUnknown, KORNullLateType, "KORVtiServices")
 KORImplementClass(KOREDBItemIntDocument, KORDataExtension, KOREDBItemIntAdapter, "KORPart", "KORVtiServices",
                   "KORProduct", "KORDrawing", "cgr")
 KORImplementClass(KOREDBItemIntSheet, KORDataExtension, KOREDBItemIntAdapter, "KORSheetObject", "KORVtiServices")
 KORImplementClass(KOREDBItemIntComponent, KORDataExtension, KOREDBItemIntAdapter, "ASMPRODUCT", "KORVtiServices")
 KORImplementClass(KOREDBItemInt_FileDescriptor, KORImplementation, KOREDBItemIntAdapter, "KORxPDMInternalDescriptor",
                   "KORVtiServices")
-KORImplementClass(KOREDBItemInt_Unreachable, KORImplementation, KOREDBItemIntAdapter, "KORnull", "KORVtiServices")
-KORImplementClass(KOREDBItemInt_Proxy, KORImplementation, KOREDBItemIntAdapter, "KORnull", "KORVtiServices")
+KORImplementClass(KOREDBItemInt_Unreachable, KORImplementation, KOREDBItemIntAdapter, KORNullLateType, "KORVtiServices")
+KORImplementClass(KOREDBItemInt_Proxy, KORImplementation, KOREDBItemIntAdapter, KORNullLateType, "KORVtiServices")
 
 namespace {
 

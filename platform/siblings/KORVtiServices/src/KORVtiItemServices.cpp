@@ -14,7 +14,7 @@
 
 #include <filesystem>
 
-KORImplementClass(KORVtiEngineAdapterInt, KORImplementation, KORBaseUnknown, "KORnull", "KORVtiServices")
+KORImplementClass(KORVtiEngineAdapterInt, KORImplementation, KORBaseUnknown, KORNullLateType, "KORVtiServices")
 
 HRESULT KORVtiDBItemFromFullPath(const KORUnicodeString& path, KORIDBItemInt_var& item) {
   item = nullptr;

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-KORImplementClass(KORVtiChangeOfPointedRevisionMaybeNotification, KORImplementation, KORDocNotification, "KORNull",
+KORImplementClass(KORVtiChangeOfPointedRevisionMaybeNotification, KORImplementation, KORDocNotification, KORNullLateType,
                   "KORVtiServices")
 
 namespace {

@@ -85,7 +85,7 @@ KORImplementInterface(KORIVtiVantorelSettingAtt, "{8A3D51C2-6E0B-4F7A-9C41-2B7E5
                       "KORVtiToolsOptions")
 KORImplementInterface(KORIIniSettingManagment, "{8A3D51C2-6E0B-4F7A-9C41-2B7E5D90A612}", KORBaseUnknown,
                       "KORVtiToolsOptions")
-KORImplementClass(KORVtiVantorelSettingCtrl, KORImplementation, KORBaseUnknown, "KORnull", "KORVtiToolsOptions")
+KORImplementClass(KORVtiVantorelSettingCtrl, KORImplementation, KORBaseUnknown, KORNullLateType, "KORVtiToolsOptions")
 KORImplementTIE(KORIVtiVantorelSettingAtt, KORVtiVantorelSettingCtrl)
 KORImplementTIE(KORIIniSettingManagment, KORVtiVantorelSettingCtrl)
 

@@ -7,6 +7,7 @@
 #include "KOROmbDocPropertyServices.h"
 #include "KORParmDictionary.h"
 #include "KORPrdSettings.h"
+#include "KORTestEnv.h"
 
 #include <KORSettingRepository.h>
 
@@ -267,7 +268,7 @@ TEST_F(KORDocumentServicesTest, NewDocumentsGetDefaultNamesPerType) {
 
 TEST_F(KORDocumentServicesTest, ManualInputLeavesPartNumbersToTheUser) {
   const std::string folder = Path("settings");
-  ::setenv("KOR_SETTINGS_DIR", folder.c_str(), 1);
+  KORTestEnv settings("KOR_SETTINGS_DIR", folder.c_str());
   KORSettingRepository::ReleaseAll();
   ASSERT_EQ(KORSettingRepository::GetRepository("ProductStructure")->WriteSetting("IdentType", 1), 0);
   EXPECT_EQ(KORPrdSettings::ManualInput(), 1);
@@ -278,7 +279,6 @@ TEST_F(KORDocumentServicesTest, ManualInputLeavesPartNumbersToTheUser) {
   EXPECT_EQ(KORPrdSettings::ManualInput(), 0);
   EXPECT_EQ(New("KORProduct")->GetRootProduct()->Texts().partNumber, "Product2");
   KORSettingRepository::ReleaseAll();
-  ::unsetenv("KOR_SETTINGS_DIR");
 }
 
 TEST_F(KORDocumentServicesTest, ServicesWithoutSessionFailCleanly) {

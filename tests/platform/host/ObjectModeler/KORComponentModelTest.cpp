@@ -1,5 +1,6 @@
 // Objects, handles, adapters and extensions: lifetimes, casts and the paths where allocation fails.
 #include "KORObjectModelerFixture.h"
+#include "KORTestLabel.h"
 
 using namespace omtest;
 
@@ -161,7 +162,8 @@ TEST_P(LateTypeTest, ExtensionFoundThroughEveryExtendedType) {
 INSTANTIATE_TEST_SUITE_P(Types, LateTypeTest,
                          ::testing::Values(LateTypeCase{"KORTestHost", true}, LateTypeCase{"KORTestOtherType", true},
                                            LateTypeCase{"KORTestThirdType", true}, LateTypeCase{"KORTestNone", false},
-                                           LateTypeCase{"KORNull", false}, LateTypeCase{"KORnull", false}));
+                                           LateTypeCase{"KORNull", false}, LateTypeCase{"KORnull", false}),
+                         [](const auto& info) { return KORTestLabel(info.param.lateType); });
 
 TEST_F(ComponentModelTest, LateTypeIsTheClassNameUnlessSet) {
   KORTestHost host;

@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "KOREnvironment.h"
-#include "KORSystemTestSupport.h"
+#include "KORTestEnv.h"
 
 namespace {
 
 TEST(KOREnvironment, PutThenGetDistinguishesEmptyFromUnset) {
-  ScopedEnv guard("KOR_TEST_VAR", std::nullopt);
+  KORTestEnv guard("KOR_TEST_VAR", std::nullopt);
   EXPECT_EQ(KORGetEnv("KOR_TEST_VAR"), nullptr);
   ASSERT_EQ(KORPutEnv("KOR_TEST_VAR=1"), 0);
   EXPECT_STREQ(KORGetEnv("KOR_TEST_VAR"), "1");
@@ -21,7 +21,7 @@ TEST(KOREnvironment, PutThenGetDistinguishesEmptyFromUnset) {
 }
 
 TEST(KOREnvironment, PutDoesNotKeepTheCallersBuffer) {
-  ScopedEnv guard("KOR_TEST_VAR", std::nullopt);
+  KORTestEnv guard("KOR_TEST_VAR", std::nullopt);
   {
     std::string text = "KOR_TEST_VAR=first";
     ASSERT_EQ(KORPutEnv(text.c_str()), 0);
@@ -41,7 +41,7 @@ TEST(KOREnvironment, MalformedAssignmentsAreRefused) {
 }
 
 TEST(KOREnvironment, PathListDropsEmptyEntries) {
-  ScopedEnv guard("KOR_TEST_PATHS", "/a::/b c:");
+  KORTestEnv guard("KOR_TEST_PATHS", "/a::/b c:");
   const auto folders = KORGetEnvPathList("KOR_TEST_PATHS");
   ASSERT_EQ(folders.Size(), 2);
   EXPECT_EQ(folders[1], KORUnicodeString("/a"));

@@ -5,7 +5,8 @@
 
 #include "KORError.h"
 #include "KORMsgCatalog.h"
-#include "KORSystemTestSupport.h"
+#include "KORTestEnv.h"
+#include "KORTestFolder.h"
 #include "KORTraceChannel.h"
 
 namespace {
@@ -29,9 +30,9 @@ class ErrorTraceScope {
 };
 
 TEST(KORError, MessageComesFromTheCatalogueWithParameters) {
-  ScopedTempDir dir;
+  KORTestFolder dir;
   dir.Write("KORTestCatalog.KORNLS", "Locked = \"Document /p1 is locked by /p2\";\n");
-  ScopedEnv path("KORMsgCatalogPath", dir.Path());
+  KORTestEnv path("KORMsgCatalogPath", dir.Path());
   KORMsgCatalog::ResetCache();
   KORError error("KORTestCatalog", "Locked", KORErrorType::Warning, "fallback");
   error.AddParameter("Part1");

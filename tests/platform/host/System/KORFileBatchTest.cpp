@@ -2,7 +2,8 @@
 // whole; a failure before the renames changes none; no temporary stays; long names fit.
 #include "KORFile.h"
 #include "KORFileBatch.h"
-#include "KORSystemTestSupport.h"
+#include "KORTestFiles.h"
+#include "KORTestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,8 @@ namespace {
 class KORFileBatchTest : public testing::Test {
  protected:
   void SetUp() override {
-    paths = {dir.Write("a/one.txt", "old one"), dir.Write("a/two.txt", "old two"), dir.Sub("b/three.txt")};
-    std::filesystem::create_directories(dir.Sub("b"));
+    paths = {dir.Write("a/one.txt", "old one"), dir.Write("a/two.txt", "old two"), dir.File("b/three.txt")};
+    std::filesystem::create_directories(dir.File("b"));
     for (std::size_t i = 0; i < paths.size(); ++i) fresh[paths[i]] = "new content " + std::to_string(i) + std::string(5000, 'x');
   }
   void TearDown() override { KORFileBatch::SetFaultHook({}); }
@@ -36,17 +37,17 @@ class KORFileBatchTest : public testing::Test {
     return "<none>";
   }
   static std::string Content(const std::string& path) {
-    return std::filesystem::exists(path) ? ScopedTempDir::Read(path) : std::string("<none>");
+    return std::filesystem::exists(path) ? KORTestReadFile(path) : std::string("<none>");
   }
   // Every file of both folders, temporaries included.
   int Entries() const {
     int count = 0;
     for (const char* folder : {"a", "b"})
-      for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Sub(folder))) ++count;
+      for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.File(folder))) ++count;
     return count;
   }
 
-  ScopedTempDir dir;
+  KORTestFolder dir;
   std::vector<std::string> paths;
   std::map<std::string, std::string> fresh;
 };
@@ -116,9 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(KORFileBatchTest, AMissingFolderFailsBeforeAnyTargetChanges) {
   KORFileBatch batch = Batch();
-  batch.Add(dir.Sub("no/such/file.txt"), "x");
+  batch.Add(dir.File("no/such/file.txt"), "x");
   ASSERT_EQ(batch.Commit(), -1);
-  EXPECT_EQ(batch.FailedPath(), dir.Sub("no/such/file.txt"));
+  EXPECT_EQ(batch.FailedPath(), dir.File("no/such/file.txt"));
   for (const auto& path : paths) EXPECT_EQ(Content(path), Old(path));
   EXPECT_EQ(Entries(), 2);
 }
@@ -134,8 +135,8 @@ TEST_F(KORFileBatchTest, ReplacedFilesKeepTheirPermissions) {
 // The longest names the file system takes: a temporary named after the target would not fit beside it.
 class KORLongFileNameTest : public testing::TestWithParam<std::size_t> {
  protected:
-  ScopedTempDir dir;
-  std::string Target() const { return dir.Sub(std::string(GetParam() - 4, 'n') + ".txt"); }
+  KORTestFolder dir;
+  std::string Target() const { return dir.File(std::string(GetParam() - 4, 'n') + ".txt"); }
 };
 
 TEST_P(KORLongFileNameTest, FilesOfTheLongestNamesAreReplacedAndCopied) {
@@ -143,14 +144,15 @@ TEST_P(KORLongFileNameTest, FilesOfTheLongestNamesAreReplacedAndCopied) {
   KORFileBatch batch;
   batch.Add(target, "batch");
   ASSERT_EQ(batch.Commit(), 0) << batch.Failure();
-  EXPECT_EQ(ScopedTempDir::Read(target), "batch");
+  EXPECT_EQ(KORTestReadFile(target), "batch");
   ASSERT_EQ(KORWriteFileAtomically(KORUnicodeString::FromUTF8(target), "atomic"), 0);
-  EXPECT_EQ(ScopedTempDir::Read(target), "atomic");
+  EXPECT_EQ(KORTestReadFile(target), "atomic");
   const std::string source = dir.Write("source.txt", "copied");
   ASSERT_EQ(KORFCopy(KORUnicodeString::FromUTF8(source), KORUnicodeString::FromUTF8(target), 1), 0);
-  EXPECT_EQ(ScopedTempDir::Read(target), "copied");
+  EXPECT_EQ(KORTestReadFile(target), "copied");
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, KORLongFileNameTest, testing::Values(245, 250, 255));
+INSTANTIATE_TEST_SUITE_P(Lengths, KORLongFileNameTest, testing::Values(245, 250, 255),
+                         [](const auto& info) { return std::to_string(info.param) + "Bytes"; });
 
 }  // namespace

@@ -6,14 +6,15 @@
 
 #include "KORDirectory.h"
 #include "KORFile.h"
-#include "KORSystemTestSupport.h"
+#include "KORTestFiles.h"
+#include "KORTestFolder.h"
 
 namespace {
 
 KORUnicodeString U(const std::string& s) { return KORUnicodeString::FromUTF8(s); }
 
 TEST(KORFileStat, SizeTimesAndKind) {
-  ScopedTempDir dir;
+  KORTestFolder dir;
   const std::string file = dir.Write("f.txt", "12345");
   KORFileStatus st;
   ASSERT_EQ(KORFileStat(U(file), st, 1), 0);
@@ -23,27 +24,27 @@ TEST(KORFileStat, SizeTimesAndKind) {
   EXPECT_GT(st.modificationTime, 0);
   ASSERT_EQ(KORFileStat(U(dir.Path()), st), 0);
   EXPECT_TRUE(st.isDirectory);
-  EXPECT_EQ(KORFileStat(U(dir.Sub("missing")), st), -1);
+  EXPECT_EQ(KORFileStat(U(dir.File("missing")), st), -1);
   EXPECT_EQ(KORFileStat("", st), -1);
 }
 
 TEST(KORFileStat, LinksFollowedOrNot) {
-  ScopedTempDir dir;
+  KORTestFolder dir;
   const std::string file = dir.Write("target.txt", "abc");
-  std::filesystem::create_symlink(file, dir.Sub("link"));
+  std::filesystem::create_symlink(file, dir.File("link"));
   KORFileStatus st;
-  ASSERT_EQ(KORFileStat(U(dir.Sub("link")), st, 1), 0);
+  ASSERT_EQ(KORFileStat(U(dir.File("link")), st, 1), 0);
   EXPECT_TRUE(st.isRegularFile);
-  ASSERT_EQ(KORFileStat(U(dir.Sub("link")), st, 0), 0);
+  ASSERT_EQ(KORFileStat(U(dir.File("link")), st, 0), 0);
   EXPECT_TRUE(S_ISLNK(st.mode));
 }
 
 TEST(KORFileAccess, ExistsReadWrite) {
-  ScopedTempDir dir;
+  KORTestFolder dir;
   const std::string file = dir.Write("ro.txt", "x");
   EXPECT_EQ(KORFileAccess(U(file), KORFileExists), 0);
   EXPECT_EQ(KORFileAccess(U(file), KORFileReadable), 0);
-  EXPECT_EQ(KORFileAccess(U(dir.Sub("missing")), KORFileExists), -1);
+  EXPECT_EQ(KORFileAccess(U(dir.File("missing")), KORFileExists), -1);
   EXPECT_EQ(KORFileAccess(U(file), 1), -1) << "execute is not a mode of ours";
   chmod(file.c_str(), 0444);
   if (geteuid() != 0) {  // root writes anywhere
@@ -53,8 +54,8 @@ TEST(KORFileAccess, ExistsReadWrite) {
 }
 
 TEST(KORFOpen, WriteAppendThenReadLineByLine) {
-  ScopedTempDir dir;
-  const KORUnicodeString path = U(dir.Sub("rec.xml"));
+  KORTestFolder dir;
+  const KORUnicodeString path = U(dir.File("rec.xml"));
   {
     KORFile f;
     ASSERT_EQ(KORFOpen(path, "w", f), 0);
@@ -81,7 +82,7 @@ TEST(KORFOpen, WriteAppendThenReadLineByLine) {
 }
 
 TEST(KORFGets, LongLinesContinueAndBadArgumentsAreRefused) {
-  ScopedTempDir dir;
+  KORTestFolder dir;
   const KORUnicodeString path = U(dir.Write("long.txt", "abcdefgh\nz\n"));
   KORFile f;
   ASSERT_EQ(KORFOpen(path, "r", f), 0);
@@ -102,59 +103,59 @@ TEST(KORFGets, LongLinesContinueAndBadArgumentsAreRefused) {
   EXPECT_EQ(KORFGets(closed, rest), -1);
   EXPECT_EQ(KORFEof(closed), -1);
   EXPECT_EQ(KORFPuts(closed, "x"), -1);
-  EXPECT_EQ(KORFOpen(U(dir.Sub("missing/file")), "r", closed), -1);
+  EXPECT_EQ(KORFOpen(U(dir.File("missing/file")), "r", closed), -1);
 }
 
 TEST(KORFCopy, OverwriteFlagDecidesAndTargetIsNeverHalfWritten) {
-  ScopedTempDir dir;
+  KORTestFolder dir;
   const std::string src = dir.Write("Part.cgr", std::string(200000, 'c'));
   const std::string existing = dir.Write("Part_.cgr", "old");
   EXPECT_EQ(KORFCopy(U(src), U(existing), 0), -1);
-  EXPECT_EQ(ScopedTempDir::Read(existing), "old") << "a refused copy leaves the target as it was";
+  EXPECT_EQ(KORTestReadFile(existing), "old") << "a refused copy leaves the target as it was";
   EXPECT_EQ(KORFCopy(U(src), U(existing), 1), 0);
-  EXPECT_EQ(ScopedTempDir::Read(existing), ScopedTempDir::Read(src));
-  EXPECT_EQ(KORFCopy(U(src), U(dir.Sub("new.cgr")), 0), 0);
-  EXPECT_EQ(ScopedTempDir::Read(dir.Sub("new.cgr")).size(), 200000u);
-  EXPECT_EQ(KORFCopy(U(dir.Sub("missing")), U(dir.Sub("x")), 1), -1);
+  EXPECT_EQ(KORTestReadFile(existing), KORTestReadFile(src));
+  EXPECT_EQ(KORFCopy(U(src), U(dir.File("new.cgr")), 0), 0);
+  EXPECT_EQ(KORTestReadFile(dir.File("new.cgr")).size(), 200000u);
+  EXPECT_EQ(KORFCopy(U(dir.File("missing")), U(dir.File("x")), 1), -1);
   EXPECT_EQ(KORFCopy(U(src), U(src), 1), -1) << "a copy onto itself would empty the file";
-  EXPECT_EQ(ScopedTempDir::Read(src).size(), 200000u);
+  EXPECT_EQ(KORTestReadFile(src).size(), 200000u);
   EXPECT_EQ(KORListDirectory(U(dir.Path())).Size(), 3) << "no temporary file left behind";
 }
 
 TEST(KORFCopy, KeepsPermissions) {
-  ScopedTempDir dir;
+  KORTestFolder dir;
   const std::string src = dir.Write("ro.KORPart", "x");
   chmod(src.c_str(), 0444);
-  ASSERT_EQ(KORFCopy(U(src), U(dir.Sub("copy.KORPart")), 0), 0);
+  ASSERT_EQ(KORFCopy(U(src), U(dir.File("copy.KORPart")), 0), 0);
   KORFileStatus st;
-  ASSERT_EQ(KORFileStat(U(dir.Sub("copy.KORPart")), st), 0);
+  ASSERT_EQ(KORFileStat(U(dir.File("copy.KORPart")), st), 0);
   EXPECT_EQ(st.mode & 0777, 0444u);
 }
 
 TEST(KORWriteFileAtomically, ReplacesContentAndKeepsPermissions) {
-  ScopedTempDir dir;
+  KORTestFolder dir;
   const std::string path = dir.Write("private.txt", "old content that is longer");
   chmod(path.c_str(), 0600);
   ASSERT_EQ(KORWriteFileAtomically(U(path), "new"), 0);
-  EXPECT_EQ(ScopedTempDir::Read(path), "new");
+  EXPECT_EQ(KORTestReadFile(path), "new");
   KORFileStatus st;
   ASSERT_EQ(KORFileStat(U(path), st), 0);
   EXPECT_EQ(st.mode & 0777, 0600u);
-  EXPECT_EQ(KORWriteFileAtomically(U(dir.Sub("missing/x.txt")), "x"), -1);
+  EXPECT_EQ(KORWriteFileAtomically(U(dir.File("missing/x.txt")), "x"), -1);
   EXPECT_EQ(KORListDirectory(U(dir.Path())).Size(), 1) << "no temporary left after success or failure";
 }
 
 TEST(KORIdenticaleFile, SameNodeDifferentFileOrUnreadable) {
-  ScopedTempDir dir;
+  KORTestFolder dir;
   const std::string a = dir.Write("a.txt", "same");
   const std::string b = dir.Write("b.txt", "same");
   EXPECT_EQ(KORIdenticaleFile(U(a), U(dir.Path() + "/./a.txt")), 0);
   EXPECT_EQ(KORIdenticaleFile(U(a), U(b)), 1) << "equal content is still another file";
-  EXPECT_EQ(KORIdenticaleFile(U(a), U(dir.Sub("missing"))), -1);
+  EXPECT_EQ(KORIdenticaleFile(U(a), U(dir.File("missing"))), -1);
 }
 
 TEST(KORDirectory, ListsEntriesWithoutDotsAndClosesItself) {
-  ScopedTempDir dir;
+  KORTestFolder dir;
   dir.Write("b.KORPart", "");
   dir.Write("a.KORProduct", "");
   dir.Write("sub/c.txt", "");
@@ -174,8 +175,8 @@ TEST(KORDirectory, ListsEntriesWithoutDotsAndClosesItself) {
   const auto names = KORListDirectory(U(dir.Path()));
   ASSERT_EQ(names.Size(), 3);
   EXPECT_EQ(names[1], KORUnicodeString("a.KORProduct"));
-  EXPECT_EQ(KOROpenDirectory(U(dir.Sub("b.KORPart")), d), -1) << "a file is not a folder";
-  EXPECT_EQ(KOROpenDirectory(U(dir.Sub("missing")), d), -1);
+  EXPECT_EQ(KOROpenDirectory(U(dir.File("b.KORPart")), d), -1) << "a file is not a folder";
+  EXPECT_EQ(KOROpenDirectory(U(dir.File("missing")), d), -1);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 
 #include "KORMsgCatalog.h"
 #include "KORRscCatalog.h"
-#include "KORSystemTestSupport.h"
+#include "KORTestEnv.h"
+#include "KORTestFolder.h"
 #include "KORTraceChannel.h"
+#include "KORTestLabel.h"
 
 namespace {
 
@@ -20,11 +22,11 @@ class KORMsgCatalogTest : public ::testing::Test {
  protected:
   void SetUp() override { KORMsgCatalog::ResetCache(); }
   void TearDown() override { KORMsgCatalog::ResetCache(); }
-  ScopedTempDir dir;
+  KORTestFolder dir;
 };
 
 TEST_F(KORMsgCatalogTest, MissingCatalogueOrKeyGivesTheDefaultWithParameters) {
-  ScopedEnv path("KORMsgCatalogPath", dir.Path());
+  KORTestEnv path("KORMsgCatalogPath", dir.Path());
   EXPECT_EQ(KORMsgCatalog::BuildMessage("NoSuchCatalog", "Save.Title", "Save /p1", Params({"Part1"})),
             KORUnicodeString("Save Part1"));
   dir.Write("Known.KORNLS", "Other = \"x\";\n");
@@ -54,11 +56,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ParamCase{"/p12 is not /p1", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "twelve"},
                                 "twelve is not 1"},
                       ParamCase{"value /p1 stays", {"/p1"}, "value /p1 stays"},
-                      ParamCase{"/path and /p", {"a"}, "/path and /p"}));
+                      ParamCase{"/path and /p", {"a"}, "/path and /p"}),
+                         [](const auto& info) { return KORTestLabel(info.param.text); });
 
 TEST_F(KORMsgCatalogTest, FileInTheFirstFolderThatHasItIsUsed) {
-  const std::string first = dir.Sub("first");
-  const std::string second = dir.Sub("second");
+  const std::string first = dir.File("first");
+  const std::string second = dir.File("second");
   dir.Write("first/Unrelated.KORNLS", "A = \"a\";\n");
   dir.Write("second/KORVantorelIntegration.KORNLS",
             "// the main catalogue\n"
@@ -67,7 +70,7 @@ TEST_F(KORMsgCatalogTest, FileInTheFirstFolderThatHasItIsUsed) {
             "SaveInterrupted.Text = \"Le document /p1 n'est pas \\\"/p2\\\" \\\\ fin\";\n"
             "  Accent.Text=\"\xC3\xA9t\xC3\xA9 /p1\"  ;\n"
             "Multi.Text = \"line1\\nline2\";\n");
-  ScopedEnv path("KORMsgCatalogPath", first + ":" + second);
+  KORTestEnv path("KORMsgCatalogPath", first + ":" + second);
   EXPECT_EQ(KORMsgCatalog::BuildMessage("KORVantorelIntegration", "SaveInterrupted.Title", "Save interrupted", {}),
             KORUnicodeString("Sauvegarde interrompue"));
   EXPECT_EQ(KORMsgCatalog::BuildMessage("KORVantorelIntegration", "Accent.Text", "", Params({"ok"})),
@@ -88,7 +91,7 @@ TEST_F(KORMsgCatalogTest, MalformedLinesAreTracedAndSkippedTheRestCounts) {
             "= \"no key\";\n"
             "NoSemicolon = \"x\"\n"
             "Good2 = \"two\";\n");
-  ScopedEnv path("KORMsgCatalogPath", dir.Path());
+  KORTestEnv path("KORMsgCatalogPath", dir.Path());
   KORTraceChannel* channel = KORTraceChannel::Find("KORMsgCatalog");
   ASSERT_NE(channel, nullptr);
   channel->SetOn(true);
@@ -102,7 +105,7 @@ TEST_F(KORMsgCatalogTest, MalformedLinesAreTracedAndSkippedTheRestCounts) {
 }
 
 TEST_F(KORMsgCatalogTest, ResourceCataloguesAreSeparateFilesOfTheSameFormat) {
-  ScopedEnv path("KORMsgCatalogPath", dir.Path());
+  KORTestEnv path("KORMsgCatalogPath", dir.Path());
   dir.Write("KORVtiGlobalRefreshInfoNew.KORNLS", "Icon.Update = \"a message\";\n");
   dir.Write("KORVtiGlobalRefreshInfoNew.KORRsc", "Icon.Update = \"I_GRUpdate\";\n");
   EXPECT_EQ(KORRscCatalog::BuildResource("KORVtiGlobalRefreshInfoNew", "Icon.Update", ""), KORUnicodeString("I_GRUpdate"));
@@ -113,7 +116,7 @@ TEST_F(KORMsgCatalogTest, ResourceCataloguesAreSeparateFilesOfTheSameFormat) {
 }
 
 TEST_F(KORMsgCatalogTest, CatalogueIsReadOnceUntilReset) {
-  ScopedEnv path("KORMsgCatalogPath", dir.Path());
+  KORTestEnv path("KORMsgCatalogPath", dir.Path());
   dir.Write("Cached.KORNLS", "K = \"old\";\n");
   EXPECT_EQ(KORMsgCatalog::BuildMessage("Cached", "K", "", {}), KORUnicodeString("old"));
   dir.Write("Cached.KORNLS", "K = \"new\";\n");

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "KORPath.h"
-#include "KORSystemTestSupport.h"
+#include "KORTestEnv.h"
+#include "KORTestFolder.h"
+#include "KORTestLabel.h"
 
 namespace {
 
@@ -28,7 +30,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MakeCase{"/work", "/a.KORPart", "/work/a.KORPart"}, MakeCase{"/work", "", "/work/"},
                       MakeCase{"/work/", "", "/work/"}, MakeCase{"", "a.KORPart", "a.KORPart"},
                       MakeCase{"vantorel", "LinkBehaviors.txt", "vantorel/LinkBehaviors.txt"},
-                      MakeCase{"/d\xC3\xA9j\xC3\xA0", "\xE9\x83\xA8.KORPart", "/d\xC3\xA9j\xC3\xA0/\xE9\x83\xA8.KORPart"}));
+                      MakeCase{"/d\xC3\xA9j\xC3\xA0", "\xE9\x83\xA8.KORPart", "/d\xC3\xA9j\xC3\xA0/\xE9\x83\xA8.KORPart"}),
+                         [](const auto& info) { return KORTestLabel(info.param.dir) + "_in_" + KORTestLabel(info.param.name); });
 
 TEST(KORMakePath, BothEmptyIsRefused) {
   KORUnicodeString out("unchanged");
@@ -59,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, SplitPath,
                                            SplitCase{"/work/sub\\a.KORPart", "/work/sub", "a.KORPart"},
                                            SplitCase{"a.KORPart", "", "a.KORPart"},
                                            SplitCase{"/a.KORPart", "/", "a.KORPart"},
-                                           SplitCase{"/work/", "/work", ""}));
+                                           SplitCase{"/work/", "/work", ""}),
+                         [](const auto& info) { return KORTestLabel(info.param.path); });
 
 TEST(KORSplitPath, EmptyPathIsRefused) {
   KORUnicodeString dir, name;
@@ -79,12 +83,12 @@ TEST(KORSplitExtension, LastDotOfTheNameOnly) {
 }
 
 TEST(KORGetFilePathFromOfficialVariable, FirstFolderHoldingTheFileWins) {
-  ScopedTempDir dir;
+  KORTestFolder dir;
   dir.Write("one/other.txt", "x");
   const std::string second = dir.Write("two/vantorel/LinkBehaviors.txt", "2");
   dir.Write("three/vantorel/LinkBehaviors.txt", "3");
-  ScopedEnv env("KORReffilesPath", dir.Sub("missing") + ":" + dir.Sub("one") + ":" + dir.Sub("two") + ":" +
-                                       dir.Sub("three"));
+  KORTestEnv env("KORReffilesPath", dir.File("missing") + ":" + dir.File("one") + ":" + dir.File("two") + ":" +
+                                       dir.File("three"));
   KORUnicodeString relative, found;
   KORMakePath("vantorel", "LinkBehaviors.txt", relative);
   ASSERT_EQ(KORGetFilePathFromOfficialVariable("KORReffilesPath", relative, found), 0);
@@ -97,29 +101,29 @@ TEST(KORGetFilePathFromOfficialVariable, FirstFolderHoldingTheFileWins) {
 }
 
 TEST(KORGetRealPath, ResolvesDotsAndRefusesMissingPaths) {
-  ScopedTempDir dir;
+  KORTestFolder dir;
   dir.Write("a/b.txt", "x");
   KORUnicodeString real, expected;
-  ASSERT_EQ(KORGetRealPath(KORUnicodeString::FromUTF8(dir.Sub("a/../a/./b.txt")), real), 0);
-  ASSERT_EQ(KORGetRealPath(KORUnicodeString::FromUTF8(dir.Sub("a/b.txt")), expected), 0);
+  ASSERT_EQ(KORGetRealPath(KORUnicodeString::FromUTF8(dir.File("a/../a/./b.txt")), real), 0);
+  ASSERT_EQ(KORGetRealPath(KORUnicodeString::FromUTF8(dir.File("a/b.txt")), expected), 0);
   EXPECT_EQ(real, expected);
   EXPECT_EQ(real.Search("/../"), -1);
-  EXPECT_EQ(KORGetRealPath(KORUnicodeString::FromUTF8(dir.Sub("missing")), real), -1);
+  EXPECT_EQ(KORGetRealPath(KORUnicodeString::FromUTF8(dir.File("missing")), real), -1);
 }
 
 TEST(KORGetTempDirectory, KorTmpThenTmpdirThenTmp) {
   {
-    ScopedEnv kor("KOR_TMP", "/kor/tmp/");
-    ScopedEnv tmp("TMPDIR", "/other");
+    KORTestEnv kor("KOR_TMP", "/kor/tmp/");
+    KORTestEnv tmp("TMPDIR", "/other");
     EXPECT_EQ(KORGetTempDirectory(), KORUnicodeString("/kor/tmp"));
   }
   {
-    ScopedEnv kor("KOR_TMP", std::nullopt);
-    ScopedEnv tmp("TMPDIR", "/other");
+    KORTestEnv kor("KOR_TMP", std::nullopt);
+    KORTestEnv tmp("TMPDIR", "/other");
     EXPECT_EQ(KORGetTempDirectory(), KORUnicodeString("/other"));
   }
-  ScopedEnv kor("KOR_TMP", "");
-  ScopedEnv tmp("TMPDIR", std::nullopt);
+  KORTestEnv kor("KOR_TMP", "");
+  KORTestEnv tmp("TMPDIR", std::nullopt);
   EXPECT_EQ(KORGetTempDirectory(), KORUnicodeString("/tmp"));
 }
 

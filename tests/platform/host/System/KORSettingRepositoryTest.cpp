@@ -6,13 +6,16 @@
 
 #include "KORDirectory.h"
 #include "KORSettingRepository.h"
-#include "KORSystemTestSupport.h"
+#include "KORTestEnv.h"
+#include "KORTestFiles.h"
+#include "KORTestFolder.h"
+#include "KORTestLabel.h"
 
 namespace {
 
 class KORSettingRepositoryTest : public ::testing::Test {
  protected:
-  KORSettingRepositoryTest() : env("KOR_SETTINGS_DIR", dir.Sub("settings")) { KORSettingRepository::ReleaseAll(); }
+  KORSettingRepositoryTest() : env("KOR_SETTINGS_DIR", dir.File("settings")) { KORSettingRepository::ReleaseAll(); }
   ~KORSettingRepositoryTest() override { KORSettingRepository::ReleaseAll(); }
 
   // What a new process would see: no instance in memory, only the files.
@@ -25,8 +28,8 @@ class KORSettingRepositoryTest : public ::testing::Test {
     return dir.Write(std::string("settings/") + name + ".KORAdminSettings", "KORSettings 1\n" + lines);
   }
 
-  ScopedTempDir dir;
-  ScopedEnv env;
+  KORTestFolder dir;
+  KORTestEnv env;
 };
 
 TEST_F(KORSettingRepositoryTest, OneInstancePerNameInTheProcess) {
@@ -173,7 +176,7 @@ TEST_F(KORSettingRepositoryTest, AdministratorLevelWritesTheAdministratorFile) {
   EXPECT_EQ(user->GetLock("Script01"), 1);
   EXPECT_EQ(user->WriteSetting("Script01", "mine"), -1);
   ASSERT_EQ(user->SaveRepository(), 0);
-  EXPECT_EQ(ScopedTempDir::Read(dir.Sub("settings/Shared.KORAdminSettings")),
+  EXPECT_EQ(KORTestReadFile(dir.File("settings/Shared.KORAdminSettings")),
             "KORSettings 1\nScript01\ttext\tL\tlocked value\n")
       << "a user save never touches the administrator's file";
 }
@@ -194,7 +197,8 @@ TEST_P(RepositoryNames, NamesThatAreNotPlainFileNamesAreRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Unsafe, RepositoryNames,
-                         ::testing::Values("", ".", "..", "../outside", "a/b", "a\\b", "/etc/passwd", "tab\tname"));
+                         ::testing::Values("", ".", "..", "../outside", "a/b", "a\\b", "/etc/passwd", "tab\tname"),
+                         [](const auto& info) { return KORTestLabel(info.param); });
 
 TEST_F(KORSettingRepositoryTest, KeysWithLineBreaksAreRefusedSoTheFileStaysReadable) {
   auto repo = KORSettingRepository::GetRepository("Keys");
@@ -219,7 +223,7 @@ TEST_F(KORSettingRepositoryTest, DamagedFileLosesNothing) {
   EXPECT_FALSE(repo->HasSetting("NotInt"));
   repo->WriteSetting("New", 1);
   ASSERT_EQ(repo->SaveRepository(), 0);
-  EXPECT_EQ(ScopedTempDir::Read(path + ".bad"), original) << "the unreadable lines are kept aside";
+  EXPECT_EQ(KORTestReadFile(path + ".bad"), original) << "the unreadable lines are kept aside";
   EXPECT_EQ(Reopen("Damaged")->ReadSetting("New", value), 0);
 }
 

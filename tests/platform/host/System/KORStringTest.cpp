@@ -6,6 +6,7 @@
 
 #include "KORString.h"
 #include "KORUnicodeString.h"
+#include "KORTestLabel.h"
 
 namespace {
 
@@ -99,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CompareCase{"true", "tru", KORCompareDifferent},
                       CompareCase{"NO", "ON", KORCompareDifferent},
                       CompareCase{"e", "\xC3\xA9", KORCompareDifferent},
-                      CompareCase{"", "", KORCompareEqual}));
+                      CompareCase{"", "", KORCompareEqual}),
+                         [](const auto& info) { return KORTestLabel(info.param.a) + "_with_" + KORTestLabel(info.param.b); });
 
 TEST(KORString, CaseChangeTouchesOnlyAsciiBytes) {
   // 8-bit strings hold UTF-8: upper-casing must not damage the multi-byte "é".
@@ -141,7 +143,11 @@ TEST_P(SubString, ClampsInsteadOfFailing) {
 INSTANTIATE_TEST_SUITE_P(Ranges, SubString,
                          ::testing::Values(SubCase{0, 3, "abc"}, SubCase{2, -1, "cdef"}, SubCase{4, 10, "ef"},
                                            SubCase{6, 1, ""}, SubCase{10, 2, ""}, SubCase{-2, 4, "ab"},
-                                           SubCase{1, 0, ""}));
+                                           SubCase{1, 0, ""}),
+                         [](const auto& info) {
+                           return KORTestLabel("from_" + std::to_string(info.param.start) + "_length_" +
+                                               std::to_string(info.param.length));
+                         });
 
 TEST(KORUnicodeString, StripRemovesTheCharacterFromTheAskedEnds) {
   const KORUnicodeString s("  a b  ");
@@ -199,7 +205,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, ScanInt,
                          ::testing::Values(ScanCase{"42", true, 42}, ScanCase{" -7 ", true, -7},
                                            ScanCase{"+3", true, 3}, ScanCase{"12abc", false, 0},
                                            ScanCase{"", false, 0}, ScanCase{"abc", false, 0},
-                                           ScanCase{"99999999999", false, 0}, ScanCase{"1.5", false, 0}));
+                                           ScanCase{"99999999999", false, 0}, ScanCase{"1.5", false, 0}),
+                         [](const auto& info) { return KORTestLabel(info.param.text); });
 
 TEST(KORString, ScanReadsSeveralItems) {
   int a = 0;

@@ -4,8 +4,11 @@
 #include <dlfcn.h>
 #include <memory>
 
-#include "KORSystemTestSupport.h"
+#include "KORTestEnv.h"
+#include "KORTestFiles.h"
+#include "KORTestFolder.h"
 #include "KORTraceChannel.h"
+#include "KORTestLabel.h"
 
 namespace {
 
@@ -49,7 +52,7 @@ struct ForceCase {
 class TraceFromEnvironment : public ::testing::TestWithParam<ForceCase> {};
 
 TEST_P(TraceFromEnvironment, KorTraceForcesNamedChannelsOn) {
-  ScopedEnv env("KOR_TRACE", GetParam().variable);
+  KORTestEnv env("KOR_TRACE", GetParam().variable);
   KORTraceChannel channel("KORTest_Env", "env", 0);
   EXPECT_EQ(channel.IsOn(), GetParam().forcedOn) << GetParam().variable;
 }
@@ -57,21 +60,22 @@ TEST_P(TraceFromEnvironment, KorTraceForcesNamedChannelsOn) {
 INSTANTIATE_TEST_SUITE_P(Lists, TraceFromEnvironment,
                          ::testing::Values(ForceCase{"KORTest_Env", true}, ForceCase{"a, KORTest_Env ,b", true},
                                            ForceCase{"*", true}, ForceCase{"KORTest_Envx", false},
-                                           ForceCase{"KORTest", false}, ForceCase{"", false}));
+                                           ForceCase{"KORTest", false}, ForceCase{"", false}),
+                         [](const auto& info) { return KORTestLabel(info.param.variable); });
 
 TEST(KORTraceChannel, EnvironmentAppliedAtRunTimeOnlySwitchesOn) {
   KORTraceChannel named("KORTest_Late", "late", 0);
   KORTraceChannel other("KORTest_Other", "other", 1);
-  ScopedEnv env("KOR_TRACE", "KORTest_Late");
+  KORTestEnv env("KOR_TRACE", "KORTest_Late");
   KORTraceChannel::ApplyEnvironment();
   EXPECT_TRUE(named.IsOn());
   EXPECT_TRUE(other.IsOn()) << "a channel not named keeps its state";
 }
 
 TEST(KORTraceChannel, FileOutputIsBufferedAndCaptureChangesNothing) {
-  ScopedTempDir dir;
-  const std::string plain = dir.Sub("plain.log");
-  const std::string captured = dir.Sub("captured.log");
+  KORTestFolder dir;
+  const std::string plain = dir.File("plain.log");
+  const std::string captured = dir.File("captured.log");
   auto writeLines = [](KORTraceChannel& channel) {
     channel.Write(4, "first");
     channel.Write(1, KORUnicodeString("\xC3\xA9t\xC3\xA9"));
@@ -79,7 +83,7 @@ TEST(KORTraceChannel, FileOutputIsBufferedAndCaptureChangesNothing) {
   {
     KORTraceChannel channel("KORTest_File", "file", 1, plain.c_str(), 1024);
     writeLines(channel);
-    EXPECT_EQ(ScopedTempDir::Read(plain), "") << "held in the buffer until it fills or is flushed";
+    EXPECT_EQ(KORTestReadFile(plain), "") << "held in the buffer until it fills or is flushed";
   }
   {
     KORTraceChannel channel("KORTest_File", "file", 1, captured.c_str(), 1024);
@@ -88,18 +92,18 @@ TEST(KORTraceChannel, FileOutputIsBufferedAndCaptureChangesNothing) {
     channel.Flush();
     EXPECT_EQ(capture.Lines().size(), 2u);
   }
-  EXPECT_EQ(ScopedTempDir::Read(plain), "KORTest_File(4): first\nKORTest_File(1): \xC3\xA9t\xC3\xA9\n");
-  EXPECT_EQ(ScopedTempDir::Read(captured), ScopedTempDir::Read(plain));
+  EXPECT_EQ(KORTestReadFile(plain), "KORTest_File(4): first\nKORTest_File(1): \xC3\xA9t\xC3\xA9\n");
+  EXPECT_EQ(KORTestReadFile(captured), KORTestReadFile(plain));
 }
 
 TEST(KORTraceChannel, SmallBufferWritesWhenFull) {
-  ScopedTempDir dir;
-  const std::string log = dir.Sub("small.log");
+  KORTestFolder dir;
+  const std::string log = dir.File("small.log");
   KORTraceChannel channel("KORTest_Small", "small", 1, log.c_str(), 30);
   channel.Write(0, "0123456789");  // 27 bytes with its prefix: held
-  EXPECT_EQ(ScopedTempDir::Read(log), "");
+  EXPECT_EQ(KORTestReadFile(log), "");
   channel.Write(0, "abc");  // would overflow: the first line goes out
-  EXPECT_EQ(ScopedTempDir::Read(log), "KORTest_Small(0): 0123456789\n");
+  EXPECT_EQ(KORTestReadFile(log), "KORTest_Small(0): 0123456789\n");
 }
 
 TEST(KORTraceChannel, UnwritableOutputFallsBackToStderr) {

@@ -7,6 +7,7 @@
 #include "KORFmuServices.h"
 #include "KORFrame.h"
 #include "KORSession.h"
+#include "KORTestFolder.h"
 #include "KORUITestFixture.h"
 
 #include <unistd.h>
@@ -126,14 +127,11 @@ class KORFmuOpenDriverTest : public KORUITest {
     KORDictionaryOwnerScope scope("KORUITests", "KORUITests");
     KORFillDictionary(TestSelector::MetaObject(), KORIFmuDocumentSelector::MetaObject(),
                       &CreateBOAKORIFmuDocumentSelectorTestSelector);
-    folder = std::filesystem::temp_directory_path() / ("kor_ui_fmu_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
     KORSession::Create();
   }
   void TearDown() override {
     KORSession::End();
     KORRemoveDictionaryEntries("KORUITests");
-    std::filesystem::remove_all(folder);
     KORUITest::TearDown();
   }
   // Parts saved on disk, then a fresh session: files the chooser can name, none of them in session.
@@ -147,7 +145,8 @@ class KORFmuOpenDriverTest : public KORUITest {
     KORSession::Create();
     return paths;
   }
-  std::filesystem::path folder;
+  KORTestFolder folderOwner{"kor_ui_fmu"};
+  std::filesystem::path folder{folderOwner.Path()};
 };
 
 TEST_F(KORFmuOpenDriverTest, ConfiguresRunsThenReadsAndOpens) {

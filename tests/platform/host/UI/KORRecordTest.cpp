@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "KORTestFolder.h"
 #include "KORUITestFixture.h"
 
 namespace {
@@ -14,13 +15,10 @@ class KORRecordTest : public KORUITest {
  protected:
   void SetUp() override {
     KORUITest::SetUp();
-    _folder = std::filesystem::temp_directory_path() / ("kor_record_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(_folder);
   }
   void TearDown() override {
     std::string ignored;
     if (KORRecord::GetMain()) (void)KORRecord::Stop(ignored);
-    std::filesystem::remove_all(_folder);
     KORUITest::TearDown();
   }
   std::string File(const char* name) const { return (_folder / name).string(); }
@@ -32,7 +30,8 @@ class KORRecordTest : public KORUITest {
                         KORUIAnswer::Button(KORUIButtonCancel));
   }
 
-  std::filesystem::path _folder;
+  KORTestFolder _folderOwner{"kor_record"};
+  std::filesystem::path _folder{_folderOwner.Path()};
 };
 
 TEST_F(KORRecordTest, NoRecorderRunsUntilOneIsStartedAndEachModeAnswersForItself) {

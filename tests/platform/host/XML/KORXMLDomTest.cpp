@@ -1,6 +1,6 @@
 // DOM: tree building rules, parse of well-formed and malformed input, and what a failed parse leaves.
 #include "KORXMLParser.h"
-#include "KORXMLTestFolder.h"
+#include "KORTestFolder.h"
 #include "KORXMLWriter.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +92,7 @@ TEST(KORXMLParserTest, BlankTextIsKeptOnlyWhenAsked) {
 }
 
 TEST(KORXMLParserTest, ExternalEntitiesAreNeverLoaded) {
-  KORXMLTestFolder folder;
+  KORTestFolder folder{"korxml"};
   const std::string secret = folder.Write("secret.txt", "TOP-SECRET");
   const std::string text = "<!DOCTYPE R [<!ENTITY x SYSTEM 'file://" + secret +
                            "'><!ENTITY y 'inner'>]><R>&x;|&y;</R>";
@@ -114,7 +114,7 @@ class KORXMLMalformedTest : public testing::TestWithParam<MalformedCase> {};
 
 // A failed parse names file, line and cause, and leaves the caller's tree as it was.
 TEST_P(KORXMLMalformedTest, FailsWithPlaceAndKeepsTarget) {
-  KORXMLTestFolder folder;
+  KORTestFolder folder{"korxml"};
   const std::string path = folder.Write("bad.xml", GetParam().text);
   KORXMLDocument document("Untouched");
   document.Root()->SetAttribute("keep", "me");
@@ -142,13 +142,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.label); });
 
 TEST(KORXMLParserTest, MissingAndFolderInputsAreClearErrors) {
-  KORXMLTestFolder folder;
+  KORTestFolder folder{"korxml"};
   KORXMLDocument document;
   KORXMLStatus missing = KORXMLParser::ParseFile(folder.File("none.xml"), document);
   ASSERT_FALSE(missing);
   EXPECT_NE(missing.Error().ToString().find("none.xml"), std::string::npos);
   EXPECT_NE(missing.Error().message.find("No such file"), std::string::npos);
-  KORXMLStatus isFolder = KORXMLParser::ParseFile(folder.Path().string(), document);
+  KORXMLStatus isFolder = KORXMLParser::ParseFile(folder.Path(), document);
   ASSERT_FALSE(isFolder);
   EXPECT_NE(isFolder.Error().message.find("folder"), std::string::npos);
   EXPECT_EQ(document.Root(), nullptr);

@@ -1,6 +1,6 @@
 // SAX: callbacks in document order, faults reported with their place, handler exceptions passed through.
 #include "KORXMLSAXParser.h"
-#include "KORXMLTestFolder.h"
+#include "KORTestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ TEST(KORXMLSAXParserTest, CallbacksFollowTheDocument) {
 }
 
 TEST(KORXMLSAXParserTest, TruncatedFileStopsWithItsPlace) {
-  KORXMLTestFolder folder;
+  KORTestFolder folder{"korxml"};
   const std::string path = folder.Write("cut.xml", "<Root>\n<A>\n<B x='1'/>\n");
   Recorder recorder;
   KORXMLStatus status = KORXMLSAXParser::ParseFile(path, recorder);
@@ -57,7 +57,7 @@ TEST(KORXMLSAXParserTest, TruncatedFileStopsWithItsPlace) {
 }
 
 TEST(KORXMLSAXParserTest, InternalEntitiesExpandExternalOnesAreNeverRead) {
-  KORXMLTestFolder folder;
+  KORTestFolder folder{"korxml"};
   const std::string secret = folder.Write("secret.txt", "TOP-SECRET");
   Recorder recorder;
   ASSERT_TRUE(KORXMLSAXParser::ParseMemory(

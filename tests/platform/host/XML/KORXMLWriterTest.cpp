@@ -1,7 +1,9 @@
 // Writing: round trips in several encodings, escaping, and file replacement that never tears the old file.
 #include "KORXMLParser.h"
-#include "KORXMLTestFolder.h"
+#include "KORTestFolder.h"
+#include "KORTestFiles.h"
 #include "KORXMLWriter.h"
+#include "KORTestLabel.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +31,7 @@ KORXMLDocument Sample() {
 class KORXMLEncodingTest : public testing::TestWithParam<const char*> {};
 
 TEST_P(KORXMLEncodingTest, RoundTripGivesTheSameTree) {
-  KORXMLTestFolder folder;
+  KORTestFolder folder{"korxml"};
   const std::string path = folder.File("round.xml");
   KORXMLWriteOptions options;
   options.encoding = GetParam();
@@ -42,7 +44,8 @@ TEST_P(KORXMLEncodingTest, RoundTripGivesTheSameTree) {
   EXPECT_TRUE(*read.Root() == *written.Root());
 }
 
-INSTANTIATE_TEST_SUITE_P(Encodings, KORXMLEncodingTest, testing::Values("UTF-8", "ISO-8859-1", "UTF-16"));
+INSTANTIATE_TEST_SUITE_P(Encodings, KORXMLEncodingTest, testing::Values("UTF-8", "ISO-8859-1", "UTF-16"),
+                         [](const auto& info) { return KORTestLabel(info.param); });
 
 TEST(KORXMLWriterTest, Latin1FileHoldsLatin1BytesAndReferencesForTheRest) {
   KORXMLDocument document("R");
@@ -66,7 +69,7 @@ TEST(KORXMLWriterTest, UnknownEncodingAndEmptyDocumentFail) {
 }
 
 TEST(KORXMLWriterTest, ReplacementKeepsPermissionsAndLeavesNoTemporary) {
-  KORXMLTestFolder folder;
+  KORTestFolder folder{"korxml"};
   const std::string path = folder.Write("doc.xml", "<old/>");
   std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                                          std::filesystem::perms::group_read);
@@ -80,7 +83,7 @@ TEST(KORXMLWriterTest, ReplacementKeepsPermissionsAndLeavesNoTemporary) {
 
 // The file-size limit makes the write stop part-way, as a full disk does.
 TEST(KORXMLWriterTest, WriteFailingHalfWayLeavesTheOldFileIntact) {
-  KORXMLTestFolder folder;
+  KORTestFolder folder{"korxml"};
   const std::string old = "<Old>" + std::string(100, 'x') + "</Old>";
   const std::string path = folder.Write("doc.xml", old);
   KORXMLDocument big("Big");
@@ -98,20 +101,20 @@ TEST(KORXMLWriterTest, WriteFailingHalfWayLeavesTheOldFileIntact) {
 
   ASSERT_FALSE(status);
   EXPECT_NE(status.Error().message.find("cannot write"), std::string::npos);
-  EXPECT_EQ(KORXMLTestFolder::Read(path), old);
+  EXPECT_EQ(KORTestReadFile(path), old);
   int entries = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path())) ++entries;
   EXPECT_EQ(entries, 1) << "the temporary file must be removed";
 }
 
 TEST(KORXMLWriterTest, ReadOnlyFileIsNotReplacedAndNewFilesFollowTheMask) {
-  KORXMLTestFolder folder;
+  KORTestFolder folder{"korxml"};
   const std::string path = folder.Write("locked.xml", "<Old/>");
   std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
   KORXMLStatus status = KORXMLWriter::WriteFile(Sample(), path);
   ASSERT_FALSE(status);
   EXPECT_NE(status.Error().message.find("read-only"), std::string::npos);
-  EXPECT_EQ(KORXMLTestFolder::Read(path), "<Old/>");
+  EXPECT_EQ(KORTestReadFile(path), "<Old/>");
 
   const mode_t previous = ::umask(027);
   ASSERT_TRUE(KORXMLWriter::WriteFile(Sample(), folder.File("new.xml")));
@@ -121,9 +124,9 @@ TEST(KORXMLWriterTest, ReadOnlyFileIsNotReplacedAndNewFilesFollowTheMask) {
 }
 
 TEST(KORXMLWriterTest, MissingFolderOrFolderTargetFails) {
-  KORXMLTestFolder folder;
+  KORTestFolder folder{"korxml"};
   EXPECT_FALSE(KORXMLWriter::WriteFile(Sample(), folder.File("no/such/doc.xml")));
-  EXPECT_FALSE(KORXMLWriter::WriteFile(Sample(), folder.Path().string()));
+  EXPECT_FALSE(KORXMLWriter::WriteFile(Sample(), folder.Path()));
   EXPECT_TRUE(std::filesystem::is_directory(folder.Path()));
 }
 

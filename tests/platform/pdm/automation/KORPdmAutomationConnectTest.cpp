@@ -4,6 +4,7 @@
 
 #include "KORPdmAutomationFixture.h"
 #include "KORPdmTrace.h"
+#include "KORTestEnv.h"
 
 TEST_F(KORPdmAutomationTest, AConnectionWalksFromApplicationToAnInitializedIntegration) {
   IVtApplication application = Application();
@@ -211,13 +212,15 @@ TEST_F(KORPdmAutomationTest, RegistrationPublishesTheInstallationAndEveryEntryOb
 
 TEST_F(KORPdmAutomationTest, RegistrationFromTheEnvironmentNeedsTheInstallationFolder) {
   KORPdmUnregisterAutomation();
-  ::unsetenv("VANTOREL_INSTALL");
-  EXPECT_EQ(KORPdmRegisterAutomationFromEnvironment(), E_INVALIDARG);
-  ::setenv("VANTOREL_INSTALL", Folder().c_str(), 1);
-  ::setenv("VANTOREL_DB_PASSWORD", "dbsecret", 1);
-  ASSERT_EQ(KORPdmRegisterAutomationFromEnvironment(), S_OK);
-  ::unsetenv("VANTOREL_INSTALL");
-  ::unsetenv("VANTOREL_DB_PASSWORD");
+  {
+    KORTestEnv unset("VANTOREL_INSTALL", nullptr);
+    EXPECT_EQ(KORPdmRegisterAutomationFromEnvironment(), E_INVALIDARG);
+  }
+  {
+    KORTestEnv install("VANTOREL_INSTALL", Folder().c_str());
+    KORTestEnv password("VANTOREL_DB_PASSWORD", "dbsecret");
+    ASSERT_EQ(KORPdmRegisterAutomationFromEnvironment(), S_OK);
+  }
   // The connection walk works with the database's token as its password.
   Connection c = LoggedIn();
   EXPECT_EQ(Utf8(c.session.GetUserMetaInfo().GetUserLogin()), "admin");

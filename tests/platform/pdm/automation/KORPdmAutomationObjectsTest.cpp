@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "KORPdmAutomationFixture.h"
+#include "KORTestFiles.h"
 #include "WinConnectionPoint.h"
 
 namespace {
@@ -109,8 +110,7 @@ TEST_F(KORPdmAutomationTest, RecordListsKeepTypedColumnsAndRowsFromZero) {
   EXPECT_EQ(copy.GetRecordCount(), 5);
   const std::string dump = (std::filesystem::path(Folder()) / "temp" / "copy.txt").string();
   ASSERT_EQ(copy.PrintToFile("CheckLocking_OriginalFilesList", dump.c_str()), 0);
-  std::ifstream in(dump);
-  const std::string text(std::istreambuf_iterator<char>(in), {});
+  const std::string text = KORTestReadFile(dump);
   EXPECT_EQ(text.rfind("[CheckLocking_OriginalFilesList]", 0), 0u);
   EXPECT_NE(text.find("first"), std::string::npos);
   copy.Clear();
@@ -300,8 +300,7 @@ TEST_F(KORPdmAutomationTest, FilesMoveIntoTheVaultAndCopyOutReadOnlyWithoutLeavi
 
   ASSERT_EQ(util.CopyFileFromVault(0, "previews", "gear.KORPart", work.c_str(), "gear-copy.KORPart"), 0);
   const auto copy = std::filesystem::path(work) / "gear-copy.KORPart";
-  std::ifstream in(copy);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "gear");
+  EXPECT_EQ(KORTestReadFile(copy), "gear");
   EXPECT_EQ(std::filesystem::status(copy).permissions() & std::filesystem::perms::owner_write, std::filesystem::perms::none);
 
   // Names and folders that would climb out of the vault or the work folder are refused.

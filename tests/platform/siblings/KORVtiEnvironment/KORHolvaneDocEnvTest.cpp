@@ -7,6 +7,7 @@
 #include "KORHolvaneDocDesc.h"
 #include "KORHolvaneDocId.h"
 #include "KORIHolvaneDocEnv.h"
+#include "KORTestLabel.h"
 
 namespace {
 
@@ -41,7 +42,13 @@ INSTANTIATE_TEST_SUITE_P(
                       StorageNameCase{"Holvane://DBExtractor?CLASSID.EQ.12.AND.OBJECTID.EQ.345.AND.Vers.EQ.2", false, 0, 0},
                       StorageNameCase{"Holvane://DBExtractor?CLASSID.EQ.-12.AND.OBJECTID.EQ.345.AND.Vers.EQ.1", false, 0, 0},
                       StorageNameCase{"Holvane://DBExtractor?CLASSID.EQ.12.AND.OBJECTID.EQ.AND.Vers.EQ.1", false, 0, 0},
-                      StorageNameCase{"/work/A.KORPart", false, 0, 0}, StorageNameCase{"", false, 0, 0}));
+                      StorageNameCase{"/work/A.KORPart", false, 0, 0}, StorageNameCase{"", false, 0, 0}),
+                         [](const auto& info) {
+                           std::string_view text(info.param.text);
+                           constexpr std::string_view prefix = "Holvane://DBExtractor?";
+                           if (text.substr(0, prefix.size()) == prefix) text.remove_prefix(prefix.size());
+                           return KORTestLabel(text);
+                         });
 
 TEST(KORHolvaneStorageNameTest, ComputedFromIdsInDecimal) {
   KORUnicodeString name;

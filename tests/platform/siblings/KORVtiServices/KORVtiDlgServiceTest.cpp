@@ -2,7 +2,8 @@
 // from its queue; with the user interface off nothing is shown and the default answer holds.
 #include "KORVtiServicesFixture.h"
 
-#include "KORSystemTestSupport.h"
+#include "KORTestEnv.h"
+#include "KORTestFolder.h"
 
 #include <KORDlgNotify.h>
 #include <KORMsgCatalog.h>
@@ -26,8 +27,8 @@ class KORVtiDlgServiceTest : public KORVtiServicesTest {
     KORMsgCatalog::ResetCache();
     KORVtiServicesTest::TearDown();
   }
-  ScopedTempDir dir;
-  ScopedEnv catalogPath{"KORMsgCatalogPath", dir.Path()};
+  KORTestFolder dir;
+  KORTestEnv catalogPath{"KORMsgCatalogPath", dir.Path()};
 };
 
 struct PanelCase {

@@ -1,5 +1,5 @@
 // The INI section reader: which lines of which section give key names, and files that give none.
-#include "KORSystemTestSupport.h"
+#include "KORTestFolder.h"
 #include "KORVtiIniFile.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ std::vector<std::string> Keys(const std::string& path, const char* section) {
 }
 
 TEST(KORVtiIniFileTest, KeyNamesOfOneSection) {
-  ScopedTempDir folder;
+  KORTestFolder folder;
   struct Case {
     const char* what;
     const char* text;
@@ -38,12 +38,12 @@ TEST(KORVtiIniFileTest, KeyNamesOfOneSection) {
     const std::string path = folder.Write("f" + std::to_string(i++) + ".ini", c.text);
     EXPECT_EQ(Keys(path, "S"), c.keys);
   }
-  EXPECT_TRUE(Keys(folder.Sub("missing.ini"), "S").empty());
+  EXPECT_TRUE(Keys(folder.File("missing.ini"), "S").empty());
   EXPECT_TRUE(Keys("", "S").empty());
 }
 
 TEST(KORVtiIniFileTest, KeysAreAppendedToWhatTheListHolds) {
-  ScopedTempDir folder;
+  KORTestFolder folder;
   const std::string path = folder.Write("f.ini", "[S]\nA=1\n");
   KORListValKORUnicodeString keys;
   keys.Append("before");

@@ -7,6 +7,7 @@
 #include "KOREDBItemIntAdapter.h"
 #include "KORVtiItemManager.h"
 #include "KORVtiItemServices.h"
+#include "KORTestLabel.h"
 
 #include <KORDrawing.h>
 #include <KORProduct.h>
@@ -399,7 +400,8 @@ INSTANTIATE_TEST_SUITE_P(Types, LinkBehaviors,
                                            BehaviorCase{"Design Link", "RQX_KOR_DESIGN_LNK"},
                                            BehaviorCase{"Reference Link", "RQX_KOR_DESIGN_LNK"},
                                            BehaviorCase{"Result Link", "RQX_KOR_EXCHANGE_LNK"},
-                                           BehaviorCase{"Unknown Link", ""}));
+                                           BehaviorCase{"Unknown Link", ""}),
+                         [](const auto& info) { return KORTestLabel(info.param.linkType); });
 
 TEST(KORVtiLinkBehaviorTest, NoTypeHasNoBehavior) {
   KORUnicodeString behavior = "x";
@@ -425,6 +427,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, SamePaths,
                                            SamePathCase{"/w/A.KORPart", "\\w\\A.KORPart", true},
                                            SamePathCase{"/w/A.KORPart", "/w/B.KORPart", false},
                                            SamePathCase{"/w/A.KORPart", "/w/A.KORPart2", false},
-                                           SamePathCase{"", "", false}));
+                                           SamePathCase{"", "", false}),
+                         [](const auto& info) { return KORTestLabel(info.param.a) + "_with_" + KORTestLabel(info.param.b); });
 
 }  // namespace

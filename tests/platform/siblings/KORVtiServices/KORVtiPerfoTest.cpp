@@ -2,7 +2,8 @@
 // are written to a text file.
 #include "KORVtiPerfoManager.h"
 
-#include "KORSystemTestSupport.h"
+#include "KORTestFiles.h"
+#include "KORTestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -39,11 +40,11 @@ TEST_F(KORVtiPerfoTest, ProbesAddUpWhileStartedOnly) {
 TEST_F(KORVtiPerfoTest, ResultsAreWrittenToATextFile) {
   KORVtiPerfoManager::Start();
   { KORVtiPerfoInstance probe("Open - Connect", "ConnectWithUI"); }
-  ScopedTempDir dir;
-  const std::string path = dir.Sub("perfo.txt");
+  KORTestFolder dir;
+  const std::string path = dir.File("perfo.txt");
   ASSERT_EQ(KORVtiPerfoManager::WriteResults(KORUnicodeString::FromUTF8(path)), S_OK);
-  EXPECT_EQ(ScopedTempDir::Read(path).rfind("Open - Connect\tConnectWithUI\t1\t", 0), 0u);
-  EXPECT_EQ(KORVtiPerfoManager::WriteResults(KORUnicodeString::FromUTF8(dir.Sub("no/such/folder/x.txt"))), E_FAIL);
+  EXPECT_EQ(KORTestReadFile(path).rfind("Open - Connect\tConnectWithUI\t1\t", 0), 0u);
+  EXPECT_EQ(KORVtiPerfoManager::WriteResults(KORUnicodeString::FromUTF8(dir.File("no/such/folder/x.txt"))), E_FAIL);
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 #include "KORVtiEnvVariableServices.h"
 #include "KORVtiVantorelVersion.h"
 
-#include "KORSystemTestSupport.h"
+#include "KORTestEnv.h"
+#include "KORTestLabel.h"
 
 #include <KORPdmAutomation.h>
 #include <WinRegistry.h>
@@ -14,10 +15,10 @@
 namespace {
 
 TEST(KORVtiEnvVariableServicesTest, SwitchFollowsItsVariableAtEveryCall) {
-  ScopedEnv unset("KORVTI_ROLLBACK_VTUPDATE", std::nullopt);
+  KORTestEnv unset("KORVTI_ROLLBACK_VTUPDATE", std::nullopt);
   EXPECT_FALSE(KORVtiEnvVariableServices::RollBackVTUpdate());
   {
-    ScopedEnv on("KORVTI_ROLLBACK_VTUPDATE", "1");
+    KORTestEnv on("KORVTI_ROLLBACK_VTUPDATE", "1");
     EXPECT_TRUE(KORVtiEnvVariableServices::RollBackVTUpdate()) << "no value is cached from the call before";
     EXPECT_FALSE(KORVtiEnvVariableServices::SkipResetDirty()) << "each switch has its own variable";
   }
@@ -32,14 +33,15 @@ struct ValueCase {
 class SwitchValues : public ::testing::TestWithParam<ValueCase> {};
 
 TEST_P(SwitchValues, ValueReadsAsOnOrOff) {
-  ScopedEnv value("KORVTI_CLEAR_HASH_TABLES", GetParam().value);
+  KORTestEnv value("KORVTI_CLEAR_HASH_TABLES", GetParam().value);
   EXPECT_EQ(KORVtiEnvVariableServices::ClearHashTables(), GetParam().on) << GetParam().value;
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, SwitchValues,
                          ::testing::Values(ValueCase{"", false}, ValueCase{"0", false}, ValueCase{"false", false},
                                            ValueCase{"NO", false}, ValueCase{"1", true}, ValueCase{"TRUE", true},
-                                           ValueCase{"yes", true}));
+                                           ValueCase{"yes", true}),
+                         [](const auto& info) { return KORTestLabel(info.param.value); });
 
 struct ParseCase {
   const char* text;
@@ -64,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, VersionParsing,
                                            ParseCase{"", false, 0}, ParseCase{"5.", false, 0},
                                            ParseCase{".5", false, 0}, ParseCase{"5.245", false, 0},
                                            ParseCase{"-5.2", false, 0}, ParseCase{"5.2a", false, 0},
-                                           ParseCase{" 5.2", false, 0}, ParseCase{"5.2.1", false, 0}));
+                                           ParseCase{" 5.2", false, 0}, ParseCase{"5.2.1", false, 0}),
+                         [](const auto& info) { return KORTestLabel(info.param.text); });
 
 class KORVtiVersionRegistryTest : public ::testing::Test {
  protected:
@@ -119,7 +122,12 @@ INSTANTIATE_TEST_SUITE_P(Gates, VersionGates,
                                            GateCase{u"5.16", 9, 517, 0, false},
                                            GateCase{u"5.21", 1, 521, 2, false},
                                            GateCase{u"5.21", 2, 521, 2, true},
-                                           GateCase{u"6", 0, 599, 9, true}));
+                                           GateCase{u"6", 0, 599, 9, true}),
+                         [](const auto& info) {
+                           const std::u16string_view installed(info.param.installed);
+                           return KORTestLabel(std::string(installed.begin(), installed.end()) + "_sp" +
+                                               std::to_string(info.param.installedPack));
+                         });
 
 }  // namespace
 
@@ -143,6 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Names, Operations,
                                            OperationCase{"CHECKIN", 2, 3}, OperationCase{"APPROVE", 3, 4},
                                            OperationCase{"NEWRELEASE", 4, 5}, OperationCase{"FREEZE", 5, 6},
                                            OperationCase{"UNDOCHECKOUT", 6, 0}, OperationCase{"REGISTRATION", -1, 0},
-                                           OperationCase{"checkin", -1, 0}, OperationCase{"", -1, 0}));
+                                           OperationCase{"checkin", -1, 0}, OperationCase{"", -1, 0}),
+                         [](const auto& info) { return KORTestLabel(info.param.name); });
 
 }  // namespace

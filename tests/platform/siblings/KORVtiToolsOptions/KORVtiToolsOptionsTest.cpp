@@ -2,7 +2,8 @@
 // and roll back, save and read back, reset to administrator values; option values read at each call.
 #include "KORVtiToolsOptions.h"
 
-#include "KORSystemTestSupport.h"
+#include "KORTestEnv.h"
+#include "KORTestFolder.h"
 
 #include <KORSettingRepository.h>
 
@@ -33,8 +34,8 @@ class KORVtiToolsOptionsTest : public ::testing::Test {
     ASSERT_EQ(admin->SaveRepository(), 0);
     KORSettingRepository::ReleaseAll();
   }
-  ScopedTempDir dir;
-  ScopedEnv settings{"KOR_SETTINGS_DIR", dir.Path()};
+  KORTestFolder dir;
+  KORTestEnv settings{"KOR_SETTINGS_DIR", dir.Path()};
 };
 
 TEST_F(KORVtiToolsOptionsTest, ControllerAnswersItsTwoInterfacesOnly) {

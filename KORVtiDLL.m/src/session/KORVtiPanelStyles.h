@@ -1,0 +1,11 @@
+// The notify styles the module's panels are shown with, spelt from the toolkit's style bits.
+#pragma once
+
+#include "KORDlgNotify.h"
+
+// An error the user must acknowledge before anything else in the application.
+inline constexpr unsigned long KORVtiErrorPanel = KORDlgNfyError | KORDlgNfyApplicationModal | KORDlgNfyModal;
+inline constexpr unsigned long KORVtiErrorOKPanel = KORDlgNfyError | KORDlgNfyOK | KORDlgNfyModal;
+inline constexpr unsigned long KORVtiWarningOKPanel = KORDlgNfyWarning | KORDlgNfyOK | KORDlgNfyModal;
+// A warning asking yes or no.
+inline constexpr unsigned long KORVtiQuestionPanel = KORDlgNfyWarning | KORDlgNfyYesNo | KORDlgNfyModal;
