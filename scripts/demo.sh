@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job: the host application with the module's libraries loaded, running the example session, then
 # connecting to a fresh PDM installation made as an administrator makes one, seeing the PDM state of the
-# session's documents, and disconnecting again.
+# session's documents, and disconnecting again; last, saving a new product with its parts and its drawing
+# into another fresh installation, twice, and showing what the PDM holds after each save.
 set -euo pipefail
 build=${1:-build/release}
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,3 +24,16 @@ export VANTOREL_INSTALL="$pdm/installation" VANTOREL_DB_PASSWORD="$password"
 "$build/bin/korva" run "$here/examples/connect.lua" "$pdm/work" "$password" --build-only
 "$build/bin/vantorel-admin" document add "$pdm/installation" "$pdm/work/Plate.KORPart" --check-in
 "$build/bin/korva" run "$here/examples/connect.lua" "$pdm/work" "$password"
+
+save="$root/save"
+mkdir -p "$save"
+"$build/bin/vantorel-admin" init "$save/installation" --password "$password"
+export VANTOREL_INSTALL="$save/installation"
+echo "Saving a new product with its parts and its drawing into the PDM:"
+"$build/bin/korva" run "$here/examples/save.lua"
+echo "What the PDM holds after the save:"
+"$build/bin/vantorel-admin" show "$save/installation"
+echo "Saving the unchanged documents again:"
+"$build/bin/korva" run "$here/examples/save.lua"
+echo "What the PDM holds after the second save:"
+"$build/bin/vantorel-admin" show "$save/installation"

@@ -9,6 +9,8 @@ using KORPdmTraceHook = std::function<void(std::string_view line)>;
 // An empty hook sends the lines to stderr again.
 void KORPdmSetTraceHook(KORPdmTraceHook hook);
 void KORPdmTraceLine(std::string_view line);
+// Whether a hook reads the trace (a test), rather than stderr.
+bool KORPdmTraceHooked();
 
 // Captures the trace for its lifetime and restores stderr after.
 class KORPdmTraceCapture {

@@ -20,3 +20,5 @@ void KORPdmTraceLine(std::string_view line) {
     std::cerr << "VANTOREL: " << line << "\n";
   }
 }
+
+bool KORPdmTraceHooked() { return static_cast<bool>(Hook()); }

@@ -77,7 +77,16 @@ namespace {
 // A look-up that finds nothing is an answer, not a fault: its trace is a channel of its own, off unless
 // asked for (KOR_TRACE=VantorelLookUp), so that it never reads as an error to a user.
 KORTraceChannel gLookUpTrace("VantorelLookUp", "PDM look-ups that found nothing", 0);
+// Likewise what the client did as asked (KOR_TRACE=VantorelNotes).
+KORTraceChannel gNoteTrace("VantorelNotes", "what the PDM client did as asked", 0);
 }  // namespace
+
+void KORPdmAutoTraceNote(std::string_view line) {
+  if (KORPdmTraceHooked())
+    KORPdmTraceLine(line);
+  else
+    gNoteTrace.Write(1, std::string(line).c_str());
+}
 
 KORVariant KORPdmAutoStatus(const KORPdmStatus& status) {
   if (!status && status.Code() == KORPdmStatusCode::NothingFound)

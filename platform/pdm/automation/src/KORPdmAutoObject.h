@@ -90,6 +90,10 @@ std::string KORPdmAutoArgText(const KORDispatchArgs& args, std::size_t i);
 KORVariant KORPdmAutoFromValue(const KORPdmValue& value);
 KORPdmValue KORPdmAutoToValue(const KORVariant& value);
 
+// A note of what the client did as asked (no failure): read by a trace hook when one is set, else on a
+// trace channel that is off unless asked for, so that it never reads as an error to a user.
+void KORPdmAutoTraceNote(std::string_view line);
+
 // A status answer; the status's reason is traced when it is not Ok.
 KORVariant KORPdmAutoStatus(const KORPdmStatus& status);
 // An object answer: the object's IDispatch with the caller's reference, or EMPTY for none.

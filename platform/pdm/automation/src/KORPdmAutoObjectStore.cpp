@@ -213,7 +213,7 @@ class Object final : public KORPdmAutoObject {
   }
   // The store runs no scripts of its own; whether they were asked for is what a write leaves behind.
   void TraceScripts(const char* operation, const BehaviorData& behavior) const {
-    KORPdmTraceLine(std::string(operation) + " of object " + std::to_string(_data.ref.classId) + "/" +
+    KORPdmAutoTraceNote(std::string(operation) + " of object " + std::to_string(_data.ref.classId) + "/" +
                     std::to_string(_data.ref.objectId) + (behavior.invokeScripts ? ": scripts on" : ": scripts off"));
   }
   static BehaviorData BehaviorArg(const KORDispatchArgs& args, std::size_t i) {
