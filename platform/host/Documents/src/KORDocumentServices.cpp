@@ -281,6 +281,10 @@ HRESULT Plan(const KORDocumentRef& document, const std::string& path, PlannedSav
     if (document->IsReadOnly()) return Fail(E_ACCESSDENIED, document->GetPhysicalPath() + " is read-only");
     out.path = document->GetPhysicalPath();
   } else {
+    // A path naming another type would give a file that opens as that type.
+    if (const auto info = KORDocumentTypes::FindByPath(path); info && !KOREqualsIgnoringCase(info->type, document->GetType()))
+      return Fail(E_INVALIDARG, "cannot save " + document->GetDisplayName() + " as " + path +
+                                    ": not a file of its type " + document->GetType());
     out.path = KORDocPath::Normalize(path);
     out.moves = true;
     if (KORSession* session = KORSession::GetPtrSession())
