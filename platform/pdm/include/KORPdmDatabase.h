@@ -4,9 +4,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "KORPdmMetaInfo.h"
+#include "KORPdmRecordList.h"
 #include "KORPdmStatus.h"
 
 namespace KORPdmSql {
@@ -105,6 +107,14 @@ class KORPdmDatabase {
   KORPdmDatabase(std::string file, std::string vault, KORPdmSql::Connection db);
   void LoadMetaInfo();
   void CreateClassTable(const KORPdmClassDef& definition);
+  // Every attribute of a class read by OBJECT_ID: its columns (OBJECT_ID and CLASS_ID first) and its SELECT,
+  // made once per class and kept until the meta information changes.
+  struct AllAttributesRead {
+    std::vector<KORPdmColumn> columns;
+    std::string sql;
+  };
+  const AllAttributesRead& AllAttributes(const KORPdmClassDef& definition) const;
+  void SetMetaInfo(KORPdmMetaInfo meta);
   friend class KORPdmObjectStore;
   friend class KORPdmLifeCycle;
   friend class KORPdmQuery;
@@ -114,4 +124,5 @@ class KORPdmDatabase {
   std::string _vault;
   std::unique_ptr<KORPdmSql::Connection> _db;  // with the statements prepared on it
   KORPdmMetaInfo _meta;
+  mutable std::unordered_map<int16_t, AllAttributesRead> _allAttributes;  // by class, for _meta
 };

@@ -388,7 +388,7 @@ KORXMLStatus KORDocumentFile::Read(const std::string& path, KORDocumentRef& out)
       for (const KORXMLNode* item : links->ChildElements("Link"))
         document->AddOtherLinkPath(KORDocPath::Resolve(Required(*item, "path"), normal),
                                    item->GetAttribute("type", KORLinkTypeServices::GetReference()->GetName()));
-    document->SetPhysicalPath(normal);
+    document->SetNormalPhysicalPath(normal);
     document->MarkSaved();
     document->ComputeReadOnly();
     out = std::move(document);

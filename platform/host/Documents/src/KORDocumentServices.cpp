@@ -303,7 +303,7 @@ void RecordSaved(const PlannedSave& plan) {
   if (plan.moves) {
     const bool storedByPath = document.GetStorageName() == document.GetPhysicalPath();
     if (storedByPath) document.SetStorageName({});
-    document.SetPhysicalPath(plan.path);
+    document.SetNormalPhysicalPath(plan.path);
     document.SetReadOnly(0);
     document.ComputeReadOnly();
   }
