@@ -66,10 +66,11 @@ HRESULT ReadPointed(const KORSession& session, KORDocument& document, const std:
 }
 
 // Reads a document and, when asked, what it points to, into `loaded` (children before their parents).
+// `path` is in normal form: the opened one normalised, the pointed ones as the links of a file read hold them.
 HRESULT ReadTree(const KORSession& session, const std::string& path, bool loadPointed,
                  std::vector<KORDocumentRef>& loaded, std::set<std::string>& seen) {
   KORDocumentRef document;
-  if (KORXMLStatus status = KORDocumentFile::Read(path, document); !status)
+  if (KORXMLStatus status = KORDocumentFile::ReadNormal(path, document); !status)
     return Fail(E_FAIL, "cannot open " + status.Error().ToString());
   seen.insert(document->GetPhysicalPath());
   if (loadPointed)
