@@ -4,9 +4,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "KORPdmMetaInfo.h"
+#include "KORPdmRecordList.h"
 #include "KORPdmStatus.h"
 
 namespace KORPdmSql {
@@ -131,6 +133,14 @@ class KORPdmDatabase {
   KORPdmDatabase(std::string file, std::string vault, KORPdmSql::Connection db);
   void LoadMetaInfo();
   void CreateClassTable(const KORPdmClassDef& definition);
+  // Every attribute of a class read by OBJECT_ID: its columns (OBJECT_ID and CLASS_ID first) and its SELECT,
+  // made once per class and kept until the meta information changes.
+  struct AllAttributesRead {
+    std::vector<KORPdmColumn> columns;
+    std::string sql;
+  };
+  const AllAttributesRead& AllAttributes(const KORPdmClassDef& definition) const;
+  void SetMetaInfo(KORPdmMetaInfo meta);
   friend class KORPdmObjectStore;
   friend class KORPdmLifeCycle;
   friend class KORPdmQuery;
@@ -142,6 +152,7 @@ class KORPdmDatabase {
   KORPdmMetaInfo _meta;
   int _saveDepth = 0;
   bool _saveFailed = false;
+  mutable std::unordered_map<int16_t, AllAttributesRead> _allAttributes;  // by class, for _meta
 };
 
 // A login a user can be given: not empty, no blanks around it, no line break, tab or other control

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 
+#include "KORPdmObjectRows.h"
 #include "KORPdmPassword.h"
 #include "KORPdmSql.h"
 #include "KORPdmText.h"
@@ -316,7 +317,22 @@ void KORPdmDatabase::LoadMetaInfo() {
     Statement display(*_db, "SELECT CLASS_ID, ATTRIBUTE FROM PDM_DISPLAY_ATTRIBUTES ORDER BY CLASS_ID, POSITION");
     while (display.Step()) meta.displayAttributes.emplace_back(static_cast<int16_t>(display.Integer(0)), display.Text(1));
   }
+  SetMetaInfo(std::move(meta));
+}
+
+void KORPdmDatabase::SetMetaInfo(KORPdmMetaInfo meta) {
   _meta = std::move(meta);
+  _allAttributes.clear();
+}
+
+const KORPdmDatabase::AllAttributesRead& KORPdmDatabase::AllAttributes(const KORPdmClassDef& definition) const {
+  auto [it, added] = _allAttributes.try_emplace(definition.id);
+  if (!added) return it->second;
+  AllAttributesRead& read = it->second;
+  read.columns = {{"OBJECT_ID", 4, KORPdmType::Integer}, {"CLASS_ID", 2, KORPdmType::SmallInt}};
+  for (const auto& a : _meta.Attributes(definition.id)) read.columns.push_back({a.name, a.size, a.type});
+  read.sql = KORPdmObjectRows::SelectByObjectId(read.columns, definition.tableName);
+  return read;
 }
 
 void KORPdmDatabase::CreateClassTable(const KORPdmClassDef& definition) {
@@ -387,12 +403,14 @@ KORPdmStatus KORPdmDatabase::DefineClass(const KORPdmClassDef& given) {
   }
   // The table is made from the meta information as it will read after this definition.
   KORPdmMetaInfo before = _meta;
-  _meta.classes.push_back(definition);
+  KORPdmMetaInfo after = _meta;
+  after.classes.push_back(definition);
+  SetMetaInfo(std::move(after));
   try {
     CreateClassTable(definition);
     transaction.Commit();
   } catch (...) {
-    _meta = std::move(before);
+    SetMetaInfo(std::move(before));
     throw;
   }
   LoadMetaInfo();

@@ -59,6 +59,13 @@ void RecordLocalFile(KORPdmSql::Connection& db, const std::string& path, int32_t
   record.Bind(2, int64_t{objectId}).Bind(3, int64_t{version}).Step();
 }
 
+std::string SelectByObjectId(const std::vector<KORPdmColumn>& columns, const std::string& table) {
+  std::string sql = "SELECT ";
+  for (size_t i = 0; i < columns.size(); ++i) sql += (i ? ", " : "") + KORPdmText::Quoted(columns[i].name);
+  sql += " FROM " + KORPdmText::Quoted(table) + " WHERE OBJECT_ID=?";
+  return sql;
+}
+
 KORPdmValue Stored(const KORPdmValue& value, KORPdmType type) {
   if (type == KORPdmType::Text && value.IsEmpty()) return KORPdmValue(std::string());
   return value;

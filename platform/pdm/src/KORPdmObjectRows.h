@@ -8,6 +8,7 @@
 
 #include "KORPdmMetaInfo.h"
 #include "KORPdmObject.h"
+#include "KORPdmRecordList.h"
 #include "KORPdmStatus.h"
 #include "KORPdmValue.h"
 
@@ -27,6 +28,8 @@ void Insert(KORPdmSql::Connection& db, const std::string& table, int32_t objectI
 // Remembers which object's file, in which version, was last put at that local path (the client's catalogue
 // of local files).
 void RecordLocalFile(KORPdmSql::Connection& db, const std::string& path, int32_t objectId, int32_t version);
+// The SELECT of these columns of the table's row of one object (bound as parameter 1).
+std::string SelectByObjectId(const std::vector<KORPdmColumn>& columns, const std::string& table);
 
 // A value as its column stores it: texts are never null, so look-ups by equality find empty names.
 KORPdmValue Stored(const KORPdmValue& value, KORPdmType type);

@@ -264,11 +264,11 @@ KORPdmStatus KORPdmObjectStore::GetAttributes(KORPdmObjectRef ref, const std::ve
   const KORPdmMetaInfo& meta = _database.MetaInfo();
   const KORPdmClassDef* c = meta.Class(ref.classId);
   if (!c) return KORPdmStatus::Fail(KORPdmStatusCode::UnknownClass, "unknown class " + std::to_string(ref.classId));
-  std::vector<KORPdmColumn> columns{{"OBJECT_ID", 4, KORPdmType::Integer}, {"CLASS_ID", 2, KORPdmType::SmallInt}};
+  std::vector<KORPdmColumn> columns;
+  std::string named;  // the SELECT of named attributes; that of every attribute is made once per class
   if (names.empty()) {
-    for (const auto& a : meta.Attributes(ref.classId)) columns.push_back({a.name, a.size, a.type});
+    columns = _database.AllAttributes(*c).columns;
   } else {
-    columns.clear();
     for (const auto& name : names) {
       if (KORPdmText::EqualNoCase(name, "OBJECT_ID")) { columns.push_back({"OBJECT_ID", 4, KORPdmType::Integer}); continue; }
       if (KORPdmText::EqualNoCase(name, "CLASS_ID")) { columns.push_back({"CLASS_ID", 2, KORPdmType::SmallInt}); continue; }
@@ -276,15 +276,14 @@ KORPdmStatus KORPdmObjectStore::GetAttributes(KORPdmObjectRef ref, const std::ve
       if (!a) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "class " + c->name + " has no attribute " + name);
       columns.push_back({a->name, a->size, a->type});
     }
+    named = KORPdmObjectRows::SelectByObjectId(columns, c->tableName);
   }
-  std::string sql = "SELECT ";
-  for (size_t i = 0; i < columns.size(); ++i) sql += (i ? ", " : "") + KORPdmText::Quoted(columns[i].name);
-  sql += " FROM " + KORPdmText::Quoted(c->tableName) + " WHERE OBJECT_ID=?";
-  Statement select(_database.Handle(), sql);
+  Statement select(_database.Handle(), names.empty() ? _database.AllAttributes(*c).sql : named);
   select.Bind(1, int64_t{ref.objectId});
   if (!select.Step())
     return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no object " + std::to_string(ref.objectId) + " in class " + c->name);
   std::vector<KORPdmValue> values;
+  values.reserve(columns.size());
   for (size_t i = 0; i < columns.size(); ++i) values.push_back(select.Value(static_cast<int>(i)));
   out = KORPdmRecord(std::move(columns), std::move(values));
   return KORPdmStatus::Ok();

@@ -137,6 +137,8 @@ class KORDocument : public std::enable_shared_from_this<KORDocument> {
   void MarkModified();
   void MarkSaved();
   void SetPhysicalPath(std::string path);
+  // The same for a path already in normal form (KORDocPath::Normalize), as the services hold them.
+  void SetNormalPhysicalPath(std::string normal);
   // A document made from a file but not yet saved anywhere: no path, never saved, writable.
   void ForgetFile();
   void SetUUID(std::string uuid) { _uuid = std::move(uuid); }

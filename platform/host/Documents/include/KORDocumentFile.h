@@ -22,6 +22,11 @@ class KORDocumentFile {
                                 const KORDocument::PropertySetMap& stamps = {});
   // Reads a document outside any session: links stay unresolved, with absolute paths.
   static KORXMLStatus Read(const std::string& path, KORDocumentRef& out);
+  // The same for a path in normal form (KORDocPath::Normalize), such as the links of a document read.
+  static KORXMLStatus ReadNormal(const std::string& normal, KORDocumentRef& out);
   // A view's document as written in the file of `path`.
   static void SetViewedPath(KORDrawingView& view, const std::string& written, const std::string& path);
+
+ private:
+  static KORXMLStatus ReadFile(const std::string& path, const std::string& normal, KORDocumentRef& out);
 };

@@ -83,8 +83,9 @@ class KORDocumentServices {
   // type is written and the document stays as it is.
   static HRESULT SaveAs(const KORDocumentRef& document, const std::string& path, const std::string& type = {});
   // Saves the documents together as one durable batch: every file written and flushed before any replaces
-  // its old one, each folder flushed once. With `paths` (one per document), each document is saved as its
-  // path (a save as of its own type). Documents whose save flag is off are left out; S_FALSE when none is
+  // its old one, each folder flushed once. With `paths` (one per document), each document with a non-empty
+  // path is saved as that path (a save as of its own type; a path of another known type is refused), each with an
+  // empty one in place. Documents saved in place whose save flag is off are left out; S_FALSE when none is
   // left. Any failure answers as Save or SaveAs would; when it comes before the files are replaced, every
   // old file stays as it was, and a document is marked saved only when the whole save succeeded.
   static HRESULT SaveAll(const std::vector<KORDocumentRef>& documents, const std::vector<std::string>& paths = {});

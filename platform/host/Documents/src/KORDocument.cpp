@@ -136,8 +136,9 @@ void KORDocument::ComputeReadOnly() {
   _readOnly = !(status.st_mode & S_IWUSR) || ::access(_path.c_str(), W_OK) != 0;
 }
 
-void KORDocument::SetPhysicalPath(std::string path) {
-  std::string normal = KORDocPath::Normalize(path);
+void KORDocument::SetPhysicalPath(std::string path) { SetNormalPhysicalPath(KORDocPath::Normalize(path)); }
+
+void KORDocument::SetNormalPhysicalPath(std::string normal) {
   if (normal == _path) return;
   std::string old = std::exchange(_path, normal);
   if (KORSession* session = KORSession::GetPtrSession()) session->PathChanged(shared_from_this(), old);

@@ -356,10 +356,19 @@ KORXMLStatus KORDocumentFile::Serialize(const KORDocument& document, const std::
 }
 
 KORXMLStatus KORDocumentFile::Read(const std::string& path, KORDocumentRef& out) {
+  return ReadFile(path, KORDocPath::Normalize(path), out);
+}
+
+KORXMLStatus KORDocumentFile::ReadNormal(const std::string& normal, KORDocumentRef& out) {
+  return ReadFile(normal, normal, out);
+}
+
+// `path` as the caller named the file, for its errors; `normal` its normal form, which links of the file
+// resolve against.
+KORXMLStatus KORDocumentFile::ReadFile(const std::string& path, const std::string& normal, KORDocumentRef& out) {
   KORXMLDocument xml;
   if (KORXMLStatus status = KORXMLParser::ParseFile(path, xml); !status) return status;
   const KORXMLNode& root = *xml.Root();
-  const std::string normal = KORDocPath::Normalize(path);  // once: links of the file resolve against it
   try {
     if (root.Name() != "KORDocument") Fault(root, "not a document of this host");
     if (root.GetAttribute("format") != kFormat) Fault(root, "unknown format \"" + root.GetAttribute("format") + "\"");
@@ -388,7 +397,7 @@ KORXMLStatus KORDocumentFile::Read(const std::string& path, KORDocumentRef& out)
       for (const KORXMLNode* item : links->ChildElements("Link"))
         document->AddOtherLinkPath(KORDocPath::Resolve(Required(*item, "path"), normal),
                                    item->GetAttribute("type", KORLinkTypeServices::GetReference()->GetName()));
-    document->SetPhysicalPath(normal);
+    document->SetNormalPhysicalPath(normal);
     document->MarkSaved();
     document->ComputeReadOnly();
     out = std::move(document);

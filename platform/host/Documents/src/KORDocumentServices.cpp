@@ -66,10 +66,11 @@ HRESULT ReadPointed(const KORSession& session, KORDocument& document, const std:
 }
 
 // Reads a document and, when asked, what it points to, into `loaded` (children before their parents).
+// `path` is in normal form: the opened one normalised, the pointed ones as the links of a file read hold them.
 HRESULT ReadTree(const KORSession& session, const std::string& path, bool loadPointed,
                  std::vector<KORDocumentRef>& loaded, std::set<std::string>& seen) {
   KORDocumentRef document;
-  if (KORXMLStatus status = KORDocumentFile::Read(path, document); !status)
+  if (KORXMLStatus status = KORDocumentFile::ReadNormal(path, document); !status)
     return Fail(E_FAIL, "cannot open " + status.Error().ToString());
   seen.insert(document->GetPhysicalPath());
   if (loadPointed)
@@ -281,6 +282,10 @@ HRESULT Plan(const KORDocumentRef& document, const std::string& path, PlannedSav
     if (document->IsReadOnly()) return Fail(E_ACCESSDENIED, document->GetPhysicalPath() + " is read-only");
     out.path = document->GetPhysicalPath();
   } else {
+    // A path naming another type would give a file that opens as that type.
+    if (const auto info = KORDocumentTypes::FindByPath(path); info && !KOREqualsIgnoringCase(info->type, document->GetType()))
+      return Fail(E_INVALIDARG, "cannot save " + document->GetDisplayName() + " as " + path +
+                                    ": not a file of its type " + document->GetType());
     out.path = KORDocPath::Normalize(path);
     out.moves = true;
     if (KORSession* session = KORSession::GetPtrSession())
@@ -299,7 +304,7 @@ void RecordSaved(const PlannedSave& plan) {
   if (plan.moves) {
     const bool storedByPath = document.GetStorageName() == document.GetPhysicalPath();
     if (storedByPath) document.SetStorageName({});
-    document.SetPhysicalPath(plan.path);
+    document.SetNormalPhysicalPath(plan.path);
     document.SetReadOnly(0);
     document.ComputeReadOnly();
   }

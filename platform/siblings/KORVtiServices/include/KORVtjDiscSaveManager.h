@@ -1,6 +1,6 @@
 // KORVtjDiscSaveManager: the stack of documents a save writes to disk once the PDM has stored them, each
-// with a mode (0 not decided, 1 in place, 2 under a new path) and a path; DoSave writes them and tells
-// which were saved, which lost their PDM identity (written elsewhere) and which failed.
+// with a mode (0 not decided, 1 in place, 2 under a new path) and a path; DoSave writes them all or none and
+// tells which were saved, which lost their PDM identity (written elsewhere) and which failed.
 #pragma once
 
 #include <KORDocument.h>
@@ -23,7 +23,8 @@ class KORVtjDiscSaveManager {
   // Non-zero, with a report entry, when a document to be written is read-only or no longer in session;
   // nothing is written then.
   static int ManageDirtyDocuments();
-  // Writes the stack, then empties it. E_FAIL when any document failed (it is in `failed`, its file intact).
+  // Writes the stack as one batch, then empties it. E_FAIL when the batch failed: then nothing was written,
+  // every stacked document is in `failed`, every old file is intact, and the report says why.
   static HRESULT DoSave(KORIProgressTaskUI* progress, const KORUnicodeString& text,
                         std::vector<KORDocumentRef>& saved, std::vector<KORDocumentRef>& reset,
                         std::vector<KORDocumentRef>& failed);

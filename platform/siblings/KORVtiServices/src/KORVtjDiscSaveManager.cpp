@@ -95,34 +95,46 @@ HRESULT KORVtjDiscSaveManager::DoSave(KORIProgressTaskUI* progress, const KORUni
   failed.clear();
   std::vector<Stacked> stack = std::move(Stack());
   Stack().clear();
+  if (stack.empty()) return S_OK;
   if (progress) {
     progress->SetRange(0, static_cast<int>(stack.size()));
     if (!text.IsEmpty()) progress->SetComment(text.ToUTF8());
   }
-  int position = 0;
+
+  // One durable batch: every document is written or none is, so after a failure every old file is as it
+  // was and the whole stack is the failed list.
+  std::vector<KORDocumentRef> documents;
+  std::vector<std::string> targets;  // empty: saved in place
+  documents.reserve(stack.size());
+  targets.reserve(stack.size());
+  std::string injected;
   for (const Stacked& entry : stack) {
-    const std::string target = TargetPath(entry);
-    if (progress) {
-      progress->SetObject(entry.document->GetDisplayName());
-      progress->SetProgress(++position);
-    }
-    HRESULT hr = E_FAIL;
-    if (InjectedFailures().count(target)) {
-      GetTraceVti().Write(1, ("disk save made to fail: " + target).c_str());
-    } else if (entry.mode == 2) {
-      hr = KORDocumentServices::SaveAs(entry.document, target);
-    } else {
-      hr = KORDocumentServices::Save(entry.document);
-    }
-    if (FAILED(hr)) {
-      failed.push_back(entry.document);
-      continue;
-    }
+    documents.push_back(entry.document);
+    targets.push_back(entry.mode == 2 ? TargetPath(entry) : std::string());
+    if (injected.empty() && InjectedFailures().count(TargetPath(entry))) injected = TargetPath(entry);
+  }
+  std::string failure;
+  if (!injected.empty()) {
+    failure = "disk save made to fail: " + injected;
+  } else if (FAILED(KORDocumentServices::SaveAll(documents, targets))) {
+    failure = KORDocumentServices::GetLastError();
+  }
+  if (progress) {
+    progress->SetObject(stack.back().document->GetDisplayName());
+    progress->SetProgress(static_cast<int>(stack.size()));
+  }
+  if (!failure.empty()) {
+    GetTraceVti().Write(1, failure.c_str());
+    AddErrorToReport("DiscSaveFailed", KORVtiMainCatalog, KORUnicodeString::FromUTF8(failure));
+    failed = std::move(documents);
+    return E_FAIL;
+  }
+  for (const Stacked& entry : stack) {
     KORVtiUnsetMappingDirty(entry.document);
     saved.push_back(entry.document);
     if (entry.mode == 2) reset.push_back(entry.document);
   }
-  return failed.empty() ? S_OK : E_FAIL;
+  return S_OK;
 }
 
 void KORVtjDiscSaveManager::Reset() { Stack().clear(); }

@@ -488,6 +488,18 @@ TEST_F(KORAssemblyOnDiskTest, ASaveAsOfSeveralDocumentsMovesThemAndRefusesOneFil
       << KORDocumentServices::GetLastError();
   EXPECT_EQ(a->GetPhysicalPath(), Path("v2/A.KORPart"));
   EXPECT_EQ(b->GetPhysicalPath(), Path("v2/B.KORPart"));
+
+  EXPECT_EQ(KORDocumentServices::SaveAll({a}, {Path("v2/A.KORProduct")}), E_INVALIDARG)
+      << "a part written under a product's name would open as a product";
+  EXPECT_FALSE(std::filesystem::exists(Path("v2/A.KORProduct")));
+  ASSERT_EQ(a->GetRootProduct()->SetPartNumber("A3"), S_OK);
+  ASSERT_EQ(KORDocumentServices::SaveAll({a, b}, {"", Path("v3.KORPart")}), S_OK)
+      << "an empty path saves its document in place: " << KORDocumentServices::GetLastError();
+  EXPECT_EQ(a->GetPhysicalPath(), Path("v2/A.KORPart"));
+  EXPECT_FALSE(a->IsDirty());
+  EXPECT_EQ(b->GetPhysicalPath(), Path("v3.KORPart"));
+  FreshSession();
+  EXPECT_EQ(Open(Path("v2/A.KORPart"))->GetRootProduct()->Texts().partNumber, "A3");
 }
 
 // File names up to the file system's longest are saved: the temporary beside them has a short name of its own.

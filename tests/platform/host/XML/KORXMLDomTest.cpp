@@ -102,6 +102,48 @@ TEST(KORXMLParserTest, ExternalEntitiesAreNeverLoaded) {
   EXPECT_NE(document.Root()->TextContent().find("inner"), std::string::npos);
 }
 
+struct EntityCase {
+  const char* label;
+  const char* text;
+  const char* content;    // of the root
+  const char* attribute;  // the root's "a"
+};
+
+void PrintTo(const EntityCase& c, std::ostream* os) { *os << c.label; }
+
+class KORXMLEntityTest : public testing::TestWithParam<EntityCase> {};
+
+// Entities of the document expand wherever they are used, each use alike; an external one is never read.
+TEST_P(KORXMLEntityTest, ExpandAsDeclared) {
+  KORTestFolder folder{"korxml"};
+  const std::string secret = folder.Write("secret.txt", "TOP-SECRET");
+  const std::string text = "<!DOCTYPE R [<!ENTITY x SYSTEM 'file://" + secret +
+                           "'><!ENTITY y 'in&#38;#38;ner'><!ENTITY z '<B>&y;</B>'>]>" + GetParam().text;
+  KORXMLDocument document;
+  ASSERT_TRUE(KORXMLParser::ParseMemory(text, document));
+  EXPECT_EQ(document.Root()->TextContent(), GetParam().content);
+  EXPECT_EQ(document.Root()->GetAttribute("a"), GetParam().attribute);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Uses, KORXMLEntityTest,
+    testing::Values(EntityCase{"twice", "<R>&y;|&y;</R>", "in&ner|in&ner", ""},
+                    EntityCase{"external_twice", "<R>&x;|&x;</R>", "|", ""},
+                    EntityCase{"holding_an_element", "<R>&z;&z;</R>", "in&nerin&ner", ""},
+                    EntityCase{"in_an_attribute", "<R a='&y;|&amp;&#60;'/>", "", "in&ner|&<"}),
+    [](const testing::TestParamInfo<EntityCase>& info) { return std::string(info.param.label); });
+
+TEST(KORXMLParserTest, AnEntityHoldingAnElementGivesItsTree) {
+  KORXMLDocument document;
+  ASSERT_TRUE(KORXMLParser::ParseMemory("<!DOCTYPE R [<!ENTITY z '<B c=\"1\">t</B>'>]><R>a&z;b</R>", document));
+  const KORXMLNode& root = *document.Root();
+  ASSERT_EQ(root.ChildCount(), 3u);
+  EXPECT_EQ(root.Child(0).Value(), "a");
+  EXPECT_EQ(root.Child(1).Name(), "B");
+  EXPECT_EQ(root.Child(1).GetAttribute("c"), "1");
+  EXPECT_EQ(root.Child(2).Value(), "b");
+}
+
 struct MalformedCase {
   const char* label;
   const char* text;

@@ -66,6 +66,13 @@ TEST(KORXMLSAXParserTest, InternalEntitiesExpandExternalOnesAreNeverRead) {
   EXPECT_EQ(recorder.log.find("TOP-SECRET"), std::string::npos) << recorder.log;
 }
 
+TEST(KORXMLSAXParserTest, AttributeValuesComeAsTheDocumentMeansThem) {
+  Recorder recorder;
+  ASSERT_TRUE(KORXMLSAXParser::ParseMemory(
+      "<!DOCTYPE R [<!ENTITY y 'in&#38;#38;ner'>]><R a='x&amp;y&#60;' b='&y;'/>", recorder));
+  EXPECT_EQ(recorder.log, "[doc<R a=x&y< b=in&ner></R>doc]");
+}
+
 TEST(KORXMLSAXParserTest, HandlerExceptionStopsTheParseAndReachesTheCaller) {
   Recorder recorder;
   recorder.stopAt = "B";

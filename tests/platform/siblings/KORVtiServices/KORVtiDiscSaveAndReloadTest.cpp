@@ -30,19 +30,23 @@ class KORVtiDiscSaveTest : public KORDocumentsFixture {
   }
 };
 
-TEST_F(KORVtiDiscSaveTest, OneInjectedFailureLeavesItsFileAndSavesTheOthers) {
+TEST_F(KORVtiDiscSaveTest, TheStackIsWrittenAllOrNone) {
   KORDocumentRef a = SavedPart("A.KORPart", "A");
   KORDocumentRef b = SavedPart("B.KORPart", "B");
   KORDocumentRef clean = SavedPart("C.KORPart", "C");
   ASSERT_EQ(a->GetRootProduct()->SetPartNumber("A-2"), S_OK);
   ASSERT_EQ(b->GetRootProduct()->SetPartNumber("B-2"), S_OK);
+  const std::string aBefore = ReadFile(Path("A.KORPart"));
   const std::string bBefore = ReadFile(Path("B.KORPart"));
 
-  EXPECT_EQ(KORVtjDiscSaveManager::AddDoc(a, 0, "", "A", 0), S_OK);
-  EXPECT_EQ(KORVtjDiscSaveManager::AddDoc(b, 0, "", "B", 0), S_OK);
-  EXPECT_EQ(KORVtjDiscSaveManager::AddDoc(clean, 0, "", "C", 0), S_OK);
-  EXPECT_EQ(KORVtjDiscSaveManager::AddDoc(a, 0, "", "A", 0), S_OK) << "stacked once";
-  EXPECT_EQ(KORVtjDiscSaveManager::AddDoc(a, 2, KORUnicodeString::FromUTF8(Path("A-2.KORPart")), "A", 0), S_OK);
+  const auto stackAll = [&] {
+    EXPECT_EQ(KORVtjDiscSaveManager::AddDoc(a, 0, "", "A", 0), S_OK);
+    EXPECT_EQ(KORVtjDiscSaveManager::AddDoc(b, 0, "", "B", 0), S_OK);
+    EXPECT_EQ(KORVtjDiscSaveManager::AddDoc(clean, 0, "", "C", 0), S_OK);
+    EXPECT_EQ(KORVtjDiscSaveManager::AddDoc(a, 0, "", "A", 0), S_OK) << "stacked once";
+    EXPECT_EQ(KORVtjDiscSaveManager::AddDoc(a, 2, KORUnicodeString::FromUTF8(Path("A-2.KORPart")), "A", 0), S_OK);
+  };
+  stackAll();
   std::vector<KORDocumentRef> stacked;
   KORRawCollint modes;
   KORListValKORUnicodeString paths;
@@ -58,16 +62,57 @@ TEST_F(KORVtiDiscSaveTest, OneInjectedFailureLeavesItsFileAndSavesTheOthers) {
   std::vector<KORDocumentRef> saved, reset, failed;
   EXPECT_EQ(KORVtjDiscSaveManager::DoSave(nullptr, "", saved, reset, failed), E_FAIL)
       << "a failed document is no success";
-  EXPECT_EQ(saved, std::vector<KORDocumentRef>{a});
-  EXPECT_EQ(reset, std::vector<KORDocumentRef>{a}) << "written under a new path";
-  EXPECT_EQ(failed, std::vector<KORDocumentRef>{b});
-  EXPECT_EQ(a->GetPhysicalPath(), Path("A-2.KORPart"));
-  EXPECT_TRUE(std::filesystem::exists(Path("A-2.KORPart")));
-  EXPECT_EQ(ReadFile(Path("B.KORPart")), bBefore) << "the failed document's file is intact";
+  EXPECT_TRUE(saved.empty());
+  EXPECT_TRUE(reset.empty());
+  EXPECT_EQ(failed, (std::vector<KORDocumentRef>{a, b})) << "the whole batch failed";
+  EXPECT_EQ(a->GetPhysicalPath(), Path("A.KORPart")) << "not moved by a save that did not happen";
+  EXPECT_FALSE(std::filesystem::exists(Path("A-2.KORPart")));
+  EXPECT_EQ(ReadFile(Path("A.KORPart")), aBefore);
+  EXPECT_EQ(ReadFile(Path("B.KORPart")), bBefore);
+  EXPECT_TRUE(a->IsDirty());
   EXPECT_TRUE(b->IsDirty());
-
   KORVtjDiscSaveManager::StackedDocuments(stacked, modes, paths);
   EXPECT_TRUE(stacked.empty()) << "the stack is emptied by the save";
+
+  KORVtjDiscSaveManager::ClearInjectedFailures();
+  stackAll();
+  ASSERT_EQ(KORVtjDiscSaveManager::ManageDirtyDocuments(), 0);
+  EXPECT_EQ(KORVtjDiscSaveManager::DoSave(nullptr, "", saved, reset, failed), S_OK);
+  EXPECT_EQ(saved, (std::vector<KORDocumentRef>{a, b}));
+  EXPECT_EQ(reset, std::vector<KORDocumentRef>{a}) << "written under a new path";
+  EXPECT_TRUE(failed.empty());
+  EXPECT_EQ(a->GetPhysicalPath(), Path("A-2.KORPart"));
+  EXPECT_EQ(ReadFile(Path("A.KORPart")), aBefore) << "a save under a new path leaves the old file";
+  EXPECT_NE(ReadFile(Path("B.KORPart")), bBefore);
+  EXPECT_FALSE(b->IsDirty());
+}
+
+// A document whose file cannot be written (its new folder is missing) fails the whole list, as a full disk would.
+TEST_F(KORVtiDiscSaveTest, ADocumentThatCannotBeWrittenLeavesEveryOldFileAndIsReported) {
+  KORDocumentRef a = SavedPart("A.KORPart", "A");
+  KORDocumentRef b = SavedPart("B.KORPart", "B");
+  ASSERT_EQ(a->GetRootProduct()->SetPartNumber("A-2"), S_OK);
+  ASSERT_EQ(b->GetRootProduct()->SetPartNumber("B-2"), S_OK);
+  const std::string aBefore = ReadFile(Path("A.KORPart"));
+  const std::string bBefore = ReadFile(Path("B.KORPart"));
+  KORVtjDiscSaveManager::AddDoc(a, 1, "", "A", 0);
+  KORVtjDiscSaveManager::AddDoc(b, 2, KORUnicodeString::FromUTF8(Path("missing/B.KORPart")), "B", 0);
+  ASSERT_EQ(KORVtjDiscSaveManager::ManageDirtyDocuments(), 0);
+
+  std::vector<KORDocumentRef> saved, reset, failed;
+  EXPECT_EQ(KORVtjDiscSaveManager::DoSave(nullptr, "", saved, reset, failed), E_FAIL);
+  EXPECT_TRUE(saved.empty());
+  EXPECT_EQ(failed, (std::vector<KORDocumentRef>{a, b}));
+  EXPECT_EQ(ReadFile(Path("A.KORPart")), aBefore) << "the document that could be written was not either";
+  EXPECT_EQ(ReadFile(Path("B.KORPart")), bBefore);
+  EXPECT_EQ(b->GetPhysicalPath(), Path("B.KORPart"));
+  EXPECT_TRUE(a->IsDirty());
+  for (const auto& entry : std::filesystem::directory_iterator(_folder))
+    EXPECT_NE(entry.path().filename().string().front(), '.') << "no temporary stays: " << entry.path();
+  const auto& errors = KORVtiReportWindowManager::Get().Errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].GetKey().Std(), "DiscSaveFailed");
+  EXPECT_NE(errors[0].GetText().ToUTF8().find("missing"), std::string::npos) << errors[0].GetText().ToUTF8();
 }
 
 TEST_F(KORVtiDiscSaveTest, ReadOnlyDocumentIsRefusedBeforeAnythingIsWritten) {
