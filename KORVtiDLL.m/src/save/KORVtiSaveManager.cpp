@@ -331,6 +331,7 @@ HRESULT KORVtiSaveManager::GeneratePreviews(KORIProgressTaskUI* progress, const 
     }
     // The file as written now is the one the PDM holds: the next save compares with this time.
     S_SetDirtyFlagFromFileTime(item);
+    S_UpdateCADTimeStamp(item);
     if (progress) {
       if (i == 1) SetProgressComment(progress, "VTSave.Comment3", "VANTOREL Save 3/5 - Generating previews", 0);
       KORUnicodeString text;

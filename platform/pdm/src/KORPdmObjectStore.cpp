@@ -391,11 +391,14 @@ KORPdmStatus KORPdmObjectStore::SaveDocument(KORPdmRecordList& list, KORPdmObjec
   if (auto status = KORPdmObjectRows::Load(_database.Handle(), meta, ref, info); !status) return status;
   for (auto [name, size, type] : {std::tuple{"OBJECT_ID", int16_t{4}, KORPdmType::Integer},
                                   std::tuple{"CLASS_ID", int16_t{2}, KORPdmType::SmallInt},
-                                  std::tuple{"STATE", int16_t{2}, KORPdmType::SmallInt}})
+                                  std::tuple{"STATE", int16_t{2}, KORPdmType::SmallInt},
+                                  std::tuple{"CLASS_NAME", int16_t{257}, KORPdmType::Text}})
     (void)list.AddHeader(name, size, type);  // a column of that name already there is used as it is
   (void)list.SetValueAsInteger(0, "OBJECT_ID", ref.objectId);
   (void)list.SetValueAsSmallInt(0, "CLASS_ID", ref.classId);
   (void)list.SetValueAsSmallInt(0, "STATE", info.state);
+  // The class by name, so that the integration maps the object's attributes back with that class's mapping.
+  if (const KORPdmClassDef* stored = meta.Class(ref.classId)) (void)list.SetValueAsString(0, "CLASS_NAME", stored->name);
   // The full path the PDM keeps the file at, so that the integration sees where its file is to be written.
   (void)list.SetValueAsString(0, "FILE_NAME",
                               info.directory.empty() ? info.fileName : (fs::path(info.directory) / info.fileName).string());
