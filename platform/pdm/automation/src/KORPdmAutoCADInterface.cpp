@@ -302,6 +302,13 @@ class CADInterface final : public KORPdmAutoObject {
         (void)referenced.GetValueAsString(row, "LINK_BEHAVIOR", behavior);
         const bool found = ChildOf(store, referenced, row, child).IsOk() && !behavior.empty() && meta.LinkBehavior(behavior);
         (void)referenced.SetValueAsSmallInt(row, "VRCAD_RET_STAT", found ? 0 : 1);
+        if (found) {
+          // The object linked, so that the caller knows what the row became.
+          (void)referenced.AddHeader("OBJECT_ID", 4, KORPdmType::Integer);
+          (void)referenced.AddHeader("CLASS_ID", 2, KORPdmType::SmallInt);
+          (void)referenced.SetValueAsInteger(row, "OBJECT_ID", child.objectId);
+          (void)referenced.SetValueAsSmallInt(row, "CLASS_ID", child.classId);
+        }
         if (!found) {
           refused = true;
           continue;
@@ -335,7 +342,7 @@ class CADInterface final : public KORPdmAutoObject {
       KORPdmObjectInfo info;
       return store.RetrieveObject(parent, info);
     }
-    KORPdmRecordList copy = item;
+    KORPdmRecordList copy = Standard(item, 0);
     return store.FindObject(copy, parent);
   }
   static KORPdmStatus ChildOf(const KORPdmObjectStore& store, const KORPdmRecordList& referenced, int row,
@@ -347,9 +354,18 @@ class CADInterface final : public KORPdmAutoObject {
       KORPdmObjectInfo info;
       return store.RetrieveObject(child, info);
     }
-    KORPdmRecordList one;
-    if (auto copied = one.CopyRecord(referenced.Record(row)); !copied) return copied;
+    KORPdmRecordList one = Standard(referenced, row);
     return store.FindObject(one, child);
+  }
+  // The columns that name a document (the others of a row instruct the link, they describe no object).
+  static KORPdmRecordList Standard(const KORPdmRecordList& list, int row) {
+    KORPdmRecordList one;
+    for (const char* column : {"FILE_NAME", "RQX_COMPONENT_NAME", "INTEGRATION_BEHAVIOR", "FILE_TYPE"}) {
+      if (list.HeaderIndex(column) < 0) continue;
+      (void)one.AddHeader(column, 257, KORPdmType::Text);
+      (void)one.SetValue(0, column, list.GetValue(row, column));
+    }
+    return one;
   }
   static bool SameName(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -363,8 +379,7 @@ class CADInterface final : public KORPdmAutoObject {
     static constexpr const char* kPositionColumns[12] = {"RQX_A11", "RQX_A12", "RQX_A13", "RQX_A21", "RQX_A22", "RQX_A23",
                                                          "RQX_A31", "RQX_A32", "RQX_A33", "RQX_U1", "RQX_U2", "RQX_U3"};
     for (int row = 0; row < instances.RecordCount(); ++row) {
-      KORPdmRecordList one;
-      if (auto copied = one.CopyRecord(instances.Record(row)); !copied) return copied;
+      KORPdmRecordList one = Standard(instances, row);
       KORPdmObjectRef child;
       if (auto found = store.FindObject(one, child); !found) return found;
       KORPdmLinkSpec* target = nullptr;
