@@ -24,6 +24,7 @@
 #include "display/KORVtiDisplayNameServices.h"
 #include "display/KORVtiMaskServices.h"
 #include "save/KORVtiCheckBeforeSave.h"
+#include "save/KORVtiRollBackManager.h"
 #include "save/KORVtiSaveSingleItem.h"
 #include "mapping/KORVtiAttributeLoading.h"
 #include "session/KORVtiFeatureSwitches.h"
@@ -156,9 +157,12 @@ KORUnicodeString& KORVtiSaveManager::GetObjectMessage(KORUnicodeString& text, co
 }
 
 HRESULT KORVtiSaveManager::SaveItem(const KORIDBItemInt_var& item, KORIProgressTaskUI* progress, unsigned char dialog,
-                                    int index, IVtRecordList& recordList) {
+                                    int index, IVtRecordList& recordList, KORVtiObsoleteObjectsDeletion& obsolete) {
   KORVtiPerfoInstance probe(Category, "::SaveItem");
   if (!item) return E_FAIL;
+  // A failure only means the item adds nothing to the objects to delete.
+  (void)obsolete.RemoveObjectToBeDeleted(item);
+  if (item->IsWholeDocument()) (void)obsolete.AddAllChildrenList(item);
   unsigned char prepared = 1;
   try {
     if (recordList.GetRecordCount() == 0) {
@@ -278,6 +282,18 @@ HRESULT KORVtiSaveManager::UpdateProgessTaskBar(const KORIDBItemInt_var& item, I
   return S_OK;
 }
 
+HRESULT KORVtiSaveManager::GeneratePreviewsBeforeRollBack(const std::vector<KORDocumentRef>& savedOnDisk) {
+  KORVtiPerfoInstance probe(Category, "::GeneratePreviewsBeforeRollBack");
+  KORListValKORBaseUnknown_var items;
+  for (const KORBaseUnknown_var& entry : _savedItems) {
+    KORIDBItemInt_var item(entry.get());
+    KORDocumentRef document;
+    if (item) item->GetDocument(document);
+    if (document && std::find(savedOnDisk.begin(), savedOnDisk.end(), document) != savedOnDisk.end()) items.Append(entry);
+  }
+  return GeneratePreviews(nullptr, items);
+}
+
 HRESULT KORVtiSaveManager::GeneratePreviews(KORIProgressTaskUI* progress, const KORListValKORBaseUnknown_var& items) {
   KORVtiPerfoInstance probe(Category, "::GeneratePreviews");
   // The items inside another document get their previews through the item of their document, once.
@@ -331,6 +347,7 @@ HRESULT KORVtiSaveManager::GeneratePreviews(KORIProgressTaskUI* progress, const 
     }
     // The file as written now is the one the PDM holds: the next save compares with this time.
     S_SetDirtyFlagFromFileTime(item);
+    S_UpdateCADTimeStamp(item);
     if (progress) {
       if (i == 1) SetProgressComment(progress, "VTSave.Comment3", "VANTOREL Save 3/5 - Generating previews", 0);
       KORUnicodeString text;
@@ -356,15 +373,8 @@ long KORVtiSaveManager::Save(KORIProgressTaskUI* progress) {
   const HRESULT written = KORVtjDiscSaveManager::DoSave(progress, KORUnicodeString(), saved, reset, failed);
   if (FAILED(written) || !failed.empty()) {
     DisplayReporter(KORUnicodeString());
-    KORListValKORBaseUnknown_var savedOnDisk;
-    for (const KORBaseUnknown_var& entry : _savedItems) {
-      KORIDBItemInt_var item(entry.get());
-      KORDocumentRef document;
-      if (item) item->GetDocument(document);
-      if (document && std::find(saved.begin(), saved.end(), document) != saved.end()) savedOnDisk.Append(entry);
-    }
-    GeneratePreviews(nullptr, savedOnDisk);
-    return E_FAIL;
+    GeneratePreviewsBeforeRollBack(saved);
+    return KORVtiRollBackManager::RollBackForSave(_savedItems, failed);
   }
   for (const KORDocumentRef& document : reset) {
     KORListValKORBaseUnknown_var all;
@@ -381,6 +391,8 @@ long KORVtiSaveManager::Save(KORIProgressTaskUI* progress) {
   for (const KORDocumentRef& document : stacked) KORVtiUpdateVantorelDisplayName(document);
   UnloadDocumentsForMapping(1);
   GeneratePreviews(progress, _savedItems);
+  const HRESULT linked = UpdateLinks(progress);
+  if (FAILED(linked)) return linked;
   Reset();
   return S_OK;
 }
@@ -397,6 +409,7 @@ long KORVtiSaveManagerLauncher(const KORIDBItemInt_var& item, unsigned char* ref
   }
   if (itemsToSave.IsEmpty()) return S_OK;
   KORVtiSaveManager manager;
+  KORVtiObsoleteObjectsDeletion obsolete;
   // A disk save left over from an interrupted save must not be written with this one.
   KORVtjDiscSaveManager::Reset();
   if (progress) progress->SetRange(0, itemsToSave.Size());
@@ -428,11 +441,11 @@ long KORVtiSaveManagerLauncher(const KORIDBItemInt_var& item, unsigned char* ref
     KORVtiRefreshScreen(i == first ? *refreshScreen : 0);
     HRESULT result = E_FAIL;
     if (i == first) {
-      result = manager.SaveItem(current, progress, dialog, i, recordList);
+      result = manager.SaveItem(current, progress, dialog, i, recordList, obsolete);
     } else {
       IVtRecordList own;
       try {
-        if (AttachVtRecordList(own) == 0) result = manager.SaveItem(current, progress, dialog, i, own);
+        if (AttachVtRecordList(own) == 0) result = manager.SaveItem(current, progress, dialog, i, own, obsolete);
       } catch (const KORAutomationError&) {
         result = E_FAIL;
       }
@@ -444,9 +457,20 @@ long KORVtiSaveManagerLauncher(const KORIDBItemInt_var& item, unsigned char* ref
     }
   }
   KORVtiRefreshScreen(remembered);
+  // A sheet or component saved before its whole document listed the document's objects is still alive.
+  for (const KORBaseUnknown_var& entry : itemsToSave) (void)obsolete.RemoveObjectToBeDeleted(KORIDBItemInt_var(entry.get()));
   long saveResult = S_OK;
   if (stoppedAt != 1) saveResult = manager.Save(progress);
   else KORVtjDiscSaveManager::Reset();  // nothing was stored: nothing is written
+  // Objects go only after a save that stored every item, wrote every file and linked what uses them: after
+  // any failure some of them may still be what a document on disk or in the PDM needs.
+  if (itemFailure == S_OK && stoppedAt == 0 && SUCCEEDED(saveResult)) {
+    try {
+      (void)obsolete.DeleteObsoleteObjects();
+    } catch (const KORAutomationError&) {
+      saveResult = E_FAIL;
+    }
+  }
   manager.Reset();
   if (FAILED(saveResult)) return saveResult;
   return FAILED(itemFailure) ? itemFailure : S_OK;

@@ -11,6 +11,7 @@
 #include "KORTaskController.h"
 #include "KORUnicodeString.h"
 #include "WinHResult.h"
+#include "save/KORVtiObsoleteObjectsDeletion.h"
 
 #include <vector>
 
@@ -29,7 +30,7 @@ class KORVtiSaveManager {
 
   // The PDM save of one item (index from 1): S_OK, E_ABORT when the PDM's save dialog was cancelled, E_FAIL.
   HRESULT SaveItem(const KORIDBItemInt_var& item, KORIProgressTaskUI* progress, unsigned char dialog, int index,
-                   IVtRecordList& recordList);
+                   IVtRecordList& recordList, KORVtiObsoleteObjectsDeletion& obsolete);
   // The PDM save of the item's record list, with the consequences on disk; the PDM status.
   short SaveSingleItem(const KORIDBItemInt_var& item, unsigned char dialog, unsigned char prepared, IVtRecordList& recordList,
                        int& saveMode, KORUnicodeString& newPath, unsigned char& newItem, KORDocumentRef& document);
@@ -40,6 +41,21 @@ class KORVtiSaveManager {
   // Writes the stacked documents to disk, then the time stamps of the saved items.
   long Save(KORIProgressTaskUI* progress);
   HRESULT GeneratePreviews(KORIProgressTaskUI* progress, const KORListValKORBaseUnknown_var& items);
+  // The previews of the saved items whose documents were written before a disk save failed.
+  HRESULT GeneratePreviewsBeforeRollBack(const std::vector<KORDocumentRef>& savedOnDisk);
+
+  // The item's links in the PDM become those to the children it uses (with their instance records when the
+  // PDM stores them); its cached links are reset. E_FAIL when the PDM did not take them (reported).
+  HRESULT UpdateLinksNewCLBOneDBItem(const KORIDBItemInt_var& item, unsigned char newItem, IVtRecordList& instances);
+  HRESULT UpdateLinksOneDBItem(const KORIDBItemInt_var& item, unsigned char newItem);
+  // The links of every saved item; each failure is reported ("ERR_0014") and the next item follows, and the
+  // result is E_FAIL when one failed.
+  HRESULT UpdateLinks(KORIProgressTaskUI* progress);
+  // The links and instance records of products whose instance records are missing, as UpdateLinks does.
+  HRESULT UpdateInstances(KORListValKORBaseUnknown_var items, KORIProgressTaskUI* progress);
+  HRESULT ReportLinkErrors(const KORListValKORUnicodeString& files, const KORIDBItemInt_var& item,
+                           const KORListValKORUnicodeString& integrations,
+                           const KORListValKORUnicodeString& linkBehaviors);
   HRESULT UnloadDocumentsForMapping(unsigned char unload);
   void Reset();
 

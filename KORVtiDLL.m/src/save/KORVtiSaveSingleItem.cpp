@@ -14,6 +14,9 @@
 #include "KORVtiReportWindowManager.h"
 #include "WinAutomationError.h"
 #include "engine/CCADDllApp.h"
+#include "mapping/KORVtiAttributeLoading.h"
+#include "mapping/KORVtiMappingMngr.h"
+#include "mapping/KORVtiTitleBlock.h"
 #include "save/KORVtiSaveManager.h"
 #include "session/KORVtiFeatureSwitches.h"
 #include "session/KORVtiRecord.h"
@@ -131,7 +134,9 @@ HRESULT KORVtiSaveSingleItem::PrepareRecordList(const KORIDBItemInt_var& item, u
       recordList.SetValueAsString("FILE_NAME", 0, documentFileName);
     }
     sentPath = Text(recordList, "FILE_NAME");
-    // The title-block attributes come with the attribute mapping.
+    // A value the mapping cannot write is left out and reported by the mapping itself: the PDM keeps what it
+    // had for that attribute and the save goes on.
+    (void)KORVtiFillRecordListTitleBlock(item, recordList, prepared != 0);
     const bool loaded = loadedForMapping && *loadedForMapping;
     if (UseRollBackFileNameChange() && item->IsWholeDocument() &&
         (!document || loaded || (document->IsReadOnly() && !prepared))) {
@@ -167,7 +172,40 @@ short KORVtiSaveSingleItem::SaveDocInDatabase(unsigned char dialog, IVtRecordLis
 
 short KORVtiSaveSingleItem::PrepareRecordListForFirstSave(IVtRecordList& recordList, const KORIDBItemInPDM_var& inPdm) {
   KORVtiPerfoInstance probe("Save", "KORVtiSaveSingleItem | PrepareRecordListForFirstSave");
-  // The attributes mapped from the PDM to the host are read back with the attribute mapping.
+  long objectId = 0, classId = 0;
+  recordList.GetValueAsInteger("OBJECT_ID", 0, objectId);
+  recordList.GetValueAsInteger("CLASS_ID", 0, classId);
+  // The attributes the mapping carries from the PDM to the document, read from the new object when the save's
+  // record does not hold them, so that they reach the document with the identity.
+  IVtRecordList headers;
+  KORUnicodeString className;
+  if (AttachVtRecordList(headers) == 0 && S_GetClassNameFromClassID(static_cast<short>(classId), className) == 0 &&
+      SUCCEEDED(KORVtiMappingMngr::AddHeaders4VT2KORVA(headers, className))) {
+    KORUnicodeString missing;
+    for (long i = 0; i < headers.GetHeaderCount(); ++i) {
+      const KORUnicodeString name = headers.GetHeaderName(i);
+      if (recordList.GetHeaderIndex(name) < 0) missing = missing + name + KORUnicodeString(";");
+    }
+    if (!missing.IsEmpty()) {
+      KORVtiPerfoInstance read("Save", "KORVtiSaveSingleItem|RetrieveAttributes_VT2KORVA");
+      IVtObject object;
+      if (AttachVtObject(object, static_cast<short>(classId)) != 0) return StatusFailed;
+      object.SetObjectId(objectId);
+      object.AddAttributes(missing);
+      if (object.RetrieveAttributes() != StatusOk) return StatusFailed;
+      IVtRecordList additional;
+      if (AttachVtRecordList(additional) != 0) return StatusFailed;
+      if (additional.CopyVtRecord(object.GetData(), 0) != StatusOk) return StatusFailed;
+      RecListPrintForDebug(additional, "Additional_VT2KORVA_attributes");
+      // Column by column: the save's record keeps every column it has and gains those it lacked.
+      for (long i = 0; i < additional.GetHeaderCount(); ++i) {
+        const KORUnicodeString name = additional.GetHeaderName(i);
+        if (recordList.GetHeaderIndex(name) >= 0) continue;
+        RecListAddHeader(recordList, name, additional.GetHeaderSize(i), additional.GetHeaderType(i));
+        recordList.SetValue(name, 0, additional.GetValue(name, 0));
+      }
+    }
+  }
   TakeIdentity(recordList, inPdm);
   return StatusOk;
 }
@@ -222,7 +260,15 @@ short KORVtiSaveSingleItem::SaveDocumentOnDisk(const KORIDBItemInt_var& item, IV
     if (!UseRollBackFileNameChange())
       if (const short renamed = RenameFileInVantorel(inPdm, sentPath); renamed != StatusOk) return renamed;
   }
-  // The PDM attributes of a new object are mapped into the document with the attribute mapping.
+  // A new object's PDM attributes (its identifier, those the PDM filled in) reach the document.
+  if (newItem && S_ReLoadAttributes(item, recordList) != 0) {
+    KORUnicodeString path;
+    item->GetFilePath(path);
+    if (document)
+      AddErrorToReport("ERR_0013", KORVtiMainCatalog, path, document);
+    else
+      AddErrorToReport("ERR_0013", KORVtiMainCatalog, path);
+  }
   if (!item->IsWholeDocument() && changed) {
     wrongName = true;
     RecListAddHeader(recordList, "VRCAD_CONFIG_CHANGE", SmallIntSize, SmallIntType);

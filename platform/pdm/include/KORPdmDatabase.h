@@ -113,6 +113,9 @@ class KORPdmDatabase {
   KORPdmStatus EndSaveOperation();
   void FailSaveOperation();
   bool InSaveOperation() const { return _saveDepth > 0; }
+  // Removes a vault file whose object was deleted: at once outside a save operation, else when the operation
+  // keeps its writes, so that a rolled-back deletion finds its file where it was.
+  void RemoveVaultFileWhenKept(const std::string& path);
 
   // Many operations in one transaction (bulk creation); each operation inside still fails alone. Left
   // without Commit, everything in it is rolled back, schema definitions included.
@@ -153,6 +156,7 @@ class KORPdmDatabase {
   int _saveDepth = 0;
   bool _saveFailed = false;
   mutable std::unordered_map<int16_t, AllAttributesRead> _allAttributes;  // by class, for _meta
+  std::vector<std::string> _vaultFilesToRemove;
 };
 
 // A login a user can be given: not empty, no blanks around it, no line break, tab or other control

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "KORPdmStatus.h"
 
@@ -15,6 +16,11 @@ class KORPdmFaults {
   void FailWithStatus(const std::string& operation, int16_t status, std::string message = "injected failure");
   // The operation throws KORPdmError with this message until cleared.
   void FailWithError(const std::string& operation, std::string message);
+  // The n-th call entered from now on (1 the next one), whatever its operation, fails once: with that status,
+  // or by throwing when none is given. Walks every call of a scenario, failing each in turn.
+  void FailCallNumber(int n, std::optional<int16_t> status = std::nullopt);
+  // Every operation entered so far, in order (ResetCalls empties it too).
+  const std::vector<std::string>& Entered() const { return _entered; }
   void Clear(const std::string& operation);
   void ClearAll();
   // Every later call throws, as when the client process has gone.
@@ -25,7 +31,10 @@ class KORPdmFaults {
   KORPdmStatus Enter(std::string_view operation) const;
   // How often the operation was entered, so that tests can tell what reached the client.
   int Calls(std::string_view operation) const;
-  void ResetCalls() { _calls.clear(); }
+  void ResetCalls() {
+    _calls.clear();
+    _entered.clear();
+  }
 
  private:
   struct Fault {
@@ -35,4 +44,7 @@ class KORPdmFaults {
   std::map<std::string, Fault, std::less<>> _faults;
   bool _dead = false;
   mutable std::map<std::string, int, std::less<>> _calls;
+  mutable std::vector<std::string> _entered;
+  mutable int _countdown = 0;  // calls left before the numbered one; 0 when none is armed
+  std::optional<int16_t> _countdownStatus;
 };

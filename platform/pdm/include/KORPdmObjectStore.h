@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "KORPdmDatabase.h"
@@ -34,7 +35,7 @@ class KORPdmObjectStore {
   // the attributes its class has and the PDM does not keep itself (other columns, such as VRCAD_CONFIG_CHANGE,
   // instruct the save and are not stored), under the same rules as SetAttributes; a document the PDM does not
   // hold becomes a new object of the class its FILE_TYPE's CAD file type manages. Row 0 then holds the
-  // object's OBJECT_ID, CLASS_ID and STATE, and as FILE_NAME the full path it keeps the file at.
+  // object's OBJECT_ID, CLASS_ID, STATE and CLASS_NAME, and as FILE_NAME the full path it keeps the file at.
   KORPdmStatus SaveDocument(KORPdmRecordList& list, KORPdmObjectRef& out);
 
   // Revisions of the object's family, oldest first, and the latest of them.
@@ -65,9 +66,11 @@ class KORPdmObjectStore {
   KORPdmStatus CreateLink(KORPdmObjectRef parent, const KORPdmLinkSpec& link, int32_t& linkId);
   KORPdmStatus UpdateLink(int32_t linkId, int32_t quantity, const std::vector<KORPdmInstance>& instances);
   KORPdmStatus DeleteLink(int32_t linkId);
-  // Replaces the parent's links of these behaviours by the given ones, all at once.
+  // Replaces the parent's links of these behaviours by the given ones, all at once; a link given as it
+  // stands (same child, behaviour, quantity and instances) is kept untouched. Enters the fault injector as
+  // `operation`.
   KORPdmStatus ReplaceLinks(KORPdmObjectRef parent, const std::vector<std::string>& behaviors,
-                            const std::vector<KORPdmLinkSpec>& links);
+                            const std::vector<KORPdmLinkSpec>& links, std::string_view operation = "UpdateLinks");
   // The parent's links, only those of the given behaviours when some are given.
   KORPdmStatus GetLinks(KORPdmObjectRef parent, const std::vector<std::string>& behaviors, std::vector<KORPdmLink>& out) const;
   KORPdmStatus GetParents(KORPdmObjectRef child, std::vector<KORPdmLink>& out) const;

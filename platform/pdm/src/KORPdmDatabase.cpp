@@ -804,13 +804,29 @@ KORPdmStatus KORPdmDatabase::EndSaveOperation() {
   if (_saveDepth == 0) return KORPdmStatus::Failure("no save operation is open");
   if (--_saveDepth > 0) return KORPdmStatus::Ok();
   const std::string name = SaveOperationSavepoint;
+  std::vector<std::string> removals = std::move(_vaultFilesToRemove);
+  _vaultFilesToRemove.clear();
   if (_saveFailed) {
     _saveFailed = false;
     Execute(*_db, "ROLLBACK TO " + name + "; RELEASE " + name);
     return KORPdmStatus::Failure("a save of the operation failed: none of its writes were kept");
   }
   Execute(*_db, "RELEASE " + name);
+  for (const std::string& path : removals) {
+    std::error_code ignored;  // an orphan vault copy harms nothing; its object is gone either way
+    std::filesystem::remove(path, ignored);
+  }
   return KORPdmStatus::Ok();
+}
+
+void KORPdmDatabase::RemoveVaultFileWhenKept(const std::string& path) {
+  if (path.empty()) return;
+  if (InSaveOperation()) {
+    _vaultFilesToRemove.push_back(path);
+    return;
+  }
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
 }
 
 

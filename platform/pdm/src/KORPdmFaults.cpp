@@ -11,9 +11,15 @@ void KORPdmFaults::FailWithError(const std::string& operation, std::string messa
 
 void KORPdmFaults::Clear(const std::string& operation) { _faults.erase(operation); }
 
+void KORPdmFaults::FailCallNumber(int n, std::optional<int16_t> status) {
+  _countdown = n > 0 ? n : 0;
+  _countdownStatus = status;
+}
+
 void KORPdmFaults::ClearAll() {
   _faults.clear();
   _dead = false;
+  _countdown = 0;
 }
 
 int KORPdmFaults::Calls(std::string_view operation) const {
@@ -25,6 +31,11 @@ KORPdmStatus KORPdmFaults::Enter(std::string_view operation) const {
   auto counted = _calls.find(operation);
   if (counted == _calls.end()) counted = _calls.emplace(std::string(operation), 0).first;
   ++counted->second;
+  _entered.emplace_back(operation);
+  if (_countdown > 0 && --_countdown == 0) {
+    if (!_countdownStatus) throw KORPdmError(std::string(operation) + ": injected failure of the numbered call");
+    return KORPdmStatus::Fail(*_countdownStatus, std::string(operation) + ": injected failure of the numbered call");
+  }
   if (_dead) throw KORPdmError("the PDM client is no longer running (" + std::string(operation) + ")");
   auto found = _faults.find(operation);
   if (found == _faults.end()) return KORPdmStatus::Ok();

@@ -390,11 +390,14 @@ KORPdmStatus KORPdmObjectStore::SaveDocument(KORPdmRecordList& list, KORPdmObjec
   if (auto status = KORPdmObjectRows::Load(_database.Handle(), meta, ref, info); !status) return status;
   for (auto [name, size, type] : {std::tuple{"OBJECT_ID", int16_t{4}, KORPdmType::Integer},
                                   std::tuple{"CLASS_ID", int16_t{2}, KORPdmType::SmallInt},
-                                  std::tuple{"STATE", int16_t{2}, KORPdmType::SmallInt}})
+                                  std::tuple{"STATE", int16_t{2}, KORPdmType::SmallInt},
+                                  std::tuple{"CLASS_NAME", int16_t{257}, KORPdmType::Text}})
     (void)list.AddHeader(name, size, type);  // a column of that name already there is used as it is
   (void)list.SetValueAsInteger(0, "OBJECT_ID", ref.objectId);
   (void)list.SetValueAsSmallInt(0, "CLASS_ID", ref.classId);
   (void)list.SetValueAsSmallInt(0, "STATE", info.state);
+  // The class by name, so that the integration maps the object's attributes back with that class's mapping.
+  if (const KORPdmClassDef* stored = meta.Class(ref.classId)) (void)list.SetValueAsString(0, "CLASS_NAME", stored->name);
   // The full path the PDM keeps the file at, so that the integration sees where its file is to be written.
   (void)list.SetValueAsString(0, "FILE_NAME",
                               info.directory.empty() ? info.fileName : (fs::path(info.directory) / info.fileName).string());
@@ -431,9 +434,10 @@ KORPdmStatus KORPdmObjectStore::CommonFileObjects(KORPdmObjectRef ref, std::vect
   if (info.fileName.empty()) return KORPdmStatus::Ok();
   const auto classes = DocumentClasses(meta);
   if (classes.empty()) return KORPdmStatus::Ok();
-  const std::vector<std::string> wheres(classes.size(), " WHERE FILE_NAME=?1 AND REVISION_STG=1");
+  // The same file is the same name in the same folder: a namesake elsewhere is another document's.
+  const std::vector<std::string> wheres(classes.size(), " WHERE FILE_NAME=?1 AND IFNULL(DIRECTORY, '')=?2 AND REVISION_STG=1");
   Statement select(_database.Handle(), AcrossClasses(classes, wheres, "OBJECT_ID"));
-  select.Bind(1, std::string_view(info.fileName));
+  select.Bind(1, std::string_view(info.fileName)).Bind(2, std::string_view(info.directory));
   while (select.Step()) {
     KORPdmObjectRef other{static_cast<int16_t>(select.Integer(1)), static_cast<int32_t>(select.Integer(2))};
     if (!(other == ref)) out.push_back(other);
@@ -578,10 +582,7 @@ KORPdmStatus KORPdmObjectStore::DeleteObject(KORPdmObjectRef ref, bool checkLink
   }
   Statement(db, "DELETE FROM PDM_OBJECTS WHERE OBJECT_ID=?").Bind(1, int64_t{ref.objectId}).Step();
   transaction.Commit();
-  if (!info.vaultFile.empty()) {
-    std::error_code ignored;  // an orphan vault copy harms nothing; the object is gone either way
-    fs::remove(info.vaultFile, ignored);
-  }
+  _database.RemoveVaultFileWhenKept(info.vaultFile);
   return KORPdmStatus::Ok();
 }
 
@@ -590,7 +591,8 @@ KORPdmStatus KORPdmObjectStore::InsertLink(KORPdmObjectRef parent, const KORPdmL
   const KORPdmMetaInfo& meta = _database.MetaInfo();
   if (!meta.LinkBehavior(link.behavior))
     return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "unknown link behaviour " + link.behavior);
-  if (link.quantity < 1) return KORPdmStatus::Failure("a link quantity is at least 1");
+  // 0 counts a child placed only as inactive instances.
+  if (link.quantity < 0) return KORPdmStatus::Failure("a link quantity is not negative");
   KORPdmObjectInfo child;
   if (auto status = KORPdmObjectRows::Load(db, meta, link.child, child); !status) return status;
   if (link.child == parent) return KORPdmStatus::Failure("an object cannot link to itself");
@@ -648,9 +650,20 @@ KORPdmStatus KORPdmObjectStore::DeleteLink(int32_t linkId) {
   return KORPdmStatus::Ok();
 }
 
+namespace {
+
+bool SameInstances(const std::vector<KORPdmInstance>& a, const std::vector<KORPdmInstance>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].name != b[i].name || a[i].position != b[i].position) return false;
+  return true;
+}
+
+}  // namespace
+
 KORPdmStatus KORPdmObjectStore::ReplaceLinks(KORPdmObjectRef parent, const std::vector<std::string>& behaviors,
-                                             const std::vector<KORPdmLinkSpec>& links) {
-  if (auto status = _faults.Enter("UpdateLinks"); !status) return status;
+                                             const std::vector<KORPdmLinkSpec>& links, std::string_view operation) {
+  if (auto status = _faults.Enter(operation); !status) return status;
   KORPdmSql::Connection& db = _database.Handle();
   KORPdmObjectInfo info;
   if (auto status = KORPdmObjectRows::Load(db, _database.MetaInfo(), parent, info); !status) return status;
@@ -661,15 +674,31 @@ KORPdmStatus KORPdmObjectStore::ReplaceLinks(KORPdmObjectRef parent, const std::
   for (const auto& link : links)
     if (!listed(link.behavior))
       return KORPdmStatus::Failure("the link behaviour " + link.behavior + " is not among the behaviours to update");
+  std::vector<KORPdmLink> existing;
+  if (!behaviors.empty()) ReadLinks("l.PARENT_ID", parent.objectId, behaviors, existing);
+  // A link that stays as it was keeps its row and its instances: an unchanged structure writes nothing.
+  std::vector<bool> kept(links.size(), false);
+  std::vector<int32_t> removed;
+  for (const KORPdmLink& old : existing) {
+    bool same = false;
+    for (size_t i = 0; i < links.size() && !same; ++i) {
+      if (kept[i] || !(links[i].child == old.child) || !KORPdmText::EqualNoCase(links[i].behavior, old.behavior) ||
+          links[i].quantity != old.quantity || !SameInstances(links[i].instances, old.instances))
+        continue;
+      kept[i] = same = true;
+    }
+    if (!same) removed.push_back(old.id);
+  }
   Savepoint transaction(db);
-  Statement remove(db, "DELETE FROM PDM_LINKS WHERE PARENT_ID=? AND BEHAVIOR=?");
-  for (const auto& behavior : behaviors) {
-    remove.Bind(1, int64_t{parent.objectId}).Bind(2, std::string_view(behavior)).Step();
+  Statement remove(db, "DELETE FROM PDM_LINKS WHERE LINK_ID=?");
+  for (int32_t id : removed) {
+    remove.Bind(1, int64_t{id}).Step();
     remove.Reset();
   }
-  for (const auto& link : links) {
+  for (size_t i = 0; i < links.size(); ++i) {
+    if (kept[i]) continue;
     int32_t linkId = 0;
-    if (auto status = InsertLink(parent, link, linkId); !status) return status;
+    if (auto status = InsertLink(parent, links[i], linkId); !status) return status;
   }
   transaction.Commit();
   return KORPdmStatus::Ok();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "KORIDBItem.h"
 #include "KORIDBItemInPDM.h"
 #include "KORSession.h"
 #include "KORSysGlobalDictionary.h"
@@ -51,6 +52,26 @@ class KORVtiSaveTest : public KORVtiPdmTest {
     return std::count_if(all.begin(), all.end(), [](const KORPdmObjectInfo& info) { return !info.fileName.empty(); });
   }
   static bool Shown(const char* window) { return !KORUIJournal::Instance().EntriesFor(window).empty(); }
+  static KORPdmObjectRef ObjectOf(const KORIDBItemInt_var& item) {
+    KORIDBItemInPDM_var inPdm(item.get());
+    int32_t objectId = 0;
+    int16_t classId = 0;
+    EXPECT_TRUE(inPdm && SUCCEEDED(inPdm->GetObjectID(objectId)) && SUCCEEDED(inPdm->GetClassID(classId)));
+    return {classId, objectId};
+  }
+  static std::string InPdm(KORPdmObjectRef ref, const char* attribute) {
+    KORPdmRecord record;
+    EXPECT_TRUE(CoreSession().ObjectStore().GetAttributes(ref, {attribute}, record).IsOk()) << attribute;
+    return record.GetValue(attribute).AsString();
+  }
+  static std::string Property(const KORIDBItemInt_var& item, const char* name) {
+    KORIDBItem_var properties(item.get());
+    KORListValKORUnicodeString names, values;
+    names.Append(KORUnicodeString::FromUTF8(name));
+    if (!properties || FAILED(properties->GetProperties(names, values, 0))) return "<none>";
+    const int at = names.Locate(KORUnicodeString::FromUTF8(name));
+    return at ? values[at].ToUTF8() : "<none>";
+  }
   std::vector<KORDocumentRef> _documents;
 };
 
@@ -76,6 +97,24 @@ TEST_F(KORVtiSaveTest, ANewDocumentBecomesANewObjectAndTheKeySetBeforeIsRemoved)
   EXPECT_EQ(state, KORPdmState::New);
   EXPECT_EQ(KORVtiIsDBDirty(part), 0) << "the PDM keeps the file's time: nothing to save again";
   EXPECT_FALSE(Shown("Vantorel Save Interrupted"));
+}
+
+TEST_F(KORVtiSaveTest, APartsMappedPropertiesReachItsNewObjectAndAreMappedBackWithoutError) {
+  ConnectModule();
+  KORIDBItemInt_var part = Part("plate.KORPart");
+  KORIDBItem_var properties(part.get());
+  ASSERT_TRUE(properties);
+  ASSERT_EQ(properties->SetProperty(u"CN_PART_NUMBER", u"PL-100"), S_OK);
+  ASSERT_EQ(properties->SetProperty(u"CN_DESCRIPTIONREF", u"Base plate"), S_OK);
+  ResetReporter();
+  EXPECT_EQ(VantorelSave(part, nullptr), S_OK);
+  const KORPdmObjectRef ref = ObjectOf(part);
+  EXPECT_EQ(InPdm(ref, "RQX_PART_NUMBER"), "PL-100");
+  EXPECT_EQ(InPdm(ref, "RQX_DESCRIPTION"), "Base plate");
+  EXPECT_EQ(Property(part, "CN_PART_NUMBER"), "PL-100") << "the new object's attributes mapped back keep the value";
+  EXPECT_NE(InPdm(ref, "RQX_CAD_TIMESTAMP"), "") << "the CAD time stamp is written after the save";
+  for (const KORVtiReportError& error : KORVtiReportWindowManager::Get().Errors())
+    EXPECT_NE(error.GetKey(), "ERR_0013") << "the PDM's attributes were mapped into the document";
 }
 
 TEST_F(KORVtiSaveTest, ACancelledSaveDialogStoresNothingAndShowsNoInterruption) {

@@ -817,6 +817,22 @@ class IVtCADInterface : public IVtDispatch {
     return Status(Call(KORVtDispId::CADInterface::GetLinkedObjects, item.AsArgument(), behaviors.AsArgument(),
                        attributes.AsArgument(), out.AsArgument()));
   }
+  // The links of the document row 0 of `item` names, of the behaviours `behaviors` lists (LINK_BEHAVIOR, one
+  // per row), become links to the objects of `referenced`: a row with OBJECT_FOUND 1 names its object by
+  // OBJECT_ID and CLASS_ID, another by its standard columns; LINK_BEHAVIOR gives its link's behaviour and
+  // LINK_QUANTITY, when given, its share of the quantity. Each row gets VRCAD_RET_STAT (above 0: not linked).
+  // All or nothing; a link given as it stands is kept untouched.
+  short UpdateLinks(const IVtRecordList& item, const IVtRecordList& referenced, const IVtRecordList& behaviors) const {
+    return Status(Call(KORVtDispId::CADInterface::UpdateLinks, item.AsArgument(), referenced.AsArgument(),
+                       behaviors.AsArgument()));
+  }
+  // The same, each documents-tree link getting the instance records of `instances` whose FILE_NAME,
+  // RQX_COMPONENT_NAME and INTEGRATION_BEHAVIOR name its child (RQX_INSTANCE_NAME and RQX_A11 .. RQX_U3).
+  short UpdateLinksWithInstances(const IVtRecordList& item, const IVtRecordList& referenced,
+                                 const IVtRecordList& behaviors, const IVtRecordList& instances) const {
+    return Status(Call(KORVtDispId::CADInterface::UpdateLinksWithInstances, item.AsArgument(), referenced.AsArgument(),
+                       behaviors.AsArgument(), instances.AsArgument()));
+  }
   // Stores the document row 0 of the list names, without dialog (a new object when the PDM has none); row 0
   // then holds its OBJECT_ID, CLASS_ID, STATE and FILE_NAME.
   short Save(const IVtRecordList& list) const { return Status(Call(KORVtDispId::CADInterface::Save, list.AsArgument())); }

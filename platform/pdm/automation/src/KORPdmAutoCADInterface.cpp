@@ -1,6 +1,7 @@
 // The CAD-integration object of a session: login (with the PDM's own login dialog), integration start and
 // end, work folders, document look-up, the links of a document and operation checks.
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string_view>
 #include <tuple>
@@ -67,6 +68,9 @@ class CADInterface final : public KORPdmAutoObject {
         {kCall, u"IsOperationAllowedOnRecord", Id::CADInterface::IsOperationAllowedOnRecord, 2, 2,
          &CADInterface::IsOperationAllowedOnRecord},
         {kCall, u"GetLinkedObjects", Id::CADInterface::GetLinkedObjects, 4, 4, &CADInterface::GetLinkedObjects},
+        {kCall, u"UpdateLinks", Id::CADInterface::UpdateLinks, 3, 3, &CADInterface::UpdateLinks},
+        {kCall, u"UpdateLinksWithInstances", Id::CADInterface::UpdateLinksWithInstances, 4, 4,
+         &CADInterface::UpdateLinksWithInstances},
     });
   }
 
@@ -252,6 +256,149 @@ class CADInterface final : public KORPdmAutoObject {
     std::vector<KORPdmLink> links;
     if (auto status = Core().ObjectStore().GetLinks(parent, behaviors, links); !status) return status;
     return FillLinkedObjects(links, attributes, out);
+  }
+
+  // (item list, referenced objects, link behaviours): the links of the document row 0 of the item list names,
+  // of the behaviours listed, become those to the referenced objects; see WriteLinks.
+  KORPdmStatus UpdateLinks(const KORDispatchArgs& args) {
+    const KORPdmRecordList item = KORPdmAutoRecordListArg(args, 0);
+    KORPdmRecordList& referenced = KORPdmAutoRecordListArg(args, 1);
+    const KORPdmRecordList behaviors = KORPdmAutoRecordListArg(args, 2);
+    return WriteLinks("UpdateLinks", item, referenced, behaviors, nullptr);
+  }
+  // (item list, referenced objects, link behaviours, instances): the same, each link of the documents tree
+  // getting the instance records of its child (one satellite per record, its name and position).
+  KORPdmStatus UpdateLinksWithInstances(const KORDispatchArgs& args) {
+    const KORPdmRecordList item = KORPdmAutoRecordListArg(args, 0);
+    KORPdmRecordList& referenced = KORPdmAutoRecordListArg(args, 1);
+    const KORPdmRecordList behaviors = KORPdmAutoRecordListArg(args, 2);
+    const KORPdmRecordList instances = KORPdmAutoRecordListArg(args, 3);
+    return WriteLinks("UpdateLinksWithInstances", item, referenced, behaviors, &instances);
+  }
+  // A referenced row names its child by OBJECT_ID and CLASS_ID when OBJECT_FOUND is 1, else by its standard
+  // columns (the latest revision of that document); rows of one child and behaviour make one link whose
+  // quantity adds up their LINK_QUANTITY (1 where none is given). Each row gets VRCAD_RET_STAT: 0, or 1 for a
+  // child the PDM cannot link. All or nothing: one row that cannot be linked changes no link. Inside a save
+  // operation a thrown error undoes the operation, as a failed save does.
+  KORPdmStatus WriteLinks(std::string_view operation, const KORPdmRecordList& item, KORPdmRecordList& referenced,
+                          const KORPdmRecordList& behaviorList, const KORPdmRecordList* instances) {
+    KORPdmSession& session = Core();
+    try {
+      KORPdmObjectStore store = session.ObjectStore();
+      KORPdmObjectRef parent;
+      if (auto status = ParentOf(store, item, parent); !status) return status;
+      std::vector<std::string> behaviors;
+      for (int row = 0; row < behaviorList.RecordCount(); ++row) {
+        std::string behavior;
+        if (behaviorList.GetValueAsString(row, "LINK_BEHAVIOR", behavior) && !behavior.empty()) behaviors.push_back(behavior);
+      }
+      if (auto added = referenced.AddHeader("VRCAD_RET_STAT", 2, KORPdmType::SmallInt); !added) return added;
+      std::vector<KORPdmLinkSpec> links;
+      bool refused = false;
+      const KORPdmMetaInfo& meta = session.Database().MetaInfo();
+      for (int row = 0; row < referenced.RecordCount(); ++row) {
+        KORPdmObjectRef child;
+        std::string behavior;
+        (void)referenced.GetValueAsString(row, "LINK_BEHAVIOR", behavior);
+        const bool found = ChildOf(store, referenced, row, child).IsOk() && !behavior.empty() && meta.LinkBehavior(behavior);
+        (void)referenced.SetValueAsSmallInt(row, "VRCAD_RET_STAT", found ? 0 : 1);
+        if (found) {
+          // The object linked, so that the caller knows what the row became.
+          (void)referenced.AddHeader("OBJECT_ID", 4, KORPdmType::Integer);
+          (void)referenced.AddHeader("CLASS_ID", 2, KORPdmType::SmallInt);
+          (void)referenced.SetValueAsInteger(row, "OBJECT_ID", child.objectId);
+          (void)referenced.SetValueAsSmallInt(row, "CLASS_ID", child.classId);
+        }
+        if (!found) {
+          refused = true;
+          continue;
+        }
+        const KORPdmValue given = referenced.GetValue(row, "LINK_QUANTITY");
+        const int32_t quantity = given.IsEmpty() ? 1 : static_cast<int32_t>(given.AsInteger().value_or(1));
+        auto same = std::find_if(links.begin(), links.end(), [&](const KORPdmLinkSpec& link) {
+          return link.child == child && SameName(link.behavior, behavior);
+        });
+        if (same != links.end()) {
+          same->quantity += quantity;
+          continue;
+        }
+        links.push_back({child, behavior, quantity, {}});
+      }
+      if (refused) return KORPdmStatus::Failure("some referenced objects cannot be linked (VRCAD_RET_STAT)");
+      if (instances) {
+        if (auto status = PlaceInstances(store, *instances, meta, links); !status) return status;
+      }
+      return store.ReplaceLinks(parent, behaviors, links, operation);
+    } catch (...) {
+      session.Database().FailSaveOperation();
+      throw;
+    }
+  }
+  KORPdmStatus ParentOf(const KORPdmObjectStore& store, const KORPdmRecordList& item, KORPdmObjectRef& parent) const {
+    int32_t objectId = 0, classId = 0;
+    if (item.RecordCount() == 1 && item.GetValueAsInteger(0, "OBJECT_ID", objectId) && objectId > 0 &&
+        item.GetValueAsInteger(0, "CLASS_ID", classId)) {
+      parent = {static_cast<int16_t>(classId), objectId};
+      KORPdmObjectInfo info;
+      return store.RetrieveObject(parent, info);
+    }
+    KORPdmRecordList copy = Standard(item, 0);
+    return store.FindObject(copy, parent);
+  }
+  static KORPdmStatus ChildOf(const KORPdmObjectStore& store, const KORPdmRecordList& referenced, int row,
+                              KORPdmObjectRef& child) {
+    int32_t found = 0, objectId = 0, classId = 0;
+    if (referenced.GetValueAsInteger(row, "OBJECT_FOUND", found) && found == 1 &&
+        referenced.GetValueAsInteger(row, "OBJECT_ID", objectId) && referenced.GetValueAsInteger(row, "CLASS_ID", classId)) {
+      child = {static_cast<int16_t>(classId), objectId};
+      KORPdmObjectInfo info;
+      return store.RetrieveObject(child, info);
+    }
+    KORPdmRecordList one = Standard(referenced, row);
+    return store.FindObject(one, child);
+  }
+  // The columns that name a document (the others of a row instruct the link, they describe no object).
+  static KORPdmRecordList Standard(const KORPdmRecordList& list, int row) {
+    KORPdmRecordList one;
+    for (const char* column : {"FILE_NAME", "RQX_COMPONENT_NAME", "INTEGRATION_BEHAVIOR", "FILE_TYPE"}) {
+      if (list.HeaderIndex(column) < 0) continue;
+      (void)one.AddHeader(column, 257, KORPdmType::Text);
+      (void)one.SetValue(0, column, list.GetValue(row, column));
+    }
+    return one;
+  }
+  static bool SameName(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+      return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+    });
+  }
+  // Each instance row goes to the documents-tree link of the child the PDM finds for its FILE_NAME, component
+  // name and integration behaviour (the first such link); a row whose child is not linked is refused.
+  static KORPdmStatus PlaceInstances(const KORPdmObjectStore& store, const KORPdmRecordList& instances,
+                                     const KORPdmMetaInfo& meta, std::vector<KORPdmLinkSpec>& links) {
+    static constexpr const char* kPositionColumns[12] = {"RQX_A11", "RQX_A12", "RQX_A13", "RQX_A21", "RQX_A22", "RQX_A23",
+                                                         "RQX_A31", "RQX_A32", "RQX_A33", "RQX_U1", "RQX_U2", "RQX_U3"};
+    for (int row = 0; row < instances.RecordCount(); ++row) {
+      KORPdmRecordList one = Standard(instances, row);
+      KORPdmObjectRef child;
+      if (auto found = store.FindObject(one, child); !found) return found;
+      KORPdmLinkSpec* target = nullptr;
+      for (size_t i = 0; i < links.size() && !target; ++i) {
+        const KORPdmLinkBehaviorDef* behavior = meta.LinkBehavior(links[i].behavior);
+        const KORPdmClassDef* linkClass = behavior ? meta.Class(behavior->linkClassId) : nullptr;
+        if (links[i].child == child && linkClass && linkClass->name == "Documents Tree") target = &links[i];
+      }
+      if (!target) return KORPdmStatus::Failure("an instance record names a child that is not linked");
+      KORPdmInstance instance;
+      instance.name = instances.GetValue(row, "RQX_INSTANCE_NAME").AsString();
+      for (size_t k = 0; k < 12; ++k) {
+        double value = 0;
+        (void)instances.GetValueAsDouble(row, kPositionColumns[k], value);
+        instance.position[k] = value;
+      }
+      target->instances.push_back(std::move(instance));
+    }
+    return KORPdmStatus::Ok();
   }
 
   // The life-cycle operation behind a code of the CAD-integration calls; null for a code of none.

@@ -1,0 +1,47 @@
+// KORVtiInstanceInfoManager: the assembly-instance records of a product's links in the PDM (one satellite
+// object of the documents-tree link per placement of a child, with its name and position): the rows the
+// save sends with its links, and the PDM classes they live in, cached for one caller's work.
+#pragma once
+
+#include <cstdint>
+
+#include "IVt.h"
+#include "KORIDBItemInt.h"
+#include "KORListVal.h"
+#include "KORMathTransformation.h"
+#include "KORUnicodeString.h"
+#include "WinHResult.h"
+
+class KORVtiInstanceInfoManager {
+ public:
+  KORVtiInstanceInfoManager();
+  ~KORVtiInstanceInfoManager();
+  KORVtiInstanceInfoManager(const KORVtiInstanceInfoManager&) = delete;
+  KORVtiInstanceInfoManager& operator=(const KORVtiInstanceInfoManager&) = delete;
+
+  // The class ID of the link class "Documents Tree"; -1 when the PDM has none (asked again next time).
+  int16_t GetDocumentsTreeClassId();
+  // The satellite class of the documents-tree links for the mechanism "RQX_KORVA_INS_DHL"; unbound when it
+  // cannot be resolved.
+  const IVtClass& GetInstanceSatelliteClass();
+
+  // One instance row: FILE_NAME, RQX_COMPONENT_NAME, INTEGRATION_BEHAVIOR, RQX_INSTANCE_NAME,
+  // RQX_INSTANCE_BEHAVIOR and the twelve position coefficients. S_OK without writing for a null position;
+  // E_FAIL for an empty integration behaviour. The instance name is appended to `names`, never looked up.
+  static HRESULT RecListAddInstance(const IVtRecordList& recordList, const KORUnicodeString& fileName,
+                                    const KORUnicodeString& componentName, const KORUnicodeString& behavior,
+                                    const KORUnicodeString& instanceName, const KORMathTransformation* position,
+                                    KORListValKORUnicodeString& names);
+  // The row of a child item's instance.
+  static HRESULT RecListAddInstances(const IVtRecordList& recordList, const KORIDBItemInt_var& child,
+                                     const KORUnicodeString& instanceName, const KORMathTransformation* position);
+  // Whether the PDM client stores instance records (5.19 SP8, 5.2 SP2, 5.21 and later); asked once per process.
+  static bool IsInstanceInfoSupported();
+  // Forgets the answer (tests, as a new process).
+  static void ResetSupport();
+
+ private:
+  int16_t _documentsTreeClassId = -1;
+  IVtClass _instanceSatelliteClass;
+  IVtObjects _objectCache;
+};
