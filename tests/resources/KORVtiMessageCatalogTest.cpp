@@ -52,7 +52,10 @@ TEST(KORVtiMessageCatalogTest, EveryKeyTheCodeShowsHasItsText) {
   ASSERT_FALSE(keys.empty()) << "the sources were not found";
   bool critical = false;
   for (const auto& [key, file] : keys) {
-    EXPECT_TRUE(KORMsgCatalog::HasMessage(kCatalog, KORString(key))) << key << " (shown in " << file << ") is not in " << kCatalog;
+    // A dialog's own texts live in the catalogue named after its class, which is its source file's name.
+    const std::string own = std::filesystem::path(file).stem().string();
+    EXPECT_TRUE(KORMsgCatalog::HasMessage(kCatalog, KORString(key)) || KORMsgCatalog::HasMessage(KORString(own), KORString(key)))
+        << key << " (shown in " << file << ") is not in " << kCatalog;
     critical = critical || key == "CriticalErrorConnect.Text";
   }
   EXPECT_TRUE(critical) << "the walk found the connect's critical message";

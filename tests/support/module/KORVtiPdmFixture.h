@@ -56,15 +56,15 @@ class KORVtiPdmTest : public KORPdmAutomationTest {
   }
 
   // What the connect does up to binding the CAD-integration object: the running client (started when none
-  // runs), a session on its first database, the login.
-  void Connect() {
+  // runs), a session on its first database, the login (the administrator's unless another user is given).
+  void Connect(const char* login = "admin", const char* password = "secret") {
     ASSERT_EQ(AttachVantorel(), 0);
     IVtEngine engine = KORVtiGlobalApplication->GetEngine();
     IVtDatabase database = engine.GetDatabases(0);
     IVtSession session = engine.CreateSession(KORVtiIntegrationApplicationName, "VNTREL32.INI");
     ASSERT_EQ(session.OpenDatabaseConnection(database.GetAlias(), database.GetPassword(), 1), 0);
     IVtCADInterface cad = KORVtiGlobalApplication->GetInterfaceService(session);
-    ASSERT_EQ(cad.UserLogin(KORVtiIntegrationApplicationName, "admin", "secret"), 0);
+    ASSERT_EQ(cad.UserLogin(KORVtiIntegrationApplicationName, login, password), 0);
     *VtCADInterface = std::move(cad);
   }
 

@@ -298,7 +298,8 @@ KORVariant NamedCollection(const KORPdmAutoStateHandle& state, std::u16string so
 
 // The mapping definition as the administrator's screens edit it: objects read from the definition carry
 // their identifiers, new ones (from the integration store) carry none until saved. Saving an object saves
-// the unsaved objects it belongs to with it, in one transaction, so a definition is never left half-written.
+// the unsaved objects it belongs to with it, in one transaction, so a definition is never left half-written;
+// saving a class mapping also writes the changes of its group property.
 struct KORPdmGroupDraft {
   std::string integration;
   std::string groupType;
@@ -497,11 +498,10 @@ KORVariant ClassMapping::PutAttribute(const KORDispatchArgs& args) {
 
 KORPdmStatus ClassMapping::Save(const KORDispatchArgs&) {
   return SaveInOneGo([this](KORPdmDatabase& database) {
-    KORPdmPropertyDraft& property = *_draft->property;
-    if (property.def.id == 0)
-      if (auto status = SaveProperty(database, property); !status) return status;
+    // The group property's own changes (its flag) go with the mapping's, in the same transaction.
+    if (auto status = SaveProperty(database, *_draft->property); !status) return status;
     if (Def().id != 0) return database.SetClassMapping(Def());
-    return database.AddClassMapping(property.def.id, Def(), Def().id);
+    return database.AddClassMapping(_draft->property->def.id, Def(), Def().id);
   });
 }
 
