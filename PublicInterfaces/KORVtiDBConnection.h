@@ -106,7 +106,8 @@ void KORVtiReleaseVantorelObjects();
 // The forced disconnect: both brackets with their notifications around the release of the PDM objects.
 void KORVtiForceDisconnectedState();
 
-// The test hooks around a disconnect, replaced by tests; by default they do nothing.
+// The hooks around a disconnect: by default the process searches automated tests of an installation ask
+// for (nothing runs unless they ask); null puts the default back.
 struct KORVtiDisconnectHooks {
   virtual ~KORVtiDisconnectHooks() = default;
   virtual void Before() {}

@@ -22,6 +22,7 @@
 #include "KORVtiEnvVariableServices.h"
 #include "engine/KORVtiEventsSink.h"
 #include "session/KORVtiFeatureSwitches.h"
+#include "session/KORVtiProcessSearch.h"
 #include "KORVtiFramework.h"
 #include "KORVtiItemManager.h"
 #include "display/KORVtiMasks.h"
@@ -63,7 +64,7 @@ KORVar<KORVtiConnectionKiller>& Killer() {
 }
 
 std::shared_ptr<KORVtiDisconnectHooks>& Hooks() {
-  static std::shared_ptr<KORVtiDisconnectHooks> hooks = std::make_shared<KORVtiDisconnectHooks>();
+  static std::shared_ptr<KORVtiDisconnectHooks> hooks = std::make_shared<KORVtiProcessSearch>();
   return hooks;
 }
 
@@ -143,7 +144,7 @@ void SetUpDocumentsAfterUI(KORSession& session) {
 }  // namespace
 
 void KORVtiSetDisconnectHooks(std::shared_ptr<KORVtiDisconnectHooks> hooks) {
-  Hooks() = hooks ? std::move(hooks) : std::make_shared<KORVtiDisconnectHooks>();
+  Hooks() = hooks ? std::move(hooks) : std::make_shared<KORVtiProcessSearch>();
 }
 
 KORIDBConnection_var KORVtiGetDBConnection(int create) {
