@@ -4,6 +4,7 @@
 #pragma once
 
 #include "KORIDBConnection.h"
+#include "KORLifeCycleObject.h"
 #include "KORNotification.h"
 #include "KORSession.h"
 #include "KORString.h"
@@ -66,13 +67,16 @@ KORVtiDeclareConnectionNotification(KORVtiDBConnectionVantorel_RemoveDbBufferisa
 KORVtiDeclareConnectionNotification(KORVtiDBConnectionVantorel_UpdateCmdHeaderEvt)
 #undef KORVtiDeclareConnectionNotification
 
-// Handed to the host session while connected: the end of the session ends the connection.
-class KORVtiConnectionKiller : public KORSessionLifeCycleObject {
+// Handed to the host session, as its LifeCycleObject, while connected: the end of the session ends the
+// connection.
+class KORVtiConnectionKiller : public KORBaseUnknown {
+  KORDeclareClass
  public:
-  void Remove() override { remove(0); }
   // The flag is not used.
   void remove(int flag);
 };
+
+KORDeclareTIECreator(LifeCycleObject, KORVtiConnectionKiller);
 
 // The connection of the application's session; with `create`, a session named "test session" is made
 // when there is none. Null when none can be had.
@@ -102,7 +106,8 @@ void KORVtiReleaseVantorelObjects();
 // The forced disconnect: both brackets with their notifications around the release of the PDM objects.
 void KORVtiForceDisconnectedState();
 
-// The test hooks around a disconnect, replaced by tests; by default they do nothing.
+// The hooks around a disconnect: by default the process searches automated tests of an installation ask
+// for (nothing runs unless they ask); null puts the default back.
 struct KORVtiDisconnectHooks {
   virtual ~KORVtiDisconnectHooks() = default;
   virtual void Before() {}

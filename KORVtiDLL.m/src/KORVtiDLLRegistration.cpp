@@ -13,6 +13,7 @@
 #include "KORIVtiVantorelPropertyPageEdtFactory.h"
 #include "KORVtiDBConnection.h"
 #include "display/KORVtiDisplayNameServices.h"
+#include "session/KORVtiBehaviorTables.h"
 #include "session/KORVtiFeatureSwitches.h"
 #include "display/KORVtiIconProvider.h"
 #include "display/KORVtiIconProvider4Drafting.h"
@@ -43,7 +44,13 @@ void RegisterKORVtiDLL(KORVtiRegistrationPass& pass) {
   pass.Static(KORVtiDisplayAttributesCache, 9, "KORVtiDisplayAttributesCache");
   pass.Static(KORVtiDisplayAttributesSeparator, 10, "KORVtiDisplayAttributesSeparator");
   pass.Static(KORVtiDefaultDisplayAttributesSeparator, 11, "KORVtiDefaultDisplayAttributesSeparator", " ");
-  // Here come, once written: the exchange and link behaviour tables.
+  pass.Static(KORVtiExchangeSourceTypes, 12, "KORVtiExchangeSourceTypes");
+  pass.Static(KORVtiExchangeTargetTypes, 13, "KORVtiExchangeTargetTypes");
+  pass.Static(KORVtiExchangeFileTypes, 14, "KORVtiExchangeFileTypes");
+  pass.Static(KORVtiExchangeExtensions, 15, "KORVtiExchangeExtensions");
+  pass.Static(KORVtiExchangeBehaviors, 16, "KORVtiExchangeBehaviors");
+  pass.Static(KORVtiLinkNames, 17, "KORVtiLinkNames");
+  pass.Static(KORVtiLinkBehaviorNames, 18, "KORVtiLinkBehaviorNames");
 
   pass.Pair(KOREASMPRODUCTDBItem::MetaObject(), KORIDBItem::MetaObject(), &CreateTIEKORIDBItemKOREASMPRODUCTDBItem);
   pass.Pair(KOREZELVtiDBItem::MetaObject(), KORIDBItem::MetaObject(), &CreateTIEKORIDBItemKOREZELVtiDBItem);
@@ -81,8 +88,8 @@ void RegisterKORVtiDLL(KORVtiRegistrationPass& pass) {
   pass.Static(KORVtiMigrationManager::_FailedComponentNames, 36, "KORVtiMigrationManager::_FailedComponentNames");
   pass.Static(KORVtiMigrationManager::_FailedItemTypes, 37, "KORVtiMigrationManager::_FailedItemTypes");
 
-  // The connection killer has no row of its own here: it is a life-cycle object of the host session, which
-  // holds such objects directly rather than through the dictionary.
+  pass.Pair(KORVtiConnectionKiller::MetaObject(), LifeCycleObject::MetaObject(),
+            &CreateTIELifeCycleObjectKORVtiConnectionKiller);
   pass.Pair(KORVtiDBConnection::MetaObject(), KORIDBConnection::MetaObject(),
             &CreateTIEKORIDBConnectionKORVtiDBConnection);
   // Here comes, once written: KORVtiDeskItemMngr.

@@ -5,6 +5,7 @@
 #include "KORVtiOperationAndOptionsManager.h"
 #include "mapping/KORVtiMappingDocManager.h"
 
+#include "KORCacheSetting.h"
 #include "KORDisconnectionManager.h"
 #include "KORDocEnvironment.h"
 #include "KORDocNotifications.h"
@@ -18,6 +19,7 @@
 #include "KORIHolvaneDocEnv.h"
 #include "KORPath.h"
 #include "KORSession.h"
+#include "KORSessionRollCmd.h"
 #include "session/KORVantorelServices.h"
 #include "KORVtiDBConnection.h"
 #include "KORVtiDlgService.h"
@@ -25,6 +27,7 @@
 #include "KORVtiEnvVariableServices.h"
 #include "open/KORVtiEnvironmentCheck.h"
 #include "session/KORVtiFeatureSwitches.h"
+#include "session/KORVtiOptions.h"
 #include "KORVtiFramework.h"
 #include "KORVtiIniFile.h"
 #include "KORVtiItemManager.h"
@@ -106,6 +109,14 @@ void ForEachItemInPDM(const KORDocumentRef& document, Act&& act) {
   if (FAILED(KORVtiGetAllDBItemOfDocument(document, items))) return;
   for (int i = 1; i <= items.Size(); ++i)
     if (KORIDBItemInPDM_var item(items[i].get()); item) act(*item);
+}
+
+// Removes from the item manager the item it keeps under that name, if any.
+void ForgetItemKeptFor(const KORUnicodeString& name) {
+  KORIDBItemInt_var item;
+  if (SUCCEEDED(KORVtiItemManager::GetDocDescriptor(name, item, 0)) ||
+      SUCCEEDED(KORVtiItemManager::GetFileDescriptor(name, item, 0)))
+    KORVtiItemManager::DeleteItem(item);
 }
 
 }  // namespace
@@ -312,6 +323,13 @@ void CCADDllApp::EndOpenTransactionCB(KORBaseUnknown*, KORNotification*, void*) 
 void CCADDllApp::FileMenuEndOpenCB(KORBaseUnknown*, KORNotification*, void*) {
   KORVtiPerfoInstance probe("CCADDllApp", "FileMenuEndOpenCB");
   GetTraceVtiVB().Write(4, "-->CCADDllApp::FileMenuEndOpenCB");
+  // Documents the open unloaded come back; the links the reroute changed count as modifications only when
+  // links are not part of the PDM dirtiness and the reset was switched off.
+  const int resetDirty =
+      KORVtiOptions::GetDBLD() == KORVtiOptions::NoLink && KORVtiEnvVariableServices::SkipResetDirty() ? 0 : 1;
+  KORVtiUnloadReloadManager::SetDocEnv(0);
+  std::vector<std::string> reopened;
+  (void)KORVtiUnloadReloadManager::RerouteAndAccess(reopened, resetDirty);
   // The mapping after a check out or release started in the PDM waits for the documents it opened.
   if (KORVtiOperationAndOptionsManager::GetMapTodoAfterCORelease()) {
     int mappingDirty = 0;
@@ -333,13 +351,8 @@ void CCADDllApp::FirstModifOnDocCB(KORBaseUnknown*, KORNotification* notificatio
   KORVtiPerfoInstance probe("CCADDllApp", "FirstModifOnDocCB");
   try {
     // The item the manager keeps for the file stands for the file as it was: a modified document is not it.
-    if (!KORVtiEnvVariableServices::RollBackDeleteFileDocDescOnFirstModify() && KORGetDocumentDirtyStatus(document) == 3) {
-      const KORUnicodeString storageName = KORUnicodeString::FromUTF8(document->GetStorageName());
-      KORIDBItemInt_var item;
-      if (SUCCEEDED(KORVtiItemManager::GetDocDescriptor(storageName, item, 0)) ||
-          SUCCEEDED(KORVtiItemManager::GetFileDescriptor(storageName, item, 0)))
-        KORVtiItemManager::DeleteItem(item);
-    }
+    if (!KORVtiEnvVariableServices::RollBackDeleteFileDocDescOnFirstModify() && KORGetDocumentDirtyStatus(document) == 3)
+      ForgetItemKeptFor(KORUnicodeString::FromUTF8(document->GetStorageName()));
   } catch (const KORAutomationError&) {
     ZELEngine::ReportFatalException("CCADDllApp::FirstModifOnDocCB");
   }
@@ -350,6 +363,9 @@ void CCADDllApp::NameChangeDocCB(KORBaseUnknown*, KORNotification* notification,
   if (!change || dynamic_cast<KORVtiDisplayNameChangedNotification*>(notification)) return;
   KORDocumentRef document = change->GetDocument();
   if (!document || KOREDBItemIntAdapter::GetChildrenLoadMode()) return;
+  // A roll of the session gives the documents it reloads their names again: they stay the files they were.
+  if (KORSessionRollCmd* roll = KORSessionRollCmd::PtrRollCmd(); roll && roll->GetState() == KORSessionRollCmd::kReloading)
+    return;
   const KORUnicodeString newName = KORUnicodeString::FromUTF8(change->GetNewName());
   KORUnicodeString oldPath, newPath;
   if (KORGetRealPath(KORUnicodeString::FromUTF8(change->GetOldName()), oldPath) != 0 ||
@@ -409,6 +425,12 @@ void CCADDllApp::CloseDocTransactionCB(KORBaseUnknown*, KORNotification* notific
     if (partFile.IsEmpty()) return;
     auto environment = KORDocEnvManager::GetEnvironment(KORHolvaneEnvironmentName);
     if (auto* tables = dynamic_cast<KORIHolvaneDocEnv*>(environment.get())) tables->CleanFile(partFile, 0);
+    // A CGR of the host's cache stands for the part file: the item kept for that file describes it no more.
+    if (!KORVtiEnvVariableServices::RollBackCleanHTDuringCloseDoc()) {
+      const std::unique_ptr<KORCacheSetting> cache = KORCacheSetting::CreateCacheSetting();
+      if (cache && !cache->GetLocalPath().IsEmpty() && storageName.Search(cache->GetLocalPath()) >= 0)
+        ForgetItemKeptFor(partFile);
+    }
   } catch (const KORAutomationError&) {
     ZELEngine::ReportFatalException("CCADDllApp::CloseDocTransactionCB");
   }

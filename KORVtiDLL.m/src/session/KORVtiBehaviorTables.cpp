@@ -21,22 +21,28 @@
 
 namespace {
 
-// One table: parallel lists of fields, one entry per line, in file order.
+// One table: parallel lists of fields (static objects of the module), one entry per line, in file order.
 struct BehaviorTable {
-  std::vector<KORListValKORUnicodeString> fields;
+  std::vector<KORVtiStatic<KORListValKORUnicodeString>*> columns;
   bool loadNeeded = true;
-  explicit BehaviorTable(size_t fieldCount) : fields(fieldCount) {}
-  int Lines() const { return fields.front().Size(); }
+  KORListValKORUnicodeString& Field(size_t column) const { return columns[column]->Get(); }
+  size_t FieldCount() const { return columns.size(); }
+  int Lines() const { return Field(0).Size(); }
+  void Forget() {
+    for (size_t column = 0; column < FieldCount(); ++column) Field(column).RemoveAll();
+    loadNeeded = true;
+  }
 };
 
 // The link names and their behaviours.
 BehaviorTable& LinkTable() {
-  static BehaviorTable table(2);
+  static BehaviorTable table{{&KORVtiLinkNames, &KORVtiLinkBehaviorNames}};
   return table;
 }
 // Source type, target type, PDM file type, file extension and integration behaviour of each exchange.
 BehaviorTable& ExchangeTable() {
-  static BehaviorTable table(5);
+  static BehaviorTable table{{&KORVtiExchangeSourceTypes, &KORVtiExchangeTargetTypes, &KORVtiExchangeFileTypes,
+                              &KORVtiExchangeExtensions, &KORVtiExchangeBehaviors}};
   return table;
 }
 // The application tool of a file type that opens its files, which lists the extensions they carry.
@@ -58,13 +64,13 @@ std::string_view Strip(std::string_view text) {
 // before the bad one and is tried again, from the start, at the next look-up.
 HRESULT LoadTable(BehaviorTable& table, const char* folder, const char* fileName) {
   if (!table.loadNeeded) return S_OK;
-  for (KORListValKORUnicodeString& field : table.fields) field.RemoveAll();
+  for (size_t column = 0; column < table.FieldCount(); ++column) table.Field(column).RemoveAll();
   KORUnicodeString relative, path;
   if (KORMakePath(folder, fileName, relative) != 0) return E_FAIL;
   if (KORGetFilePathFromOfficialVariable("KORReffilesPath", relative, path) != 0) return E_FAIL;
   KORFile file;
   if (KORFOpen(path, "r", file) != 0) return E_FAIL;
-  const size_t count = table.fields.size();
+  const size_t count = table.FieldCount();
   while (KORFEof(file) == 1) {
     KORString line;
     if (KORFGets(file, line) != 0) return E_FAIL;
@@ -81,10 +87,10 @@ HRESULT LoadTable(BehaviorTable& table, const char* folder, const char* fileName
     values.push_back(Strip(text.substr(start)));
     for (std::string_view value : values)
       if (value.empty()) return E_FAIL;
-    for (size_t i = 0; i < count; ++i) table.fields[i].Append(KORUnicodeString::FromUTF8(values[i]));
+    for (size_t i = 0; i < count; ++i) table.Field(i).Append(KORUnicodeString::FromUTF8(values[i]));
   }
-  for (const KORListValKORUnicodeString& field : table.fields)
-    if (field.Size() != table.Lines()) return E_FAIL;
+  for (size_t column = 0; column < count; ++column)
+    if (table.Field(column).Size() != table.Lines()) return E_FAIL;
   if (file.Close() != 0) return E_FAIL;
   table.loadNeeded = false;
   return S_OK;
@@ -94,7 +100,7 @@ HRESULT LoadTable(BehaviorTable& table, const char* folder, const char* fileName
 KORUnicodeString FirstExchangeField(ExchangeField key, const KORUnicodeString& value, ExchangeField answer) {
   const BehaviorTable& table = ExchangeTable();
   for (int i = 1; i <= table.Lines(); ++i)
-    if (table.fields[key][i] == value) return table.fields[answer][i];
+    if (table.Field(key)[i] == value) return table.Field(answer)[i];
   return KORUnicodeString();
 }
 
@@ -107,6 +113,14 @@ HRESULT ExchangeLookUp(ExchangeField key, const KORUnicodeString& value, Exchang
 
 }  // namespace
 
+KORVtiStatic<KORListValKORUnicodeString> KORVtiExchangeSourceTypes;
+KORVtiStatic<KORListValKORUnicodeString> KORVtiExchangeTargetTypes;
+KORVtiStatic<KORListValKORUnicodeString> KORVtiExchangeFileTypes;
+KORVtiStatic<KORListValKORUnicodeString> KORVtiExchangeExtensions;
+KORVtiStatic<KORListValKORUnicodeString> KORVtiExchangeBehaviors;
+KORVtiStatic<KORListValKORUnicodeString> KORVtiLinkNames;
+KORVtiStatic<KORListValKORUnicodeString> KORVtiLinkBehaviorNames;
+
 HRESULT KORVtiLoadLinkBehaviors() { return LoadTable(LinkTable(), "Vantorel", "LinkBehaviors.txt"); }
 
 HRESULT KORVtiGetLinkBehaviors(const KORUnicodeString& linkName, KORListValKORUnicodeString& behaviors) {
@@ -115,11 +129,11 @@ HRESULT KORVtiGetLinkBehaviors(const KORUnicodeString& linkName, KORListValKORUn
   behaviors.RemoveAll();
   const BehaviorTable& table = LinkTable();
   for (int i = 1; i <= table.Lines(); ++i)
-    if (table.fields[0][i] == linkName) behaviors.Append(table.fields[1][i]);
+    if (table.Field(0)[i] == linkName) behaviors.Append(table.Field(1)[i]);
   return behaviors.IsEmpty() ? E_FAIL : S_OK;
 }
 
-void KORVtiResetLinkBehaviors() { LinkTable() = BehaviorTable(2); }
+void KORVtiResetLinkBehaviors() { LinkTable().Forget(); }
 
 HRESULT KORVtiLoadClassBehaviorsForExchange() {
   return LoadTable(ExchangeTable(), "vantorel", "ClassBehaviorsForExchange.txt");
@@ -147,9 +161,9 @@ HRESULT KORVtiGetExchangeTargetTypes(const KORIDBItemInt_var& item, KORListValKO
   KORVtiCADDllApp->GetComponentTypesOfClass("Exchange", exchangeTypes);
   const BehaviorTable& table = ExchangeTable();
   for (int i = 1; i <= table.Lines(); ++i) {
-    if (table.fields[Source][i] != source) continue;
-    if (exchangeTypes.Locate(table.fields[FileType][i]) > 0 && targets.Locate(table.fields[Target][i]) == 0)
-      targets.Append(table.fields[Target][i]);
+    if (table.Field(Source)[i] != source) continue;
+    if (exchangeTypes.Locate(table.Field(FileType)[i]) > 0 && targets.Locate(table.Field(Target)[i]) == 0)
+      targets.Append(table.Field(Target)[i]);
   }
   return S_OK;
 }
@@ -183,7 +197,7 @@ KORUnicodeString KORVtiGetExtensionsOfExchangeTarget(const KORUnicodeString& tar
   return KORUnicodeString();
 }
 
-void KORVtiResetClassBehaviorsForExchange() { ExchangeTable() = BehaviorTable(5); }
+void KORVtiResetClassBehaviorsForExchange() { ExchangeTable().Forget(); }
 
 HRESULT KORVtiGetFileVersion(const KORIDBItemInt_var& item, int32_t& localVersion, int32_t& pdmVersion) {
   KORIDBItemInPDM_var inPdm(item.get());

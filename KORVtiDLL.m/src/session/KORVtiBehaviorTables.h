@@ -7,9 +7,21 @@
 #include "KORIDBItemInt.h"
 #include "KORListVal.h"
 #include "KORUnicodeString.h"
+#include "KORVtiStatic.h"
 #include "WinHResult.h"
 
 #include <cstdint>
+
+// The tables as read, column by column (static objects of the module): the exchange table's source types,
+// target types, PDM file types, file extensions and integration behaviours; the link table's link names and
+// their behaviours.
+extern KORVtiStatic<KORListValKORUnicodeString> KORVtiExchangeSourceTypes;
+extern KORVtiStatic<KORListValKORUnicodeString> KORVtiExchangeTargetTypes;
+extern KORVtiStatic<KORListValKORUnicodeString> KORVtiExchangeFileTypes;
+extern KORVtiStatic<KORListValKORUnicodeString> KORVtiExchangeExtensions;
+extern KORVtiStatic<KORListValKORUnicodeString> KORVtiExchangeBehaviors;
+extern KORVtiStatic<KORListValKORUnicodeString> KORVtiLinkNames;
+extern KORVtiStatic<KORListValKORUnicodeString> KORVtiLinkBehaviorNames;
 
 // Reads the link-behaviour table when it was not read whole yet. Each line is "link name;behaviour" (the
 // behaviour is everything after the first ";"), both stripped of blanks and non-empty; blank lines are passed

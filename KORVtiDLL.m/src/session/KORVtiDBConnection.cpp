@@ -22,6 +22,7 @@
 #include "KORVtiEnvVariableServices.h"
 #include "engine/KORVtiEventsSink.h"
 #include "session/KORVtiFeatureSwitches.h"
+#include "session/KORVtiProcessSearch.h"
 #include "KORVtiFramework.h"
 #include "KORVtiItemManager.h"
 #include "display/KORVtiMasks.h"
@@ -42,6 +43,8 @@
 
 KORVtiImplementClass(KORVtiDBConnection, KORDataExtension, KORBaseUnknown, "KORApplicationFrame", "KORSession")
 KORImplementTIE(KORIDBConnection, KORVtiDBConnection)
+KORVtiImplementClass(KORVtiConnectionKiller, KORImplementation, KORBaseUnknown, KORNullLateType)
+KORImplementTIE(LifeCycleObject, KORVtiConnectionKiller)
 
 #define KORVtiImplementConnectionNotification(Name) \
   KORVtiImplementClass(Name, KORImplementation, KORNotification, KORNullLateType)
@@ -55,13 +58,13 @@ KORVtiImplementConnectionNotification(KORVtiDBConnectionVantorel_UpdateCmdHeader
 namespace {
 
 // The killer the host session holds while connected.
-std::shared_ptr<KORVtiConnectionKiller>& Killer() {
-  static std::shared_ptr<KORVtiConnectionKiller> killer;
+KORVar<KORVtiConnectionKiller>& Killer() {
+  static KORVar<KORVtiConnectionKiller> killer;
   return killer;
 }
 
 std::shared_ptr<KORVtiDisconnectHooks>& Hooks() {
-  static std::shared_ptr<KORVtiDisconnectHooks> hooks = std::make_shared<KORVtiDisconnectHooks>();
+  static std::shared_ptr<KORVtiDisconnectHooks> hooks = std::make_shared<KORVtiProcessSearch>();
   return hooks;
 }
 
@@ -141,11 +144,12 @@ void SetUpDocumentsAfterUI(KORSession& session) {
 }  // namespace
 
 void KORVtiSetDisconnectHooks(std::shared_ptr<KORVtiDisconnectHooks> hooks) {
-  Hooks() = hooks ? std::move(hooks) : std::make_shared<KORVtiDisconnectHooks>();
+  Hooks() = hooks ? std::move(hooks) : std::make_shared<KORVtiProcessSearch>();
 }
 
 KORIDBConnection_var KORVtiGetDBConnection(int create) {
-  // The application frame of this host is no object of the dictionary: the connection lives on the session.
+  // The connection of the application frame; a process without a frame keeps it on the session.
+  if (KORApplicationFrame* frame = KORApplicationFrame::GetFrame()) return KORIDBConnection_var(frame);
   KORSession* session = KORSession::GetPtrSession();
   if (!session && create) session = &KORSession::Create("test session");
   if (!session) return KORIDBConnection_var();
@@ -228,8 +232,9 @@ HRESULT KORVtiDBConnection::SetUpHostSide(bool connectWithUI) {
       if (KORIHolvaneDocEnv* holvane = KORGetHolvaneDocEnv()) holvane->ClearTables();
     KORVtiAdviseVtEvents();  // its answer is not looked at: a client without events still serves the module
     if (!Killer()) {
-      Killer() = std::make_shared<KORVtiConnectionKiller>();
-      session->AddLifeCycleObject(Killer());
+      Killer().Attach(KORObjectAllocator::New<KORVtiConnectionKiller>());
+      // The session holds it through the interface the dictionary gives it.
+      if (Killer()) session->AddLifeCycleObject(LifeCycleObject_var(Killer().get()));
     }
     if (connectWithUI)
       SetUpDocumentsAtConnect(*session);
@@ -366,8 +371,9 @@ int KORVtiDBConnection::AfterDisconnect(int notify) {
     }
   }
   // Released with or without a session, so that no later session holds a killer of a connection gone.
-  if (std::shared_ptr<KORVtiConnectionKiller> killer = std::exchange(Killer(), nullptr)) {
-    if (KORSession* session = KORSession::GetPtrSession()) session->RemoveLifeCycleObject(killer);
+  if (KORVar<KORVtiConnectionKiller> killer = std::exchange(Killer(), nullptr)) {
+    if (KORSession* session = KORSession::GetPtrSession())
+      if (LifeCycleObject_var tied(killer.get()); tied) session->RemoveLifeCycleObject(tied);
   }
   if (notify) Dispatch(KORVtiDBConnectionVantorel_ConnectionStatusChangedEvt::ClassName());
   Hooks()->After();

@@ -4,6 +4,8 @@
 #include "KORIDBItemInPDM.h"
 #include "KORVtiDBConnection.h"
 #include "items/KORVtiClassAttributeSrv.h"
+#include "mapping/KORVtiMappingMngr.h"
+#include "mapping/KORVtiMngdMappingClass.h"
 #include "KORString.h"
 #include "KORVtiDlgService.h"
 #include "KORVtiPerfoManager.h"
@@ -101,6 +103,21 @@ HRESULT ReadRevision(const IVtObject& object, int16_t displaySize, KORUnicodeStr
   return KORVtiClassAttributeSrv::GetObjectAttributeValue(object, "REVISION", revision, displaySize);
 }
 
+// The display size the mapping data of the object's class gives REVISION: that of its last entry for
+// REVISION with a size of at least 1, else the default.
+int16_t RevisionDisplaySizeOf(const IVtObject& object) {
+  int16_t size = DefaultRevisionDisplaySize;
+  IVtClass vtClass = object.GetVtClass();
+  if (!vtClass) return size;
+  const KORVtiMngdMappingClass* mapping = KORVtiMappingMngr::GetInfosForClass(vtClass.GetName());
+  if (!mapping) return size;
+  for (int32_t i = 0; i < mapping->_count && static_cast<size_t>(i) < mapping->_attrVNRArray.size(); ++i)
+    if (mapping->_attrVNRArray[i] == KORUnicodeString("REVISION") && i < int32_t(mapping->_displaySizesArray.size()) &&
+        mapping->_displaySizesArray[i] >= 1)
+      size = mapping->_displaySizesArray[i];
+  return size;
+}
+
 }  // namespace
 
 HRESULT GetCurrentRevision(short classId, long objectId, KORUnicodeString& revision, int sizeFlag) {
@@ -110,8 +127,7 @@ HRESULT GetCurrentRevision(short classId, long objectId, KORUnicodeString& revis
   if (!object) return E_FAIL;
   // With the size flag, REVISION takes the display size the mapping data of the object's class gives it;
   // a class without mapping data keeps the default.
-  (void)sizeFlag;
-  return ReadRevision(object, DefaultRevisionDisplaySize, revision);
+  return ReadRevision(object, sizeFlag ? RevisionDisplaySizeOf(object) : DefaultRevisionDisplaySize, revision);
 }
 
 HRESULT GetLatestRevision(short classId, long objectId, KORUnicodeString& revision, int mode) {

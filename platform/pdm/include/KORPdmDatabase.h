@@ -81,6 +81,10 @@ class KORPdmDatabase {
   KORPdmStatus SetDisplayAttributes(int16_t classId, const std::vector<std::string>& attributes);
   KORPdmStatus SetVersions(std::string_view version, std::string_view originalVersion);
   KORPdmStatus SetMainClass(int16_t classId);
+  // Whether the database's vaults include some of other sites, whose files are copied from there; none
+  // until an administrator says so.
+  bool HasRemoteVaults() const;
+  KORPdmStatus SetRemoteVaults(bool remote);
 
   // Users: the password is kept only as a salted hash; the check takes the same time whatever differs.
   // The login must pass KORPdmCheckLogin.

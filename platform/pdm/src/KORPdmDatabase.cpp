@@ -720,6 +720,13 @@ KORPdmStatus KORPdmDatabase::SetMainClass(int16_t classId) {
   return KORPdmStatus::Ok();
 }
 
+bool KORPdmDatabase::HasRemoteVaults() const { return InfoValue(*_db, "REMOTE_VAULTS") == "1"; }
+
+KORPdmStatus KORPdmDatabase::SetRemoteVaults(bool remote) {
+  SetInfo(*_db, "REMOTE_VAULTS", remote ? "1" : "0");
+  return KORPdmStatus::Ok();
+}
+
 KORPdmStatus KORPdmCheckLogin(std::string_view login) {
   if (KORPdmText::Trim(login).empty() || KORPdmText::Trim(login) != login)
     return KORPdmStatus::Failure("a login cannot be empty or start or end with blanks");

@@ -39,6 +39,9 @@ class KORVtiDisplayNameTest : public KORVtiPdmTest {
     KORSession::Create("display names test");
     KORVtiSetUI(1);
     Forget();
+    Connect();
+  }
+  static void Connect() {
     KORUIJournal::Instance().QueueAnswer("VantorelLogin", KORUIAnswer::Button(KORUIButtonOK)
                                                               .Type("Login", "admin")
                                                               .Type("Password", KORTestPdmInstallation::kAdminPassword));
@@ -368,8 +371,11 @@ TEST_F(KORVtiDisplayNameTest, ADocumentNotInThePdmKeepsItsTitleAndFailuresChange
   EXPECT_EQ(emptyEditor->GetWindowTitle(), emptyBefore);
 
   EXPECT_EQ(KORVtiUpdateVantorelDisplayName(nullptr), E_FAIL);
-  // Without the host's frame there is no editor to look in.
+  // Without the host's frame there is no editor to look in. The connection lived on the frame and ended
+  // with it; the next one lives on the session.
   KORApplicationFrame::Destroy();
+  EXPECT_EQ(KORVtiIsConnected(), 0);
+  Connect();
   KORDocumentRef part = InPdm("KORPart", "NoFrame.KORPart", {{"RQX_DESCRIPTION", KORPdmValue("Bracket")}});
   EXPECT_EQ(KORVtiUpdateVantorelDisplayName(part), E_FAIL);
 }

@@ -3,6 +3,7 @@
 // and set up at its end, renames, first modifications, closed CGRs, the excluded classes and its panel.
 #include "engine/CCADDllApp.h"
 #include "CCADDllAppTestSupport.h"
+#include "KORCacheSetting.h"
 #include "KORDocEnvironment.h"
 #include "KORDocNotifications.h"
 #include "KORDocumentServices.h"
@@ -12,6 +13,7 @@
 #include "KORPdmObjectStore.h"
 #include "KORPdmSetup.h"
 #include "KORSession.h"
+#include "KORSessionRollCmd.h"
 #include "KORUIJournal.h"
 #include "session/KORVantorelServices.h"
 #include "KORVtiDBConnection.h"
@@ -20,10 +22,14 @@
 #include "engine/KORVtiEventsSink.h"
 #include "KORVtiItemManager.h"
 #include "open/KORVtiOnInitializeDocument.h"
+#include "KORVtiPdmDocuments.h"
 #include "KORVtiPdmFixture.h"
+#include "KORVtiUnloadServices.h"
+#include "session/KORVtiOptions.h"
 #include "KORVtiPerfoManager.h"
 
 #include <fstream>
+#include <optional>
 
 namespace {
 
@@ -356,20 +362,25 @@ TEST_F(CCADDllAppTest, ARenameResetsThePdmIdentityOnlyWhenTheDocumentBecameAnoth
     std::string oldName, newName;
     bool displayNameOnly;
     int childrenLoadMode;
+    std::optional<int> rollState;  // a session roll in that state meanwhile
     int updates;
   };
   const Case cases[] = {
-      {"another file", a, b, false, 0, 1},
-      {"the same file through a link", link, a, false, 0, 0},
-      {"a display name given again", a, b, true, 0, 0},
-      {"while children are being loaded", a, b, false, 1, 0},
-      {"from a name that is no file", Path("Gone.KORPart"), b, false, 0, 0},
-      {"between files the PDM cannot hold", textA, textB, false, 0, 0},
-      {"to a file the PDM cannot hold", a, textB, false, 0, 1},
+      {"another file", a, b, false, 0, {}, 1},
+      {"the same file through a link", link, a, false, 0, {}, 0},
+      {"a display name given again", a, b, true, 0, {}, 0},
+      {"while children are being loaded", a, b, false, 1, {}, 0},
+      {"from a name that is no file", Path("Gone.KORPart"), b, false, 0, {}, 0},
+      {"between files the PDM cannot hold", textA, textB, false, 0, {}, 0},
+      {"to a file the PDM cannot hold", a, textB, false, 0, {}, 1},
+      {"while a session roll reloads documents", a, b, false, 0, KORSessionRollCmd::kReloading, 0},
+      {"after a session roll", a, b, false, 0, KORSessionRollCmd::kDone, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     KORVtiChildrenLoadModeGuard loading(c.childrenLoadMode);
+    std::optional<KORSessionRollCmd> roll;
+    if (c.rollState) roll.emplace().SetState(*c.rollState);
     CommandHeaderUpdates updates;
     auto fill = [&](KORNameModificationNotification& n) {
       n.SetDocument(part);
@@ -411,6 +422,86 @@ TEST_F(CCADDllAppTest, ClosingACgrForgetsThePartFileItRepresentsEvenAfterADiscon
   EXPECT_EQ(tables->GetPathOfStorageName(represented, path), E_FAIL);
   EXPECT_EQ(tables->GetPathOfStorageName(other, path), S_OK);
   tables->ClearTables();
+}
+
+TEST_F(CCADDllAppTest, ClosingACgrOfTheHostsCacheForgetsTheItemKeptForItsPartFileUnlessRolledBack) {
+  const std::string cache = Path("cache");
+  std::filesystem::create_directories(cache);
+  ASSERT_EQ(KORCacheSetting::SetLocalPath(KORUnicodeString::FromUTF8(cache)), 0);
+  struct Case {
+    const char* what;
+    std::string cgr;
+    const char* rollBack;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"in the cache", "cache/Wheel.KORPart.cgr", nullptr, false},
+      {"outside the cache", "Wheel.KORPart.cgr", nullptr, true},
+      {"in the cache, rolled back", "cache/Wheel.KORPart.cgr", "1", true},
+  };
+  ConnectToPdm();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KORTestEnv variable("KORVTI_ROLLBACK_CLEAN_HT_DURING_CLOSE_DOC", c.rollBack);
+    KORVtiItemManager::MakeDocDescriptor("Wheel.KORPart", Path("vault/Wheel.KORPart"));
+    KORDocumentRef cgr = Saved("cgr", c.cgr);
+    ASSERT_EQ(KORDocumentServices::Remove(cgr), S_OK);
+    KORIDBItemInt_var item;
+    EXPECT_EQ(SUCCEEDED(KORVtiItemManager::GetDocDescriptor("Wheel.KORPart", item, 0)), c.kept);
+  }
+  EXPECT_EQ(KORCacheSetting::SetLocalPath(KORUnicodeString()), 0);
+}
+
+TEST_F(CCADDllAppTest, TheEndOfAFileMenuOpenBringsBackTheUnloadedDocumentsRerouted) {
+  struct Case {
+    const char* what;
+    const char* linkDirty;
+    const char* skipResetDirty;
+    bool modified;
+  };
+  const Case cases[] = {
+      {"by default the reroute is no modification", nullptr, nullptr, false},
+      {"links not dirty, reset skipped", "none", "1", true},
+      {"reset skipped while links count", nullptr, "1", false},
+      {"links not dirty, reset kept", "none", nullptr, false},
+  };
+  ConnectToPdm();
+  const std::string other = PartOnDisk("Other.KORPart");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KORTestEnv linkDirty("KORVA_HOLVANE_DBLINKDIRTY", c.linkDirty);
+    KORTestEnv skip("KORVTI_SKIP_RESET_DIRTY", c.skipResetDirty);
+    KORVtiOptions::Reset();
+    KORDocumentRef a = Saved("KORPart", "A.KORPart");
+    KORDocumentRef b = Saved("KORPart", "B.KORPart");
+    KORDocumentRef assembly = KORVtiTestSaved("KORProduct", Path("Asm.KORProduct"), {a, b});
+    std::filesystem::copy_file(Path("B.KORPart"), Path("Moved.KORPart"), std::filesystem::copy_options::overwrite_existing);
+    // An operation of the open unloads them; the PDM puts B's file elsewhere.
+    KORVtiUnloadReloadManager::SetDocEnv(1);
+    ASSERT_EQ(KORVtiUnloadReloadManager::StoreAndUnload({a, b, assembly}), S_OK);
+    a.reset();
+    b.reset();
+    assembly.reset();
+    ASSERT_EQ(KORVtiUnloadReloadManager::Reroute(Path("B.KORPart"), Path("Moved.KORPart")), S_OK);
+
+    KORDocumentRef opened;
+    ASSERT_EQ(KORFileMenuMethods::Open(other, opened), S_OK);
+    EXPECT_TRUE(KORVtiUnloadReloadManager::StoredPaths().empty());
+    EXPECT_EQ(KORVtiUnloadReloadManager::GetDocEnv(), 0);
+    KORDocumentRef back = KORSession::GetPtrSession()->FindDocumentByPath(Path("Asm.KORProduct"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetPointedPaths(), (std::vector<std::string>{Path("A.KORPart"), Path("Moved.KORPart")}));
+    EXPECT_EQ(back->GetUnresolvedPaths(), std::vector<std::string>{});
+    EXPECT_EQ(back->IsModified(), c.modified);
+    EXPECT_FALSE(KORSession::GetPtrSession()->FindDocumentByPath(Path("B.KORPart"))) << "the old file stays closed";
+    back.reset();
+    opened.reset();
+    // Newest first, so that no document leaves while another points at it.
+    const std::vector<KORDocumentRef> left = KORSession::GetPtrSession()->GetDocuments();
+    for (auto document = left.rbegin(); document != left.rend(); ++document)
+      EXPECT_EQ(KORDocumentServices::Remove(*document), S_OK);
+  }
+  KORVtiOptions::Reset();
 }
 
 TEST_F(CCADDllAppTest, ExcludedClassesAreReadOnceFromTheFileTheSwitchNames) {

@@ -12,6 +12,7 @@
 #include "KORHolvaneDocId.h"
 #include "KORIHolvaneDocEnv.h"
 #include "KORDocumentServices.h"
+#include "KORFrame.h"
 #include "KORObjectAllocator.h"
 #include "items/KORVtiMigrationManager.h"
 #include "KORPdmStatusField.h"
@@ -426,19 +427,125 @@ TEST_F(KORVtiConnectionTest, ClassLookUpsNeedAConnectionAndAnswerTheNoClassValue
   classId = 0;
   EXPECT_EQ(KORVantorelServices::Read_SCE_DocumentTableNameForNewFrom(classId), S_OK);
   EXPECT_EQ(classId, KORVtiNoClassId);
-  // The default schema's document classes share one super-class.
-  EXPECT_EQ(KORVantorelServices::RetrieveCommonDocumentsSuperClassID(classId), S_OK);
-  EXPECT_NE(classId, KORVtiNoClassId);
 }
 
-TEST_F(KORVtiConnectionTest, MultisiteIsMinusOneWithoutASession) {
+TEST_F(KORVtiConnectionTest, TheDocumentsSuperClassIsTheOneEveryManagedClassDerivesFrom) {
+  namespace C = KORPdmDefaultClass;
+  struct Case {
+    const char* what;
+    int drawingParent;  // -1: as the default schema has it
+    int16_t expected;
+  };
+  const Case cases[] = {
+      {"one super-class for all", -1, C::Document},
+      {"the drawings under another super-class", C::Project, KORVtiNoClassId},
+      {"the drawings a root class of their own", 0, KORVtiNoClassId},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.drawingParent >= 0)
+      RunSql("UPDATE PDM_CLASSES SET PARENT_ID=" + std::to_string(c.drawingParent) +
+             " WHERE CLASS_ID=" + std::to_string(C::Drawing));
+    AnswerLogin();
+    ASSERT_EQ(Engine()->Connect("", ""), S_OK);
+    int16_t classId = 0;
+    EXPECT_EQ(KORVantorelServices::RetrieveCommonDocumentsSuperClassID(classId), S_OK);
+    EXPECT_EQ(classId, c.expected);
+    ASSERT_EQ(Engine()->Disconnect(), S_OK);
+  }
+}
+
+TEST_F(KORVtiConnectionTest, MultisiteNeedsTheSwitchRemoteVaultsAndTheCopyFromThem) {
   int multisite = 0;
   EXPECT_EQ(KORVtiCheckMultisiteEnv(IVtSession(), multisite), E_FAIL);
   EXPECT_EQ(multisite, -1);
-  AnswerLogin();
-  ASSERT_EQ(Engine()->Connect("", ""), S_OK);
-  EXPECT_EQ(KORVtiCheckMultisiteEnv(VtCADInterface->GetSession(), multisite), S_OK);
-  EXPECT_EQ(multisite, 0);
+  struct Case {
+    const char* what;
+    const char* check;
+    bool remote;
+    const char* copy;
+    int expected;
+  };
+  const Case cases[] = {
+      {"switch off", nullptr, true, "YES", 0},
+      {"switch on, one site", "1", false, "YES", 0},
+      {"switch on, remote vaults copied from", "1", true, "YES", 1},
+      {"switch on, remote vaults not copied from", "1", true, "0", 0},
+      {"switch on, the copy in lower case", "1", true, "yes", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KORTestEnv check("KORVTI_CHECK_MULTISITE", c.check);
+    KORPdmConfig config;
+    ASSERT_TRUE(KORPdmConfig::Load(ConfigPath(), config).IsOk());
+    ASSERT_TRUE(config.SetValue("$Local\\LifeCycleSetUp\\CopyFileFromRemoteVault", c.copy).IsOk());
+    AnswerLogin();
+    ASSERT_EQ(Engine()->Connect("", ""), S_OK);
+    ASSERT_TRUE(CoreSession().Database().SetRemoteVaults(c.remote).IsOk());
+    multisite = -5;
+    EXPECT_EQ(KORVtiCheckMultisiteEnv(VtCADInterface->GetSession(), multisite), S_OK);
+    EXPECT_EQ(multisite, c.expected);
+    ASSERT_EQ(Engine()->Disconnect(), S_OK);
+  }
+}
+
+TEST_F(KORVtiConnectionTest, IsOperationAllowedFallsBackFromUndoCheckOutAndCheckIn) {
+  namespace C = KORPdmDefaultClass;
+  struct Case {
+    const char* what;
+    const char* classOperations;  // the only operations of the part class, none: all
+    const char* operation;
+    bool allowed;
+  };
+  const Case cases[] = {
+      // A new object is not checked out: the PDM refuses its undo check out, yet it may be checked in.
+      {"undo check out answers as check in", nullptr, "UNDOCHECKOUT", true},
+      {"check in of a new object", nullptr, "CHECKIN", true},
+      {"check out of a new object", nullptr, "CHECKOUT", false},
+      {"check in refused, registration allowed", "'REGISTRATION'", "CHECKIN", true},
+      {"undo check out never asks about itself", "'REGISTRATION','UNDOCHECKOUT'", "UNDOCHECKOUT", false},
+      {"no fallback for other operations", "'REGISTRATION'", "SAVE", false},
+  };
+  int made = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunSql("DELETE FROM PDM_CLASS_OPERATIONS");
+    if (c.classOperations)
+      RunSql("INSERT INTO PDM_CLASS_OPERATIONS(CLASS_ID, OPERATION_ID) SELECT " + std::to_string(C::Part) +
+             ", OPERATION_ID FROM PDM_OPERATIONS WHERE NAME IN (" + c.classOperations + ")");
+    AnswerLogin();
+    ASSERT_EQ(Engine()->Connect("", ""), S_OK);
+    KORDocumentRef part = SavedInWork("KORPart", "Allowed" + std::to_string(++made) + ".KORPart");
+    KORVtiTestInPdm(CoreSession(), part);
+    KORIDBItemInt_var item(part->GetObject());
+    ASSERT_TRUE(item);
+    EXPECT_EQ(KORVtiGetDBConnection(1)->IsOperationAllowed(item, c.operation), c.allowed);
+    ASSERT_EQ(KORDocumentServices::Remove(part), S_OK);
+    ASSERT_EQ(Engine()->Disconnect(), S_OK);
+  }
+}
+
+TEST_F(KORVtiConnectionTest, WithAnApplicationFrameTheConnectionIsTheFramesAndEndsWithIt) {
+  KORIDBConnection_var onSession = KORVtiGetDBConnection(0);
+  ASSERT_TRUE(onSession);
+  EXPECT_EQ(onSession->GetImpl()->GetExtendedObject(), KORSession::GetPtrSession());
+  KORApplicationFrame& frame = KORApplicationFrame::Create();
+  KORIDBConnection_var onFrame = KORVtiGetDBConnection(0);
+  ASSERT_TRUE(onFrame);
+  EXPECT_EQ(onFrame->GetImpl()->GetExtendedObject(), &frame);
+  {
+    NotificationCounter counter(onFrame->GetImpl());
+    AnswerLogin();
+    ASSERT_EQ(Engine()->Connect("", ""), S_OK);
+    EXPECT_EQ(counter.StatusChanged(), 1) << "told on the frame's connection";
+    EXPECT_EQ(KORVtiIsConnected(), 1);
+  }
+  onFrame = KORIDBConnection_var();
+  // The frame goes: its connection closes quietly.
+  KORApplicationFrame::Destroy();
+  ExpectDisconnected();
+  EXPECT_EQ(KORSession::GetPtrSession()->LifeCycleObjectCount(), 0u) << "the killer was taken back";
+  EXPECT_EQ(KORVtiGetDBConnection(0)->GetImpl()->GetExtendedObject(), KORSession::GetPtrSession());
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "KORDocument.h"
 
+#include <KORBaseUnknown.h>
+
 #include <WinHResult.h>
 #include <WinTypes.h>
 
@@ -49,7 +51,10 @@ class KORFrmEditor {
   std::vector<KORFrmWindowRef> _windows;
 };
 
-class KORApplicationFrame {
+// A component object (late type "KORApplicationFrame"), so that modules can extend it through the dictionary;
+// its extensions go with it.
+class KORApplicationFrame : public KORBaseUnknown {
+  KORDeclareClass
  public:
   // Null when the host runs without a frame (batch).
   static KORApplicationFrame* GetFrame();
@@ -58,7 +63,7 @@ class KORApplicationFrame {
   // of class KORFrameMainWindowClass owned by the calling (user-interface) thread, destroyed with the frame.
   static KORApplicationFrame& Create(HWND mainWindow = nullptr);
   static void Destroy();
-  ~KORApplicationFrame();
+  ~KORApplicationFrame() override;
 
   HWND GetMainWindowHandle() const { return _mainWindow; }
   void SetMainWindowHandle(HWND handle) { _mainWindow = handle; }

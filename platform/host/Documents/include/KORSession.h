@@ -3,6 +3,7 @@
 #pragma once
 
 #include "KORDocument.h"
+#include "KORLifeCycleObject.h"
 #include "KORUndo.h"
 
 #include <WinHResult.h>
@@ -50,6 +51,10 @@ class KORSession : public KORBaseUnknown {
 
   void AddLifeCycleObject(std::shared_ptr<KORSessionLifeCycleObject> object);
   HRESULT RemoveLifeCycleObject(const std::shared_ptr<KORSessionLifeCycleObject>& object);
+  // A component object answering LifeCycleObject, held (by a reference) in the same list; its remove(0)
+  // runs when the session ends. A null handle is refused.
+  HRESULT AddLifeCycleObject(const LifeCycleObject_var& object);
+  HRESULT RemoveLifeCycleObject(const LifeCycleObject_var& object);
   std::size_t LifeCycleObjectCount() const { return _lifeCycle.size(); }
 
   // The PDM-integration layer's engine manager, held for the session's life.

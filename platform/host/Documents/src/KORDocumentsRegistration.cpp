@@ -3,6 +3,7 @@
 #include "KORDocInterfaces.h"
 #include "KORDftInterfaces.h"
 #include "KORDocumentObject.h"
+#include "KORLifeCycleObject.h"
 #include "KORParameterObjects.h"
 #include "KORParmInterfaces.h"
 #include "KORDraftingObjects.h"
@@ -51,6 +52,7 @@ KORImplementInterface(KORIDftVantorelProvider, "{C81F4A27-5E9B-4D30-B6A2-7F0E3D9
                       "KORDocuments")
 KORImplementInterface(KORIDftShortHelpProvider, "{9D25B6E3-07C4-4A81-8F1D-E4A6C2B95037}", KORBaseUnknown,
                       "KORDocuments")
+KORImplementInterface(LifeCycleObject, "{5E0B7C31-8A4D-4F26-B9E3-D17A60C2F48B}", KORBaseUnknown, "KORDocuments")
 KORImplementInterface(KORIPrdNodeShortHelpProvider, "{6A40E8D1-B93F-4C27-A5E6-0D8B71F2C94A}", KORBaseUnknown,
                       "KORDocuments")
 
@@ -122,6 +124,7 @@ void RegisterDocuments() {
       {&KORIDftVantorelProvider::ClassId, &KORIDftVantorelProvider::MetaObject},
       {&KORIDftShortHelpProvider::ClassId, &KORIDftShortHelpProvider::MetaObject},
       {&KORIPrdNodeShortHelpProvider::ClassId, &KORIPrdNodeShortHelpProvider::MetaObject},
+      {&LifeCycleObject::ClassId, &LifeCycleObject::MetaObject},
   };
   for (const auto& entry : interfaces) KORFillDictionary(entry.id(), KORMetaClass::ClassId(), entry.meta());
   KORFillDictionary(KORSession::MetaObject(), KORIDocLifeEvents::MetaObject(), &CreateTIEKORIDocLifeEventsKORSession);

@@ -14,9 +14,12 @@ const char* const KORFrmFileMenuCatalog = "KORFileMenu";
 const char16_t* const KORFrameMainWindowClass = u"KORFrameMainWindow";
 const char16_t* const KORFrameMainWindowTitle = u"KORVA";
 
+KORImplementClass(KORApplicationFrame, KORImplementation, KORBaseUnknown, KORNullLateType, "KORDocuments")
+
 namespace {
-std::unique_ptr<KORApplicationFrame>& Current() {
-  static std::unique_ptr<KORApplicationFrame> frame;
+// The frame, holding the reference it was made with.
+KORVar<KORApplicationFrame>& Current() {
+  static KORVar<KORApplicationFrame> frame;
   return frame;
 }
 
@@ -52,11 +55,16 @@ KORApplicationFrame::~KORApplicationFrame() {
 }
 
 KORApplicationFrame& KORApplicationFrame::Create(HWND mainWindow) {
-  Current().reset(new KORApplicationFrame(mainWindow));
+  Destroy();
+  Current().Attach(new KORApplicationFrame(mainWindow));
   return *Current();
 }
 
-void KORApplicationFrame::Destroy() { Current().reset(); }
+void KORApplicationFrame::Destroy() {
+  // No longer the frame while it goes, so that what its extensions do on their way out finds none.
+  KORVar<KORApplicationFrame> frame = std::move(Current());
+  Current() = nullptr;
+}
 
 HRESULT KORApplicationFrame::OpenEditor(const KORDocumentRef& document, KORFrmEditorRef& out) {
   out.reset();

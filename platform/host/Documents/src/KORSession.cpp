@@ -82,6 +82,38 @@ HRESULT KORSession::RemoveLifeCycleObject(const std::shared_ptr<KORSessionLifeCy
   return S_OK;
 }
 
+namespace {
+// A component object in the session's list of life-cycle objects.
+class TiedLifeCycleObject : public KORSessionLifeCycleObject {
+ public:
+  explicit TiedLifeCycleObject(LifeCycleObject_var object) : _object(std::move(object)) {}
+  void Remove() override { _object->remove(0); }
+  bool Holds(const LifeCycleObject_var& object) const { return _object->GetIdentity() == object->GetIdentity(); }
+
+ private:
+  LifeCycleObject_var _object;
+};
+}  // namespace
+
+HRESULT KORSession::AddLifeCycleObject(const LifeCycleObject_var& object) {
+  if (!object) return E_INVALIDARG;
+  for (const auto& held : _lifeCycle)
+    if (auto* tied = dynamic_cast<TiedLifeCycleObject*>(held.get()); tied && tied->Holds(object)) return S_OK;
+  _lifeCycle.push_back(std::make_shared<TiedLifeCycleObject>(object));
+  return S_OK;
+}
+
+HRESULT KORSession::RemoveLifeCycleObject(const LifeCycleObject_var& object) {
+  if (!object) return E_INVALIDARG;
+  auto it = std::find_if(_lifeCycle.begin(), _lifeCycle.end(), [&](const auto& held) {
+    auto* tied = dynamic_cast<TiedLifeCycleObject*>(held.get());
+    return tied && tied->Holds(object);
+  });
+  if (it == _lifeCycle.end()) return E_FAIL;
+  _lifeCycle.erase(it);
+  return S_OK;
+}
+
 void KORSession::AddDocument(const KORDocumentRef& document) {
   if (!document || Contains(document)) return;
   _documents.push_back(document);

@@ -1,6 +1,7 @@
 // The PDM field of the status bar: follows the session's connection and shows each status change.
 #include "KORPdmStatusField.h"
 
+#include <KORFrame.h>
 #include <KORUIJournal.h>
 
 #include <algorithm>
@@ -19,7 +20,9 @@ std::vector<const KORSession*>& Watched() {
 void KORPdmStatusField::Watch(KORSession& session) {
   auto& watched = Watched();
   if (std::find(watched.begin(), watched.end(), &session) != watched.end()) return;
-  KORIDBConnection_var connection(&session);
+  // The connection is the application frame's when the host runs one, else the session's.
+  KORApplicationFrame* frame = KORApplicationFrame::GetFrame();
+  KORIDBConnection_var connection = frame ? KORIDBConnection_var(frame) : KORIDBConnection_var(&session);
   if (!connection) return;
   auto field = std::make_shared<KORPdmStatusField>(session, std::move(connection));
   if (!field->_manager) return;

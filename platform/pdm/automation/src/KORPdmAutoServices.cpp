@@ -284,7 +284,8 @@ class Vault final : public KORPdmAutoObject {
   int32_t _usid;
 };
 
-// The vaults a session reaches: the one local vault (id 1) of its database; this client has no remote sites.
+// The vaults a session reaches: the one local vault (id 1) of its database, and whether the database says it
+// has vaults of other sites too.
 class Vaults final : public KORPdmAutoObject {
  public:
   Vaults(KORPdmAutoStateHandle state, int32_t usid) : KORPdmAutoObject(u"VtVaults", std::move(state)), _usid(usid) {
@@ -305,8 +306,8 @@ class Vaults final : public KORPdmAutoObject {
     return KORPdmAutoObjectAnswer(KORPdmAutoMake<Vault>(State(), _usid));
   }
   KORVariant HasRemoteVaults(const KORDispatchArgs&) {
-    (void)State()->Session(_usid);
-    return KORVariant(false);
+    KORPdmSession& session = State()->Session(_usid);
+    return KORVariant(session.IsConnected() && session.Database().HasRemoteVaults());
   }
 
   int32_t _usid;

@@ -34,24 +34,38 @@ class KORVtiChangeOfPointedRevisionMaybeNotification : public KORDocNotification
   KORDeclareClass
 };
 
+// One manager for the process: an operation unloads documents before the PDM replaces their files and
+// another, later one (often the end of the File menu's open) brings them back.
 class KORVtiUnloadReloadManager {
  public:
   // The notification class of a change of pointed revision, to subscribe to on a document's object.
   static const char* VTI_ChangeOfPointedRevisionMaybe() {
     return KORVtiChangeOfPointedRevisionMaybeNotification::ClassName();
   }
+  // The environment documents come back in: 0 the host's "File" environment (a file as it is now), any other
+  // value the environment, and the name in it, that each had when it was stored. 0 until set.
+  static void SetDocEnv(int mode);
+  static int GetDocEnv();
   // Remembers the documents' paths and unloads them together; E_FAIL, nothing unloaded, when they cannot go.
-  HRESULT StoreAndUnload(const std::vector<KORDocumentRef>& documents);
+  static HRESULT StoreAndUnload(const std::vector<KORDocumentRef>& documents);
   // A stored document will be reopened from another file (the PDM moved or renamed it).
-  HRESULT Reroute(const std::string& oldPath, const std::string& newPath);
-  // Reopens the stored documents from their files as they are now, in the order stored; the manager is
-  // then empty; each document in session that points at a reopened one is sent the change of pointed
-  // revision. E_FAIL when one could not be reopened (the others are).
-  HRESULT Access(std::vector<KORDocumentRef>& reopened);
-  const std::vector<std::string>& StoredPaths() const { return _paths; }
+  static HRESULT Reroute(const std::string& oldPath, const std::string& newPath);
+  // Reopens the stored documents, in the order stored, each from its file as it is now; `paths` names the
+  // ones to bring back (their stored or rerouted path), empty all of them, and receives the paths reopened.
+  // A document in session whose link named the old path of a rerouted one then points at its new file; the
+  // reroute marks it modified unless `resetDirty` is 1. Each document in session that points at a reopened
+  // one is sent the change of pointed revision, once. E_FAIL when one could not be reopened (the others are,
+  // and none stays stored).
+  static HRESULT RerouteAndAccess(std::vector<std::string>& paths, int resetDirty);
+  // RerouteAndAccess of every stored document, reroutes not counted as modifications.
+  static HRESULT Access(std::vector<KORDocumentRef>& reopened);
+  // The paths the stored documents will be reopened from.
+  static std::vector<std::string> StoredPaths();
+  // Forgets the stored documents and the environment mode, as a new process would start.
+  static void Reset();
 
  private:
-  std::vector<std::string> _paths;
+  static HRESULT Reopen(std::vector<std::string>& paths, int resetDirty, std::vector<KORDocumentRef>& reopened);
 };
 
 // Whether the document can be unloaded alone: `forbidden` 0 yes, else the reason code of

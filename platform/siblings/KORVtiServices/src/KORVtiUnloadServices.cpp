@@ -87,46 +87,141 @@ HRESULT KORVtiUnloadDocuments::UnloadDocuments(const std::vector<KORDocumentRef>
   return all;
 }
 
+namespace {
+// A document unloaded to come back later: where it was, where it comes back from, and what it was called in
+// which environment.
+struct Stored {
+  std::string storedPath;
+  std::string path;
+  std::string environment;
+  std::string storageName;
+};
+
+struct ReloadState {
+  std::vector<Stored> stored;
+  int docEnv = 0;
+};
+
+ReloadState& State() {
+  static ReloadState state;
+  return state;
+}
+
+// Opens documents alone while it lives: a reopened document must not bring back the old file of one that
+// will come back from another.
+class LoadAlone {
+ public:
+  explicit LoadAlone(KORSession* session) : _session(session), _before(session ? session->GetLoadMode() : 0) {
+    if (_session) _session->SetLoadMode(1);
+  }
+  ~LoadAlone() {
+    if (_session) _session->SetLoadMode(_before);
+  }
+  LoadAlone(const LoadAlone&) = delete;
+  LoadAlone& operator=(const LoadAlone&) = delete;
+
+ private:
+  KORSession* _session;
+  int _before;
+};
+}  // namespace
+
+void KORVtiUnloadReloadManager::SetDocEnv(int mode) { State().docEnv = mode; }
+
+int KORVtiUnloadReloadManager::GetDocEnv() { return State().docEnv; }
+
+void KORVtiUnloadReloadManager::Reset() { State() = ReloadState(); }
+
+std::vector<std::string> KORVtiUnloadReloadManager::StoredPaths() {
+  std::vector<std::string> paths;
+  for (const Stored& entry : State().stored) paths.push_back(entry.path);
+  return paths;
+}
+
 HRESULT KORVtiUnloadReloadManager::StoreAndUnload(const std::vector<KORDocumentRef>& documents) {
   int unloadable = 0;
   KORRawCollint reasons;
   std::vector<KORDocumentRef> blocking;
   KORVtiUnloadDocuments::IsBunchUnloadable(documents, unloadable, reasons, blocking);
   if (!unloadable) return E_FAIL;
-  std::vector<std::string> paths;
+  std::vector<Stored> entries;
   for (const KORDocumentRef& document : documents) {
     if (document->GetPhysicalPath().empty()) return E_FAIL;  // a document never saved could not come back
-    paths.push_back(document->GetPhysicalPath());
+    entries.push_back({document->GetPhysicalPath(), document->GetPhysicalPath(), document->GetDocEnvironment(),
+                       document->GetStorageName()});
   }
   KORRawCollint results;
   const HRESULT hr = KORVtiUnloadDocuments::UnloadDocuments(documents, results);
   for (int i = 1; i <= results.Size(); ++i)
-    if (SUCCEEDED(results[i])) _paths.push_back(paths[static_cast<std::size_t>(i - 1)]);
+    if (SUCCEEDED(results[i])) State().stored.push_back(entries[static_cast<std::size_t>(i - 1)]);
   return hr;
 }
 
 HRESULT KORVtiUnloadReloadManager::Reroute(const std::string& oldPath, const std::string& newPath) {
-  auto found = std::find(_paths.begin(), _paths.end(), oldPath);
-  if (found == _paths.end() || newPath.empty()) return E_FAIL;
-  *found = newPath;
+  auto& stored = State().stored;
+  auto found = std::find_if(stored.begin(), stored.end(), [&](const Stored& entry) { return entry.path == oldPath; });
+  if (found == stored.end() || newPath.empty()) return E_FAIL;
+  found->path = newPath;
   return S_OK;
 }
 
 HRESULT KORVtiUnloadReloadManager::Access(std::vector<KORDocumentRef>& reopened) {
+  std::vector<std::string> paths;
+  return Reopen(paths, 1, reopened);
+}
+
+HRESULT KORVtiUnloadReloadManager::RerouteAndAccess(std::vector<std::string>& paths, int resetDirty) {
+  std::vector<KORDocumentRef> reopened;
+  return Reopen(paths, resetDirty, reopened);
+}
+
+HRESULT KORVtiUnloadReloadManager::Reopen(std::vector<std::string>& paths, int resetDirty,
+                                          std::vector<KORDocumentRef>& reopened) {
   reopened.clear();
+  std::vector<Stored> taken;
+  std::vector<Stored> kept;
+  for (Stored& entry : State().stored) {
+    const bool asked = paths.empty() || std::find_if(paths.begin(), paths.end(), [&](const std::string& path) {
+                                          return path == entry.path || path == entry.storedPath;
+                                        }) != paths.end();
+    (asked ? taken : kept).push_back(std::move(entry));
+  }
+  State().stored = std::move(kept);
+  paths.clear();
+
   HRESULT all = S_OK;
-  std::vector<std::string> paths = std::move(_paths);
-  _paths.clear();
-  for (const std::string& path : paths) {
-    KORDocumentRef document;
-    KORSession* session = KORSession::GetPtrSession();
-    // Reopening a document already brought back with one before it answers that one.
-    if (session) document = session->FindDocumentByPath(path);
-    if (!document && FAILED(KORVtiLoad(KORUnicodeString::FromUTF8(path), document))) {
-      all = E_FAIL;
-      continue;
+  KORSession* session = KORSession::GetPtrSession();
+  {
+    LoadAlone alone(session);
+    for (const Stored& entry : taken) {
+      KORDocumentRef document;
+      // Reopening a document already brought back with one before it answers that one.
+      if (session) document = session->FindDocumentByPath(entry.path);
+      if (!document && FAILED(KORVtiLoad(KORUnicodeString::FromUTF8(entry.path), document))) {
+        all = E_FAIL;
+        continue;
+      }
+      if (State().docEnv != 0 && !entry.environment.empty()) {
+        document->SetDocEnvironment(entry.environment);
+        document->SetStorageName(entry.storageName);
+      }
+      reopened.push_back(document);
+      paths.push_back(entry.path);
     }
-    reopened.push_back(document);
+  }
+  if (session) {
+    // Links that named a rerouted file point at its new one; what every link names is then bound.
+    for (const Stored& entry : taken) {
+      if (entry.path == entry.storedPath) continue;
+      for (const KORDocumentRef& document : session->GetDocuments()) {
+        const std::vector<std::string> unresolved = document->GetUnresolvedPaths();
+        if (std::find(unresolved.begin(), unresolved.end(), entry.storedPath) == unresolved.end()) continue;
+        document->RelinkPath(entry.storedPath, entry.path);
+        if (!resetDirty) document->SetDirty(1);
+      }
+    }
+    for (const KORDocumentRef& document : session->GetDocuments())
+      document->ResolveLinks([session](const std::string& path) { return session->FindDocumentByPath(path); });
   }
   // A pointing document told once, even when it points at several of the reopened documents.
   std::vector<KORDocumentRef> told;
