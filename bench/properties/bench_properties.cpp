@@ -1,6 +1,7 @@
-// Documents of N properties, parameters and texts (N = 1,000 and 100,000): opening one and setting them
-// should grow linearly, 100,000 costing at most 120 times 1,000.
+// Documents of N properties, parameters, texts and instances (N = 1,000 and 100,000): opening one and setting
+// or adding them should grow linearly, 100,000 costing at most 120 times 1,000.
 #include "KORDocumentServices.h"
+#include "KORNameIndex.h"
 #include "KORSession.h"
 
 #include <benchmark/benchmark.h>
@@ -9,6 +10,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -128,9 +130,57 @@ void BM_AddDrawingTexts(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// N named instances of one part added to a product, as a script adding them one by one does, then each
+// found again by name.
+void BM_AddInstances(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    KORSession::Create("bench-instances");
+    KORDocumentRef product;
+    KORDocumentRef part;
+    Check(KORFileMenuMethods::New("KORProduct", product));
+    Check(KORFileMenuMethods::New("KORPart", part));
+    state.ResumeTiming();
+    KORProduct* root = product->GetRootProduct();
+    for (int i = 0; i < state.range(0); ++i) {
+      KORProductInstanceRef instance;
+      Check(root->AddProduct(part, instance, Named("Bolt.", i)));
+    }
+    for (int i = 0; i < state.range(0); ++i)
+      if (!root->FindInstance(Named("Bolt.", i))) throw std::runtime_error("benchmark step failed: instance lost");
+    state.PauseTiming();
+    part.reset();
+    product.reset();
+    KORSession::End();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The floor of the named lists: N names appended to a plain list with its name index, then each found again.
+// What it costs more at 100,000 than 100 times 1,000 is the memory, not the work: the 1,000 names and their
+// index sit in the first-level cache, the 100,000 do not.
+void BM_NameIndexAlone(benchmark::State& state) {
+  for (auto _ : state) {
+    std::vector<std::string> names;
+    KORNameIndex index;
+    auto nameAt = [&](std::size_t i) -> const std::string& { return names[i]; };
+    for (int i = 0; i < state.range(0); ++i) {
+      names.push_back(Named("Bolt.", i));
+      if (!index.Insert(names.back(), names.size() - 1, nameAt).second) state.SkipWithError("name refused");
+    }
+    for (int i = 0; i < state.range(0); ++i)
+      if (index.Find(Named("Bolt.", i), nameAt) == KORNameIndex::npos) state.SkipWithError("name lost");
+    benchmark::DoNotOptimize(names);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 BENCHMARK(BM_OpenPartWithProperties)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetProperties)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddDrawingTexts)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddInstances)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NameIndexAlone)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "KORProduct.h"
 
 #include <KORBaseUnknown.h>
+#include <KORNameIndex.h>
 #include <WinHResult.h>
 
 #include <functional>
@@ -173,11 +174,10 @@ class KORDocument : public std::enable_shared_from_this<KORDocument> {
   int _locks = 0;
   int _dbPropertySignals = 0;
   // Positions by key beside the ordered lists, so that setting and reading many properties is linear.
-  using EntryIndex = std::unordered_map<std::string, std::size_t>;
   PropertySetMap _sets;
-  std::map<std::string, EntryIndex> _setIndex;
+  std::map<std::string, KORNameIndex> _setIndex;
   std::vector<std::pair<std::string, std::string>> _docProperties;
-  EntryIndex _docPropertyIndex;
+  KORNameIndex _docPropertyIndex;
   FileStamp _fileStamp;
   KORParameterList _parameters;
   std::unique_ptr<KORProduct> _product;

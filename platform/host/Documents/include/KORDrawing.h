@@ -5,6 +5,7 @@
 #include "KORParameter.h"
 
 #include <KORBaseUnknown.h>
+#include <KORNameIndex.h>
 
 #include <WinHResult.h>
 
@@ -12,7 +13,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class KORDocument;
@@ -78,7 +78,7 @@ class KORDrawingView {
   std::string _viewedPath;
   std::vector<KORDrawingTextRef> _texts;
   // Texts by name: views of many texts (title blocks, tables) are filled in linear time.
-  std::unordered_map<std::string, KORDrawingTextRef> _textsByName;
+  KORNameIndex _textsByName;
   std::function<void()> _onChange;
 };
 using KORDrawingViewRef = std::shared_ptr<KORDrawingView>;

@@ -1,6 +1,7 @@
 // Knowledge parameters and user properties: named values kept as text, in order, some read-only or hidden.
 #pragma once
 
+#include <KORNameIndex.h>
 #include <WinHResult.h>
 
 #include <functional>
@@ -49,6 +50,7 @@ class KORParameterList {
 
  private:
   KORParameter* FindMutable(std::string_view name);
+  std::size_t PositionByName(std::string_view name) const;
   void Changed() const {
     if (_onChange) _onChange();
   }
@@ -56,7 +58,7 @@ class KORParameterList {
 
   std::vector<KORParameter> _parameters;
   // Positions by name and by alias, so that finding, setting and adding stay constant-time in large lists.
-  std::unordered_map<std::string, std::size_t> _byName;
+  KORNameIndex _byName;
   std::unordered_map<std::string, std::vector<std::size_t>> _byAlias;
   std::function<void()> _onChange;
 };

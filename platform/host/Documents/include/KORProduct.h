@@ -5,6 +5,7 @@
 #include "KORParameter.h"
 
 #include <KORBaseUnknown.h>
+#include <KORNameIndex.h>
 #include <WinHResult.h>
 
 #include <array>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class KORDocument;
@@ -123,7 +125,9 @@ class KORProductInstance {
   bool _active = true;
   KORShapeRepresentations _shapes;
   std::function<void()> _onChange;
-  std::function<bool(const KORProductInstance&, const std::string&)> _nameFree;
+  // Gives the instance the name when it is free in its product, keeping the product's index of names;
+  // false when the name is taken.
+  std::function<bool(KORProductInstance&, std::string&)> _rename;
   std::weak_ptr<KORDocument> _owner;
   std::weak_ptr<KORProductInstance> _self;
   KORVar<KORBaseUnknown> _object;
@@ -208,7 +212,13 @@ class KORProduct {
  private:
   HRESULT SetText(std::string KORVAProductTexts::*field, std::string value);
   KORProductInstanceRef MakeInstance(std::string name);
-  std::string NextInstanceName(const std::string& base) const;
+  // Puts a new instance or component at the end of its list and in its index.
+  void AppendInstance(KORProductInstanceRef instance);
+  void AppendComponent(KORProductRef component);
+  bool RenameInstance(KORProductInstance& instance, std::string& name);
+  std::string NextInstanceName(const std::string& base);
+  // A name was freed: the lowest free number of a base may be lower than remembered.
+  void NameFreed() { _firstFreeNumber.clear(); }
   // Cuts a removed component off its document's change signal and name checks.
   void Detach();
   bool NameInUse(std::string_view name) const { return FindInstance(name) || FindComponent(name); }
@@ -226,6 +236,12 @@ class KORProduct {
   int _contextMode = 0;
   std::vector<KORProductInstanceRef> _instances;
   std::vector<KORProductRef> _components;
+  // Positions by name: products of many thousands of instances are filled in linear time.
+  KORNameIndex _instanceIndex;
+  KORNameIndex _componentIndex;
+  // Per base name, a number below which every "<base>.<n>" is taken, so that naming many instances of one
+  // part does not count again from 1 each time.
+  std::unordered_map<std::string, int> _firstFreeNumber;
   bool _isComponent = false;
   std::string _componentName;
   std::weak_ptr<KORProduct> _self;  // a component: itself, for the objects and instances that outlive it

@@ -220,23 +220,21 @@ namespace {
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
 // Sets `key` in the ordered entries through their index, adding it at the end when new; true on a change.
-bool PutEntry(Entries& entries, std::unordered_map<std::string, std::size_t>& index, const std::string& key,
-              std::string value) {
-  auto [at, added] = index.try_emplace(key, entries.size());
+bool PutEntry(Entries& entries, KORNameIndex& index, const std::string& key, std::string value) {
+  auto [at, added] = index.Insert(key, entries.size(), [&](std::size_t i) -> const std::string& { return entries[i].first; });
   if (added) {
     entries.emplace_back(key, std::move(value));
     return true;
   }
-  std::string& held = entries[at->second].second;
+  std::string& held = entries[at].second;
   if (held == value) return false;
   held = std::move(value);
   return true;
 }
 
-const std::string* FindEntry(const Entries& entries, const std::unordered_map<std::string, std::size_t>& index,
-                             const std::string& key) {
-  auto at = index.find(key);
-  return at == index.end() ? nullptr : &entries[at->second].second;
+const std::string* FindEntry(const Entries& entries, const KORNameIndex& index, const std::string& key) {
+  const std::size_t at = index.Find(key, [&](std::size_t i) -> const std::string& { return entries[i].first; });
+  return at == KORNameIndex::npos ? nullptr : &entries[at].second;
 }
 
 }  // namespace
@@ -287,11 +285,11 @@ HRESULT KORDocument::GetDocProperty(const std::string& name, std::string& value)
 }
 
 HRESULT KORDocument::RemoveDocProperty(const std::string& name) {
-  auto at = _docPropertyIndex.find(name);
-  if (at == _docPropertyIndex.end()) return E_FAIL;
-  _docProperties.erase(_docProperties.begin() + static_cast<std::ptrdiff_t>(at->second));
-  _docPropertyIndex.clear();
-  for (std::size_t i = 0; i < _docProperties.size(); ++i) _docPropertyIndex.emplace(_docProperties[i].first, i);
+  auto nameAt = [this](std::size_t i) -> const std::string& { return _docProperties[i].first; };
+  const std::size_t at = _docPropertyIndex.Find(name, nameAt);
+  if (at == KORNameIndex::npos) return E_FAIL;
+  _docProperties.erase(_docProperties.begin() + static_cast<std::ptrdiff_t>(at));
+  _docPropertyIndex.Rebuild(_docProperties.size(), nameAt);
   MarkModified();
   return S_OK;
 }

@@ -77,21 +77,21 @@ void KORDrawingView::SetViewedDocument(const KORDocumentRef& document) {
 }
 
 KORDrawingTextRef KORDrawingView::FindText(std::string_view name) const {
-  auto at = _textsByName.find(std::string(name));
-  return at == _textsByName.end() ? nullptr : at->second;
+  const std::size_t at = _textsByName.Find(name, [this](std::size_t i) -> const std::string& { return _texts[i]->_name; });
+  return at == KORNameIndex::npos ? nullptr : _texts[at];
 }
 
 HRESULT KORDrawingView::AddText(std::string name, std::string string, KORDrawingTextRef& out) {
   out.reset();
-  if (name.empty() || !KORDocCanHold(name) || !KORDocCanHold(string) || _textsByName.count(name)) return E_INVALIDARG;
+  if (name.empty() || !KORDocCanHold(name) || !KORDocCanHold(string) || FindText(name)) return E_INVALIDARG;
   out = std::make_shared<KORDrawingText>();
   out->_owner = _owner;
   out->_self = out;
-  out->_name = name;
+  out->_name = std::move(name);
   out->_string = std::move(string);
   out->_onChange = _onChange;
   _texts.push_back(out);
-  _textsByName.emplace(std::move(name), out);
+  _textsByName.Insert(out->_name, _texts.size() - 1, [this](std::size_t i) -> const std::string& { return _texts[i]->_name; });
   Call(_onChange);
   return S_OK;
 }
@@ -99,7 +99,8 @@ HRESULT KORDrawingView::AddText(std::string name, std::string string, KORDrawing
 HRESULT KORDrawingView::RemoveText(std::string_view name) {
   HRESULT hr = RemoveNamed(_texts, name);
   if (hr == S_OK) {
-    _textsByName.erase(std::string(name));
+    // The texts after it moved up one place.
+    _textsByName.Rebuild(_texts.size(), [this](std::size_t i) -> const std::string& { return _texts[i]->_name; });
     Call(_onChange);
   }
   return hr;

@@ -12,14 +12,17 @@ bool CanHold(const KORParameter& parameter) {
 }
 }  // namespace
 
+std::size_t KORParameterList::PositionByName(std::string_view name) const {
+  return _byName.Find(name, [this](std::size_t i) -> const std::string& { return _parameters[i].name; });
+}
+
 const KORParameter* KORParameterList::Find(std::string_view name) const {
-  if (auto at = _byName.find(std::string(name)); at != _byName.end()) return &_parameters[at->second];
+  if (std::size_t at = PositionByName(name); at != KORNameIndex::npos) return &_parameters[at];
   if (name.size() >= 2 && name.front() == '`' && name.back() == '`') name = name.substr(1, name.size() - 2);
   // The first in order whose name or alias it is.
-  const std::string key(name);
-  std::size_t first = _parameters.size();
-  if (auto at = _byName.find(key); at != _byName.end()) first = at->second;
-  if (auto at = _byAlias.find(key); at != _byAlias.end())
+  std::size_t first = std::min(PositionByName(name), _parameters.size());
+  if (_byAlias.empty()) return first < _parameters.size() ? &_parameters[first] : nullptr;
+  if (auto at = _byAlias.find(std::string(name)); at != _byAlias.end())
     for (std::size_t position : at->second) first = std::min(first, position);
   return first < _parameters.size() ? &_parameters[first] : nullptr;
 }
@@ -30,12 +33,10 @@ void KORParameterList::Load(std::vector<KORParameter> parameters) {
 }
 
 void KORParameterList::Reindex() {
-  _byName.clear();
+  _byName.Rebuild(_parameters.size(), [this](std::size_t i) -> const std::string& { return _parameters[i].name; });
   _byAlias.clear();
-  for (std::size_t i = 0; i < _parameters.size(); ++i) {
-    _byName.emplace(_parameters[i].name, i);
+  for (std::size_t i = 0; i < _parameters.size(); ++i)
     if (!_parameters[i].alias.empty()) _byAlias[_parameters[i].alias].push_back(i);
-  }
 }
 
 KORParameter* KORParameterList::FindMutable(std::string_view name) {
@@ -59,8 +60,9 @@ HRESULT KORParameterList::Add(KORParameter parameter) {
   if (parameter.name.empty())
     for (int n = 1; parameter.name.empty() || FindMutable(parameter.name); ++n)
       parameter.name = parameter.type + "." + std::to_string(n);
-  if (!CanHold(parameter) || _byName.count(parameter.name)) return E_INVALIDARG;
-  _byName.emplace(parameter.name, _parameters.size());
+  if (!CanHold(parameter)) return E_INVALIDARG;
+  auto nameAt = [this](std::size_t i) -> const std::string& { return _parameters[i].name; };
+  if (!_byName.Insert(parameter.name, _parameters.size(), nameAt).second) return E_INVALIDARG;
   if (!parameter.alias.empty()) _byAlias[parameter.alias].push_back(_parameters.size());
   _parameters.push_back(std::move(parameter));
   Changed();
@@ -105,9 +107,9 @@ HRESULT KORParameterList::SetAlias(std::string_view name, std::string alias) {
 }
 
 HRESULT KORParameterList::Remove(std::string_view name) {
-  auto at = _byName.find(std::string(name));
-  if (at == _byName.end()) return E_FAIL;
-  auto it = _parameters.begin() + static_cast<std::ptrdiff_t>(at->second);
+  const std::size_t at = PositionByName(name);
+  if (at == KORNameIndex::npos) return E_FAIL;
+  auto it = _parameters.begin() + static_cast<std::ptrdiff_t>(at);
   if (it->readOnly) return E_ACCESSDENIED;
   _parameters.erase(it);
   Reindex();

@@ -57,8 +57,11 @@ void KORShapeRepresentations::Load(std::vector<std::string> names, std::string a
 HRESULT KORProductInstance::SetInstanceName(std::string name) {
   if (KORPrdHasForbiddenSymbolsOrInitialSpaces(name)) return E_INVALIDARG;
   if (name == _name) return S_FALSE;
-  if (_nameFree && !_nameFree(*this, name)) return E_INVALIDARG;
-  _name = std::move(name);
+  if (_rename) {
+    if (!_rename(*this, name)) return E_INVALIDARG;
+  } else {
+    _name = std::move(name);
+  }
   Changed();
   return S_OK;
 }
@@ -149,16 +152,40 @@ void KORProduct::SetInertia(const KORInertia& inertia) {
 }
 
 KORProductInstanceRef KORProduct::FindInstance(std::string_view name) const {
-  for (const auto& instance : _instances)
-    if (instance->_name == name) return instance;
-  return nullptr;
+  const std::size_t at =
+      _instanceIndex.Find(name, [this](std::size_t i) -> const std::string& { return _instances[i]->_name; });
+  return at == KORNameIndex::npos ? nullptr : _instances[at];
 }
 
-std::string KORProduct::NextInstanceName(const std::string& base) const {
-  for (int n = 1;; ++n) {
+std::string KORProduct::NextInstanceName(const std::string& base) {
+  int& n = _firstFreeNumber.try_emplace(base, 1).first->second;
+  for (;; ++n) {
     std::string name = base + "." + std::to_string(n);
     if (!NameInUse(name)) return name;
   }
+}
+
+void KORProduct::AppendInstance(KORProductInstanceRef instance) {
+  _instances.push_back(std::move(instance));
+  _instanceIndex.Insert(_instances.back()->_name, _instances.size() - 1,
+                        [this](std::size_t i) -> const std::string& { return _instances[i]->_name; });
+}
+
+void KORProduct::AppendComponent(KORProductRef component) {
+  _components.push_back(std::move(component));
+  _componentIndex.Insert(_components.back()->_componentName, _components.size() - 1,
+                         [this](std::size_t i) -> const std::string& { return _components[i]->_componentName; });
+}
+
+bool KORProduct::RenameInstance(KORProductInstance& instance, std::string& name) {
+  if (NameInUse(name)) return false;
+  auto nameAt = [this](std::size_t i) -> const std::string& { return _instances[i]->_name; };
+  const std::size_t at = _instanceIndex.Find(instance._name, nameAt);
+  if (at != KORNameIndex::npos && _instances[at].get() == &instance) _instanceIndex.Erase(instance._name, at);
+  instance._name = std::move(name);
+  if (at != KORNameIndex::npos && _instances[at].get() == &instance) _instanceIndex.Insert(instance._name, at, nameAt);
+  NameFreed();
+  return true;
 }
 
 KORBaseUnknown* KORProductInstance::GetObject() {
@@ -189,9 +216,9 @@ void KORProduct::SetOwner(const std::weak_ptr<KORDocument>& owner) {
 }
 
 KORProductRef KORProduct::FindComponent(std::string_view name) const {
-  for (const auto& component : _components)
-    if (component->_componentName == name) return component;
-  return nullptr;
+  const std::size_t at = _componentIndex.Find(
+      name, [this](std::size_t i) -> const std::string& { return _components[i]->_componentName; });
+  return at == KORNameIndex::npos ? nullptr : _components[at];
 }
 
 HRESULT KORProduct::AddNewComponent(std::string partNumber, KORProductRef& out, std::string name) {
@@ -205,7 +232,7 @@ HRESULT KORProduct::AddNewComponent(std::string partNumber, KORProductRef& out, 
   component->_self = component;
   component->_owner = _owner;
   component->_texts.partNumber = std::move(partNumber);
-  _components.push_back(component);
+  AppendComponent(component);
   Changed();
   out = std::move(component);
   return S_OK;
@@ -217,6 +244,10 @@ HRESULT KORProduct::RemoveComponent(const KORProductRef& component) {
   // A removed component still held changes its document no more.
   component->Detach();
   _components.erase(it);
+  // The components after it moved up one place.
+  _componentIndex.Rebuild(_components.size(),
+                          [this](std::size_t i) -> const std::string& { return _components[i]->_componentName; });
+  NameFreed();
   Changed();
   return S_OK;
 }
@@ -226,7 +257,7 @@ void KORProduct::Detach() {
   _userProperties.SetOnChange(nullptr);
   for (const auto& instance : _instances) {
     instance->_onChange = nullptr;
-    instance->_nameFree = nullptr;
+    instance->_rename = nullptr;
   }
   for (const auto& component : _components) component->Detach();
 }
@@ -247,15 +278,16 @@ KORProductInstanceRef KORProduct::MakeInstance(std::string name) {
   instance->_name = std::move(name);
   instance->_onChange = _onChange;
   // Through the owner or the component's own handle, not `this`: a held instance may outlive its product.
-  instance->_nameFree = [owner = _owner, component = _self, isComponent = _isComponent](
-                            const KORProductInstance& self, const std::string& candidate) {
+  instance->_rename = [owner = _owner, component = _self, isComponent = _isComponent](KORProductInstance& self,
+                                                                                       std::string& candidate) {
     KORProductRef held = component.lock();
     auto document = owner.lock();
-    const KORProduct* product = isComponent ? held.get() : document ? document->GetRootProduct() : nullptr;
-    if (!product) return true;
-    if (product->FindComponent(candidate)) return false;
-    auto other = product->FindInstance(candidate);
-    return !other || other.get() == &self;
+    KORProduct* product = isComponent ? held.get() : document ? document->GetRootProduct() : nullptr;
+    if (!product) {
+      self._name = std::move(candidate);
+      return true;
+    }
+    return product->RenameInstance(self, candidate);
   };
   return instance;
 }
@@ -288,7 +320,7 @@ HRESULT KORProduct::AddProduct(const KORDocumentRef& reference, KORProductInstan
   instance->_reference = reference;
   instance->_referencePath = reference->GetPhysicalPath();
   instance->_position = position;
-  _instances.push_back(instance);
+  AppendInstance(instance);
   Changed();
   out = std::move(instance);
   return S_OK;
@@ -310,8 +342,11 @@ HRESULT KORProduct::RemoveProduct(const KORProductInstanceRef& instance) {
   if (!instance || it == _instances.end()) return E_FAIL;
   // The removed instance may still be held; it no longer reaches this product.
   (*it)->_onChange = nullptr;
-  (*it)->_nameFree = nullptr;
+  (*it)->_rename = nullptr;
   _instances.erase(it);
+  // The instances after it moved up one place.
+  _instanceIndex.Rebuild(_instances.size(), [this](std::size_t i) -> const std::string& { return _instances[i]->_name; });
+  NameFreed();
   Changed();
   return S_OK;
 }
@@ -319,7 +354,7 @@ HRESULT KORProduct::RemoveProduct(const KORProductInstanceRef& instance) {
 KORProductInstanceRef KORProduct::AddUnresolved(std::string name, std::string referencePath) {
   auto instance = MakeInstance(std::move(name));
   instance->_referencePath = std::move(referencePath);
-  _instances.push_back(instance);
+  AppendInstance(instance);
   return instance;
 }
 
