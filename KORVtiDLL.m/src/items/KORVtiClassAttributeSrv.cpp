@@ -5,6 +5,7 @@
 #include "KORIDBItemInPDM.h"
 #include "KORTime.h"
 #include "KORVtiPerfoManager.h"
+#include "session/KORVantorelServices.h"
 #include "session/VTCOMUtil.h"
 #include "session/VTCOMUtilDetail.h"
 #include "ZELEngine.h"
@@ -12,9 +13,6 @@
 #include <optional>
 
 namespace {
-
-// The reference value that points to nothing.
-constexpr long NoReference = -2147483647;
 
 // The PDM session preferences holding the user's formats; the section is spelt so by the PDM.
 constexpr const char* ConversionSection = "CONVERTION FORMATS";
@@ -59,7 +57,7 @@ bool IsLookUpClassType(short type) { return type == 5 || type == 9; }
 // A reference held as a number: the referenced object or look-up value by the name it is shown by.
 HRESULT ReferenceByNumber(const IVtClassAttribute& attribute, const IVtSession& session, const IVtClass& referenced,
                           long number, KORUnicodeString& text) {
-  if (number == NoReference) {
+  if (number == KORVtiNoObjectId) {
     text = KORUnicodeString();
     return S_OK;
   }

@@ -8,6 +8,8 @@
 // Notify style bits of this toolkit; a style without a button bit offers OK alone.
 constexpr unsigned long KORDlgNfyModal = 0x00000200;
 constexpr unsigned long KORDlgNfyOK = 0x00100000;
+// A window the user confirms to go on with; it offers OK, whose answer lets the caller go on.
+constexpr unsigned long KORDlgNfyConfirm = 0x00200000;
 constexpr unsigned long KORDlgNfyOKCancel = 0x00400000;
 constexpr unsigned long KORDlgNfyYesNo = 0x00800000;
 constexpr unsigned long KORDlgNfyYesNoCancel = 0x01000000;
