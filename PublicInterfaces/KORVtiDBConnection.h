@@ -90,6 +90,9 @@ int KORVtiIsOperationAllowedAndAuthorized(const KORIDBItemInt_var& item, const K
 
 // The PDM side of the two connects: 1 connected, 2 login cancelled (ConnectWithUI only), 0 failed; a
 // failure releases what the attempt made and closes the session it opened.
+inline constexpr int KORVtiConnectFailed = 0;
+inline constexpr int KORVtiConnected = 1;
+inline constexpr int KORVtiLoginCancelled = 2;
 int KORVtiConnectWithUI(const KORUnicodeString& user, const KORUnicodeString& password,
                         const KORUnicodeString& database, unsigned char withoutUI, unsigned char checkTemplates);
 int KORVtiConnectAfterUI(const KORUnicodeString& sessionId, const KORUnicodeString& replicaId);

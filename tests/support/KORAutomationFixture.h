@@ -19,32 +19,32 @@
 class KORAutomationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(folder_.empty());
+    ASSERT_FALSE(_folder.empty());
     KORAutomationApplication::Reset();
     KORApplication::Reset();
     KORUIJournal::Instance().Reset();
     KORSession::Create();
-    engine_ = std::make_unique<KORScriptEngine>(output_);
-    KORLuaOpenHost(engine_->State());
+    _engine = std::make_unique<KORScriptEngine>(_output);
+    KORLuaOpenHost(_engine->State());
   }
   void TearDown() override {
-    engine_.reset();
+    _engine.reset();
     KORAutomationApplication::Reset();
     KORSession::End();
     KORApplication::Reset();
   }
 
-  // Runs a script with `folder` set to the test's folder; on failure the message is in last_.
+  // Runs a script with `folder` set to the test's folder; on failure the message is in _last.
   bool Run(const std::string& code) {
-    const bool ok = engine_->RunString("local folder = '" + folder_.string() + "'\n" + code, "script");
-    if (!ok) last_ = engine_->LastFailure().message;
+    const bool ok = _engine->RunString("local folder = '" + _folder.string() + "'\n" + code, "script");
+    if (!ok) _last = _engine->LastFailure().message;
     return ok;
   }
-  const KORScriptFailure& Failure() const { return engine_->LastFailure(); }
+  const KORScriptFailure& Failure() const { return _engine->LastFailure(); }
 
-  KORTestFolder folderOwner_{"korautomation"};
-  const std::filesystem::path folder_{folderOwner_.Path()};
-  std::ostringstream output_;
-  std::unique_ptr<KORScriptEngine> engine_;
-  std::string last_;
+  KORTestFolder _folderOwner{"korautomation"};
+  const std::filesystem::path _folder{_folderOwner.Path()};
+  std::ostringstream _output;
+  std::unique_ptr<KORScriptEngine> _engine;
+  std::string _last;
 };

@@ -404,7 +404,8 @@ void CCADDllApp::ChangeOfPointedRevisionMaybeCB(KORBaseUnknown*, KORNotification
     ForEachItemInPDM(document, [](KORIDBItemInPDM& item) {
       int state = -1;
       // Asking recomputes the link dirtiness the item caches.
-      if (SUCCEEDED(item.GetState(state)) && (state == 1 || state == 3)) item.IsDBLinksDirty();
+      if (SUCCEEDED(item.GetState(state)) && (state == KORPdmState::CheckedIn || state == KORPdmState::Released))
+        item.IsDBLinksDirty();
     });
   } catch (const KORAutomationError&) {
     ZELEngine::ReportFatalException("CCADDllApp::ChangeOfPointedRevisionMaybeCB");

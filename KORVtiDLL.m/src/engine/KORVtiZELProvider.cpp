@@ -107,7 +107,7 @@ HRESULT KORVtiIsVtObjectFound(int16_t classId, int32_t objectId, bool& found) {
   IVtRecord record = clone.GetData();
   if (!record) return S_OK;
   const long state = record.GetValueAsInteger("STATE");
-  if (state == 0 || state == 2) {
+  if (state == KORPdmState::New || state == KORPdmState::CheckedOut) {
     // A new or checked-out object lives in its work file: it is there only while that file is.
     KORUnicodeString path;
     KORMakePath(record.GetValueAsString("DIRECTORY"), record.GetValueAsString("FILE_NAME"), path);
@@ -292,11 +292,11 @@ HRESULT KORVtiZELProvider::GetTimeStampFromFileCatalog(const KORUnicodeString& f
       IVtRecord record = object.GetData();
       if (!record) return E_FAIL;
       const unsigned long state = static_cast<unsigned long>(record.GetValueAsInteger("STATE"));
-      if (state > 4) {
+      if (state > KORPdmState::Obsolete) {
         Trace("     Wrong Object State ERROR!!!");
         return E_FAIL;
       }
-      if ((state == 1 || state == 3) &&
+      if ((state == KORPdmState::CheckedIn || state == KORPdmState::Released) &&
           VaultFileMissing(utility, record.GetValueAsInteger("VAULT_OBJECT_ID"), record.GetValueAsString("DIRECTORY"),
                            record.GetValueAsString("FILE_NAME")))
         return E_FAIL;
@@ -373,15 +373,15 @@ HRESULT KORVtiZELProvider::GetCgrFile(int32_t objectId, int16_t classId, KORUnic
     KORUnicodeString full;
     KORMakePath(target, name, full);
 
-    if (state > 4) {
+    if (state > KORPdmState::Obsolete) {
       Trace("     Wrong Object State ERROR!!!");
       return E_FAIL;
     }
-    if (state == 4) {
+    if (state == KORPdmState::Obsolete) {
       Trace("<-- KORVtiZELProvider::GetCgrFile");
       return S_OK;
     }
-    if (state == 0 || state == 2) {
+    if (state == KORPdmState::New || state == KORPdmState::CheckedOut) {
       // The document is worked on where it lies: the caller learns where, nothing is copied.
       Trace("     Document state is either NEW or CHECKEDOUT");
       KORUnicodeString vaultPath;

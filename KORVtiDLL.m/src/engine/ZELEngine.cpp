@@ -173,7 +173,7 @@ void ZELEngine::UpdateReadWriteByState(const std::vector<KORDocumentRef>& docume
     if (!identity) continue;
     KORVtiPerfoInstance probe("ZELEngine", "R2.2.1-Treatments-UpdateR/W-GetState");
     int state = -2;
-    if (identity->GetState(state) != S_OK || state <= 0) continue;
+    if (identity->GetState(state) != S_OK || state <= KORPdmState::New) continue;
     // A checked-out document is the user's to write; checked in, released and obsolete ones are the PDM's.
     if (state == KORPdmState::CheckedOut)
       document->SetReadOnly(0);

@@ -9,6 +9,7 @@
 #include "KOREnvironment.h"
 #include "KORPath.h"
 #include "KORVtiAuthorizationManager.h"
+#include "session/KORVantorelServices.h"
 #include "session/KORVtiBehaviorTables.h"
 #include "KORVtiDBConnection.h"
 #include "display/KORVtiDisplayNameServices.h"
@@ -33,10 +34,6 @@ KORVtiImplementClass(KOREDBItemInPDM, KORDataExtension, KORBaseUnknown, "KORDocu
 KORImplementTIE(KORIDBItemInPDM, KOREDBItemInPDM)
 
 namespace {
-
-// What look-ups preset their identifiers to; an answer still holding them found nothing.
-constexpr int32_t NoObjectId = static_cast<int32_t>(0x80000001u);
-constexpr int16_t NoClassId = static_cast<int16_t>(0x8001u);
 
 constexpr const char* ProbeCategory = "KOREDBItemInPDM";
 constexpr const char* ContextualLinkBehavior = "RQX_KOR_CONTXT_LNK";
@@ -224,10 +221,11 @@ HRESULT KOREDBItemInPDM::GetClassIDObjectIDRevisionStg() {
   try {
     IVtRecordList list;
     if (AttachVtRecordList(list) != 0 || FAILED(GetRecordList(list))) return E_FAIL;
-    long objectId = NoObjectId;
-    short classId = NoClassId;
+    // Look-ups preset the identifiers; an answer still holding them found nothing.
+    long objectId = KORVtiNoObjectId;
+    short classId = KORVtiNoClassId;
     const short status = VtCADInterface->FindObject(list, objectId, classId);
-    if (status != 0 || objectId == NoObjectId || classId == NoClassId) {
+    if (status != 0 || objectId == KORVtiNoObjectId || classId == KORVtiNoClassId) {
       _lookUpFoundNothing = status == 0 || status == 3 || status == 10;
       return E_FAIL;
     }
@@ -455,8 +453,8 @@ HRESULT KOREDBItemInPDM::GetDirtyFlagValue(int& dirty) {
   try {
     if (SUCCEEDED(GetState(state)) && state >= 0) {
       IVtRecordList list;
-      int32_t objectId = NoObjectId;
-      int16_t classId = NoClassId;
+      int32_t objectId = KORVtiNoObjectId;
+      int16_t classId = KORVtiNoClassId;
       if (AttachVtRecordList(list) == 0 && SUCCEEDED(GetObjectID(objectId)) && SUCCEEDED(GetClassID(classId))) {
         RecListAddHeader(list, "RQX_CAD_DIRTYFLAG", KORVtiColumn::IntegerSize, KORVtiColumn::IntegerType);
         IVtRecord record = S_GetObjectAttributes(list, objectId, classId);

@@ -5,6 +5,7 @@
 #include "KORIDBItemInPDM.h"
 #include "KORTime.h"
 #include "KORVtiPerfoManager.h"
+#include "session/KORVantorelServices.h"
 #include "session/VTCOMUtil.h"
 #include "session/VTCOMUtilDetail.h"
 #include "ZELEngine.h"
@@ -12,9 +13,6 @@
 #include <optional>
 
 namespace {
-
-// The reference value that points to nothing.
-constexpr long NoReference = -2147483647;
 
 // The PDM session preferences holding the user's formats; the section is spelt so by the PDM.
 constexpr const char* ConversionSection = "CONVERTION FORMATS";
@@ -53,20 +51,29 @@ KORUnicodeString YesNoText(const IVtRecord& record, const KORUnicodeString& colu
   return KORUnicodeString::BuildFromBSTR(text.bstrVal).ToLower();
 }
 
-bool IsObjectClassType(short type) { return type >= 1 && type <= 3; }
-bool IsLookUpClassType(short type) { return type == 5 || type == 9; }
+// The types whose value is shown as the record holds it: texts and numbers, and the PDM's other plain types
+// (5, 6, 9, 17 to 21). Any type not shown as stored, formatted, yes/no or a reference shows as empty.
+bool ShownAsStored(short type) {
+  switch (type) {
+    case KORVtiColumn::TextType: case KORVtiColumn::SmallIntType: case KORVtiColumn::IntegerType:
+    case KORVtiColumn::DoubleType: case 5: case 6: case 9: case 17: case 18: case 19: case 20: case 21:
+      return true;
+    default:
+      return false;
+  }
+}
 
 // A reference held as a number: the referenced object or look-up value by the name it is shown by.
 HRESULT ReferenceByNumber(const IVtClassAttribute& attribute, const IVtSession& session, const IVtClass& referenced,
                           long number, KORUnicodeString& text) {
-  if (number == NoReference) {
+  if (number == KORVtiNoObjectId) {
     text = KORUnicodeString();
     return S_OK;
   }
   const short classType = referenced ? referenced.GetClassType() : short(0);
   IVtObjectStore store = session.GetObjectStore();
   if (!store) return E_FAIL;
-  if (IsObjectClassType(classType)) {
+  if (KORVtiIsObjectClassType(classType)) {
     // Negative identifiers point to no stored object: whatever the caller had stays.
     if (number < 0) return S_OK;
     const short classId = referenced.GetClassId();
@@ -91,7 +98,7 @@ HRESULT ReferenceByNumber(const IVtClassAttribute& attribute, const IVtSession& 
     text = reference.GetDisplayValue(table == KORUnicodeString("STATE") ? 0 : 1);
     return S_OK;
   }
-  if (IsLookUpClassType(classType)) {
+  if (KORVtiIsLookUpClassType(classType)) {
     IVtLookUpObject value = store.GetVtLookUp(referenced.GetClassId(), number);
     if (!value) return E_FAIL;
     text = value.GetDisplayName();
@@ -108,11 +115,11 @@ HRESULT ReferenceByName(const IVtSession& session, const IVtClass& referenced, c
     return S_OK;
   }
   const short classType = referenced ? referenced.GetClassType() : short(0);
-  if (IsObjectClassType(classType)) {
+  if (KORVtiIsObjectClassType(classType)) {
     text = KORUnicodeString();
     return S_OK;
   }
-  if (!IsLookUpClassType(classType)) return E_FAIL;
+  if (!KORVtiIsLookUpClassType(classType)) return E_FAIL;
   IVtObjectStore store = session.GetObjectStore();
   IVtLookUpObjects values = store ? store.GetLookUpList(referenced.GetClassId()) : IVtLookUpObjects();
   IVtLookUpObject value = values ? values.ItemByUniqueName(name) : IVtLookUpObject();
@@ -172,27 +179,18 @@ HRESULT KORVtiClassAttributeSrv::GetClassAttributeValue(const IVtClassAttribute&
   if (!hasColumn) return S_OK;
 
   KORUnicodeString text;
-  switch (type) {
-    case 1: case 2: case 3: case 4: case 5: case 6: case 9: case 17: case 18: case 19: case 20: case 21:
-      text = record.GetValueAsString(name);
-      break;
-    case 7: case 8: case 11: case 12: case 13: case 16: {
-      const char* key = (type == 8) ? "TIME" : (type == 13 || type == 16) ? "TIMESTAMP" : "DATE";
-      std::optional<KORUnicodeString> formatted = Formatted(record, name, key);
-      if (!formatted) return E_FAIL;
-      text = std::move(*formatted);
-      break;
-    }
-    case 15:
-      text = YesNoText(record, name);
-      break;
-    case 10:
-      // A number below 0 that points to no stored object keeps the caller's value.
-      text = value;
-      if (FAILED(ReferenceText(attribute, record, name, session, text))) return E_FAIL;
-      break;
-    default:
-      break;
+  if (const char* key = KORVtiConversionFormatKey(type)) {
+    std::optional<KORUnicodeString> formatted = Formatted(record, name, key);
+    if (!formatted) return E_FAIL;
+    text = std::move(*formatted);
+  } else if (type == KORVtiColumn::YesNoType) {
+    text = YesNoText(record, name);
+  } else if (type == KORVtiColumn::ReferenceType) {
+    // A number below 0 that points to no stored object keeps the caller's value.
+    text = value;
+    if (FAILED(ReferenceText(attribute, record, name, session, text))) return E_FAIL;
+  } else if (ShownAsStored(type)) {
+    text = record.GetValueAsString(name);
   }
   if (maxLength > 0 && text.GetLength() > maxLength) text = text.Left(maxLength);
   value = std::move(text);

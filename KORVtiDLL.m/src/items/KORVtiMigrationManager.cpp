@@ -3,6 +3,7 @@
 // state; the items that could not be migrated are remembered for the connection so the PDM is asked once.
 #include "items/KORVtiMigrationManager.h"
 
+#include "session/KORVantorelServices.h"
 #include "session/KORVtiBehaviorTables.h"
 
 #include "engine/CCADDllApp.h"
@@ -30,9 +31,6 @@ namespace {
 constexpr const char* ProbeCategory = "KORVtiMigrationManager";
 constexpr const char* ComponentNameColumn = "RQX_COMPONENT_NAME";
 constexpr const char* UpgradingDbKey = "vntlUpgradingDb";
-// What look-ups preset their identifiers to; an answer still holding them found nothing.
-constexpr long NoObjectId = static_cast<int32_t>(0x80000001u);
-constexpr short NoClassId = static_cast<int16_t>(0x8001u);
 
 // From an item's file path to the 1-based positions of its failures in the two lists. The dictionary holds
 // the position lists; the index owns them.
@@ -151,17 +149,18 @@ class UpgradingDbScope {
 
 // The list found and the state of its document.
 struct FoundObject {
-  long objectId = NoObjectId;
-  short classId = NoClassId;
+  long objectId = KORVtiNoObjectId;
+  short classId = KORVtiNoClassId;
   int state = -1;
   bool throughUuid = false;
 };
 
 bool Find(const IVtRecordList& list, FoundObject& found) {
-  found.objectId = NoObjectId;
-  found.classId = NoClassId;
+  // Look-ups preset the identifiers; an answer still holding them found nothing.
+  found.objectId = KORVtiNoObjectId;
+  found.classId = KORVtiNoClassId;
   if (VtCADInterface->FindObject(list, found.objectId, found.classId) != 0 || found.classId < 0 ||
-      found.objectId == NoObjectId)
+      found.objectId == KORVtiNoObjectId)
     return false;
   found.state = VtCADInterface->GetObjectState(list);
   return true;

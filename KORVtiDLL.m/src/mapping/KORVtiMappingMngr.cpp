@@ -27,14 +27,6 @@ namespace {
 constexpr const char* Catalog = "KORVantorelIntegration";
 constexpr int ReportWarning = 2;
 
-// PDM attribute types the values are converted by.
-namespace AttributeType {
-inline constexpr short Text = 1;
-inline constexpr short Double = 4;
-}  // namespace AttributeType
-// Referenced class types: classes of objects, and classes of look-up values.
-bool IsObjectClassType(short type) { return type >= 1 && type <= 3; }
-bool IsLookUpClassType(short type) { return type == 5 || type == 9; }
 constexpr const char* EnvironmentTable = "RQX_KORVA_ENVIRONMENT";
 
 void Trace(const KORUnicodeString& text) { GetTraceVtiMMngr().Write(1, text); }
@@ -267,12 +259,12 @@ PdmValue Prepare(const IVtClassAttribute& attribute, const KORUnicodeString& val
     if (!store) return Unmappable("there is no PDM session");
     const short classType = referencedClass.GetClassType();
     long id = 0;
-    if (IsObjectClassType(classType)) {
+    if (KORVtiIsObjectClassType(classType)) {
       if (referencedClass.GetTableName() != KORUnicodeString(EnvironmentTable))
         return Unmappable("references to objects of that class are not mapped");
       id = EnvironmentObject(store, value);
       if (id == 0) return Unmappable("no PDM object has that name");
-    } else if (IsLookUpClassType(classType)) {
+    } else if (KORVtiIsLookUpClassType(classType)) {
       IVtLookUpObjects lookUps = store.GetLookUpList(referenced);
       IVtLookUpObject entry = lookUps ? lookUps.ItemByUniqueName(value) : IVtLookUpObject();
       if (!entry) return Unmappable("no look-up value has that name");
@@ -285,7 +277,7 @@ PdmValue Prepare(const IVtClassAttribute& attribute, const KORUnicodeString& val
     return prepared;
   }
   const short type = attribute.GetType();
-  if (type == AttributeType::Double) {
+  if (type == KORVtiColumn::DoubleType) {
     if (value.IsEmpty()) {
       prepared.kind = PdmValue::Kind::Empty;
       return prepared;
@@ -304,13 +296,10 @@ PdmValue Prepare(const IVtClassAttribute& attribute, const KORUnicodeString& val
     Trace("KORVtiMappingMngr::AddFormattedValueInRecordList. ERROR: AttachVtSessionUtil FAILED");
     return Unmappable("the PDM session utility cannot be had");
   }
-  const char* key = nullptr;
-  if (type == 7 || type == 11 || type == 12) key = "DATE";
-  if (type == 8) key = "TIME";
-  if (type == 13 || type == 16) key = "TIMESTAMP";
-  if (key) prepared.format = util.CurrentSessionPreference("CONVERTION FORMATS", key);
+  if (const char* key = KORVtiConversionFormatKey(type))
+    prepared.format = util.CurrentSessionPreference("CONVERTION FORMATS", key);
   prepared.kind = PdmValue::Kind::Text;
-  if (type == AttributeType::Text) return prepared;
+  if (type == KORVtiColumn::TextType) return prepared;
   // The PDM parses the text: it is tried on a list of its own first, so that a value the PDM refuses adds no
   // empty column that would clear what the PDM holds.
   IVtRecordList trial;

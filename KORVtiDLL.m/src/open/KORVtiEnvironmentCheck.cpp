@@ -9,6 +9,7 @@
 #include "KORVtiDBConnection.h"
 #include "KORVtiDlgService.h"
 #include "KORVtiDocServices.h"
+#include "session/KORVantorelServices.h"
 #include "session/VTCOMUtil.h"
 #include "session/VTCOMUtilDetail.h"
 #include "WinAutomationError.h"
@@ -16,8 +17,6 @@
 namespace {
 
 constexpr const char* kEnvironmentAttribute = "RQX_KOR_ENVIRONMENT";
-// A reference attribute holding this value references nothing.
-constexpr long kNoReference = -2147483647;
 
 struct CheckState {
   int openConfigured = -1;
@@ -42,7 +41,7 @@ bool Configured(int& cache, const KORVtiSetting& setting) {
 
 // The stored environment references an environment object, known by its name.
 KORUnicodeString ReferencedName(short referencedClassId, long reference) {
-  if (reference == kNoReference) return {};
+  if (reference == KORVtiNoObjectId) return {};  // a reference to nothing
   IVtObject environment;
   if (AttachVtObject(environment, referencedClassId) != 0) return {};
   environment.SetObjectId(reference);

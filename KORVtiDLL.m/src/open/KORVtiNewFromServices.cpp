@@ -1,5 +1,6 @@
 // New From services: whether the PDM database can hold template projects, checked at connection.
 #include "open/KORVtiNewFromServices.h"
+#include "session/KORVtiPanelStyles.h"
 
 #include "KORVtiDlgService.h"
 #include "session/VTCOMUtil.h"
@@ -21,7 +22,7 @@ HRESULT KORVtiCheckNewFromConfiguration(unsigned char silent) {
     return E_FAIL;
   }
   if (silent) return S_OK;
-  const int answer = KORVtiDisplayPanel("NewFromWarning", 0x8200200, KORVtiMainCatalog, "WarningNewFrom.Title",
+  const int answer = KORVtiDisplayPanel("NewFromWarning", KORVtiConfirmWarningPanel, KORVtiMainCatalog, "WarningNewFrom.Title",
                                         "Warning on New From", "WarningNewFrom.Text", "Warning on New From", nullptr,
                                         KORUnicodeString());
   return answer == 1 ? S_OK : E_FAIL;

@@ -1,6 +1,7 @@
 // The check before save: the walk of the tree under the item asked for, sorting each item into the items to
 // save or the documents at risk; the warning about those; the host-environment check on save.
 #include "save/KORVtiCheckBeforeSave.h"
+#include "session/KORVtiPanelStyles.h"
 
 #include "KORIDBChildrenInt.h"
 #include "KORIDBItemInPDM.h"
@@ -26,8 +27,9 @@ struct RiskWarning {
   const char* key;
   unsigned long style;
 };
-constexpr RiskWarning RiskWarnings[] = {{"CheckBeforeSaveRisk0", 0x4200200}, {"CheckBeforeSave", 0x4200200},
-                                        {"CheckBeforeSave", 0x8200200}};
+constexpr RiskWarning RiskWarnings[] = {{"CheckBeforeSaveRisk0", KORVtiConfirmInformationPanel},
+                                        {"CheckBeforeSave", KORVtiConfirmInformationPanel},
+                                        {"CheckBeforeSave", KORVtiConfirmWarningPanel}};
 // The host's dirty statuses of a document whose changes are not saved.
 constexpr int DirtyStatusModified = 1;
 constexpr int DirtyStatusNeverSaved = 3;

@@ -1,6 +1,7 @@
 // The save manager: the launcher that decides what is saved, the per-item PDM save with its progress and the
 // stacking of documents for the disk save, the disk save and the time stamps after it.
 #include "save/KORVtiSaveManager.h"
+#include "session/KORVtiPanelStyles.h"
 
 #include "KORDocumentServices.h"
 #include "KORFrame.h"
@@ -93,8 +94,9 @@ HRESULT WarnPointingDocuments(const KORIDBItemInt_var& item, KORListValKORBaseUn
     for (const KORBaseUnknown_var& other : pointing)
       names = names + DisplayNameOf(KORIDBItemInt_var(other.get())) + KORUnicodeString(u"\n");
     const int answer = KORVtiDlgService::DisplayNotify("SaveAsWarning_PointingLinks",
-                                                       KORListValKORUnicodeString{DisplayNameOf(item), names}, 0x8200200,
-                                                       KORVtiMainCatalog, KORUnicodeString());
+                                                       KORListValKORUnicodeString{DisplayNameOf(item), names},
+                                                       KORVtiConfirmWarningPanel, KORVtiMainCatalog,
+                                                       KORUnicodeString());
     if (answer != 1) return E_ABORT;
   }
   for (const KORDocumentRef& other : pointingDocuments)

@@ -1,5 +1,6 @@
 // The PDM save of one item: the steps the save manager runs per item and the one-item save for scripts.
 #include "save/KORVtiSaveSingleItem.h"
+#include "session/KORVtiPanelStyles.h"
 
 #include "KORDirectory.h"
 #include "KORDocumentServices.h"
@@ -71,7 +72,7 @@ bool LiesIn(const KORUnicodeString& path, const KORUnicodeString& folder) {
 }
 
 void ShowWrongNamePanel(const KORUnicodeString& fileName) {
-  KORVtiDisplayPanel("Holvane: Save", 0x10100200, KORVtiMainCatalog, "InsertWrongValue.Title", "Holvane: Save",
+  KORVtiDisplayPanel("Holvane: Save", KORVtiErrorOKPanel, KORVtiMainCatalog, "InsertWrongValue.Title", "Holvane: Save",
                      "InsertWrongValue.Text", "The file and directory names for /P1 should not be modified.", nullptr,
                      fileName);
 }

@@ -10,8 +10,10 @@
 
 #include <cstdint>
 
-// The 16-bit class identifier that stands for no class.
+// The 16-bit class identifier that stands for no class, and the 32-bit object identifier that stands for no
+// object: what a reference to nothing holds and what look-ups preset their answers to.
 inline constexpr int16_t KORVtiNoClassId = -32767;
+inline constexpr int32_t KORVtiNoObjectId = -2147483647;
 
 class KORVantorelServices {
  public:

@@ -196,12 +196,12 @@ KORVtiDBConnection::~KORVtiDBConnection() {
 HRESULT KORVtiDBConnection::ConnectWithUI(const KORUnicodeString& user, const KORUnicodeString& password,
                                           const KORUnicodeString& database) {
   if (KORVtiCADDllApp->IsConnected()) return S_OK;
-  int result = 0;
+  int result = KORVtiConnectFailed;
   {
     EnvRestore timestamp("KORSTART_TMSTMP", "1"), install("KORInstallPath", ""), dll("KORDLLPath", "");
     result = KORVtiConnectWithUI(user, password, database, KORVtiUseUI() ? 0 : 1, 1);
   }
-  if (result == 0) {
+  if (result == KORVtiConnectFailed) {
     // A batch run must never stop on a modal box: without user interface the failure goes to the trace.
     if (KORVtiUseUI())
       MessageBox(nullptr, KORVtiConnectFailedText, "Vantorel", MB_OK);
@@ -209,13 +209,13 @@ HRESULT KORVtiDBConnection::ConnectWithUI(const KORUnicodeString& user, const KO
       GetTraceVti().Write(1, KORString(std::string("Vantorel:") + KORVtiConnectFailedText));
     return E_FAIL;
   }
-  if (result == 2) return S_FALSE;  // the user cancelled the login: no connection, nothing to report
+  if (result == KORVtiLoginCancelled) return S_FALSE;  // the user cancelled the login: no connection, nothing to report
   return SetUpHostSide(true);
 }
 
 HRESULT KORVtiDBConnection::ConnectAfterUI(const KORUnicodeString& sessionId, const KORUnicodeString& replicaId) {
   if (KORVtiCADDllApp->IsConnected()) return S_OK;
-  if (KORVtiConnectAfterUI(sessionId, replicaId) == 0) return E_FAIL;
+  if (KORVtiConnectAfterUI(sessionId, replicaId) == KORVtiConnectFailed) return E_FAIL;
   return SetUpHostSide(false);
 }
 

@@ -8,6 +8,7 @@
 #include "KORDlgNotify.h"
 #include "KORFrame.h"
 #include "KORIHolvaneDocEnv.h"
+#include "KORPdmStatus.h"
 #include "KORVtiDBConnection.h"
 #include "KORVtiDlgService.h"
 #include "session/KORVtiFeatureSwitches.h"
@@ -229,8 +230,8 @@ int KORVtiConnectWithUI(const KORUnicodeString& user, const KORUnicodeString& pa
     KORUnicodeString loginUser = user, loginPassword = password;
     if (recordMode == KORVtiRecordReplay) BuildConnectionDataFromRecordData(loginUser, loginPassword);
     const short login = VtCADInterface->UserLogin(KORVtiCADDllApp->GetApplicationName(), loginUser, loginPassword);
-    if (login == 6) return 2;
-    if (login != 0) return 0;
+    if (login == KORPdmStatusCode::Cancelled) return KORVtiLoginCancelled;
+    if (login != KORPdmStatusCode::Success) return KORVtiConnectFailed;
     if (recordMode == KORVtiRecordCapture) {
       IVtSession session = attempt.Session();
       BuildRecordDataFromConnectionData(session);
@@ -247,7 +248,7 @@ int KORVtiConnectWithUI(const KORUnicodeString& user, const KORUnicodeString& pa
   KORVtiCADDllApp->InitAtConnection();
   attempt.Keep();
   if (ui) KORVtiSetMainWindowHandle(nullptr, 1);
-  return 1;
+  return KORVtiConnected;
 }
 
 int KORVtiConnectAfterUI(const KORUnicodeString& sessionId, const KORUnicodeString& replicaId) {
@@ -264,8 +265,9 @@ int KORVtiConnectAfterUI(const KORUnicodeString& sessionId, const KORUnicodeStri
     if (!chosen) return 0;
     attempt.OpenSession(chosen);
     if (!attempt.HasSession()) return 0;
-    if (VtCADInterface->UserLogin(KORVtiCADDllApp->GetApplicationName(), KORUnicodeString(), KORUnicodeString()) != 0)
-      return 0;
+    if (VtCADInterface->UserLogin(KORVtiCADDllApp->GetApplicationName(), KORUnicodeString(), KORUnicodeString()) !=
+        KORPdmStatusCode::Success)
+      return KORVtiConnectFailed;
     // The session must be the one the script was given: another user's session is refused.
     if (KORUnicodeString::BuildFromNum(static_cast<long long>(attempt.Session().GetUsid())) != sessionId) return 0;
     KORVtiPerfoInstance probe("Vantorel Connect", "Connect After User Interface");
@@ -276,7 +278,7 @@ int KORVtiConnectAfterUI(const KORUnicodeString& sessionId, const KORUnicodeStri
   }
   KORVtiCADDllApp->InitAtConnection();
   attempt.Keep();
-  return 1;
+  return KORVtiConnected;
 }
 
 namespace {

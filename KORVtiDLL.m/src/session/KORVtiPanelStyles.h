@@ -7,5 +7,8 @@
 inline constexpr unsigned long KORVtiErrorPanel = KORDlgNfyError | KORDlgNfyApplicationModal | KORDlgNfyModal;
 inline constexpr unsigned long KORVtiErrorOKPanel = KORDlgNfyError | KORDlgNfyOK | KORDlgNfyModal;
 inline constexpr unsigned long KORVtiWarningOKPanel = KORDlgNfyWarning | KORDlgNfyOK | KORDlgNfyModal;
+// A warning or a notice the user confirms before the operation goes on.
+inline constexpr unsigned long KORVtiConfirmWarningPanel = KORDlgNfyWarning | KORDlgNfyConfirm | KORDlgNfyModal;
+inline constexpr unsigned long KORVtiConfirmInformationPanel = KORDlgNfyInformation | KORDlgNfyConfirm | KORDlgNfyModal;
 // A warning asking yes or no.
 inline constexpr unsigned long KORVtiQuestionPanel = KORDlgNfyWarning | KORDlgNfyYesNo | KORDlgNfyModal;

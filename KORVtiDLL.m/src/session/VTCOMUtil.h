@@ -51,7 +51,32 @@ inline constexpr short IntegerSize = 4, IntegerType = 3;
 inline constexpr short DoubleSize = 8, DoubleType = 4;
 inline constexpr short DateSize = 4, DateType = 7;
 inline constexpr short YesNoSize = 2, YesNoType = 15;
+// Further attribute type codes the module tells apart when it reads a class attribute.
+inline constexpr short TimeType = 8, ReferenceType = 10, TimestampType = 13;
 }  // namespace KORVtiColumn
+
+// The entry of the PDM session preferences "CONVERTION FORMATS" a value of this attribute type is written
+// and read with: "DATE" for the date types (7, 11, 12), "TIME", "TIMESTAMP" for the time-stamp types (13,
+// 16); null for the types that need no format.
+inline const char* KORVtiConversionFormatKey(short type) {
+  if (type == KORVtiColumn::DateType || type == 11 || type == 12) return "DATE";
+  if (type == KORVtiColumn::TimeType) return "TIME";
+  if (type == KORVtiColumn::TimestampType || type == 16) return "TIMESTAMP";
+  return nullptr;
+}
+
+// The class types a reference attribute can point into: classes of objects (documents, objects, links) and
+// classes of look-up values (the user's and the PDM's own).
+namespace KORVtiClassType {
+inline constexpr short Document = 1, Object = 2, Link = 3;
+inline constexpr short LookUp = 5, SystemLookUp = 9;
+}  // namespace KORVtiClassType
+inline bool KORVtiIsObjectClassType(short type) {
+  return type >= KORVtiClassType::Document && type <= KORVtiClassType::Link;
+}
+inline bool KORVtiIsLookUpClassType(short type) {
+  return type == KORVtiClassType::LookUp || type == KORVtiClassType::SystemLookUp;
+}
 
 // Declares the column only when the list has none of that name: the first declaration holds.
 void RecListAddHeader(const IVtRecordList& recordList, const KORUnicodeString& name, short size, short type);

@@ -200,7 +200,7 @@ HRESULT GetTheIDNamefromDBItem(const KORIDBItemInt_var& item, KORUnicodeString& 
   if (!identity) return E_FAIL;
   const HRESULT result = identity->GetRecordList(list);
   if (FAILED(result)) return result;
-  RecListAddHeader(list, "RQX_ID", 257, 1);
+  RecListAddHeader(list, "RQX_ID", KORVtiColumn::TextSize, KORVtiColumn::TextType);
   int32_t itemObjectId = 0;
   int16_t itemClassId = 0;
   if (FAILED(identity->GetObjectID(itemObjectId)) || FAILED(identity->GetClassID(itemClassId))) return E_FAIL;

@@ -37,7 +37,7 @@ class SessionScope {
  private:
   // The host's user-interface thread has COM initialised while a session runs (first in, last out); the
   // module's libraries load before it, so their load makes no COM call.
-  KORComInitialization com_;
+  KORComInitialization _com;
   static void Clear() {
     KORAutomationApplication::Reset();
     KORApplication::Reset();

@@ -126,9 +126,9 @@ const std::vector<std::string>& KORVAApplication::ModuleLibraries() {
 
 bool KORVAApplication::LoadModules(const std::string& folder, std::string& error) {
   for (const std::string& library : ModuleLibraries()) {
-    if (FAILED(loader_.LoadFromFolder(folder, library))) {
-      error = loader_.LastError();
-      loader_.UnloadAll();
+    if (FAILED(_loader.LoadFromFolder(folder, library))) {
+      error = _loader.LastError();
+      _loader.UnloadAll();
       return false;
     }
   }
@@ -139,7 +139,7 @@ void KORVAApplication::ListRegistrations(std::ostream& out) const {
   // The dictionary's own order, which is the order of the libraries' passes.
   std::vector<KORDictionaryEntry> ordered;
   for (KORDictionaryEntry& entry : KORListDictionary())
-    if (loader_.IsLoaded(entry.library)) ordered.push_back(std::move(entry));
+    if (_loader.IsLoaded(entry.library)) ordered.push_back(std::move(entry));
 
   out << "Dictionary entries of the module (" << ordered.size() << "):\n";
   out << "  # | entry | class | kind | late type | further types | interface | framework | library\n";
@@ -159,7 +159,7 @@ void KORVAApplication::ListRegistrations(std::ostream& out) const {
 
   std::vector<KORStaticObjectRecord> statics;
   for (const KORStaticObjectRecord& record : KORLibraryStatics::Live())
-    if (loader_.IsLoaded(record.library)) statics.push_back(record);
+    if (_loader.IsLoaded(record.library)) statics.push_back(record);
   out << "Static objects of the module, in construction order (" << statics.size() << "):\n";
   for (const KORStaticObjectRecord& record : statics)
     out << "  " << record.library << " #" << record.number << " " << record.description << "\n";

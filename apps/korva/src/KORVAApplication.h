@@ -49,5 +49,5 @@ class KORVAApplication {
   int Run(const Options& options, std::ostream& out, std::ostream& err);
 
  private:
-  KORModuleLoader loader_;
+  KORModuleLoader _loader;
 };

@@ -12,12 +12,12 @@ class KORAutomationError : public std::runtime_error {
  public:
   explicit KORAutomationError(HRESULT code, std::u16string description = {}, std::u16string source = {});
 
-  HRESULT Code() const { return code_; }
-  const std::u16string& Description() const { return description_; }
-  const std::u16string& Source() const { return source_; }
+  HRESULT Code() const { return _code; }
+  const std::u16string& Description() const { return _description; }
+  const std::u16string& Source() const { return _source; }
 
  private:
-  HRESULT code_;
-  std::u16string description_;
-  std::u16string source_;
+  HRESULT _code;
+  std::u16string _description;
+  std::u16string _source;
 };

@@ -26,31 +26,31 @@ class KORBstr {
  public:
   KORBstr() = default;
   explicit KORBstr(std::u16string_view text);
-  explicit KORBstr(const OLECHAR* text) : bstr_(SysAllocString(text)) {}
+  explicit KORBstr(const OLECHAR* text) : _bstr(SysAllocString(text)) {}
   KORBstr(const KORBstr& other);
-  KORBstr(KORBstr&& other) noexcept : bstr_(std::exchange(other.bstr_, nullptr)) {}
+  KORBstr(KORBstr&& other) noexcept : _bstr(std::exchange(other._bstr, nullptr)) {}
   KORBstr& operator=(const KORBstr& other);
   KORBstr& operator=(KORBstr&& other) noexcept;
-  ~KORBstr() { SysFreeString(bstr_); }
+  ~KORBstr() { SysFreeString(_bstr); }
 
   // Takes ownership of a string allocated by SysAllocString*, freeing the one held.
   void Attach(BSTR text);
   // Gives up ownership; the caller frees what is returned.
-  [[nodiscard]] BSTR Detach() { return std::exchange(bstr_, nullptr); }
+  [[nodiscard]] BSTR Detach() { return std::exchange(_bstr, nullptr); }
   // A copy the caller owns, e.g. for an [out] parameter.
   [[nodiscard]] BSTR Copy() const;
   // Frees what is held and gives the slot to a callee filling an [out] BSTR*.
   BSTR* Out();
 
-  BSTR Get() const { return bstr_; }
-  bool IsNull() const { return bstr_ == nullptr; }
-  UINT Length() const { return SysStringLen(bstr_); }
-  std::u16string_view View() const { return {bstr_ ? bstr_ : u"", Length()}; }
+  BSTR Get() const { return _bstr; }
+  bool IsNull() const { return _bstr == nullptr; }
+  UINT Length() const { return SysStringLen(_bstr); }
+  std::u16string_view View() const { return {_bstr ? _bstr : u"", Length()}; }
 
   friend bool operator==(const KORBstr& a, const KORBstr& b) {
     return a.IsNull() == b.IsNull() && a.View() == b.View();
   }
 
  private:
-  BSTR bstr_ = nullptr;
+  BSTR _bstr = nullptr;
 };

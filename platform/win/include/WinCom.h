@@ -47,17 +47,17 @@ void CoUninitialize();
 // (S_OK or S_FALSE), and not when it was refused.
 class KORComInitialization {
  public:
-  KORComInitialization() : status_(CoInitialize(nullptr)) {}
-  explicit KORComInitialization(DWORD model) : status_(CoInitializeEx(nullptr, model)) {}
+  KORComInitialization() : _status(CoInitialize(nullptr)) {}
+  explicit KORComInitialization(DWORD model) : _status(CoInitializeEx(nullptr, model)) {}
   KORComInitialization(const KORComInitialization&) = delete;
   KORComInitialization& operator=(const KORComInitialization&) = delete;
   ~KORComInitialization() {
-    if (SUCCEEDED(status_)) CoUninitialize();
+    if (SUCCEEDED(_status)) CoUninitialize();
   }
-  HRESULT Status() const { return status_; }
+  HRESULT Status() const { return _status; }
 
  private:
-  HRESULT status_;
+  HRESULT _status;
 };
 
 // Accounting of initialisation, so that tests can check who brackets COM and who forgot to.
@@ -106,7 +106,7 @@ void KORResetComForTests();
 template <class Make>
 class KORClassFactory final : public IClassFactory {
  public:
-  explicit KORClassFactory(Make make) : make_(std::move(make)) {}
+  explicit KORClassFactory(Make make) : _make(std::move(make)) {}
   HRESULT QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
@@ -115,9 +115,9 @@ class KORClassFactory final : public IClassFactory {
     AddRef();
     return S_OK;
   }
-  ULONG AddRef() override { return ++refs_; }
+  ULONG AddRef() override { return ++_refs; }
   ULONG Release() override {
-    const ULONG left = --refs_;
+    const ULONG left = --_refs;
     if (left == 0) delete this;
     return left;
   }
@@ -127,7 +127,7 @@ class KORClassFactory final : public IClassFactory {
     if (!out) return E_POINTER;
     *out = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
-    auto object = make_();
+    auto object = _make();
     if (!object) return E_OUTOFMEMORY;
     return object->QueryInterface(iid, out);
   }
@@ -135,8 +135,8 @@ class KORClassFactory final : public IClassFactory {
 
  private:
   ~KORClassFactory() = default;
-  ULONG refs_ = 0;
-  Make make_;
+  ULONG _refs = 0;
+  Make _make;
 };
 
 template <class Make>

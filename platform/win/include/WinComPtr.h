@@ -11,11 +11,11 @@ class KORComPtr {
   KORComPtr() = default;
   KORComPtr(std::nullptr_t) {}
   // Adds a reference of its own; use Attach to take over one the caller holds.
-  explicit KORComPtr(T* p) : p_(p) {
-    if (p_) p_->AddRef();
+  explicit KORComPtr(T* p) : _p(p) {
+    if (_p) _p->AddRef();
   }
-  KORComPtr(const KORComPtr& other) : KORComPtr(other.p_) {}
-  KORComPtr(KORComPtr&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+  KORComPtr(const KORComPtr& other) : KORComPtr(other._p) {}
+  KORComPtr(KORComPtr&& other) noexcept : _p(std::exchange(other._p, nullptr)) {}
   KORComPtr& operator=(const KORComPtr& other) {
     KORComPtr(other).Swap(*this);
     return *this;
@@ -38,33 +38,33 @@ class KORComPtr {
   }
 
   void Reset() {
-    if (T* p = std::exchange(p_, nullptr)) p->Release();
+    if (T* p = std::exchange(_p, nullptr)) p->Release();
   }
   void Attach(T* p) {
     Reset();
-    p_ = p;
+    _p = p;
   }
-  [[nodiscard]] T* Detach() { return std::exchange(p_, nullptr); }
+  [[nodiscard]] T* Detach() { return std::exchange(_p, nullptr); }
   // Releases what is held and gives the slot to a callee filling an [out] T**.
   T** Out() {
     Reset();
-    return &p_;
+    return &_p;
   }
   // A reference the caller owns, e.g. for an [out] parameter.
   T* CopyOut() const {
-    if (p_) p_->AddRef();
-    return p_;
+    if (_p) _p->AddRef();
+    return _p;
   }
-  void Swap(KORComPtr& other) noexcept { std::swap(p_, other.p_); }
+  void Swap(KORComPtr& other) noexcept { std::swap(_p, other._p); }
 
-  T* Get() const { return p_; }
-  T* operator->() const { return p_; }
-  T& operator*() const { return *p_; }
-  explicit operator bool() const { return p_ != nullptr; }
-  friend bool operator==(const KORComPtr& a, const KORComPtr& b) { return a.p_ == b.p_; }
+  T* Get() const { return _p; }
+  T* operator->() const { return _p; }
+  T& operator*() const { return *_p; }
+  explicit operator bool() const { return _p != nullptr; }
+  friend bool operator==(const KORComPtr& a, const KORComPtr& b) { return a._p == b._p; }
 
  private:
-  T* p_ = nullptr;
+  T* _p = nullptr;
 };
 
 // Makes a COM object whose reference count starts at zero (as the stand-in's objects do) and hands it out

@@ -48,10 +48,10 @@ struct KORFireResult {
 // One outgoing interface with its advised sinks. A sink must answer the interface's IID or IDispatch.
 class KORConnectionPoint final : public IConnectionPoint {
  public:
-  KORConnectionPoint(IConnectionPointContainer* container, const IID& iid) : container_(container), iid_(iid) {}
+  KORConnectionPoint(IConnectionPointContainer* container, const IID& iid) : _container(container), _iid(iid) {}
 
   HRESULT QueryInterface(REFIID iid, void** out) override;
-  ULONG AddRef() override { return ++refs_; }
+  ULONG AddRef() override { return ++_refs; }
   ULONG Release() override;
 
   HRESULT GetConnectionInterface(IID* iid) override;
@@ -65,12 +65,12 @@ class KORConnectionPoint final : public IConnectionPoint {
   // order; a sink unadvised by an earlier one's handler is skipped. Exception records are dropped: the
   // status says DISP_E_EXCEPTION.
   std::vector<KORFireResult> Fire(DISPID id, std::span<const KORVariant> args);
-  std::size_t ConnectionCount() const { return sinks_.size(); }
+  std::size_t ConnectionCount() const { return _sinks.size(); }
   // Asked before every advise; a failing answer refuses the sink with that status (a client that will not
   // take more sinks, say).
-  void SetAdviseGate(std::function<HRESULT()> gate) { gate_ = std::move(gate); }
+  void SetAdviseGate(std::function<HRESULT()> gate) { _gate = std::move(gate); }
   // The container is going away; the point then answers E_UNEXPECTED for it.
-  void DetachContainer() { container_ = nullptr; }
+  void DetachContainer() { _container = nullptr; }
 
  private:
   ~KORConnectionPoint() = default;
@@ -79,12 +79,12 @@ class KORConnectionPoint final : public IConnectionPoint {
     DWORD cookie;
     KORComPtr<IDispatch> sink;
   };
-  ULONG refs_ = 0;
-  IConnectionPointContainer* container_;
-  IID iid_;
-  DWORD nextCookie_ = 1;
-  std::vector<Sink> sinks_;
-  std::function<HRESULT()> gate_;
+  ULONG _refs = 0;
+  IConnectionPointContainer* _container;
+  IID _iid;
+  DWORD _nextCookie = 1;
+  std::vector<Sink> _sinks;
+  std::function<HRESULT()> _gate;
 };
 
 // An automation object that is also a connection-point container. EnumConnectionPoints answers E_NOTIMPL.
@@ -117,5 +117,5 @@ class KORConnectableObject : public KORDispatchObject, public IConnectionPointCo
     IID iid;
     KORComPtr<KORConnectionPoint> point;
   };
-  std::vector<Point> points_;
+  std::vector<Point> _points;
 };

@@ -20,18 +20,18 @@ HRESULT KORDispatchInvoke(IDispatch* object, DISPID id, WORD flags, std::span<co
 class KORDispatchDriver {
  public:
   KORDispatchDriver() = default;
-  explicit KORDispatchDriver(KORComPtr<IDispatch> object) : object_(std::move(object)) {}
+  explicit KORDispatchDriver(KORComPtr<IDispatch> object) : _object(std::move(object)) {}
 
   // Creates the object through the class registry and holds its IDispatch (COM must be initialised).
   HRESULT CreateDispatch(REFCLSID clsid);
   HRESULT CreateDispatch(std::u16string_view progId);
-  void AttachDispatch(KORComPtr<IDispatch> object) { object_ = std::move(object); }
-  KORComPtr<IDispatch> DetachDispatch() { return std::exchange(object_, nullptr); }
-  void ReleaseDispatch() { object_.Reset(); }
+  void AttachDispatch(KORComPtr<IDispatch> object) { _object = std::move(object); }
+  KORComPtr<IDispatch> DetachDispatch() { return std::exchange(_object, nullptr); }
+  void ReleaseDispatch() { _object.Reset(); }
 
-  IDispatch* Get() const { return object_.Get(); }
-  const KORComPtr<IDispatch>& Object() const { return object_; }
-  explicit operator bool() const { return static_cast<bool>(object_); }
+  IDispatch* Get() const { return _object.Get(); }
+  const KORComPtr<IDispatch>& Object() const { return _object; }
+  explicit operator bool() const { return static_cast<bool>(_object); }
 
   // One call; `args` in natural order (first argument first). A put passes the new value as its last argument.
   // Throws KORAutomationError: E_POINTER when no object is held, the callee's status when the call fails,
@@ -63,5 +63,5 @@ class KORDispatchDriver {
   }
 
  private:
-  KORComPtr<IDispatch> object_;
+  KORComPtr<IDispatch> _object;
 };

@@ -14,10 +14,10 @@
 class KORDispatchArgs {
  public:
   KORDispatchArgs(std::vector<KORVariant> values, std::vector<VARIANT*> originals)
-      : values_(std::move(values)), originals_(std::move(originals)) {}
+      : _values(std::move(values)), _originals(std::move(originals)) {}
 
-  std::size_t size() const { return values_.size(); }
-  const KORVariant& operator[](std::size_t i) const { return values_.at(i); }
+  std::size_t size() const { return _values.size(); }
+  const KORVariant& operator[](std::size_t i) const { return _values.at(i); }
   // True when the argument is absent or passed as omitted (VT_ERROR DISP_E_PARAMNOTFOUND).
   bool IsMissing(std::size_t i) const;
 
@@ -39,8 +39,8 @@ class KORDispatchArgs {
   template <class F>
   auto Read(std::size_t i, F read) const -> decltype(read(std::declval<const KORVariant&>()));
 
-  std::vector<KORVariant> values_;
-  std::vector<VARIANT*> originals_;
+  std::vector<KORVariant> _values;
+  std::vector<VARIANT*> _originals;
 };
 
 // Thrown by KORDispatchArgs for an argument of the wrong type; Invoke answers its status and position.
@@ -96,8 +96,8 @@ class KORDispatchObject : public IDispatch {
   const KORDispatchMember* Find(DISPID id, WORD flags) const;
   HRESULT Fail(const KORAutomationError& error, EXCEPINFO* exception) const;
 
-  ULONG refs_ = 0;
-  std::u16string source_;
-  std::vector<IID> dispatchIids_;
-  std::vector<KORDispatchMember> members_;
+  ULONG _refs = 0;
+  std::u16string _source;
+  std::vector<IID> _dispatchIids;
+  std::vector<KORDispatchMember> _members;
 };

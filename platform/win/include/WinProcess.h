@@ -21,7 +21,7 @@ class KORProcess {
   KORProcess() = default;
   KORProcess(const KORProcess&) = delete;
   KORProcess& operator=(const KORProcess&) = delete;
-  KORProcess(KORProcess&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
+  KORProcess(KORProcess&& other) noexcept : _pid(std::exchange(other._pid, -1)) {}
   KORProcess& operator=(KORProcess&& other) noexcept;
   ~KORProcess();
 
@@ -32,9 +32,9 @@ class KORProcess {
   HRESULT Wait(int* exitCode);
   // Ends the process (SIGKILL) and waits for it.
   HRESULT Kill();
-  bool IsStarted() const { return pid_ > 0; }
-  pid_t Id() const { return pid_; }
+  bool IsStarted() const { return _pid > 0; }
+  pid_t Id() const { return _pid; }
 
  private:
-  pid_t pid_ = -1;
+  pid_t _pid = -1;
 };

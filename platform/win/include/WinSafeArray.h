@@ -63,46 +63,46 @@ class KORSafeArray {
  public:
   KORSafeArray() = default;
   // Takes ownership.
-  explicit KORSafeArray(SAFEARRAY* psa) : psa_(psa) {}
+  explicit KORSafeArray(SAFEARRAY* psa) : _psa(psa) {}
   KORSafeArray(const KORSafeArray&) = delete;
   KORSafeArray& operator=(const KORSafeArray&) = delete;
-  KORSafeArray(KORSafeArray&& other) noexcept : psa_(std::exchange(other.psa_, nullptr)) {}
+  KORSafeArray(KORSafeArray&& other) noexcept : _psa(std::exchange(other._psa, nullptr)) {}
   KORSafeArray& operator=(KORSafeArray&& other) noexcept {
     if (this != &other) Attach(other.Detach());
     return *this;
   }
-  ~KORSafeArray() { SafeArrayDestroy(psa_); }
+  ~KORSafeArray() { SafeArrayDestroy(_psa); }
 
   void Attach(SAFEARRAY* psa) {
-    if (psa == psa_) return;
-    SafeArrayDestroy(psa_);
-    psa_ = psa;
+    if (psa == _psa) return;
+    SafeArrayDestroy(_psa);
+    _psa = psa;
   }
-  [[nodiscard]] SAFEARRAY* Detach() { return std::exchange(psa_, nullptr); }
-  SAFEARRAY* Get() const { return psa_; }
-  explicit operator bool() const { return psa_ != nullptr; }
+  [[nodiscard]] SAFEARRAY* Detach() { return std::exchange(_psa, nullptr); }
+  SAFEARRAY* Get() const { return _psa; }
+  explicit operator bool() const { return _psa != nullptr; }
 
  private:
-  SAFEARRAY* psa_ = nullptr;
+  SAFEARRAY* _psa = nullptr;
 };
 
 // RAII bracket around SafeArrayAccessData/UnaccessData.
 class KORSafeArrayData {
  public:
-  explicit KORSafeArrayData(SAFEARRAY* psa) : psa_(psa) { status_ = SafeArrayAccessData(psa, &data_); }
+  explicit KORSafeArrayData(SAFEARRAY* psa) : _psa(psa) { _status = SafeArrayAccessData(psa, &_data); }
   KORSafeArrayData(const KORSafeArrayData&) = delete;
   KORSafeArrayData& operator=(const KORSafeArrayData&) = delete;
   ~KORSafeArrayData() {
-    if (SUCCEEDED(status_)) SafeArrayUnaccessData(psa_);
+    if (SUCCEEDED(_status)) SafeArrayUnaccessData(_psa);
   }
-  HRESULT Status() const { return status_; }
+  HRESULT Status() const { return _status; }
   template <class T>
   T* As() const {
-    return static_cast<T*>(data_);
+    return static_cast<T*>(_data);
   }
 
  private:
-  SAFEARRAY* psa_;
-  void* data_ = nullptr;
-  HRESULT status_;
+  SAFEARRAY* _psa;
+  void* _data = nullptr;
+  HRESULT _status;
 };

@@ -203,7 +203,7 @@ class KORThreadTokenGuard {
   ~KORThreadTokenGuard();
 
  private:
-  HANDLE saved_ = nullptr;
+  HANDLE _saved = nullptr;
 };
 
 // For tests: whether the thread impersonates and with which privilege enabled, how many token handles are

@@ -20,6 +20,6 @@ std::string Message(HRESULT code, const std::u16string& description, const std::
 
 KORAutomationError::KORAutomationError(HRESULT code, std::u16string description, std::u16string source)
     : std::runtime_error(Message(code, description, source)),
-      code_(code),
-      description_(std::move(description)),
-      source_(std::move(source)) {}
+      _code(code),
+      _description(std::move(description)),
+      _source(std::move(source)) {}

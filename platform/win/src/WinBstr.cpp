@@ -63,11 +63,11 @@ void SysFreeString(BSTR text) {
   if (text) std::free(Header(text));
 }
 
-KORBstr::KORBstr(std::u16string_view text) : bstr_(SysAllocStringLen(text.data(), UINT(text.size()))) {
-  if (!bstr_) throw std::bad_alloc();
+KORBstr::KORBstr(std::u16string_view text) : _bstr(SysAllocStringLen(text.data(), UINT(text.size()))) {
+  if (!_bstr) throw std::bad_alloc();
 }
 
-KORBstr::KORBstr(const KORBstr& other) : bstr_(other.Copy()) {}
+KORBstr::KORBstr(const KORBstr& other) : _bstr(other.Copy()) {}
 
 KORBstr& KORBstr::operator=(const KORBstr& other) {
   if (this != &other) Attach(other.Copy());
@@ -80,19 +80,19 @@ KORBstr& KORBstr::operator=(KORBstr&& other) noexcept {
 }
 
 void KORBstr::Attach(BSTR text) {
-  if (text == bstr_) return;
-  SysFreeString(bstr_);
-  bstr_ = text;
+  if (text == _bstr) return;
+  SysFreeString(_bstr);
+  _bstr = text;
 }
 
 BSTR KORBstr::Copy() const {
-  if (!bstr_) return nullptr;
-  BSTR copy = SysAllocStringLen(bstr_, Length());
+  if (!_bstr) return nullptr;
+  BSTR copy = SysAllocStringLen(_bstr, Length());
   if (!copy) throw std::bad_alloc();
   return copy;
 }
 
 BSTR* KORBstr::Out() {
-  SysFreeString(std::exchange(bstr_, nullptr));
-  return &bstr_;
+  SysFreeString(std::exchange(_bstr, nullptr));
+  return &_bstr;
 }

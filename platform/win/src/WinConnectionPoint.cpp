@@ -18,45 +18,45 @@ HRESULT KORConnectionPoint::QueryInterface(REFIID iid, void** out) {
 }
 
 ULONG KORConnectionPoint::Release() {
-  const ULONG left = --refs_;
+  const ULONG left = --_refs;
   if (left == 0) delete this;
   return left;
 }
 
 HRESULT KORConnectionPoint::GetConnectionInterface(IID* iid) {
   if (!iid) return E_POINTER;
-  *iid = iid_;
+  *iid = _iid;
   return S_OK;
 }
 
 HRESULT KORConnectionPoint::GetConnectionPointContainer(IConnectionPointContainer** container) {
   if (!container) return E_POINTER;
-  *container = container_;
-  if (!container_) return E_UNEXPECTED;
-  container_->AddRef();
+  *container = _container;
+  if (!_container) return E_UNEXPECTED;
+  _container->AddRef();
   return S_OK;
 }
 
 HRESULT KORConnectionPoint::Advise(IUnknown* sink, DWORD* cookie) {
   if (!sink || !cookie) return E_POINTER;
   *cookie = 0;
-  if (gate_)
-    if (const HRESULT refused = gate_(); FAILED(refused)) return refused;
+  if (_gate)
+    if (const HRESULT refused = _gate(); FAILED(refused)) return refused;
   // The outgoing interface is a dispinterface: a sink answering it is reached through IDispatch.
-  KORComPtr<IDispatch> dispatch = KORComPtr<IDispatch>::Query(sink, iid_);
+  KORComPtr<IDispatch> dispatch = KORComPtr<IDispatch>::Query(sink, _iid);
   if (!dispatch) dispatch = KORComPtr<IDispatch>::Query(sink, IID_IDispatch);
   if (!dispatch) return CONNECT_E_CANNOTCONNECT;
-  *cookie = nextCookie_++;
-  sinks_.push_back({*cookie, std::move(dispatch)});
+  *cookie = _nextCookie++;
+  _sinks.push_back({*cookie, std::move(dispatch)});
   return S_OK;
 }
 
 HRESULT KORConnectionPoint::Unadvise(DWORD cookie) {
-  auto it = std::find_if(sinks_.begin(), sinks_.end(), [&](const Sink& s) { return s.cookie == cookie; });
-  if (it == sinks_.end()) return CONNECT_E_NOCONNECTION;
+  auto it = std::find_if(_sinks.begin(), _sinks.end(), [&](const Sink& s) { return s.cookie == cookie; });
+  if (it == _sinks.end()) return CONNECT_E_NOCONNECTION;
   // Out of the list before the release, which may re-enter.
   Sink gone = std::move(*it);
-  sinks_.erase(it);
+  _sinks.erase(it);
   return S_OK;
 }
 
@@ -68,11 +68,11 @@ HRESULT KORConnectionPoint::EnumConnections(IEnumConnections** connections) {
 std::vector<KORFireResult> KORConnectionPoint::Fire(DISPID id, std::span<const KORVariant> args) {
   // Keep this point and the sinks alive while handlers run: one may unadvise or drop the last reference.
   KORComPtr<KORConnectionPoint> self(this);
-  const std::vector<Sink> snapshot = sinks_;
+  const std::vector<Sink> snapshot = _sinks;
   std::vector<KORFireResult> results;
   for (const auto& s : snapshot) {
     const bool stillAdvised =
-        std::any_of(sinks_.begin(), sinks_.end(), [&](const Sink& current) { return current.cookie == s.cookie; });
+        std::any_of(_sinks.begin(), _sinks.end(), [&](const Sink& current) { return current.cookie == s.cookie; });
     if (!stillAdvised) continue;
     KORFireResult r{s.cookie, S_OK, {}};
     EXCEPINFO info;
@@ -86,7 +86,7 @@ std::vector<KORFireResult> KORConnectionPoint::Fire(DISPID id, std::span<const K
 // ---- KORConnectableObject ----
 
 KORConnectableObject::~KORConnectableObject() {
-  for (auto& p : points_) p.point->DetachContainer();
+  for (auto& p : _points) p.point->DetachContainer();
 }
 
 HRESULT KORConnectableObject::EnumConnectionPoints(IEnumConnectionPoints** points) {
@@ -97,7 +97,7 @@ HRESULT KORConnectableObject::EnumConnectionPoints(IEnumConnectionPoints** point
 HRESULT KORConnectableObject::FindConnectionPoint(REFIID iid, IConnectionPoint** point) {
   if (!point) return E_POINTER;
   *point = nullptr;
-  for (auto& p : points_)
+  for (auto& p : _points)
     if (p.iid == iid) {
       *point = p.point.CopyOut();
       return S_OK;
@@ -106,14 +106,14 @@ HRESULT KORConnectableObject::FindConnectionPoint(REFIID iid, IConnectionPoint**
 }
 
 KORConnectionPoint& KORConnectableObject::AddConnectionPoint(REFIID iid) {
-  for (auto& p : points_)
+  for (auto& p : _points)
     if (p.iid == iid) return *p.point;
-  points_.push_back({iid, KORComPtr<KORConnectionPoint>(new KORConnectionPoint(this, iid))});
-  return *points_.back().point;
+  _points.push_back({iid, KORComPtr<KORConnectionPoint>(new KORConnectionPoint(this, iid))});
+  return *_points.back().point;
 }
 
 std::vector<KORFireResult> KORConnectableObject::Fire(REFIID iid, DISPID id, std::span<const KORVariant> args) {
-  for (auto& p : points_)
+  for (auto& p : _points)
     if (p.iid == iid) return p.point->Fire(id, args);
   return {};
 }

@@ -33,7 +33,7 @@ namespace {
 HRESULT KORDispatchDriver::CreateDispatch(REFCLSID clsid) {
   KORComPtr<IDispatch> object;
   HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(object.Out()));
-  if (SUCCEEDED(hr)) object_ = std::move(object);
+  if (SUCCEEDED(hr)) _object = std::move(object);
   return hr;
 }
 
@@ -61,11 +61,11 @@ HRESULT KORDispatchInvoke(IDispatch* object, DISPID id, WORD flags, std::span<co
 }
 
 KORVariant KORDispatchDriver::Invoke(DISPID id, WORD flags, std::span<const KORVariant> args) const {
-  if (!object_) throw KORAutomationError(E_POINTER, u"no automation object");
+  if (!_object) throw KORAutomationError(E_POINTER, u"no automation object");
   KORVariant result;
   EXCEPINFO info;
   UINT argError = ~0u;
-  const HRESULT hr = KORDispatchInvoke(object_.Get(), id, flags, args, &result, &info, &argError);
+  const HRESULT hr = KORDispatchInvoke(_object.Get(), id, flags, args, &result, &info, &argError);
   if (hr == DISP_E_EXCEPTION) ThrowException(info);
   KORClearExcepInfo(&info);
   if (FAILED(hr)) ThrowFailure(hr, id, argError, argError != ~0u);
@@ -73,11 +73,11 @@ KORVariant KORDispatchDriver::Invoke(DISPID id, WORD flags, std::span<const KORV
 }
 
 DISPID KORDispatchDriver::GetIDOfName(std::u16string_view name) const {
-  if (!object_) throw KORAutomationError(E_POINTER, u"no automation object");
+  if (!_object) throw KORAutomationError(E_POINTER, u"no automation object");
   std::u16string text(name);
   LPOLESTR names[] = {text.data()};
   DISPID id = DISPID_UNKNOWN;
-  const HRESULT hr = object_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+  const HRESULT hr = _object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
   if (FAILED(hr)) throw KORAutomationError(hr, u"unknown member name " + text);
   return id;
 }

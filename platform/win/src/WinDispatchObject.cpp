@@ -13,14 +13,14 @@ using namespace kor::win::detail;
 // ---- KORDispatchArgs ----
 
 bool KORDispatchArgs::IsMissing(std::size_t i) const {
-  return i >= values_.size() || (values_[i].vt == VT_ERROR && values_[i].scode == DISP_E_PARAMNOTFOUND);
+  return i >= _values.size() || (_values[i].vt == VT_ERROR && _values[i].scode == DISP_E_PARAMNOTFOUND);
 }
 
 template <class F>
 auto KORDispatchArgs::Read(std::size_t i, F read) const -> decltype(read(std::declval<const KORVariant&>())) {
-  if (i >= values_.size()) throw KORDispatchArgumentError{i, DISP_E_PARAMNOTFOUND};
+  if (i >= _values.size()) throw KORDispatchArgumentError{i, DISP_E_PARAMNOTFOUND};
   try {
-    return read(values_[i]);
+    return read(_values[i]);
   } catch (const KORAutomationError& e) {
     throw KORDispatchArgumentError{i, e.Code()};
   }
@@ -41,9 +41,9 @@ KORComPtr<IDispatch> KORDispatchArgs::Dispatch(std::size_t i) const {
 }
 
 void KORDispatchArgs::SetOut(std::size_t i, const KORVariant& value) const {
-  if (i >= originals_.size() || !(originals_[i]->vt & VT_BYREF))
+  if (i >= _originals.size() || !(_originals[i]->vt & VT_BYREF))
     throw KORDispatchArgumentError{i, DISP_E_TYPEMISMATCH};
-  VARIANT& target = *originals_[i];
+  VARIANT& target = *_originals[i];
   const VARTYPE type = target.vt & ~VT_BYREF;
   if (type == VT_VARIANT) {
     if (HRESULT hr = VariantCopy(target.pvarVal, &value); FAILED(hr)) throw KORDispatchArgumentError{i, hr};
@@ -70,7 +70,7 @@ void KORDispatchArgs::SetOut(std::size_t i, const KORVariant& value) const {
 // ---- KORDispatchObject ----
 
 KORDispatchObject::KORDispatchObject(std::u16string source, std::vector<IID> dispatchIids)
-    : source_(std::move(source)), dispatchIids_(std::move(dispatchIids)) {}
+    : _source(std::move(source)), _dispatchIids(std::move(dispatchIids)) {}
 
 KORDispatchObject::~KORDispatchObject() = default;
 
@@ -78,7 +78,7 @@ HRESULT KORDispatchObject::QueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
   if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
-      std::find(dispatchIids_.begin(), dispatchIids_.end(), iid) != dispatchIids_.end())
+      std::find(_dispatchIids.begin(), _dispatchIids.end(), iid) != _dispatchIids.end())
     *out = static_cast<IDispatch*>(this);
   else
     *out = QueryOtherInterface(iid);
@@ -87,10 +87,10 @@ HRESULT KORDispatchObject::QueryInterface(REFIID iid, void** out) {
   return S_OK;
 }
 
-ULONG KORDispatchObject::AddRef() { return ++refs_; }
+ULONG KORDispatchObject::AddRef() { return ++_refs; }
 
 ULONG KORDispatchObject::Release() {
-  const ULONG left = --refs_;
+  const ULONG left = --_refs;
   if (left == 0) delete this;
   return left;
 }
@@ -115,7 +115,7 @@ HRESULT KORDispatchObject::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LC
   ids[0] = DISPID_UNKNOWN;
   if (names[0]) {
     const std::u16string_view wanted(names[0]);
-    for (const auto& m : members_)
+    for (const auto& m : _members)
       if (EqualsIgnoreCase(m.name, wanted)) {
         ids[0] = m.id;
         break;
@@ -131,7 +131,7 @@ HRESULT KORDispatchObject::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LC
 }
 
 const KORDispatchMember* KORDispatchObject::Find(DISPID id, WORD flags) const {
-  for (const auto& m : members_)
+  for (const auto& m : _members)
     if (m.id == id && (m.kinds & flags)) return &m;
   return nullptr;
 }
@@ -140,7 +140,7 @@ HRESULT KORDispatchObject::Fail(const KORAutomationError& error, EXCEPINFO* exce
   if (exception) {
     KORClearExcepInfo(exception);
     exception->scode = FAILED(error.Code()) ? error.Code() : E_FAIL;
-    exception->bstrSource = KORBstr(error.Source().empty() ? std::u16string_view(source_) : error.Source()).Detach();
+    exception->bstrSource = KORBstr(error.Source().empty() ? std::u16string_view(_source) : error.Source()).Detach();
     exception->bstrDescription = KORBstr(error.Description()).Detach();
   }
   return DISP_E_EXCEPTION;
@@ -197,7 +197,7 @@ HRESULT KORDispatchObject::Invoke(DISPID member, REFIID, LCID, WORD flags, DISPP
   }
 }
 
-void KORDispatchObject::AddMember(KORDispatchMember member) { members_.push_back(std::move(member)); }
+void KORDispatchObject::AddMember(KORDispatchMember member) { _members.push_back(std::move(member)); }
 
 void KORDispatchObject::AddMethod(std::u16string name, DISPID id, UINT minArgs, UINT maxArgs,
                                   KORDispatchCallable call) {

@@ -55,7 +55,7 @@ struct FileActions {
 KORProcess& KORProcess::operator=(KORProcess&& other) noexcept {
   if (this != &other) {
     Kill();
-    pid_ = std::exchange(other.pid_, -1);
+    _pid = std::exchange(other._pid, -1);
   }
   return *this;
 }
@@ -64,7 +64,7 @@ KORProcess::~KORProcess() { Kill(); }
 
 HRESULT KORProcess::Start(const std::vector<std::string>& argv, const KORProcessOptions& options) {
   if (argv.empty() || argv[0].empty()) return E_INVALIDARG;
-  if (pid_ > 0) return E_UNEXPECTED;
+  if (_pid > 0) return E_UNEXPECTED;
   FileActions files;
   if (!options.workingDirectory.empty() &&
       posix_spawn_file_actions_addchdir_np(&files.actions, options.workingDirectory.c_str()) != 0)
@@ -88,27 +88,27 @@ HRESULT KORProcess::Start(const std::vector<std::string>& argv, const KORProcess
   pid_t pid = -1;
   const int error = posix_spawnp(&pid, args[0], &files.actions, nullptr, args.data(), envp.data());
   if (error != 0) return FromErrno(error);
-  pid_ = pid;
+  _pid = pid;
   // posix_spawn reports a failed chdir or open only as the child's exit code 127; the child is still ours.
   return S_OK;
 }
 
 HRESULT KORProcess::Wait(int* exitCode) {
-  if (pid_ <= 0) return E_UNEXPECTED;
+  if (_pid <= 0) return E_UNEXPECTED;
   int status = 0;
   pid_t done;
   do {
-    done = waitpid(pid_, &status, 0);
+    done = waitpid(_pid, &status, 0);
   } while (done < 0 && errno == EINTR);
   if (done < 0) return FromErrno(errno);
-  pid_ = -1;
+  _pid = -1;
   const int code = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
   if (exitCode) *exitCode = code;
   return S_OK;
 }
 
 HRESULT KORProcess::Kill() {
-  if (pid_ <= 0) return S_FALSE;
-  ::kill(pid_, SIGKILL);
+  if (_pid <= 0) return S_FALSE;
+  ::kill(_pid, SIGKILL);
   return Wait(nullptr);
 }

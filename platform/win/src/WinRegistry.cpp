@@ -283,20 +283,20 @@ class ScopedKey {
  public:
   ScopedKey(HKEY root, std::u16string_view subKey, bool create, REGSAM access) {
     const std::u16string path(subKey);
-    status_ = create ? RegCreateKeyEx(root, path.c_str(), 0, nullptr, 0, access, nullptr, &key_, nullptr)
-                     : RegOpenKeyEx(root, path.c_str(), 0, access, &key_);
+    _status = create ? RegCreateKeyEx(root, path.c_str(), 0, nullptr, 0, access, nullptr, &_key, nullptr)
+                     : RegOpenKeyEx(root, path.c_str(), 0, access, &_key);
   }
   ScopedKey(const ScopedKey&) = delete;
   ScopedKey& operator=(const ScopedKey&) = delete;
   ~ScopedKey() {
-    if (key_) RegCloseKey(key_);
+    if (_key) RegCloseKey(_key);
   }
-  LSTATUS Status() const { return status_; }
-  HKEY Get() const { return key_; }
+  LSTATUS Status() const { return _status; }
+  HKEY Get() const { return _key; }
 
  private:
-  HKEY key_ = nullptr;
-  LSTATUS status_;
+  HKEY _key = nullptr;
+  LSTATUS _status;
 };
 
 }  // namespace

@@ -569,12 +569,12 @@ DWORD SetNamedSecurityInfoW(LPCWSTR path, SE_OBJECT_TYPE type, SECURITY_INFORMAT
 
 KORThreadTokenGuard::KORThreadTokenGuard() {
   // Fails with ERROR_NO_TOKEN when the thread runs as the process: then there is nothing to keep.
-  OpenThreadToken(GetCurrentThread(), TOKEN_IMPERSONATE | TOKEN_QUERY, TRUE, &saved_);
+  OpenThreadToken(GetCurrentThread(), TOKEN_IMPERSONATE | TOKEN_QUERY, TRUE, &_saved);
 }
 
 KORThreadTokenGuard::~KORThreadTokenGuard() {
-  SetThreadToken(nullptr, saved_);  // a null token ends the impersonation
-  if (saved_) CloseHandle(saved_);
+  SetThreadToken(nullptr, _saved);  // a null token ends the impersonation
+  if (_saved) CloseHandle(_saved);
 }
 
 // ---- test hooks ----

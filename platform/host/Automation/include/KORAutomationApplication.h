@@ -38,8 +38,8 @@ class KORAutomationApplication : public KORBaseObject {
   KORAutomationApplication();
   ~KORAutomationApplication() override;
 
-  std::map<std::u16string, KORComPtr<IUnknown>> items_;  // keyed by the folded name
-  std::weak_ptr<KORDocument> active_;
+  std::map<std::u16string, KORComPtr<IUnknown>> _items;  // keyed by the folded name
+  std::weak_ptr<KORDocument> _active;
 };
 
 class KORApplicationFrame;

@@ -18,7 +18,7 @@ class KORAutomationDocument : public KORBaseObject {
   HRESULT get_Name(BSTR* out) override;
   HRESULT put_Name(BSTR name) override;
 
-  const KORDocumentRef& Document() const { return document_; }
+  const KORDocumentRef& Document() const { return _document; }
   // The document, refused with an automation error once it has left the session.
   const KORDocumentRef& InSession() const;
 
@@ -26,5 +26,5 @@ class KORAutomationDocument : public KORBaseObject {
   explicit KORAutomationDocument(KORDocumentRef document);
   ~KORAutomationDocument() override;
 
-  KORDocumentRef document_;
+  KORDocumentRef _document;
 };

@@ -18,5 +18,5 @@ class KORAutomationDrawing : public KORBaseObject {
   KORDrawingViewRef View(const KORDispatchArgs& args) const;
   KORDrawingTextRef Text(const KORDispatchArgs& args) const;
 
-  KORDocumentRef document_;
+  KORDocumentRef _document;
 };

@@ -18,5 +18,5 @@ class KORAutomationProduct : public KORBaseObject {
   KORAutomationProduct(KORDocumentRef document, KORVABase* parent);
   KORProduct& Product() const;
 
-  KORDocumentRef document_;
+  KORDocumentRef _document;
 };

@@ -20,15 +20,15 @@ class KORAutomationResolution : public KORBaseObject {
   // The object the expression resolves to (a reference is kept) and the recorder's two flags.
   HRESULT SetResolvedObject(KORVABase* object, int flag1, int flag2);
 
-  KORVABase* GetResolvedObject() const { return resolved_.get(); }
+  KORVABase* GetResolvedObject() const { return _resolved.get(); }
   // "app:GetItem(\"KORVtiVB\")" in the script language: the parent's own expression, the application
   // standing as `app`.
   KORUnicodeString GetExpression() const;
 
  private:
-  KORVABase_var from_;
-  KORUnicodeString method_;
-  std::vector<KORUnicodeString> arguments_;  // as written in the expression
-  KORVABase_var resolved_;
-  int resolvedFlags_[2] = {0, 0};
+  KORVABase_var _from;
+  KORUnicodeString _method;
+  std::vector<KORUnicodeString> _arguments;  // as written in the expression
+  KORVABase_var _resolved;
+  int _resolvedFlags[2] = {0, 0};
 };

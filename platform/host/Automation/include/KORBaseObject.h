@@ -30,8 +30,8 @@ class KORBaseObject : public KORVABase, public KORDispatchObject {
   HRESULT GetItem(BSTR name, IDispatch** out) override;
 
   IDispatch* AsDispatch() { return this; }
-  const KORUnicodeString& GetName() const { return name_; }
-  void SetName(KORUnicodeString name) { name_ = std::move(name); }
+  const KORUnicodeString& GetName() const { return _name; }
+  void SetName(KORUnicodeString name) { _name = std::move(name); }
 
  protected:
   // The name is also the source of the exception records its members raise; the parent is held.
@@ -48,8 +48,8 @@ class KORBaseObject : public KORVABase, public KORDispatchObject {
                             std::function<KORParameterList&()> list);
 
  private:
-  KORUnicodeString name_;
-  KORVABase_var parent_;
+  KORUnicodeString _name;
+  KORVABase_var _parent;
 };
 
 // The value of an object for an automation result: its IDispatch (a reference added), or VT_EMPTY for null.

@@ -35,8 +35,8 @@ class KORScriptEngine {
   KORScriptEngine(const KORScriptEngine&) = delete;
   KORScriptEngine& operator=(const KORScriptEngine&) = delete;
 
-  lua_State* State() const { return state_.get(); }
-  std::ostream& Output() const { return output_; }
+  lua_State* State() const { return _state.get(); }
+  std::ostream& Output() const { return _output; }
 
   // A global the scripts see; null clears it.
   void SetGlobalObject(const std::string& name, IUnknown* object);
@@ -47,7 +47,7 @@ class KORScriptEngine {
   // Runs text as a chunk of that name (the name appears in messages as the file).
   bool RunString(std::string_view code, const std::string& chunkName);
 
-  const KORScriptFailure& LastFailure() const { return failure_; }
+  const KORScriptFailure& LastFailure() const { return _failure; }
 
  private:
   struct Closer {
@@ -56,7 +56,7 @@ class KORScriptEngine {
   bool Run(int loadStatus, int argCount);
   void RecordLoadFailure();
 
-  std::ostream& output_;
-  std::unique_ptr<lua_State, Closer> state_;
-  KORScriptFailure failure_;
+  std::ostream& _output;
+  std::unique_ptr<lua_State, Closer> _state;
+  KORScriptFailure _failure;
 };

@@ -16,10 +16,10 @@ class KORScriptManager {
   HRESULT GetResolutionFactory(KORResolutionFactory** out);
 
   // How many resolutions were made (the recorder's activity).
-  int ResolutionCount() const { return made_; }
+  int ResolutionCount() const { return _made; }
 
  private:
   friend class KORResolutionFactory;
-  KORResolutionFactory factory_;
-  int made_ = 0;
+  KORResolutionFactory _factory;
+  int _made = 0;
 };

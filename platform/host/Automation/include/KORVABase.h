@@ -39,14 +39,14 @@ class KORAutomationCallHooks {
 // Brackets one forwarded call: the after-call hook runs on every way out, exceptions included.
 class KORAutomationCallBracket {
  public:
-  KORAutomationCallBracket(const KORBaseUnknown* object, int methodIndex) : object_(object), index_(methodIndex) {
-    KORAutomationCallHooks::BeforeCall(object_, index_);
+  KORAutomationCallBracket(const KORBaseUnknown* object, int methodIndex) : _object(object), _index(methodIndex) {
+    KORAutomationCallHooks::BeforeCall(_object, _index);
   }
-  ~KORAutomationCallBracket() { KORAutomationCallHooks::AfterCall(object_, index_); }
+  ~KORAutomationCallBracket() { KORAutomationCallHooks::AfterCall(_object, _index); }
   KORAutomationCallBracket(const KORAutomationCallBracket&) = delete;
   KORAutomationCallBracket& operator=(const KORAutomationCallBracket&) = delete;
 
  private:
-  const KORBaseUnknown* object_;
-  int index_;
+  const KORBaseUnknown* _object;
+  int _index;
 };

@@ -39,7 +39,7 @@ KORAutomationApplication* KORAutomationApplication::Get() {
 
 void KORAutomationApplication::Reset() {
   if (KORAutomationApplication* application = std::exchange(Instance(), nullptr)) {
-    application->items_.clear();
+    application->_items.clear();
     application->Release();
   }
 }
@@ -65,7 +65,7 @@ HRESULT KORAutomationApplication::GetItem(BSTR name, IDispatch** out) {
   *out = nullptr;
   const KORUnicodeString itemName = KORUnicodeString::BuildFromBSTR(name);
   if (itemName.Std().empty()) return E_INVALIDARG;
-  if (auto found = items_.find(Fold(itemName)); found != items_.end()) {
+  if (auto found = _items.find(Fold(itemName)); found != _items.end()) {
     KORComPtr<IDispatch> dispatch = KORComPtr<IDispatch>::Query(found->second.Get(), IID_IDispatch);
     if (!dispatch) return E_NOINTERFACE;
     *out = dispatch.CopyOut();
@@ -79,7 +79,7 @@ HRESULT KORAutomationApplication::GetItem(BSTR name, IDispatch** out) {
 
 HRESULT KORAutomationApplication::SetActiveDocument(const KORDocumentRef& document) {
   if (!document) return E_INVALIDARG;
-  active_ = document;
+  _active = document;
   KORApplicationFrame* frame = KORApplicationFrame::GetFrame();
   if (!frame) return S_OK;
   KORFrmEditorRef editor;
@@ -89,12 +89,12 @@ HRESULT KORAutomationApplication::SetActiveDocument(const KORDocumentRef& docume
 
 HRESULT KORAutomationApplication::RegisterItem(const KORUnicodeString& name, IUnknown* object) {
   if (name.Std().empty() || !object) return E_INVALIDARG;
-  items_[Fold(name)] = KORComPtr<IUnknown>(object);
+  _items[Fold(name)] = KORComPtr<IUnknown>(object);
   return S_OK;
 }
 
 HRESULT KORAutomationApplication::UnregisterItem(const KORUnicodeString& name) {
-  return items_.erase(Fold(name)) ? S_OK : S_FALSE;
+  return _items.erase(Fold(name)) ? S_OK : S_FALSE;
 }
 
 KORDocumentRef KORAutomationApplication::GetActiveDocument() const {
@@ -105,7 +105,7 @@ KORDocumentRef KORAutomationApplication::GetActiveDocument() const {
     if (KORFrmEditorRef editor = frame->GetCurrentEditor())
       if (KORDocumentRef document = editor->GetDocument(); document && session->Contains(document)) return document;
   }
-  if (KORDocumentRef active = active_.lock(); active && session->Contains(active)) return active;
+  if (KORDocumentRef active = _active.lock(); active && session->Contains(active)) return active;
   const auto& documents = session->GetDocuments();
   return documents.empty() ? nullptr : documents.back();
 }

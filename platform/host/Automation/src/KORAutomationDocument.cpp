@@ -69,24 +69,24 @@ KORDocumentRef KORAutomationDocument::DocumentOf(IUnknown* object) {
   KORBaseUnknown_var held;
   held.Attach(static_cast<KORBaseUnknown*>(base));
   auto* document = dynamic_cast<KORAutomationDocument*>(held->GetImpl());
-  return document ? document->document_ : nullptr;
+  return document ? document->_document : nullptr;
 }
 
 KORAutomationDocument::KORAutomationDocument(KORDocumentRef document)
     : KORBaseObject(KORUnicodeString::FromUTF8(document->GetDisplayName()), KORAutomationDocuments::Make().get()),
-      document_(std::move(document)) {
-  Live()[document_.get()] = this;
+      _document(std::move(document)) {
+  Live()[_document.get()] = this;
   AddGetter(u"FullName", kFullNameId, [this](const KORDispatchArgs&) {
-    return KORVariant(Wide(document_->GetPhysicalPath()));
+    return KORVariant(Wide(_document->GetPhysicalPath()));
   });
   AddGetter(u"Path", kPathId, [this](const KORDispatchArgs&) {
-    return KORVariant(Wide(std::filesystem::path(document_->GetPhysicalPath()).parent_path().string()));
+    return KORVariant(Wide(std::filesystem::path(_document->GetPhysicalPath()).parent_path().string()));
   });
-  AddGetter(u"Type", kTypeId, [this](const KORDispatchArgs&) { return KORVariant(Wide(document_->GetType())); });
-  AddGetter(u"Saved", kSavedId, [this](const KORDispatchArgs&) { return KORVariant(!document_->IsModified()); });
-  AddGetter(u"ReadOnly", kReadOnlyId, [this](const KORDispatchArgs&) { return KORVariant(document_->IsReadOnly()); });
+  AddGetter(u"Type", kTypeId, [this](const KORDispatchArgs&) { return KORVariant(Wide(_document->GetType())); });
+  AddGetter(u"Saved", kSavedId, [this](const KORDispatchArgs&) { return KORVariant(!_document->IsModified()); });
+  AddGetter(u"ReadOnly", kReadOnlyId, [this](const KORDispatchArgs&) { return KORVariant(_document->IsReadOnly()); });
   AddMethod(u"Save", kSaveId, 0, 0, [this](const KORDispatchArgs&) {
-    kor_automation::CheckDocumentService(KORDocumentServices::Save(InSession()), "cannot save " + document_->GetDisplayName());
+    kor_automation::CheckDocumentService(KORDocumentServices::Save(InSession()), "cannot save " + _document->GetDisplayName());
     return KORVariant();
   });
   AddMethod(u"SaveAs", kSaveAsId, 1, 2, [this](const KORDispatchArgs& args) {
@@ -96,11 +96,11 @@ KORAutomationDocument::KORAutomationDocument(KORDocumentRef document)
     return KORVariant();
   });
   AddMethod(u"Close", kCloseId, 0, 0, [this](const KORDispatchArgs&) {
-    kor_automation::CheckDocumentService(KORDocumentServices::Remove(InSession()), "cannot close " + document_->GetDisplayName());
+    kor_automation::CheckDocumentService(KORDocumentServices::Remove(InSession()), "cannot close " + _document->GetDisplayName());
     return KORVariant();
   });
   AddMethod(u"Activate", kActivateId, 0, 0, [this](const KORDispatchArgs&) {
-    Check(KORAutomationApplication::Get()->SetActiveDocument(InSession()), "cannot activate " + document_->GetDisplayName());
+    Check(KORAutomationApplication::Get()->SetActiveDocument(InSession()), "cannot activate " + _document->GetDisplayName());
     return KORVariant();
   });
   AddGetter(u"Product", kProductId, [this](const KORDispatchArgs&) {
@@ -116,10 +116,10 @@ KORAutomationDocument::KORAutomationDocument(KORDocumentRef document)
   // A property the document does not have reads as nothing.
   AddMethod(u"GetProperty", kGetPropertyId, 1, 1, [this](const KORDispatchArgs& args) {
     std::string value;
-    if (FAILED(document_->GetDocProperty(Narrow(args.String(0)), value))) return KORVariant();
+    if (FAILED(_document->GetDocProperty(Narrow(args.String(0)), value))) return KORVariant();
     return KORVariant(Wide(value));
   });
-  AddGetter(u"Pointed", kPointedId, [this](const KORDispatchArgs&) { return Texts(document_->GetPointedPaths()); });
+  AddGetter(u"Pointed", kPointedId, [this](const KORDispatchArgs&) { return Texts(_document->GetPointedPaths()); });
   AddNamedValueMembers(u"Parameters", u"Parameter", kParametersId, [this]() -> KORParameterList& {
     return InSession()->Parameters();
   });
@@ -129,14 +129,14 @@ KORAutomationDocument::KORAutomationDocument(KORDocumentRef document)
   });
 }
 
-KORAutomationDocument::~KORAutomationDocument() { Live().erase(document_.get()); }
+KORAutomationDocument::~KORAutomationDocument() { Live().erase(_document.get()); }
 
-const KORDocumentRef& KORAutomationDocument::InSession() const { return kor_automation::RequireInSession(document_); }
+const KORDocumentRef& KORAutomationDocument::InSession() const { return kor_automation::RequireInSession(_document); }
 
 // The name of a document is its file's (or its default name until saved).
 HRESULT KORAutomationDocument::get_Name(BSTR* out) {
   if (!out) return E_POINTER;
-  *out = KORUnicodeString::FromUTF8(document_->GetDisplayName()).ConvertToBSTR();
+  *out = KORUnicodeString::FromUTF8(_document->GetDisplayName()).ConvertToBSTR();
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 

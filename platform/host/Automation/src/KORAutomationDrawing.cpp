@@ -48,8 +48,8 @@ KORComPtr<IDispatch> KORAutomationDrawing::For(const KORDocumentRef& document, K
 }
 
 KORDrawing& KORAutomationDrawing::Drawing() const {
-  KORDrawing* drawing = kor_automation::RequireInSession(document_)->GetDrawing();
-  if (!drawing) throw KORAutomationError(E_FAIL, Wide(document_->GetDisplayName() + " is no drawing"));
+  KORDrawing* drawing = kor_automation::RequireInSession(_document)->GetDrawing();
+  if (!drawing) throw KORAutomationError(E_FAIL, Wide(_document->GetDisplayName() + " is no drawing"));
   return *drawing;
 }
 
@@ -76,7 +76,7 @@ KORDrawingTextRef KORAutomationDrawing::Text(const KORDispatchArgs& args) const 
 }
 
 KORAutomationDrawing::KORAutomationDrawing(KORDocumentRef document, KORVABase* parent)
-    : KORBaseObject("Drawing", parent), document_(std::move(document)) {
+    : KORBaseObject("Drawing", parent), _document(std::move(document)) {
   AddGetter(u"Sheets", kSheetsId, [this](const KORDispatchArgs&) { return Names(Drawing().GetSheets()); });
   AddMethod(u"AddSheet", kAddSheetId, 1, 1, [this](const KORDispatchArgs& args) {
     KORDrawingSheetRef sheet;

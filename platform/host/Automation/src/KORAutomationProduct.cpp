@@ -39,13 +39,13 @@ KORComPtr<IDispatch> KORAutomationProduct::For(const KORDocumentRef& document, K
 }
 
 KORProduct& KORAutomationProduct::Product() const {
-  KORProduct* product = kor_automation::RequireInSession(document_)->GetRootProduct();
-  if (!product) throw KORAutomationError(E_FAIL, Wide(document_->GetDisplayName() + " has no product"));
+  KORProduct* product = kor_automation::RequireInSession(_document)->GetRootProduct();
+  if (!product) throw KORAutomationError(E_FAIL, Wide(_document->GetDisplayName() + " has no product"));
   return *product;
 }
 
 KORAutomationProduct::KORAutomationProduct(KORDocumentRef document, KORVABase* parent)
-    : KORBaseObject("Product", parent), document_(std::move(document)) {
+    : KORBaseObject("Product", parent), _document(std::move(document)) {
   struct Text {
     const char16_t* name;
     DISPID id;

@@ -23,41 +23,41 @@ KORUnicodeString Quoted(const KORUnicodeString& text) {
 
 KORAutomationResolution::KORAutomationResolution() : KORBaseObject("Resolution") {
   AddGetter(u"Expression", kExpressionId, [this](const KORDispatchArgs&) { return KORVariant(GetExpression().Std()); });
-  AddGetter(u"Resolved", kResolvedId, [this](const KORDispatchArgs&) { return KORDispatchValue(resolved_.get()); });
+  AddGetter(u"Resolved", kResolvedId, [this](const KORDispatchArgs&) { return KORDispatchValue(_resolved.get()); });
 }
 
 HRESULT KORAutomationResolution::SetParent(KORVABase* parent) {
-  from_ = parent;
+  _from = parent;
   return S_OK;
 }
 
 HRESULT KORAutomationResolution::SetMethodName(const KORUnicodeString& method) {
   if (method.Std().empty()) return E_INVALIDARG;
-  method_ = method;
+  _method = method;
   return S_OK;
 }
 
 HRESULT KORAutomationResolution::AddStringArgument(const KORUnicodeString& text, int, int) {
-  arguments_.push_back(Quoted(text));
+  _arguments.push_back(Quoted(text));
   return S_OK;
 }
 
 HRESULT KORAutomationResolution::AddNumberArgument(long long value) {
-  arguments_.push_back(KORUnicodeString::BuildFromNum(value));
+  _arguments.push_back(KORUnicodeString::BuildFromNum(value));
   return S_OK;
 }
 
 HRESULT KORAutomationResolution::SetResolvedObject(KORVABase* object, int flag1, int flag2) {
   if (!object) return E_INVALIDARG;
-  resolved_ = object;
-  resolvedFlags_[0] = flag1;
-  resolvedFlags_[1] = flag2;
+  _resolved = object;
+  _resolvedFlags[0] = flag1;
+  _resolvedFlags[1] = flag2;
   return S_OK;
 }
 
 KORUnicodeString KORAutomationResolution::GetExpression() const {
   std::u16string expression;
-  KORVABase_var from = from_;
+  KORVABase_var from = _from;
   if (!from || from == KORVABase_var(KORAutomationApplication::Get())) {
     expression = u"app";
   } else if (auto* resolution = dynamic_cast<KORAutomationResolution*>(from->GetImpl())) {
@@ -66,9 +66,9 @@ KORUnicodeString KORAutomationResolution::GetExpression() const {
     KORBstr name;
     if (SUCCEEDED(from->get_Name(name.Out()))) expression = name.View();
   }
-  if (method_.Std().empty()) return KORUnicodeString(expression);
-  expression += u":" + method_.Std() + u"(";
-  for (std::size_t i = 0; i < arguments_.size(); ++i) expression += (i ? u", " : u"") + arguments_[i].Std();
+  if (_method.Std().empty()) return KORUnicodeString(expression);
+  expression += u":" + _method.Std() + u"(";
+  for (std::size_t i = 0; i < _arguments.size(); ++i) expression += (i ? u", " : u"") + _arguments[i].Std();
   expression += u")";
   return KORUnicodeString(expression);
 }

@@ -108,7 +108,7 @@ std::vector<KORVariant> KORReadVariantArray(const VARIANT& value) {
 }
 
 KORBaseObject::KORBaseObject(KORUnicodeString name, KORVABase* parent)
-    : KORDispatchObject(name.Std()), name_(std::move(name)), parent_(parent) {
+    : KORDispatchObject(name.Std()), _name(std::move(name)), _parent(parent) {
   AddGetter(u"Application", kApplicationId, [this](const KORDispatchArgs&) {
     KORVABase* application = nullptr;
     const HRESULT hr = get_Application(&application);
@@ -160,20 +160,20 @@ HRESULT KORBaseObject::get_Application(KORVABase** out) {
 
 HRESULT KORBaseObject::get_Parent(KORVABase** out) {
   if (!out) return E_POINTER;
-  if (!parent_) return get_Application(out);
-  parent_->AddRef();
-  *out = parent_.get();
+  if (!_parent) return get_Application(out);
+  _parent->AddRef();
+  *out = _parent.get();
   return S_OK;
 }
 
 HRESULT KORBaseObject::get_Name(BSTR* out) {
   if (!out) return E_POINTER;
-  *out = name_.ConvertToBSTR();
+  *out = _name.ConvertToBSTR();
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT KORBaseObject::put_Name(BSTR name) {
-  name_ = KORUnicodeString::BuildFromBSTR(name);
+  _name = KORUnicodeString::BuildFromBSTR(name);
   return S_OK;
 }
 

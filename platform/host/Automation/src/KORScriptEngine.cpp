@@ -122,12 +122,12 @@ lua_Integer FieldInteger(lua_State* L, int table, const char* field) {
 
 void KORScriptEngine::Closer::operator()(lua_State* L) const { lua_close(L); }
 
-KORScriptEngine::KORScriptEngine(std::ostream& output) : output_(output), state_(luaL_newstate()) {
-  lua_State* L = state_.get();
+KORScriptEngine::KORScriptEngine(std::ostream& output) : _output(output), _state(luaL_newstate()) {
+  lua_State* L = _state.get();
   if (!L) throw std::bad_alloc();
   luaL_openlibs(L);
   KORLuaOpenAutomation(L);
-  lua_pushlightuserdata(L, &output_);
+  lua_pushlightuserdata(L, &_output);
   lua_pushvalue(L, -1);
   lua_setfield(L, LUA_REGISTRYINDEX, kEngineKey);
   lua_pushcclosure(L, Print, 1);
@@ -145,13 +145,13 @@ KORScriptEngine::KORScriptEngine(std::ostream& output) : output_(output), state_
 KORScriptEngine::~KORScriptEngine() = default;
 
 void KORScriptEngine::SetGlobalObject(const std::string& name, IUnknown* object) {
-  lua_State* L = state_.get();
+  lua_State* L = _state.get();
   KORLuaPushObject(L, object);
   lua_setglobal(L, name.c_str());
 }
 
 bool KORScriptEngine::RunFile(const std::string& path, const std::vector<std::string>& args) {
-  lua_State* L = state_.get();
+  lua_State* L = _state.get();
   lua_createtable(L, static_cast<int>(args.size()), 1);
   lua_pushstring(L, path.c_str());
   lua_rawseti(L, -2, 0);
@@ -179,14 +179,14 @@ bool KORScriptEngine::RunFile(const std::string& path, const std::vector<std::st
 }
 
 bool KORScriptEngine::RunString(std::string_view code, const std::string& chunkName) {
-  lua_State* L = state_.get();
+  lua_State* L = _state.get();
   const std::string name = "=" + chunkName;
   return Run(luaL_loadbufferx(L, code.data(), code.size(), name.c_str(), "t"), 0);
 }
 
 bool KORScriptEngine::Run(int loadStatus, int argCount) {
-  lua_State* L = state_.get();
-  failure_ = {};
+  lua_State* L = _state.get();
+  _failure = {};
   if (loadStatus != LUA_OK) {
     RecordLoadFailure();
     return false;
@@ -201,19 +201,19 @@ bool KORScriptEngine::Run(int loadStatus, int argCount) {
   }
   const int report = lua_gettop(L);
   if (IsExit(L, report)) {
-    failure_.exited = true;
-    failure_.exitStatus = static_cast<int>(FieldInteger(L, report, "status"));
-    failure_.message = "os.exit(" + std::to_string(failure_.exitStatus) + ")";
+    _failure.exited = true;
+    _failure.exitStatus = static_cast<int>(FieldInteger(L, report, "status"));
+    _failure.message = "os.exit(" + std::to_string(_failure.exitStatus) + ")";
   } else if (lua_type(L, report) == LUA_TTABLE) {
-    failure_.message = FieldText(L, report, "message");
-    failure_.file = FieldText(L, report, "file");
-    failure_.line = static_cast<int>(FieldInteger(L, report, "line"));
-    failure_.code = static_cast<HRESULT>(static_cast<std::uint32_t>(FieldInteger(L, report, "code")));
-    failure_.traceback = FieldText(L, report, "traceback");
+    _failure.message = FieldText(L, report, "message");
+    _failure.file = FieldText(L, report, "file");
+    _failure.line = static_cast<int>(FieldInteger(L, report, "line"));
+    _failure.code = static_cast<HRESULT>(static_cast<std::uint32_t>(FieldInteger(L, report, "code")));
+    _failure.traceback = FieldText(L, report, "traceback");
   } else {
     // The handler itself failed (out of memory): only the raw value is left.
     const char* text = lua_tostring(L, report);
-    failure_.message = text ? text : "script failed";
+    _failure.message = text ? text : "script failed";
   }
   lua_settop(L, chunk - 1);
   return false;
@@ -221,21 +221,21 @@ bool KORScriptEngine::Run(int loadStatus, int argCount) {
 
 // A chunk that does not load: the parser's message reads "file:line: why".
 void KORScriptEngine::RecordLoadFailure() {
-  lua_State* L = state_.get();
+  lua_State* L = _state.get();
   const char* text = lua_tostring(L, -1);
-  failure_.message = text ? text : "script could not be loaded";
+  _failure.message = text ? text : "script could not be loaded";
   lua_pop(L, 1);
   // "path:12: ..." — the path may itself hold colons, so the line is the last number between colons
   // before the text.
-  const std::string& m = failure_.message;
+  const std::string& m = _failure.message;
   for (std::size_t colon = m.find(':'); colon != std::string::npos; colon = m.find(':', colon + 1)) {
     const std::size_t next = m.find(':', colon + 1);
     if (next == std::string::npos) break;
     int line = 0;
     auto [end, error] = std::from_chars(m.data() + colon + 1, m.data() + next, line);
     if (error == std::errc() && end == m.data() + next && line > 0) {
-      failure_.file = m.substr(0, colon);
-      failure_.line = line;
+      _failure.file = m.substr(0, colon);
+      _failure.line = line;
       break;
     }
   }

@@ -6,7 +6,7 @@ HRESULT KORResolutionFactory::CreateResolution(KORAutomationResolution** out) {
   *out = KORObjectAllocator::New<KORAutomationResolution>();
   if (!*out) return E_OUTOFMEMORY;
   KORScriptManager* manager = nullptr;
-  if (SUCCEEDED(KORScriptManager::Get(&manager))) ++manager->made_;
+  if (SUCCEEDED(KORScriptManager::Get(&manager))) ++manager->_made;
   return S_OK;
 }
 
@@ -19,6 +19,6 @@ HRESULT KORScriptManager::Get(KORScriptManager** out) {
 
 HRESULT KORScriptManager::GetResolutionFactory(KORResolutionFactory** out) {
   if (!out) return E_POINTER;
-  *out = &factory_;
+  *out = &_factory;
   return S_OK;
 }

@@ -64,7 +64,7 @@ class KORBaseUnknown : public IUnknown {
   void SetLateType(std::string lateType);
 
   // For an extension: the host object it extends; null otherwise.
-  KORBaseUnknown* GetExtendedObject() const { return extended_; }
+  KORBaseUnknown* GetExtendedObject() const { return _extended; }
 
   // The per-object callback manager, made on first use and destroyed with the object; asked of an adapter
   // or an extension, it is the manager of the object they stand for.
@@ -78,17 +78,17 @@ class KORBaseUnknown : public IUnknown {
   // The extension of the given class this object holds, made on first call; null when it cannot be made.
   KORBaseUnknown* GetExtension(const KORMetaClass& extensionClass);
 
-  ULONG GetRefCount() const { return refCount_; }
+  ULONG GetRefCount() const { return _refCount; }
 
  private:
   struct Attachments;
   void DropAttachments();
 
-  ULONG refCount_ = 1;
-  bool destroying_ = false;
-  std::string lateType_;
-  KORBaseUnknown* extended_ = nullptr;
-  std::unique_ptr<Attachments> attachments_;
+  ULONG _refCount = 1;
+  bool _destroying = false;
+  std::string _lateType;
+  KORBaseUnknown* _extended = nullptr;
+  std::unique_ptr<Attachments> _attachments;
 };
 
 namespace kor_detail {

@@ -25,7 +25,7 @@ class KORCallbackManager {
  public:
   using Callback = std::function<void(KORBaseUnknown* publisher, KORNotification* notification)>;
 
-  explicit KORCallbackManager(KORBaseUnknown* publisher) : publisher_(publisher) {}
+  explicit KORCallbackManager(KORBaseUnknown* publisher) : _publisher(publisher) {}
   ~KORCallbackManager();
   KORCallbackManager(const KORCallbackManager&) = delete;
   KORCallbackManager& operator=(const KORCallbackManager&) = delete;
@@ -42,7 +42,7 @@ class KORCallbackManager {
   int DispatchCallbacks(KORNotification* notification);
 
   int CountCallbacks() const;
-  KORBaseUnknown* GetPublisher() const { return publisher_; }
+  KORBaseUnknown* GetPublisher() const { return _publisher; }
 
  private:
   struct Subscription {
@@ -51,7 +51,7 @@ class KORCallbackManager {
     Callback callback;
     KORCallbackOwner* owner;
   };
-  KORBaseUnknown* publisher_;
-  std::vector<Subscription> subscriptions_;
-  KORCallbackId nextId_ = 1;
+  KORBaseUnknown* _publisher;
+  std::vector<Subscription> _subscriptions;
+  KORCallbackId _nextId = 1;
 };

@@ -64,9 +64,9 @@ class KORDictionaryOwnerScope {
   KORDictionaryOwnerScope& operator=(const KORDictionaryOwnerScope&) = delete;
 
  private:
-  std::string library_;
-  std::string framework_;
-  KORDictionaryOwnerScope* previous_;
+  std::string _library;
+  std::string _framework;
+  KORDictionaryOwnerScope* _previous;
   friend struct KORDictionaryAccess;
 };
 

@@ -40,7 +40,7 @@ class KOREventSubscriber : public KORBaseUnknown, private KORCallbackOwner {
   // Removes this subscriber's callbacks on one object (all, or those for one notification class).
   int RemoveCallbacksOn(KORBaseUnknown* object, std::string_view notificationClass = {});
   int RemoveAllCallbacks();
-  int CountCallbacks() const { return static_cast<int>(held_.size()); }
+  int CountCallbacks() const { return static_cast<int>(_held.size()); }
 
  private:
   using MemberKey = std::array<unsigned char, 2 * sizeof(void*)>;
@@ -55,5 +55,5 @@ class KOREventSubscriber : public KORBaseUnknown, private KORCallbackOwner {
                           void* clientData, KORCallbackManager::Callback callback);
   void OnCallbackManagerGone(KORCallbackManager& manager) override;
 
-  std::vector<Held> held_;
+  std::vector<Held> _held;
 };

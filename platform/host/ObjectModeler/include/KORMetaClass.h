@@ -44,44 +44,44 @@ class KORMetaClass {
   // The identifier of the meta-class class itself, as interface identifier entries carry it.
   static const IID& ClassId();
 
-  const std::string& GetClassName() const { return className_; }
-  KORClassKind GetKind() const { return kind_; }
-  bool IsExtension() const { return kind_ == KORDataExtension || kind_ == KORCodeExtension; }
-  const KORMetaClass* GetBaseMetaObject() const { return base_; }
+  const std::string& GetClassName() const { return _className; }
+  KORClassKind GetKind() const { return _kind; }
+  bool IsExtension() const { return _kind == KORDataExtension || _kind == KORCodeExtension; }
+  const KORMetaClass* GetBaseMetaObject() const { return _base; }
 
   // The late type as it was registered ("KORNull" included), and whether it names a type at all.
-  const std::string& GetLateType() const { return lateType_; }
+  const std::string& GetLateType() const { return _lateType; }
   bool HasLateType() const;
   static bool IsNoType(std::string_view typeName);
 
   // Extra types an extension extends besides its late type, in the order they were added.
   void SetExtensionOf(const KORMetaClass& type);
   void SetExtensionOf(std::string_view typeName);
-  const std::vector<std::string>& GetFurtherExtendedTypes() const { return furtherTypes_; }
+  const std::vector<std::string>& GetFurtherExtendedTypes() const { return _furtherTypes; }
   bool Extends(std::string_view typeName) const;
 
-  const std::string& GetFWname() const { return framework_; }
-  void SetFWname(std::string framework) { framework_ = std::move(framework); }
+  const std::string& GetFWname() const { return _framework; }
+  void SetFWname(std::string framework) { _framework = std::move(framework); }
 
   // Interfaces only: the identifier; GUID_NULL for classes.
-  const IID& GetIID() const { return iid_; }
-  bool IsInterface() const { return kind_ == KORInterface; }
+  const IID& GetIID() const { return _iid; }
+  bool IsInterface() const { return _kind == KORInterface; }
 
   // Kind-of tests along the base chain: by class name, or (interfaces) by identifier.
   bool IsAKindOf(std::string_view className) const;
   bool IsAKindOf(const IID& iid) const;
 
   // How the host makes an instance of an extension class when an object first needs it.
-  void SetInstanceFactory(KORObjectFactory factory) { factory_ = factory; }
-  KORObjectFactory GetInstanceFactory() const { return factory_; }
+  void SetInstanceFactory(KORObjectFactory factory) { _factory = factory; }
+  KORObjectFactory GetInstanceFactory() const { return _factory; }
 
  private:
-  std::string className_;
-  KORClassKind kind_;
-  const KORMetaClass* base_;
-  std::string lateType_;
-  std::vector<std::string> furtherTypes_;
-  std::string framework_;
-  IID iid_{};
-  KORObjectFactory factory_ = nullptr;
+  std::string _className;
+  KORClassKind _kind;
+  const KORMetaClass* _base;
+  std::string _lateType;
+  std::vector<std::string> _furtherTypes;
+  std::string _framework;
+  IID _iid{};
+  KORObjectFactory _factory = nullptr;
 };

@@ -32,13 +32,13 @@ class KORModuleLoader {
   void UnloadAll();
 
   bool IsLoaded(std::string_view moduleName) const;
-  const std::vector<Module>& Modules() const { return modules_; }
-  const std::string& LastError() const { return lastError_; }
+  const std::vector<Module>& Modules() const { return _modules; }
+  const std::string& LastError() const { return _lastError; }
 
   static std::string ModuleNameOf(std::string_view path);
   static std::string LibraryFileName(std::string_view moduleName);
 
  private:
-  std::vector<Module> modules_;
-  std::string lastError_;
+  std::vector<Module> _modules;
+  std::string _lastError;
 };

@@ -25,11 +25,11 @@ class KORAllocationFailureScope {
   KORAllocationFailureScope(const KORAllocationFailureScope&) = delete;
   KORAllocationFailureScope& operator=(const KORAllocationFailureScope&) = delete;
 
-  int Refused() const { return refused_; }
+  int Refused() const { return _refused; }
 
  private:
   friend class KORObjectAllocator;
-  int remaining_;
-  int refused_ = 0;
-  KORAllocationFailureScope* previous_;
+  int _remaining;
+  int _refused = 0;
+  KORAllocationFailureScope* _previous;
 };

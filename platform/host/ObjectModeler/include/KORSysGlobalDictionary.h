@@ -18,10 +18,10 @@ class KORSysGlobalDictionary {
   bool Contains(std::string_view name) const;
   // S_OK when removed, S_FALSE when there was nothing of that name.
   HRESULT Remove(std::string_view name);
-  int Size() const { return static_cast<int>(objects_.size()); }
+  int Size() const { return static_cast<int>(_objects.size()); }
   // Empties the table; tests use it between cases.
-  void Reset() { objects_.clear(); }
+  void Reset() { _objects.clear(); }
 
  private:
-  std::map<std::string, KORBaseUnknown_var, std::less<>> objects_;
+  std::map<std::string, KORBaseUnknown_var, std::less<>> _objects;
 };

@@ -12,19 +12,19 @@
 template <class I, class Impl>
 class KORTieBase : public I {
  public:
-  explicit KORTieBase(Impl* impl) : impl_(impl) {}
+  explicit KORTieBase(Impl* impl) : _impl(impl) {}
 
-  HRESULT QueryInterface(REFIID iid, void** out) override { return impl_->QueryInterface(iid, out); }
-  ULONG AddRef() override { return impl_->AddRef(); }
-  ULONG Release() override { return impl_->Release(); }
-  KORMetaClass* GetMetaObject() const override { return impl_->GetMetaObject(); }
-  KORBaseUnknown* GetImpl() const override { return impl_; }
+  HRESULT QueryInterface(REFIID iid, void** out) override { return _impl->QueryInterface(iid, out); }
+  ULONG AddRef() override { return _impl->AddRef(); }
+  ULONG Release() override { return _impl->Release(); }
+  KORMetaClass* GetMetaObject() const override { return _impl->GetMetaObject(); }
+  KORBaseUnknown* GetImpl() const override { return _impl; }
 
  protected:
-  Impl* Target() const { return impl_; }
+  Impl* Target() const { return _impl; }
 
  private:
-  Impl* impl_;
+  Impl* _impl;
 };
 
 namespace kor_detail {

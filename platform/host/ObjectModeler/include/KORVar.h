@@ -20,19 +20,19 @@ class KORVar {
   KORVar() noexcept = default;
   KORVar(std::nullptr_t) noexcept {}
   // From a raw pointer of the handle's own interface: adds a reference.
-  KORVar(I* p) : p_(p) {
-    if (p_) p_->AddRef();
+  KORVar(I* p) : _p(p) {
+    if (_p) _p->AddRef();
   }
   // From another interface: asks the object for I (a derived one converts directly); null on a miss.
   template <class J, std::enable_if_t<!std::is_same_v<J, I>, int> = 0>
-  KORVar(J* p) : p_(Cast(p)) {}
+  KORVar(J* p) : _p(Cast(p)) {}
   template <class J, std::enable_if_t<!std::is_same_v<J, I>, int> = 0>
-  KORVar(const KORVar<J>& other) : p_(Cast(other.get())) {}
+  KORVar(const KORVar<J>& other) : _p(Cast(other.get())) {}
 
-  KORVar(const KORVar& other) : p_(other.p_) {
-    if (p_) p_->AddRef();
+  KORVar(const KORVar& other) : _p(other._p) {
+    if (_p) _p->AddRef();
   }
-  KORVar(KORVar&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+  KORVar(KORVar&& other) noexcept : _p(std::exchange(other._p, nullptr)) {}
   ~KORVar() { Reset(); }
 
   KORVar& operator=(const KORVar& other) {
@@ -65,31 +65,31 @@ class KORVar {
   // Takes over a reference the caller owns (no reference added); gives one back without releasing it.
   void Attach(I* p) {
     Reset();
-    p_ = p;
+    _p = p;
   }
-  I* Detach() noexcept { return std::exchange(p_, nullptr); }
+  I* Detach() noexcept { return std::exchange(_p, nullptr); }
 
-  I* get() const noexcept { return p_; }
+  I* get() const noexcept { return _p; }
   I* operator->() const {
-    if (!p_) kor_detail::ThrowNullHandle(I::ClassName());
-    return p_;
+    if (!_p) kor_detail::ThrowNullHandle(I::ClassName());
+    return _p;
   }
   I& operator*() const { return *operator->(); }
-  explicit operator bool() const noexcept { return p_ != nullptr; }
-  bool operator!() const noexcept { return p_ == nullptr; }
+  explicit operator bool() const noexcept { return _p != nullptr; }
+  bool operator!() const noexcept { return _p == nullptr; }
 
-  void Swap(KORVar& other) noexcept { std::swap(p_, other.p_); }
+  void Swap(KORVar& other) noexcept { std::swap(_p, other._p); }
 
   // Two handles are equal when they reach the same object, whatever interface or adapter they hold.
   template <class J>
   bool operator==(const KORVar<J>& other) const {
-    return Identity(p_) == Identity(other.get());
+    return Identity(_p) == Identity(other.get());
   }
-  bool operator==(std::nullptr_t) const noexcept { return p_ == nullptr; }
+  bool operator==(std::nullptr_t) const noexcept { return _p == nullptr; }
 
  private:
   void Reset() {
-    if (I* p = std::exchange(p_, nullptr)) p->Release();
+    if (I* p = std::exchange(_p, nullptr)) p->Release();
   }
   // An upcast needs no query; anything else asks the object.
   template <class J>
@@ -108,5 +108,5 @@ class KORVar {
     return p ? static_cast<const void*>(p->GetIdentity()) : nullptr;
   }
 
-  I* p_ = nullptr;
+  I* _p = nullptr;
 };

@@ -35,7 +35,7 @@ HRESULT KORBaseUnknown::QueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
   // An extension answers for the object it extends, so that every interface of that object is reachable.
-  if (extended_) return extended_->QueryInterface(iid, out);
+  if (_extended) return _extended->QueryInterface(iid, out);
   if (iid == IID_IUnknown || iid == ClassId()) {
     AddRef();
     *out = static_cast<KORBaseUnknown*>(this);
@@ -50,17 +50,17 @@ HRESULT KORBaseUnknown::QueryInterface(REFIID iid, void** out) {
 }
 
 ULONG KORBaseUnknown::AddRef() {
-  if (extended_) return extended_->AddRef();
-  return ++refCount_;
+  if (_extended) return _extended->AddRef();
+  return ++_refCount;
 }
 
 ULONG KORBaseUnknown::Release() {
-  if (extended_) return extended_->Release();
+  if (_extended) return _extended->Release();
   // References taken and given back while the object tears down must not delete it a second time.
-  if (destroying_) return 0;
-  if (refCount_ == 0) return 0;
-  if (--refCount_ > 0) return refCount_;
-  destroying_ = true;
+  if (_destroying) return 0;
+  if (_refCount == 0) return 0;
+  if (--_refCount > 0) return _refCount;
+  _destroying = true;
   DropAttachments();
   delete this;
   return 0;
@@ -83,8 +83,8 @@ const KORBaseUnknown* KORBaseUnknown::GetIdentity() const {
   for (;;) {
     if (const KORBaseUnknown* impl = object->GetImpl(); impl != object) {
       object = impl;
-    } else if (object->extended_) {
-      object = object->extended_;
+    } else if (object->_extended) {
+      object = object->_extended;
     } else {
       return object;
     }
@@ -93,58 +93,58 @@ const KORBaseUnknown* KORBaseUnknown::GetIdentity() const {
 
 std::string KORBaseUnknown::GetLateType() const {
   if (const KORBaseUnknown* impl = GetImpl(); impl != this) return impl->GetLateType();
-  if (!lateType_.empty()) return lateType_;
+  if (!_lateType.empty()) return _lateType;
   const KORMetaClass* meta = GetMetaObject();
   return meta ? meta->GetClassName() : std::string(ClassName());
 }
 
-void KORBaseUnknown::SetLateType(std::string lateType) { lateType_ = std::move(lateType); }
+void KORBaseUnknown::SetLateType(std::string lateType) { _lateType = std::move(lateType); }
 
 KORCallbackManager* KORBaseUnknown::GetCallbackManager() {
   // Adapters and extensions publish through the object they stand for, so that subscribing through any
   // interface of an object reaches what the object sends.
   if (auto* identity = const_cast<KORBaseUnknown*>(GetIdentity()); identity != this)
     return identity->GetCallbackManager();
-  if (destroying_) return nullptr;
-  if (!attachments_) attachments_ = std::make_unique<Attachments>();
-  if (!attachments_->callbacks) attachments_->callbacks = std::make_unique<KORCallbackManager>(this);
-  return attachments_->callbacks.get();
+  if (_destroying) return nullptr;
+  if (!_attachments) _attachments = std::make_unique<Attachments>();
+  if (!_attachments->callbacks) _attachments->callbacks = std::make_unique<KORCallbackManager>(this);
+  return _attachments->callbacks.get();
 }
 
 KORCallbackManager* KORBaseUnknown::FindCallbackManager() const {
   if (const KORBaseUnknown* identity = GetIdentity(); identity != this) return identity->FindCallbackManager();
-  return attachments_ ? attachments_->callbacks.get() : nullptr;
+  return _attachments ? _attachments->callbacks.get() : nullptr;
 }
 
 KORBaseUnknown* KORBaseUnknown::FindAdapter(REFIID iid) const {
-  if (!attachments_) return nullptr;
-  for (const auto& [id, adapter] : attachments_->adapters)
+  if (!_attachments) return nullptr;
+  for (const auto& [id, adapter] : _attachments->adapters)
     if (id == iid) return adapter;
   return nullptr;
 }
 
 void KORBaseUnknown::KeepAdapter(REFIID iid, KORBaseUnknown* adapter) {
   if (!adapter) return;
-  if (!attachments_) attachments_ = std::make_unique<Attachments>();
-  attachments_->adapters.emplace_back(iid, adapter);
+  if (!_attachments) _attachments = std::make_unique<Attachments>();
+  _attachments->adapters.emplace_back(iid, adapter);
 }
 
 KORBaseUnknown* KORBaseUnknown::GetExtension(const KORMetaClass& extensionClass) {
-  if (destroying_) return nullptr;
-  if (!attachments_) attachments_ = std::make_unique<Attachments>();
-  for (const auto& [meta, extension] : attachments_->extensions)
+  if (_destroying) return nullptr;
+  if (!_attachments) _attachments = std::make_unique<Attachments>();
+  for (const auto& [meta, extension] : _attachments->extensions)
     if (meta == &extensionClass) return extension;
   KORObjectFactory factory = extensionClass.GetInstanceFactory();
   KORBaseUnknown* extension = factory ? factory() : nullptr;
   if (!extension) return nullptr;
-  extension->extended_ = this;
-  attachments_->extensions.emplace_back(&extensionClass, extension);
+  extension->_extended = this;
+  _attachments->extensions.emplace_back(&extensionClass, extension);
   return extension;
 }
 
 void KORBaseUnknown::DropAttachments() {
-  destroying_ = true;
-  std::unique_ptr<Attachments> held = std::move(attachments_);
+  _destroying = true;
+  std::unique_ptr<Attachments> held = std::move(_attachments);
   if (!held) return;
   // Subscribers learn first that this publisher goes, while the object is still whole.
   held->callbacks.reset();

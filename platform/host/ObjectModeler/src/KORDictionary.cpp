@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 struct KORDictionaryAccess {
-  static const std::string& Library(const KORDictionaryOwnerScope* s) { return s->library_; }
-  static const std::string& Framework(const KORDictionaryOwnerScope* s) { return s->framework_; }
+  static const std::string& Library(const KORDictionaryOwnerScope* s) { return s->_library; }
+  static const std::string& Framework(const KORDictionaryOwnerScope* s) { return s->_framework; }
 };
 
 namespace {
@@ -41,11 +41,11 @@ bool Answers(const KORDictionaryEntry& entry, REFIID iid) {
 }  // namespace
 
 KORDictionaryOwnerScope::KORDictionaryOwnerScope(std::string library, std::string framework)
-    : library_(std::move(library)), framework_(std::move(framework)), previous_(State().owner) {
+    : _library(std::move(library)), _framework(std::move(framework)), _previous(State().owner) {
   State().owner = this;
 }
 
-KORDictionaryOwnerScope::~KORDictionaryOwnerScope() { State().owner = previous_; }
+KORDictionaryOwnerScope::~KORDictionaryOwnerScope() { State().owner = _previous; }
 
 KORMetaClass* KORMetaClass::AddDictionary(std::unique_ptr<KORMetaClass> meta) {
   if (!meta) return nullptr;

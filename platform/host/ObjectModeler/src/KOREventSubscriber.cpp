@@ -13,12 +13,12 @@ KORCallbackId KOREventSubscriber::Subscribe(KORBaseUnknown* object, std::string_
   if (!object || notificationClass.empty()) return 0;
   KORCallbackManager* manager = object->GetCallbackManager();
   if (!manager) return 0;
-  for (const Held& h : held_)
+  for (const Held& h : _held)
     if (h.manager == manager && h.notificationClass == notificationClass && h.member == member &&
         h.clientData == clientData)
       return h.id;
   KORCallbackId id = manager->AddCallback(std::string(notificationClass), std::move(callback), this);
-  if (id) held_.push_back({manager, id, std::string(notificationClass), member, clientData});
+  if (id) _held.push_back({manager, id, std::string(notificationClass), member, clientData});
   return id;
 }
 
@@ -27,7 +27,7 @@ int KOREventSubscriber::RemoveCallbacksOn(KORBaseUnknown* object, std::string_vi
   KORCallbackManager* manager = object->FindCallbackManager();
   if (!manager) return 0;
   int removed = 0;
-  std::erase_if(held_, [&](const Held& h) {
+  std::erase_if(_held, [&](const Held& h) {
     if (h.manager != manager || (!notificationClass.empty() && h.notificationClass != notificationClass))
       return false;
     removed += manager->RemoveCallback(h.id) ? 1 : 0;
@@ -38,11 +38,11 @@ int KOREventSubscriber::RemoveCallbacksOn(KORBaseUnknown* object, std::string_vi
 
 int KOREventSubscriber::RemoveAllCallbacks() {
   int removed = 0;
-  for (const Held& h : held_) removed += h.manager->RemoveCallback(h.id) ? 1 : 0;
-  held_.clear();
+  for (const Held& h : _held) removed += h.manager->RemoveCallback(h.id) ? 1 : 0;
+  _held.clear();
   return removed;
 }
 
 void KOREventSubscriber::OnCallbackManagerGone(KORCallbackManager& manager) {
-  std::erase_if(held_, [&](const Held& h) { return h.manager == &manager; });
+  std::erase_if(_held, [&](const Held& h) { return h.manager == &manager; });
 }

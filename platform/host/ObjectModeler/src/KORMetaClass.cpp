@@ -10,42 +10,42 @@ const IID& KORMetaClass::ClassId() {
 
 KORMetaClass::KORMetaClass(std::string className, KORClassKind kind, const KORMetaClass* base,
                            std::string lateType, std::string framework)
-    : className_(std::move(className)),
-      kind_(kind),
-      base_(base),
-      lateType_(std::move(lateType)),
-      framework_(std::move(framework)) {}
+    : _className(std::move(className)),
+      _kind(kind),
+      _base(base),
+      _lateType(std::move(lateType)),
+      _framework(std::move(framework)) {}
 
 KORMetaClass::KORMetaClass(const IID& iid, std::string interfaceName, const KORMetaClass* base)
-    : className_(std::move(interfaceName)), kind_(KORInterface), base_(base), iid_(iid) {}
+    : _className(std::move(interfaceName)), _kind(KORInterface), _base(base), _iid(iid) {}
 
 bool KORMetaClass::IsNoType(std::string_view typeName) {
   return typeName.empty() || typeName == KORNullLateType || typeName == "KORnull";
 }
 
-bool KORMetaClass::HasLateType() const { return !IsNoType(lateType_); }
+bool KORMetaClass::HasLateType() const { return !IsNoType(_lateType); }
 
 void KORMetaClass::SetExtensionOf(const KORMetaClass& type) { SetExtensionOf(type.GetClassName()); }
 
 void KORMetaClass::SetExtensionOf(std::string_view typeName) {
   if (IsNoType(typeName) || Extends(typeName)) return;
-  furtherTypes_.emplace_back(typeName);
+  _furtherTypes.emplace_back(typeName);
 }
 
 bool KORMetaClass::Extends(std::string_view typeName) const {
   if (IsNoType(typeName)) return false;
-  if (lateType_ == typeName) return true;
-  return std::find(furtherTypes_.begin(), furtherTypes_.end(), typeName) != furtherTypes_.end();
+  if (_lateType == typeName) return true;
+  return std::find(_furtherTypes.begin(), _furtherTypes.end(), typeName) != _furtherTypes.end();
 }
 
 bool KORMetaClass::IsAKindOf(std::string_view className) const {
-  for (const KORMetaClass* m = this; m; m = m->base_)
-    if (m->className_ == className) return true;
+  for (const KORMetaClass* m = this; m; m = m->_base)
+    if (m->_className == className) return true;
   return false;
 }
 
 bool KORMetaClass::IsAKindOf(const IID& iid) const {
-  for (const KORMetaClass* m = this; m; m = m->base_)
-    if (m->kind_ == KORInterface && m->iid_ == iid) return true;
+  for (const KORMetaClass* m = this; m; m = m->_base)
+    if (m->_kind == KORInterface && m->_iid == iid) return true;
   return false;
 }

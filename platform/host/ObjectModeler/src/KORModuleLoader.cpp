@@ -19,14 +19,14 @@ std::string KORModuleLoader::LibraryFileName(std::string_view moduleName) {
 }
 
 bool KORModuleLoader::IsLoaded(std::string_view moduleName) const {
-  return std::any_of(modules_.begin(), modules_.end(), [&](const Module& m) { return m.name == moduleName; });
+  return std::any_of(_modules.begin(), _modules.end(), [&](const Module& m) { return m.name == moduleName; });
 }
 
 HRESULT KORModuleLoader::Load(const std::string& path) {
-  lastError_.clear();
+  _lastError.clear();
   std::string name = ModuleNameOf(path);
   if (path.empty() || name.empty()) {
-    lastError_ = "no library path given";
+    _lastError = "no library path given";
     return E_FAIL;
   }
   if (IsLoaded(name)) return S_FALSE;
@@ -34,10 +34,10 @@ HRESULT KORModuleLoader::Load(const std::string& path) {
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
   if (!handle) {
     const char* why = dlerror();
-    lastError_ = "cannot load " + path + ": " + (why ? why : "unknown error");
+    _lastError = "cannot load " + path + ": " + (why ? why : "unknown error");
     return E_FAIL;
   }
-  modules_.push_back({std::move(name), path, handle});
+  _modules.push_back({std::move(name), path, handle});
   return S_OK;
 }
 
@@ -48,31 +48,31 @@ HRESULT KORModuleLoader::LoadFromFolder(const std::string& directory, std::strin
 }
 
 HRESULT KORModuleLoader::Unload(std::string_view moduleName) {
-  lastError_.clear();
-  auto found = std::find_if(modules_.begin(), modules_.end(), [&](const Module& m) { return m.name == moduleName; });
-  if (found == modules_.end()) return S_FALSE;
+  _lastError.clear();
+  auto found = std::find_if(_modules.begin(), _modules.end(), [&](const Module& m) { return m.name == moduleName; });
+  if (found == _modules.end()) return S_FALSE;
   void* handle = found->handle;
   std::string path = found->path;
-  modules_.erase(found);
+  _modules.erase(found);
   dlerror();
   if (dlclose(handle) != 0) {
     const char* why = dlerror();
-    lastError_ = "cannot unload " + path + ": " + (why ? why : "unknown error");
+    _lastError = "cannot unload " + path + ": " + (why ? why : "unknown error");
     return E_FAIL;
   }
   // The system keeps a library mapped while another loaded library needs it; say so rather than let a
   // later load believe it starts afresh.
   if (void* still = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
     dlclose(still);
-    lastError_ = path + " stays loaded: another loaded library still needs it";
+    _lastError = path + " stays loaded: another loaded library still needs it";
     return S_FALSE;
   }
   return S_OK;
 }
 
 void KORModuleLoader::UnloadAll() {
-  while (!modules_.empty()) {
-    std::string last = modules_.back().name;
+  while (!_modules.empty()) {
+    std::string last = _modules.back().name;
     Unload(last);
   }
 }

@@ -8,17 +8,17 @@ KORAllocationFailureScope* activeScope = nullptr;
 bool KORObjectAllocator::Allows() {
   KORAllocationFailureScope* scope = activeScope;
   if (!scope) return true;
-  if (scope->remaining_ > 0) {
-    --scope->remaining_;
+  if (scope->_remaining > 0) {
+    --scope->_remaining;
     return true;
   }
-  ++scope->refused_;
+  ++scope->_refused;
   return false;
 }
 
 KORAllocationFailureScope::KORAllocationFailureScope(int successesFirst)
-    : remaining_(successesFirst < 0 ? 0 : successesFirst), previous_(activeScope) {
+    : _remaining(successesFirst < 0 ? 0 : successesFirst), _previous(activeScope) {
   activeScope = this;
 }
 
-KORAllocationFailureScope::~KORAllocationFailureScope() { activeScope = previous_; }
+KORAllocationFailureScope::~KORAllocationFailureScope() { activeScope = _previous; }

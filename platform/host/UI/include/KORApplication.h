@@ -45,8 +45,8 @@ class KORApplication {
   int Settle(int rounds = 1000);
 
   // The loop's clock, in milliseconds; it moves only when told to.
-  std::int64_t Now() const { return now_; }
-  void AdvanceClock(std::int64_t ms) { now_ += ms; }
+  std::int64_t Now() const { return _now; }
+  void AdvanceClock(std::int64_t ms) { _now += ms; }
 
   // A fresh session for tests: deletes leftover commands and windows, drops all pending work.
   static void Reset();
@@ -84,11 +84,11 @@ class KORApplication {
   int RunDestructions();
   int RunIdle();
 
-  std::vector<TimeOut> timeOuts_;
-  std::vector<Subscription> subscriptions_;
-  std::vector<Input> inputs_;
-  std::vector<Destruction> destructions_;
-  std::int64_t now_ = 0;
-  std::size_t order_ = 0;
-  std::size_t pumpStart_ = 0;
+  std::vector<TimeOut> _timeOuts;
+  std::vector<Subscription> _subscriptions;
+  std::vector<Input> _inputs;
+  std::vector<Destruction> _destructions;
+  std::int64_t _now = 0;
+  std::size_t _order = 0;
+  std::size_t _pumpStart = 0;
 };

@@ -24,27 +24,27 @@ class KORCmdHeader {
   KORCmdHeader(std::string id, std::string commandClass, std::string resourceFile = {});
   virtual ~KORCmdHeader() = default;
 
-  const std::string& GetID() const { return id_; }
-  const std::string& GetCommandClass() const { return commandClass_; }
-  const std::string& GetResourceFile() const { return resourceFile_; }
+  const std::string& GetID() const { return _id; }
+  const std::string& GetCommandClass() const { return _commandClass; }
+  const std::string& GetResourceFile() const { return _resourceFile; }
 
-  void BecomeAvailable() { available_ = true; }
-  void BecomeUnavailable() { available_ = false; }
-  bool IsAvailable() const { return available_; }
+  void BecomeAvailable() { _available = true; }
+  void BecomeUnavailable() { _available = false; }
+  bool IsAvailable() const { return _available; }
 
   // Check headers: 1 checked, 0 unchecked. A plain header keeps what it is given.
-  virtual void SetState(int state) { state_ = state; }
-  int GetState() const { return state_; }
+  virtual void SetState(int state) { _state = state; }
+  int GetState() const { return _state; }
 
   // What a click does: the command started, or null (unavailable header, unknown class).
   virtual KORCommand* Start();
 
  private:
-  std::string id_;
-  std::string commandClass_;
-  std::string resourceFile_;
-  bool available_ = true;
-  int state_ = 0;
+  std::string _id;
+  std::string _commandClass;
+  std::string _resourceFile;
+  bool _available = true;
+  int _state = 0;
 };
 
 // A check header starts one command when checked and another when unchecked; the command may set the
@@ -53,11 +53,11 @@ class KORCheckHeader : public KORCmdHeader {
  public:
   KORCheckHeader(std::string id, std::string checkClass, std::string uncheckClass, int state = 0,
                  std::string resourceFile = {});
-  const std::string& GetUncheckClass() const { return uncheckClass_; }
+  const std::string& GetUncheckClass() const { return _uncheckClass; }
   KORCommand* Start() override;
 
  private:
-  std::string uncheckClass_;
+  std::string _uncheckClass;
 };
 
 // The host's list of headers, by identifier.
@@ -80,21 +80,21 @@ class KORCmdAccess {
   KORCmdAccess(const KORCmdAccess&) = delete;
   KORCmdAccess& operator=(const KORCmdAccess&) = delete;
 
-  Kind GetKind() const { return kind_; }
-  const std::string& GetName() const { return name_; }
-  int GetMode() const { return mode_; }
+  Kind GetKind() const { return _kind; }
+  const std::string& GetName() const { return _name; }
+  int GetMode() const { return _mode; }
 
   // Inserts `next` (and the chain behind it) right after this access; the accesses that followed come
   // after the inserted chain. Takes ownership.
   void SetNext(KORCmdAccess* next);
-  KORCmdAccess* GetNext() const { return next_.get(); }
+  KORCmdAccess* GetNext() const { return _next.get(); }
   // Containers: appends a child chain. Takes ownership.
   void AddChild(KORCmdAccess* child);
-  KORCmdAccess* GetFirstChild() const { return child_.get(); }
+  KORCmdAccess* GetFirstChild() const { return _child.get(); }
 
   // The header a starter starts: by default the one named like the access.
-  void SetHeader(std::string headerId) { header_ = std::move(headerId); }
-  const std::string& GetHeader() const { return header_; }
+  void SetHeader(std::string headerId) { _header = std::move(headerId); }
+  const std::string& GetHeader() const { return _header; }
   // A starter starts its header's command; answers it, or null.
   KORCommand* Activate() const;
 
@@ -102,12 +102,12 @@ class KORCmdAccess {
   std::string Describe() const;
 
  private:
-  Kind kind_;
-  std::string name_;
-  int mode_;
-  std::string header_;
-  std::unique_ptr<KORCmdAccess> next_;
-  std::unique_ptr<KORCmdAccess> child_;
+  Kind _kind;
+  std::string _name;
+  int _mode;
+  std::string _header;
+  std::unique_ptr<KORCmdAccess> _next;
+  std::unique_ptr<KORCmdAccess> _child;
 };
 
 class KORCmdStarter : public KORCmdAccess {

@@ -42,14 +42,14 @@ class KORCommand : public KORBaseUnknown {
   explicit KORCommand(KORCommand* parent = nullptr, std::string name = {}, int mode = Undefined);
   ~KORCommand() override;
 
-  const std::string& GetName() const { return name_; }
-  void SetName(std::string name) { name_ = std::move(name); }
-  KORCommand* GetFather() const { return parent_; }
+  const std::string& GetName() const { return _name; }
+  void SetName(std::string name) { _name = std::move(name); }
+  KORCommand* GetFather() const { return _parent; }
   // Moves the command under another parent (null: a parentless command again).
   void SetFather(KORCommand* parent);
-  int GetMode() const { return mode_; }
-  void SetMode(int mode) { mode_ = mode; }
-  const std::vector<KORCommand*>& GetChildren() const { return children_; }
+  int GetMode() const { return _mode; }
+  void SetMode(int mode) { _mode = mode; }
+  const std::vector<KORCommand*>& GetChildren() const { return _children; }
   // Depth-first search of the children (not this command) by name.
   KORCommand* FindChild(const std::string& name) const;
   // The class name the dictionary knows the object's class by.
@@ -63,10 +63,10 @@ class KORCommand : public KORBaseUnknown {
 
   // The event loop destroys the command when it is next pumped; later requests add nothing.
   void RequestDelayedDestruction();
-  int DelayedDestructionRequests() const { return destructionRequests_; }
-  bool IsDestructionRequested() const { return destructionRequests_ > 0; }
+  int DelayedDestructionRequests() const { return _destructionRequests; }
+  bool IsDestructionRequested() const { return _destructionRequests > 0; }
   // Gone from the tree (destroyed) while a handle still holds the object.
-  bool IsRetired() const { return retired_; }
+  bool IsRetired() const { return _retired; }
 
   // Subscribe this command to a notification that `sender` sends. Dead subscribers are not called.
   KORCommandCallbackId AddAnalyseNotificationCB(KORCommand* sender, const KORNotificationName& notification,
@@ -85,7 +85,7 @@ class KORCommand : public KORBaseUnknown {
   std::size_t SubscriberCount(const KORNotificationName& notification) const;
 
   // Liveness token: expires when the command is destroyed (weak handles and callbacks watch it).
-  std::weak_ptr<int> Life() const { return life_; }
+  std::weak_ptr<int> Life() const { return _life; }
 
   // Every command alive without a parent, oldest first (the session's open commands).
   static std::vector<KORCommand*> Roots();
@@ -106,14 +106,14 @@ class KORCommand : public KORBaseUnknown {
   // Leaves the tree: children destroyed, callbacks dropped, life token expired.
   void Retire();
 
-  std::shared_ptr<int> life_ = std::make_shared<int>(0);
-  std::string name_;
-  KORCommand* parent_ = nullptr;
-  int mode_ = Undefined;
-  std::vector<KORCommand*> children_;
-  std::vector<Held> held_;  // callbacks this command holds on others' notifications
-  int destructionRequests_ = 0;
-  bool retired_ = false;
+  std::shared_ptr<int> _life = std::make_shared<int>(0);
+  std::string _name;
+  KORCommand* _parent = nullptr;
+  int _mode = Undefined;
+  std::vector<KORCommand*> _children;
+  std::vector<Held> _held;  // callbacks this command holds on others' notifications
+  int _destructionRequests = 0;
+  bool _retired = false;
 };
 
 KORDeclareHandle(KORCommand);
@@ -127,15 +127,15 @@ template <class T>
 class KORCommandRef {
  public:
   KORCommandRef() = default;
-  KORCommandRef(T* object) : object_(object) {  // NOLINT: implicit from the pointer, as handles are
-    if (object_) life_ = object_->Life();
+  KORCommandRef(T* object) : _object(object) {  // NOLINT: implicit from the pointer, as handles are
+    if (_object) _life = _object->Life();
   }
-  T* Get() const { return life_.expired() ? nullptr : object_; }
+  T* Get() const { return _life.expired() ? nullptr : _object; }
   T* operator->() const { return Get(); }
   explicit operator bool() const { return Get() != nullptr; }
   void Reset() { *this = KORCommandRef(); }
 
  private:
-  T* object_ = nullptr;
-  std::weak_ptr<int> life_;
+  T* _object = nullptr;
+  std::weak_ptr<int> _life;
 };

@@ -14,11 +14,11 @@ class KORCommandSelector {
   static void Reset();
 
   // Null when no command is active or it has been destroyed since.
-  KORCommand* GetActivatedCommand() const { return active_.Get(); }
-  void SetActivatedCommand(KORCommand* command) { active_ = command; }
+  KORCommand* GetActivatedCommand() const { return _active.Get(); }
+  void SetActivatedCommand(KORCommand* command) { _active = command; }
 
  private:
-  KORCommandRef<KORCommand> active_;
+  KORCommandRef<KORCommand> _active;
 };
 
 // Makes a command the active one of a selector for a scope, then gives the place back to the one before.
@@ -30,6 +30,6 @@ class KORActiveCommandGuard {
   KORActiveCommandGuard& operator=(const KORActiveCommandGuard&) = delete;
 
  private:
-  KORCommandSelector* selector_;
-  KORCommandRef<KORCommand> previous_;
+  KORCommandSelector* _selector;
+  KORCommandRef<KORCommand> _previous;
 };

@@ -29,10 +29,10 @@ class KORDlgToolsOptionsFrame : public KORDlgFrame {
  public:
   KORDlgToolsOptionsFrame(KORDlgWindow* parent, std::string name, std::string iconName, unsigned long style);
   KORDeclareClass
-  const std::string& GetIconName() const { return iconName_; }
+  const std::string& GetIconName() const { return _iconName; }
 
  private:
-  std::string iconName_;
+  std::string _iconName;
 };
 
 class KORDlgLabel : public KORDlgWindow {
@@ -56,17 +56,17 @@ class KORDlgCheckButton : public KORDlgWindow {
   KORDlgCheckButton(KORDlgWindow* parent, std::string name, unsigned long style);
   // KORDlgCheck or KORDlgUncheck; other values leave the state. `notify` sends the modify notification.
   virtual void SetState(int state, int notify = 0);
-  int GetState() const { return state_; }
-  bool IsChecked() const { return state_ == KORDlgCheck; }
+  int GetState() const { return _state; }
+  bool IsChecked() const { return _state == KORDlgCheck; }
   static const char* GetChkBModifyNotification();
   bool ApplyStep(const KORUIStep& step, std::string& refusal) override;
   std::string Describe() const override;
 
  protected:
-  void SetStateOnly(int state) { state_ = state; }
+  void SetStateOnly(int state) { _state = state; }
 
  private:
-  int state_ = KORDlgUncheck;
+  int _state = KORDlgUncheck;
 };
 
 // Radio buttons with the same parent window form one group: choosing one clears the others.
@@ -85,14 +85,14 @@ class KORDlgLines {
   // A number below 0 appends after the last line.
   void Set(const std::string& text, int number);
   void Clear();
-  int Count() const { return static_cast<int>(lines_.size()); }
+  int Count() const { return static_cast<int>(_lines.size()); }
   bool Get(int position, std::string& text) const;
   std::vector<std::string> Texts() const;
   // The line number at a position, -1 when out of range.
   int NumberAt(int position) const;
 
  private:
-  std::map<int, std::string> lines_;
+  std::map<int, std::string> _lines;
 };
 
 class KORDlgSelectorList : public KORDlgWindow {
@@ -102,30 +102,30 @@ class KORDlgSelectorList : public KORDlgWindow {
 
   void SetLine(const std::string& text, int number = -1, unsigned flags = KORDlgDataAdd);
   void ClearLine();
-  int GetLineCount() const { return lines_.Count(); }
-  bool GetLine(int position, std::string& text) const { return lines_.Get(position, text); }
+  int GetLineCount() const { return _lines.Count(); }
+  bool GetLine(int position, std::string& text) const { return _lines.Get(position, text); }
   // Positions are 0-based; out-of-range positions are ignored. `notify` sends the select notification.
   void SetSelect(const std::vector<int>& positions, int notify = 0);
-  void ClearSelect() { selection_.clear(); }
-  int GetSelectCount() const { return static_cast<int>(selection_.size()); }
-  std::vector<int> GetSelect() const { return selection_; }
-  void SetVisibleTextWidth(int width) { textWidth_ = width; }
-  void SetVisibleLineCount(int count) { lineCount_ = count; }
-  int GetVisibleTextWidth() const { return textWidth_; }
-  int GetVisibleLineCount() const { return lineCount_; }
-  void ScrollToLine(int position) { topLine_ = position; }
-  int GetTopLine() const { return topLine_; }
+  void ClearSelect() { _selection.clear(); }
+  int GetSelectCount() const { return static_cast<int>(_selection.size()); }
+  std::vector<int> GetSelect() const { return _selection; }
+  void SetVisibleTextWidth(int width) { _textWidth = width; }
+  void SetVisibleLineCount(int count) { _lineCount = count; }
+  int GetVisibleTextWidth() const { return _textWidth; }
+  int GetVisibleLineCount() const { return _lineCount; }
+  void ScrollToLine(int position) { _topLine = position; }
+  int GetTopLine() const { return _topLine; }
 
   static const char* GetListSelectNotification();
   bool ApplyStep(const KORUIStep& step, std::string& refusal) override;
   std::string Describe() const override;
 
  private:
-  KORDlgLines lines_;
-  std::vector<int> selection_;
-  int textWidth_ = 0;
-  int lineCount_ = 0;
-  int topLine_ = 0;
+  KORDlgLines _lines;
+  std::vector<int> _selection;
+  int _textWidth = 0;
+  int _lineCount = 0;
+  int _topLine = 0;
 };
 
 class KORDlgCombo : public KORDlgWindow {
@@ -135,13 +135,13 @@ class KORDlgCombo : public KORDlgWindow {
 
   void SetLine(const std::string& text, int number = -1, unsigned flags = KORDlgDataAdd);
   void ClearLine();
-  int GetLineCount() const { return lines_.Count(); }
-  bool GetLine(int position, std::string& text) const { return lines_.Get(position, text); }
+  int GetLineCount() const { return _lines.Count(); }
+  bool GetLine(int position, std::string& text) const { return _lines.Get(position, text); }
   // Selecting a line shows it in the field; -1 clears the selection and the field.
   void SetSelect(int position, int notify = 0);
-  int GetSelect() const { return selected_; }
-  void SetField(const std::string& text) { field_ = text; }
-  const std::string& GetField() const { return field_; }
+  int GetSelect() const { return _selected; }
+  void SetField(const std::string& text) { _field = text; }
+  const std::string& GetField() const { return _field; }
 
   static const char* GetComboSelectNotification();
   static const char* GetComboModifyNotification();
@@ -150,9 +150,9 @@ class KORDlgCombo : public KORDlgWindow {
   std::string Describe() const override;
 
  private:
-  KORDlgLines lines_;
-  int selected_ = -1;
-  std::string field_;
+  KORDlgLines _lines;
+  int _selected = -1;
+  std::string _field;
 };
 
 class KORDlgMultiList : public KORDlgWindow {
@@ -161,22 +161,22 @@ class KORDlgMultiList : public KORDlgWindow {
   KORDeclareClass
 
   void SetColumnTitles(const std::vector<std::string>& titles);
-  const std::vector<std::string>& GetColumnTitles() const { return titles_; }
+  const std::vector<std::string>& GetColumnTitles() const { return _titles; }
   void SetColumnTextWidth(int column, int width);
   int GetColumnTextWidth(int column) const;
-  void SetVisibleColumnCount(int count) { visibleColumns_ = count; }
-  int GetVisibleColumnCount() const { return visibleColumns_; }
+  void SetVisibleColumnCount(int count) { _visibleColumns = count; }
+  int GetVisibleColumnCount() const { return _visibleColumns; }
   // Sets the cell of a column (0-based) in the row of that number (rows kept in number order).
   void SetColumnItem(int column, const std::string& text, int rowNumber = -1, unsigned flags = KORDlgDataAdd);
   // Cell text, with an icon name beside it.
   void SetColumnItem(int column, const std::string& text, const std::string& icon, int rowNumber, unsigned flags);
   bool GetColumnItem(int column, int position, std::string& text) const;
   std::string GetColumnIcon(int column, int position) const;
-  int GetLineCount() const { return static_cast<int>(rows_.size()); }
+  int GetLineCount() const { return static_cast<int>(_rows.size()); }
   void ClearLine();
   void SetSelect(const std::vector<int>& positions, int notify = 0);
-  std::vector<int> GetSelect() const { return selection_; }
-  int GetSelectCount() const { return static_cast<int>(selection_.size()); }
+  std::vector<int> GetSelect() const { return _selection; }
+  int GetSelectCount() const { return static_cast<int>(_selection.size()); }
 
   static const char* GetListSelectNotification();
   bool ApplyStep(const KORUIStep& step, std::string& refusal) override;
@@ -187,11 +187,11 @@ class KORDlgMultiList : public KORDlgWindow {
     std::string text;
     std::string icon;
   };
-  std::vector<std::string> titles_;
-  std::map<int, int> widths_;
-  int visibleColumns_ = 0;
-  std::map<int, std::map<int, Cell>> rows_;  // row number -> column -> cell
-  std::vector<int> selection_;
+  std::vector<std::string> _titles;
+  std::map<int, int> _widths;
+  int _visibleColumns = 0;
+  std::map<int, std::map<int, Cell>> _rows;  // row number -> column -> cell
+  std::vector<int> _selection;
 };
 
 // A progress bar; each move is journaled, so a script can read how far a task went.
@@ -201,17 +201,17 @@ class KORDlgProgress : public KORDlgWindow {
   KORDeclareClass
   void SetRange(int minimum, int maximum, int step = 1);
   void SetPos(int position);
-  void StepIt() { SetPos(position_ + step_); }
-  int GetPos() const { return position_; }
-  int GetMin() const { return min_; }
-  int GetMax() const { return max_; }
+  void StepIt() { SetPos(_position + _step); }
+  int GetPos() const { return _position; }
+  int GetMin() const { return _min; }
+  int GetMax() const { return _max; }
   std::string Describe() const override;
 
  private:
-  int min_ = 0;
-  int max_ = 100;
-  int step_ = 1;
-  int position_ = 0;
+  int _min = 0;
+  int _max = 100;
+  int _step = 1;
+  int _position = 0;
 };
 
 // The administrator lock beside a setting: when locked, the controls it governs are insensitive.
@@ -219,16 +219,16 @@ class KORDlgLock : public KORDlgWindow {
  public:
   KORDlgLock(KORDlgWindow* parent, std::string name, std::string settingName, bool locked, unsigned long style);
   KORDeclareClass
-  const std::string& GetSettingName() const { return setting_; }
+  const std::string& GetSettingName() const { return _setting; }
   void SetLockState(bool locked);
-  bool GetLockState() const { return lockState_; }
+  bool GetLockState() const { return _lockState; }
   void AddAssociatedDialog(KORDlgWindow* control);
   std::string Describe() const override;
 
  private:
-  std::string setting_;
-  bool lockState_ = false;
-  std::vector<KORCommandRef<KORDlgWindow>> associated_;
+  std::string _setting;
+  bool _lockState = false;
+  std::vector<KORCommandRef<KORDlgWindow>> _associated;
 };
 
 // A container of native windows (a hosted control); creation and resizing are notified.
@@ -240,9 +240,9 @@ class KORDlgWindows : public KORDlgWindow {
   static const char* GetResizeNotification();
   // The native windows are made (with their first size) when the window holding them is first shown.
   void Create();
-  bool IsCreated() const { return created_; }
+  bool IsCreated() const { return _created; }
   void Resize() { SendNotification<KORWindowsResizeNotification>(); }
 
  private:
-  bool created_ = false;
+  bool _created = false;
 };

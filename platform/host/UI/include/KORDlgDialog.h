@@ -31,8 +31,8 @@ class KORDlgDialog : public KORDlgWindow {
   int GetButtonSensitivity(KORUIButton button) const;
   void SetOKTitle(const std::string& title) { SetButtonTitle(KORUIButtonOK, title); }
   void SetOKSensitivity(int sensitivity) { SetButtonSensitivity(KORUIButtonOK, sensitivity); }
-  void SetDefaultButton(int value) { defaultButtonWord_ = value; }
-  int GetDefaultButton() const { return defaultButtonWord_; }
+  void SetDefaultButton(int value) { _defaultButtonWord = value; }
+  int GetDefaultButton() const { return _defaultButtonWord; }
 
   // Drives the dialog now as a person would (tests that build a dialog without the loop).
   KORUIButton Answer(const KORUIAnswer& answer) { return ApplyAnswer(answer, true); }
@@ -45,9 +45,9 @@ class KORDlgDialog : public KORDlgWindow {
   void OnButton(KORUIButton button) override;
 
  private:
-  std::map<int, std::string> buttonTitles_;
-  std::map<int, int> buttonSensitivity_;
-  int defaultButtonWord_ = 0;
+  std::map<int, std::string> _buttonTitles;
+  std::map<int, int> _buttonSensitivity;
+  int _defaultButtonWord = 0;
 };
 
 // The application frame's dialog: the same toolkit dialog, the base of the module's frame dialogs.

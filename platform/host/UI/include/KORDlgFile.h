@@ -15,18 +15,18 @@ class KORDlgFile : public KORDlgWindow {
 
   // Parallel lists of shown filter texts and their patterns ("*.KORPart;*.KORProduct").
   void SetFilterStrings(const std::vector<std::string>& texts, const std::vector<std::string>& patterns);
-  const std::vector<std::string>& GetFilterTexts() const { return filterTexts_; }
-  const std::vector<std::string>& GetFilterPatterns() const { return filterPatterns_; }
-  void SetFilterPosition(int index) { filterIndex_ = index; }
-  int GetFilterPosition() const { return filterIndex_; }
+  const std::vector<std::string>& GetFilterTexts() const { return _filterTexts; }
+  const std::vector<std::string>& GetFilterPatterns() const { return _filterPatterns; }
+  void SetFilterPosition(int index) { _filterIndex = index; }
+  int GetFilterPosition() const { return _filterIndex; }
 
-  void SetDirectory(const std::string& folder) { directory_ = folder; }
+  void SetDirectory(const std::string& folder) { _directory = folder; }
   // The folder last shown: the one set, or that of the files chosen.
-  const std::string& GetDirectory() const { return directory_; }
-  void SetFileName(const std::string& name) { fileName_ = name; }
+  const std::string& GetDirectory() const { return _directory; }
+  void SetFileName(const std::string& name) { _fileName = name; }
 
-  int GetSelectionCount() const { return static_cast<int>(selection_.size()); }
-  const std::vector<std::string>& GetSelection() const { return selection_; }
+  int GetSelectionCount() const { return static_cast<int>(_selection.size()); }
+  const std::vector<std::string>& GetSelection() const { return _selection; }
 
   static const char* GetDiaOKNotification();
   static const char* GetDiaCANCELNotification();
@@ -42,10 +42,10 @@ class KORDlgFile : public KORDlgWindow {
   std::string ShownText() const override;
 
  private:
-  std::vector<std::string> filterTexts_;
-  std::vector<std::string> filterPatterns_;
-  int filterIndex_ = 0;
-  std::string directory_;
-  std::string fileName_;
-  std::vector<std::string> selection_;
+  std::vector<std::string> _filterTexts;
+  std::vector<std::string> _filterPatterns;
+  int _filterIndex = 0;
+  std::string _directory;
+  std::string _fileName;
+  std::vector<std::string> _selection;
 };

@@ -8,6 +8,8 @@
 // Notify style bits of this toolkit; a style without a button bit offers OK alone.
 constexpr unsigned long KORDlgNfyModal = 0x00000200;
 constexpr unsigned long KORDlgNfyOK = 0x00100000;
+// A window the user confirms to go on with; it offers OK, whose answer lets the caller go on.
+constexpr unsigned long KORDlgNfyConfirm = 0x00200000;
 constexpr unsigned long KORDlgNfyOKCancel = 0x00400000;
 constexpr unsigned long KORDlgNfyYesNo = 0x00800000;
 constexpr unsigned long KORDlgNfyYesNoCancel = 0x01000000;
@@ -21,15 +23,15 @@ class KORDlgNotify : public KORDlgWindow {
   KORDlgNotify(KORDlgWindow* parent, std::string name, unsigned long style);
   KORDeclareClass
 
-  void SetText(const std::string& text) { text_ = text; }
-  const std::string& GetText() const { return text_; }
+  void SetText(const std::string& text) { _text = text; }
+  const std::string& GetText() const { return _text; }
 
   // Shows the window modally with this text and title and answers the button pressed (1 OK, 2 Cancel,
   // 3 Yes, 4 No, 5 window closed): the queued answer for its name, else the default.
   int DisplayBlocked(const std::string& text, const std::string& title);
-  int DisplayBlocked() { return DisplayBlocked(text_, GetTitle()); }
+  int DisplayBlocked() { return DisplayBlocked(_text, GetTitle()); }
   // The button of the last answer, modal or not; 0 before any.
-  int GetAnswer() const { return answer_; }
+  int GetAnswer() const { return _answer; }
 
   static const char* GetNfyOKNotification();
   static const char* GetNfyCANCELNotification();
@@ -44,9 +46,9 @@ class KORDlgNotify : public KORDlgWindow {
   // OK when it is the only choice; otherwise the answer that changes nothing (No, Cancel).
   KORUIButton DefaultButton() const override;
   void OnButton(KORUIButton button) override;
-  std::string ShownText() const override { return text_; }
+  std::string ShownText() const override { return _text; }
 
  private:
-  std::string text_;
-  int answer_ = 0;
+  std::string _text;
+  int _answer = 0;
 };

@@ -30,34 +30,34 @@ class KORDlgWindow : public KORCommand {
   ~KORDlgWindow() override;
 
   KORDeclareClass
-  unsigned long GetStyle() const { return style_; }
-  KORDlgWindow* GetParentWindow() const { return parentWindow_; }
+  unsigned long GetStyle() const { return _style; }
+  KORDlgWindow* GetParentWindow() const { return _parentWindow; }
   // A unique handle per window, as the PDM is given for its own dialogs' owner.
   HWND GetWindowHandle() const { return const_cast<KORDlgWindow*>(this); }
 
-  virtual void SetTitle(const std::string& title) { title_ = title; }
-  const std::string& GetTitle() const { return title_; }
+  virtual void SetTitle(const std::string& title) { _title = title; }
+  const std::string& GetTitle() const { return _title; }
 
   // 2 shows the window, 4 hides it. Showing a top-level window journals it and posts its answer.
   virtual void SetVisibility(int visibility);
-  int GetVisibility() const { return visibility_; }
-  bool IsVisible() const { return visibility_ == KORDlgShow; }
+  int GetVisibility() const { return _visibility; }
+  bool IsVisible() const { return _visibility == KORDlgShow; }
 
-  void SetSensitivity(int sensitivity) { sensitivity_ = sensitivity; }
-  int GetSensitivity() const { return sensitivity_; }
+  void SetSensitivity(int sensitivity) { _sensitivity = sensitivity; }
+  int GetSensitivity() const { return _sensitivity; }
   // Sensitive itself, not locked, and inside sensitive parents.
   bool IsSensitive() const;
   // Set by a lock that governs this control.
-  void SetLocked(bool locked) { locked_ = locked; }
-  bool IsLocked() const { return locked_; }
+  void SetLocked(bool locked) { _locked = locked; }
+  bool IsLocked() const { return _locked; }
 
   void SetGridConstraints(int row, int column, int rowSpan, int columnSpan, int justification);
-  void SetGridConstraints(const KORDlgGridConstraints& constraints) { grid_ = constraints; }
-  const KORDlgGridConstraints& GetGridConstraints() const { return grid_; }
+  void SetGridConstraints(const KORDlgGridConstraints& constraints) { _grid = constraints; }
+  const KORDlgGridConstraints& GetGridConstraints() const { return _grid; }
   void SetGridRowResizable(int row, bool resizable = true);
   void SetGridColumnResizable(int column, bool resizable = true);
-  const std::vector<int>& ResizableRows() const { return resizableRows_; }
-  const std::vector<int>& ResizableColumns() const { return resizableColumns_; }
+  const std::vector<int>& ResizableRows() const { return _resizableRows; }
+  const std::vector<int>& ResizableColumns() const { return _resizableColumns; }
 
   // Attachments of the window's layout: the index of the attachment line, its type, and the children
   // held by it. Recorded as given; the headless host lays nothing out.
@@ -69,7 +69,7 @@ class KORDlgWindow : public KORCommand {
     int type;
     std::vector<KORCommandRef<KORDlgWindow>> children;
   };
-  const std::vector<Attachment>& Attachments() const { return attachments_; }
+  const std::vector<Attachment>& Attachments() const { return _attachments; }
 
   // Resource file of the class for level 0; classes answer their own and pass deeper levels to the base.
   virtual std::string GetResourceFilename(int level) const { return level == 0 ? GetClassName() : std::string(); }
@@ -105,21 +105,21 @@ class KORDlgWindow : public KORCommand {
   // Presses a button now, with its journal line.
   bool Press(KORUIButton button, bool scripted);
   KORUIEntry NewEntry(const std::string& event) const;
-  void SetInitialVisibility(int visibility) { visibility_ = visibility; }
+  void SetInitialVisibility(int visibility) { _visibility = visibility; }
   std::string ControlsSummary() const;
 
  private:
   void AnswerPosted();
 
-  KORDlgWindow* parentWindow_ = nullptr;
-  bool answerPending_ = false;
-  unsigned long style_ = 0;
-  std::string title_;
-  int visibility_ = KORDlgShow;  // controls show with their window; top-level windows start hidden
-  int sensitivity_ = KORDlgEnable;
-  bool locked_ = false;
-  KORDlgGridConstraints grid_;
-  std::vector<int> resizableRows_;
-  std::vector<int> resizableColumns_;
-  std::vector<Attachment> attachments_;
+  KORDlgWindow* _parentWindow = nullptr;
+  bool _answerPending = false;
+  unsigned long _style = 0;
+  std::string _title;
+  int _visibility = KORDlgShow;  // controls show with their window; top-level windows start hidden
+  int _sensitivity = KORDlgEnable;
+  bool _locked = false;
+  KORDlgGridConstraints _grid;
+  std::vector<int> _resizableRows;
+  std::vector<int> _resizableColumns;
+  std::vector<Attachment> _attachments;
 };

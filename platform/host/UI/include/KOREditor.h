@@ -75,15 +75,15 @@ class KORDlgToolsOptions : public KORDlgDialog {
   static std::vector<KOREditorFactory*> FindEditorFactories(KORBaseUnknown* manager);
   static KORBaseUnknown_var NewSettingsManager();
 
-  const std::vector<std::string>& PageNames() const { return pageNames_; }
-  const std::vector<KORIUserSettings_var>& Pages() const { return pages_; }
+  const std::vector<std::string>& PageNames() const { return _pageNames; }
+  const std::vector<KORIUserSettings_var>& Pages() const { return _pages; }
 
  private:
   KORDlgToolsOptions();
   void Close(bool commit);
 
-  std::vector<std::string> pageNames_;
-  std::vector<KORIUserSettings_var> pages_;
-  KORBaseUnknown_var factoryHost_;
-  bool closed_ = false;
+  std::vector<std::string> _pageNames;
+  std::vector<KORIUserSettings_var> _pages;
+  KORBaseUnknown_var _factoryHost;
+  bool _closed = false;
 };

@@ -13,14 +13,14 @@
 // What the host tells a chooser and reads back from it.
 class KORFmuDocChooserOptions {
  public:
-  void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
-  bool GetReadOnly() const { return readOnly_; }
-  void SetMultipleSelection(bool multiple) { multiple_ = multiple; }
-  bool GetMultipleSelection() const { return multiple_; }
+  void SetReadOnly(bool readOnly) { _readOnly = readOnly; }
+  bool GetReadOnly() const { return _readOnly; }
+  void SetMultipleSelection(bool multiple) { _multiple = multiple; }
+  bool GetMultipleSelection() const { return _multiple; }
 
  private:
-  bool readOnly_ = false;
-  bool multiple_ = true;
+  bool _readOnly = false;
+  bool _multiple = true;
 };
 
 class KORIFmuBlockedDocChooser : public KORBaseUnknown {
@@ -46,21 +46,21 @@ KORDeclareHandle(KORIFmuBlockedDocChooser);
 class KOREFmuBlockedDocChooser : public KORIFmuBlockedDocChooser {
  public:
   HRESULT SetOptions(const KORFmuDocChooserOptions& options) override {
-    options_ = options;
+    _options = options;
     return S_OK;
   }
   HRESULT GetOptions(KORFmuDocChooserOptions& options) override {
-    options = options_;
+    options = _options;
     return S_OK;
   }
   HRESULT GetActiveFilterIndex(int& index) override {
-    index = activeFilter_;
+    index = _activeFilter;
     return S_OK;
   }
 
  protected:
-  KORFmuDocChooserOptions options_;
-  int activeFilter_ = 0;
+  KORFmuDocChooserOptions _options;
+  int _activeFilter = 0;
 };
 
 class KORIFmuDocumentSelector : public KORBaseUnknown {

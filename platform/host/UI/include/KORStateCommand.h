@@ -22,13 +22,13 @@ class KORDialogAgent : public KORCommand {
   void AcceptOnNotify(KORCommand* sender, const KORNotificationName& notification);
   // Valuates the agent (the module's `Accept` with no notification).
   void Accept();
-  bool IsOutputSet() const { return outputSet_; }
+  bool IsOutputSet() const { return _outputSet; }
   // Clears the output: the agent waits for its next valuation.
-  void InitializeAcquisition() { outputSet_ = false; }
-  KORCommand* GetValuatingSender() const { return lastSender_.Get(); }
+  void InitializeAcquisition() { _outputSet = false; }
+  KORCommand* GetValuatingSender() const { return _lastSender.Get(); }
 
-  void SetBehavior(int behavior) { behavior_ = behavior; }
-  int GetBehavior() const { return behavior_; }
+  void SetBehavior(int behavior) { _behavior = behavior; }
+  int GetBehavior() const { return _behavior; }
 
  protected:
   void Valuate(KORCommand* sender);
@@ -36,10 +36,10 @@ class KORDialogAgent : public KORCommand {
  private:
   friend class KORStateCommand;
   friend class KORDialogState;
-  KORCommandRef<KORStateCommand> owner_;
-  bool outputSet_ = false;
-  int behavior_ = 0;
-  KORCommandRef<KORCommand> lastSender_;
+  KORCommandRef<KORStateCommand> _owner;
+  bool _outputSet = false;
+  int _behavior = 0;
+  KORCommandRef<KORCommand> _lastSender;
 };
 
 // What a person picks: the path from the root of the model to the object, as objects and their names.
@@ -59,45 +59,45 @@ class KORPathElementAgent : public KORDialogAgent {
   using KORDialogAgent::KORDialogAgent;
   // A person picks an element: the agent keeps it and is valuated.
   void SetValue(KORPathElement path);
-  const KORPathElement& GetValue() const { return path_; }
+  const KORPathElement& GetValue() const { return _path; }
   // The picked object, null when nothing was picked.
-  KORBaseUnknown* GetElement() const { return path_.GetLeaf(); }
+  KORBaseUnknown* GetElement() const { return _path.GetLeaf(); }
 
  private:
-  KORPathElement path_;
+  KORPathElement _path;
 };
 
 class KORDialogState {
  public:
-  explicit KORDialogState(std::string name) : name_(std::move(name)) {}
-  const std::string& GetName() const { return name_; }
+  explicit KORDialogState(std::string name) : _name(std::move(name)) {}
+  const std::string& GetName() const { return _name; }
   void AddDialogAgent(KORDialogAgent* agent);
-  const std::vector<KORCommandRef<KORDialogAgent>>& Agents() const { return agents_; }
+  const std::vector<KORCommandRef<KORDialogAgent>>& Agents() const { return _agents; }
 
  private:
   friend class KORStateCommand;
-  std::string name_;
-  std::vector<KORCommandRef<KORDialogAgent>> agents_;
-  KORStateCommand* owner_ = nullptr;
+  std::string _name;
+  std::vector<KORCommandRef<KORDialogAgent>> _agents;
+  KORStateCommand* _owner = nullptr;
 };
 
 class KORStateCondition {
  public:
-  explicit KORStateCondition(std::function<bool()> test) : test_(std::move(test)) {}
-  bool Evaluate() const { return test_ && test_(); }
+  explicit KORStateCondition(std::function<bool()> test) : _test(std::move(test)) {}
+  bool Evaluate() const { return _test && _test(); }
 
  private:
-  std::function<bool()> test_;
+  std::function<bool()> _test;
 };
 
 // A transition's action: answers whether the transition is done; false keeps the source state.
 class KORDiaAction {
  public:
-  explicit KORDiaAction(std::function<bool()> run) : run_(std::move(run)) {}
-  bool Run() const { return !run_ || run_(); }
+  explicit KORDiaAction(std::function<bool()> run) : _run(std::move(run)) {}
+  bool Run() const { return !_run || _run(); }
 
  private:
-  std::function<bool()> run_;
+  std::function<bool()> _run;
 };
 
 struct KORDialogTransition {
@@ -118,8 +118,8 @@ class KORStateCommand : public KORCommand {
   void Start() override;
   virtual void BuildGraph() {}
 
-  void SetBehavior(int behavior) { behavior_ = behavior; }
-  int GetBehavior() const { return behavior_; }
+  void SetBehavior(int behavior) { _behavior = behavior; }
+  int GetBehavior() const { return _behavior; }
 
   KORDialogState* GetInitialState(const std::string& name = "Begin");
   KORDialogState* AddDialogState(const std::string& name);
@@ -131,10 +131,10 @@ class KORStateCommand : public KORCommand {
   KORStateCondition* Condition(std::function<bool()> test);
   KORDiaAction* Action(std::function<bool()> run);
 
-  KORDialogState* GetCurrentState() const { return current_; }
-  bool IsCompleted() const { return completed_; }
+  KORDialogState* GetCurrentState() const { return _current; }
+  bool IsCompleted() const { return _completed; }
   // Names of the states entered, in order, the final state as "(final)": what a test reads back.
-  const std::vector<std::string>& History() const { return history_; }
+  const std::vector<std::string>& History() const { return _history; }
 
   // Agents call this when valuated; evaluation never re-enters itself (valuations made by an action are
   // evaluated once it has finished).
@@ -148,17 +148,17 @@ class KORStateCommand : public KORCommand {
   void Enter(KORDialogState* state);
   void Evaluate();
 
-  int behavior_ = 0;
-  bool graphBuilt_ = false;
-  bool completed_ = false;
-  bool evaluating_ = false;
-  bool again_ = false;
-  KORDialogState* initial_ = nullptr;
-  KORDialogState* current_ = nullptr;
-  std::vector<std::unique_ptr<KORDialogState>> states_;
-  std::vector<std::unique_ptr<KORDialogTransition>> transitions_;
-  std::vector<std::unique_ptr<KORStateCondition>> conditions_;
-  std::vector<std::unique_ptr<KORDiaAction>> actions_;
-  std::vector<std::string> history_;
-  std::vector<KORCommandRef<KORDialogAgent>> valuatedDuringAction_;
+  int _behavior = 0;
+  bool _graphBuilt = false;
+  bool _completed = false;
+  bool _evaluating = false;
+  bool _again = false;
+  KORDialogState* _initial = nullptr;
+  KORDialogState* _current = nullptr;
+  std::vector<std::unique_ptr<KORDialogState>> _states;
+  std::vector<std::unique_ptr<KORDialogTransition>> _transitions;
+  std::vector<std::unique_ptr<KORStateCondition>> _conditions;
+  std::vector<std::unique_ptr<KORDiaAction>> _actions;
+  std::vector<std::string> _history;
+  std::vector<KORCommandRef<KORDialogAgent>> _valuatedDuringAction;
 };

@@ -62,16 +62,16 @@ class KORUIAnswer {
   // Names with blanks are quoted. Ends with a button or "leave open". False, with the reason, otherwise.
   static bool Parse(std::string_view text, KORUIAnswer& answer, std::string& error);
 
-  const std::vector<KORUIStep>& Steps() const { return steps_; }
-  KORUIButton FinalButton() const { return button_; }
-  bool LeavesOpen() const { return button_ == KORUIButtonNone; }
+  const std::vector<KORUIStep>& Steps() const { return _steps; }
+  KORUIButton FinalButton() const { return _button; }
+  bool LeavesOpen() const { return _button == KORUIButtonNone; }
   std::string Describe() const;
 
  private:
   KORUIAnswer& Add(KORUIStep::Kind kind, std::string control);
 
-  std::vector<KORUIStep> steps_;
-  KORUIButton button_ = KORUIButtonNone;
+  std::vector<KORUIStep> _steps;
+  KORUIButton _button = KORUIButtonNone;
 };
 
 // One line of the journal.
@@ -116,23 +116,23 @@ class KORUIJournal {
                   std::vector<std::string> choices, const KORUIAnswer& fallback, bool* scripted = nullptr);
 
   std::size_t Record(KORUIEntry entry);
-  const std::vector<KORUIEntry>& Entries() const { return entries_; }
+  const std::vector<KORUIEntry>& Entries() const { return _entries; }
   std::vector<KORUIEntry> EntriesFor(std::string_view windowName) const;
   std::string Print() const;
 
   // Every new entry is also written to this stream as it happens (korva prints the journal this way).
-  void SetEcho(std::ostream* out) { echo_ = out; }
+  void SetEcho(std::ostream* out) { _echo = out; }
 
   void ClearEntries();
   // Entries, queues and standing answers: a fresh session.
   void Reset();
 
  private:
-  std::vector<KORUIEntry> entries_;
-  std::map<std::string, std::vector<KORUIAnswer>, std::less<>> queues_;
-  std::map<std::string, KORUIAnswer, std::less<>> standing_;
-  std::ostream* echo_ = nullptr;
-  std::size_t next_ = 1;
+  std::vector<KORUIEntry> _entries;
+  std::map<std::string, std::vector<KORUIAnswer>, std::less<>> _queues;
+  std::map<std::string, KORUIAnswer, std::less<>> _standing;
+  std::ostream* _echo = nullptr;
+  std::size_t _next = 1;
 };
 
 // Text with quotes and control characters escaped, so a journal entry stays on one line.

@@ -21,56 +21,56 @@ KORApplication* KORApplication::MainApplication() {
 
 void KORApplication::AddTimeOut(int delayMs, KORCommand* owner, void* data, KORApplicationCallback callback) {
   if (!callback) return;
-  TimeOut timeOut{now_ + std::max(delayMs, 0), delayMs, owner, {}, data, std::move(callback), ++order_};
+  TimeOut timeOut{_now + std::max(delayMs, 0), delayMs, owner, {}, data, std::move(callback), ++_order};
   if (owner) timeOut.ownerLife = owner->Life();
-  timeOuts_.push_back(std::move(timeOut));
+  _timeOuts.push_back(std::move(timeOut));
 }
 
 void KORApplication::RemoveTimeOut(int delayMs, KORCommand* owner) {
-  timeOuts_.erase(std::remove_if(timeOuts_.begin(), timeOuts_.end(),
+  _timeOuts.erase(std::remove_if(_timeOuts.begin(), _timeOuts.end(),
                                  [&](const TimeOut& t) { return t.delay == delayMs && t.owner == owner; }),
-                  timeOuts_.end());
+                  _timeOuts.end());
 }
 
-std::size_t KORApplication::PendingTimeOuts() const { return timeOuts_.size(); }
+std::size_t KORApplication::PendingTimeOuts() const { return _timeOuts.size(); }
 
 void KORApplication::Subscribe(int event, KORCommand* owner, void* data, KORApplicationCallback callback) {
   if (!callback) return;
   Subscription subscription{event, owner, {}, data, std::move(callback)};
   if (owner) subscription.ownerLife = owner->Life();
-  subscriptions_.push_back(std::move(subscription));
+  _subscriptions.push_back(std::move(subscription));
 }
 
 void KORApplication::RemoveSubscribe(int event, KORCommand* owner) {
-  subscriptions_.erase(std::remove_if(subscriptions_.begin(), subscriptions_.end(),
+  _subscriptions.erase(std::remove_if(_subscriptions.begin(), _subscriptions.end(),
                                       [&](const Subscription& s) { return s.event == event && s.owner == owner; }),
-                       subscriptions_.end());
+                       _subscriptions.end());
 }
 
 std::size_t KORApplication::SubscriptionCount(int event) const {
   return static_cast<std::size_t>(
-      std::count_if(subscriptions_.begin(), subscriptions_.end(), [&](const Subscription& s) { return s.event == event; }));
+      std::count_if(_subscriptions.begin(), _subscriptions.end(), [&](const Subscription& s) { return s.event == event; }));
 }
 
 void KORApplication::PostInput(std::weak_ptr<int> targetLife, std::function<void()> input) {
-  if (input) inputs_.push_back({std::move(targetLife), std::move(input)});
+  if (input) _inputs.push_back({std::move(targetLife), std::move(input)});
 }
 
 void KORApplication::ScheduleDestruction(KORCommand* command) {
-  if (command) destructions_.push_back({command, command->Life()});
+  if (command) _destructions.push_back({command, command->Life()});
 }
 
 std::size_t KORApplication::PendingDestructions() const {
-  return static_cast<std::size_t>(std::count_if(destructions_.begin(), destructions_.end(),
+  return static_cast<std::size_t>(std::count_if(_destructions.begin(), _destructions.end(),
                                                 [](const Destruction& d) { return !d.life.expired(); }));
 }
 
 int KORApplication::RunInputs() {
   int ran = 0;
   // Inputs posted by these ones come in the next round.
-  for (std::size_t count = inputs_.size(); count > 0 && !inputs_.empty(); --count) {
-    Input input = std::move(inputs_.front());
-    inputs_.erase(inputs_.begin());
+  for (std::size_t count = _inputs.size(); count > 0 && !_inputs.empty(); --count) {
+    Input input = std::move(_inputs.front());
+    _inputs.erase(_inputs.begin());
     if (input.targetLife.expired()) continue;
     input.run();
     ++ran;
@@ -84,16 +84,16 @@ int KORApplication::RunDueTimeOuts() {
   int ran = 0;
   // A time-out never runs in the pump that added it, even when already due, so one that re-arms itself
   // runs once per pump.
-  const std::size_t newest = pumpStart_;
+  const std::size_t newest = _pumpStart;
   for (;;) {
-    auto due = timeOuts_.end();
-    for (auto it = timeOuts_.begin(); it != timeOuts_.end(); ++it) {
-      if (it->due > now_ || it->order > newest) continue;
-      if (due == timeOuts_.end() || it->due < due->due || (it->due == due->due && it->order < due->order)) due = it;
+    auto due = _timeOuts.end();
+    for (auto it = _timeOuts.begin(); it != _timeOuts.end(); ++it) {
+      if (it->due > _now || it->order > newest) continue;
+      if (due == _timeOuts.end() || it->due < due->due || (it->due == due->due && it->order < due->order)) due = it;
     }
-    if (due == timeOuts_.end()) return ran;
+    if (due == _timeOuts.end()) return ran;
     TimeOut timeOut = std::move(*due);
-    timeOuts_.erase(due);
+    _timeOuts.erase(due);
     bool ownerGone = timeOut.owner && timeOut.ownerLife.expired();
     if (ownerGone) continue;
     timeOut.callback(timeOut.owner, timeOut.data);
@@ -103,9 +103,9 @@ int KORApplication::RunDueTimeOuts() {
 
 int KORApplication::RunDestructions() {
   int ran = 0;
-  while (!destructions_.empty()) {
-    Destruction destruction = destructions_.front();
-    destructions_.erase(destructions_.begin());
+  while (!_destructions.empty()) {
+    Destruction destruction = _destructions.front();
+    _destructions.erase(_destructions.begin());
     if (destruction.life.expired()) continue;  // already gone with its parent
     KORCommandDeletion(destruction.command);
     ++ran;
@@ -115,26 +115,26 @@ int KORApplication::RunDestructions() {
 
 int KORApplication::RunIdle() {
   int ran = 0;
-  std::vector<Subscription> snapshot = subscriptions_;
+  std::vector<Subscription> snapshot = _subscriptions;
   for (const auto& subscription : snapshot) {
     if (subscription.event != Idle) continue;
     if (subscription.owner && subscription.ownerLife.expired()) continue;
     // Skip a subscription removed by an earlier callback of this round.
-    bool live = std::any_of(subscriptions_.begin(), subscriptions_.end(), [&](const Subscription& s) {
+    bool live = std::any_of(_subscriptions.begin(), _subscriptions.end(), [&](const Subscription& s) {
       return s.event == subscription.event && s.owner == subscription.owner;
     });
     if (!live) continue;
     subscription.callback(subscription.owner, subscription.data);
     ++ran;
   }
-  subscriptions_.erase(std::remove_if(subscriptions_.begin(), subscriptions_.end(),
+  _subscriptions.erase(std::remove_if(_subscriptions.begin(), _subscriptions.end(),
                                       [](const Subscription& s) { return s.owner && s.ownerLife.expired(); }),
-                       subscriptions_.end());
+                       _subscriptions.end());
   return ran;
 }
 
 int KORApplication::Pump() {
-  pumpStart_ = order_;
+  _pumpStart = _order;
   auto drain = [this] {
     int total = 0;
     for (int round = 0;; ++round) {
@@ -164,21 +164,21 @@ int KORApplication::Settle(int rounds) {
   for (int round = 0; round < rounds; ++round) {
     int ran = Pump();
     total += ran;
-    if (timeOuts_.empty()) return total;  // Pump drained everything else
+    if (_timeOuts.empty()) return total;  // Pump drained everything else
     std::int64_t next = std::numeric_limits<std::int64_t>::max();
-    for (const auto& t : timeOuts_) next = std::min(next, t.due);
-    if (next > now_) now_ = next;
+    for (const auto& t : _timeOuts) next = std::min(next, t.due);
+    if (next > _now) _now = next;
   }
   return total;
 }
 
 void KORApplication::Reset() {
   KORApplication* app = MainApplication();
-  app->inputs_.clear();
-  app->timeOuts_.clear();
-  app->subscriptions_.clear();
-  app->destructions_.clear();
-  app->now_ = 0;
+  app->_inputs.clear();
+  app->_timeOuts.clear();
+  app->_subscriptions.clear();
+  app->_destructions.clear();
+  app->_now = 0;
   KORDlgMainWindow* mainWindow = KORDlgMainWindow::Get();
   KORCommand::DestroyAll(mainWindow);
   while (!mainWindow->GetChildren().empty()) KORCommandDeletion(mainWindow->GetChildren().back());

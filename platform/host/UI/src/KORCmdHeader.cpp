@@ -28,17 +28,17 @@ KORCommand* KORCmdCreation::Start(const std::string& className) {
 }
 
 KORCmdHeader::KORCmdHeader(std::string id, std::string commandClass, std::string resourceFile)
-    : id_(std::move(id)), commandClass_(std::move(commandClass)), resourceFile_(std::move(resourceFile)) {}
+    : _id(std::move(id)), _commandClass(std::move(commandClass)), _resourceFile(std::move(resourceFile)) {}
 
 KORCommand* KORCmdHeader::Start() {
-  if (!available_) return nullptr;
-  return KORCmdCreation::Start(commandClass_);
+  if (!_available) return nullptr;
+  return KORCmdCreation::Start(_commandClass);
 }
 
 KORCheckHeader::KORCheckHeader(std::string id, std::string checkClass, std::string uncheckClass, int state,
                                std::string resourceFile)
     : KORCmdHeader(std::move(id), std::move(checkClass), std::move(resourceFile)),
-      uncheckClass_(std::move(uncheckClass)) {
+      _uncheckClass(std::move(uncheckClass)) {
   SetState(state);
 }
 
@@ -47,7 +47,7 @@ KORCommand* KORCheckHeader::Start() {
   // The click flips the box first; the command may set it back.
   bool check = GetState() == 0;
   SetState(check ? 1 : 0);
-  return KORCmdCreation::Start(check ? GetCommandClass() : uncheckClass_);
+  return KORCmdCreation::Start(check ? GetCommandClass() : _uncheckClass);
 }
 
 KORCmdHeader* KORCmdHeaderList::Add(std::unique_ptr<KORCmdHeader> header) {
@@ -81,49 +81,49 @@ std::vector<KORCmdHeader*> KORCmdHeaderList::All() {
 void KORCmdHeaderList::Clear() { Headers().clear(); }
 
 KORCmdAccess::KORCmdAccess(Kind kind, std::string name, int mode)
-    : kind_(kind), name_(std::move(name)), mode_(mode), header_(name_) {}
+    : _kind(kind), _name(std::move(name)), _mode(mode), _header(_name) {}
 
 KORCmdAccess::~KORCmdAccess() {
   // Unlink iteratively so a long chain cannot exhaust the stack.
-  std::unique_ptr<KORCmdAccess> next = std::move(next_);
-  while (next) next = std::move(next->next_);
+  std::unique_ptr<KORCmdAccess> next = std::move(_next);
+  while (next) next = std::move(next->_next);
 }
 
 void KORCmdAccess::SetNext(KORCmdAccess* next) {
   if (!next || next == this) return;
-  std::unique_ptr<KORCmdAccess> rest = std::move(next_);
-  next_.reset(next);
+  std::unique_ptr<KORCmdAccess> rest = std::move(_next);
+  _next.reset(next);
   KORCmdAccess* last = next;
-  while (last->next_) last = last->next_.get();
-  last->next_ = std::move(rest);
+  while (last->_next) last = last->_next.get();
+  last->_next = std::move(rest);
 }
 
 void KORCmdAccess::AddChild(KORCmdAccess* child) {
   if (!child) return;
-  if (!child_) {
-    child_.reset(child);
+  if (!_child) {
+    _child.reset(child);
     return;
   }
-  KORCmdAccess* last = child_.get();
-  while (last->next_) last = last->next_.get();
-  last->next_.reset(child);
+  KORCmdAccess* last = _child.get();
+  while (last->_next) last = last->_next.get();
+  last->_next.reset(child);
 }
 
 KORCommand* KORCmdAccess::Activate() const {
-  if (kind_ != Kind::Starter) return nullptr;
-  KORCmdHeader* header = KORCmdHeaderList::Find(header_);
+  if (_kind != Kind::Starter) return nullptr;
+  KORCmdHeader* header = KORCmdHeaderList::Find(_header);
   return header ? header->Start() : nullptr;
 }
 
 std::string KORCmdAccess::Describe() const {
   std::string out;
-  for (const KORCmdAccess* a = this; a; a = a->next_.get()) {
+  for (const KORCmdAccess* a = this; a; a = a->_next.get()) {
     if (!out.empty()) out += ", ";
-    switch (a->kind_) {
-      case Kind::Starter: out += "starter " + a->name_; break;
-      case Kind::Separator: out += "separator " + a->name_; break;
+    switch (a->_kind) {
+      case Kind::Starter: out += "starter " + a->_name; break;
+      case Kind::Separator: out += "separator " + a->_name; break;
       case Kind::Container:
-        out += "container " + a->name_ + "{" + (a->child_ ? a->child_->Describe() : std::string()) + "}";
+        out += "container " + a->_name + "{" + (a->_child ? a->_child->Describe() : std::string()) + "}";
         break;
     }
   }

@@ -17,26 +17,26 @@ std::vector<KORCommand*>& RootList() {
 }
 }  // namespace
 
-KORCommand::KORCommand(KORCommand* parent, std::string name, int mode) : name_(std::move(name)), mode_(mode) {
+KORCommand::KORCommand(KORCommand* parent, std::string name, int mode) : _name(std::move(name)), _mode(mode) {
   AttachTo(parent);
 }
 
 KORCommand::~KORCommand() { Retire(); }
 
 void KORCommand::AttachTo(KORCommand* parent) {
-  parent_ = parent;
-  if (parent_) {
-    parent_->children_.push_back(this);
+  _parent = parent;
+  if (_parent) {
+    _parent->_children.push_back(this);
   } else {
     RootList().push_back(this);
   }
 }
 
 void KORCommand::Detach() {
-  if (parent_) {
-    auto& siblings = parent_->children_;
+  if (_parent) {
+    auto& siblings = _parent->_children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-    parent_ = nullptr;
+    _parent = nullptr;
   } else {
     auto& roots = RootList();
     roots.erase(std::remove(roots.begin(), roots.end(), this), roots.end());
@@ -44,18 +44,18 @@ void KORCommand::Detach() {
 }
 
 void KORCommand::Retire() {
-  if (retired_) return;
-  retired_ = true;
+  if (_retired) return;
+  _retired = true;
   // Children go while their parent is still whole, so none of them sees a half-destroyed parent.
-  while (!children_.empty()) KORCommandDeletion(children_.back());
+  while (!_children.empty()) KORCommandDeletion(_children.back());
   RemoveAnalyseNotificationCBs(nullptr);
   Detach();
-  life_.reset();
+  _life.reset();
 }
 
 void KORCommand::SetFather(KORCommand* parent) {
-  if (parent == parent_ || retired_) return;
-  for (KORCommand* p = parent; p; p = p->parent_) {
+  if (parent == _parent || _retired) return;
+  for (KORCommand* p = parent; p; p = p->_parent) {
     if (p == this) return;  // never a parent of itself
   }
   Detach();
@@ -63,10 +63,10 @@ void KORCommand::SetFather(KORCommand* parent) {
 }
 
 KORCommand* KORCommand::FindChild(const std::string& name) const {
-  for (KORCommand* child : children_) {
+  for (KORCommand* child : _children) {
     if (child->GetName() == name) return child;
   }
-  for (KORCommand* child : children_) {
+  for (KORCommand* child : _children) {
     if (KORCommand* found = child->FindChild(name)) return found;
   }
   return nullptr;
@@ -75,16 +75,16 @@ KORCommand* KORCommand::FindChild(const std::string& name) const {
 void KORCommand::Start() { Activate(); }
 
 void KORCommand::RequestDelayedDestruction() {
-  if (retired_) return;
-  if (destructionRequests_++ == 0) KORApplication::MainApplication()->ScheduleDestruction(this);
+  if (_retired) return;
+  if (_destructionRequests++ == 0) KORApplication::MainApplication()->ScheduleDestruction(this);
 }
 
 KORCommandCallbackId KORCommand::AddAnalyseNotificationCB(KORCommand* sender, const KORNotificationName& notification,
                                                           KORCommandCallback callback) {
   KORCommandCallbackId id;
-  if (!sender || !callback || retired_ || sender->retired_) return id;
-  std::weak_ptr<int> subscriberLife = life_;
-  std::weak_ptr<int> senderLife = sender->life_;
+  if (!sender || !callback || _retired || sender->_retired) return id;
+  std::weak_ptr<int> subscriberLife = _life;
+  std::weak_ptr<int> senderLife = sender->_life;
   id.number = sender->GetCallbackManager()->AddCallback(
       notification, [subscriberLife, senderLife, sender, callback](KORBaseUnknown*, KORNotification* n) {
         if (subscriberLife.expired() || senderLife.expired()) return;
@@ -94,14 +94,14 @@ KORCommandCallbackId KORCommand::AddAnalyseNotificationCB(KORCommand* sender, co
   id.senderLife = senderLife;
   id.subscriber = this;
   id.subscriberLife = subscriberLife;
-  held_.push_back({senderLife, sender, id.number, notification});
+  _held.push_back({senderLife, sender, id.number, notification});
   return id;
 }
 
 void KORCommand::RemoveAnalyseNotificationCB(const KORCommandCallbackId& id) {
   if (!id) return;
   if (!id.subscriberLife.expired()) {
-    auto& held = id.subscriber->held_;
+    auto& held = id.subscriber->_held;
     held.erase(std::remove_if(held.begin(), held.end(), [&](const Held& h) { return h.number == id.number && h.sender == id.sender; }),
                held.end());
   }
@@ -111,7 +111,7 @@ void KORCommand::RemoveAnalyseNotificationCB(const KORCommandCallbackId& id) {
 
 void KORCommand::RemoveAnalyseNotificationCBs(KORCommand* sender) {
   std::vector<Held> kept;
-  for (const Held& held : held_) {
+  for (const Held& held : _held) {
     if (sender && held.sender != sender) {
       kept.push_back(held);
       continue;
@@ -119,11 +119,11 @@ void KORCommand::RemoveAnalyseNotificationCBs(KORCommand* sender) {
     if (held.senderLife.expired()) continue;
     if (KORCallbackManager* manager = held.sender->FindCallbackManager()) manager->RemoveCallback(held.number);
   }
-  held_ = std::move(kept);
+  _held = std::move(kept);
 }
 
 void KORCommand::SendNotification(KORNotification* notification) {
-  if (!notification || retired_) return;
+  if (!notification || _retired) return;
   KORCallbackManager* manager = FindCallbackManager();
   if (!manager) return;
   // A callback may destroy this command: the handle keeps the object (and its manager) until dispatch ends.
@@ -138,10 +138,10 @@ std::size_t KORCommand::SubscriberCount(const KORNotificationName& notification)
   while (!pending.empty()) {
     KORCommand* command = pending.back();
     pending.pop_back();
-    for (const Held& held : command->held_) {
+    for (const Held& held : command->_held) {
       if (held.sender == this && held.notification == notification && !held.senderLife.expired()) ++count;
     }
-    pending.insert(pending.end(), command->children_.begin(), command->children_.end());
+    pending.insert(pending.end(), command->_children.begin(), command->_children.end());
   }
   return count;
 }
@@ -158,7 +158,7 @@ void KORCommand::DestroyAll(const KORCommand* keep) {
 }
 
 void KORCommandDeletion(KORCommand* command) {
-  if (!command || command->retired_) return;
+  if (!command || command->_retired) return;
   command->Retire();
   command->Release();  // the tree's reference
 }

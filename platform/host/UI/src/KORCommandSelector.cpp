@@ -34,12 +34,12 @@ KORCommandSelector* KORCommandSelector::OfCurrentEditor() { return OfEditor(KORF
 
 void KORCommandSelector::Reset() { Selectors().clear(); }
 
-KORActiveCommandGuard::KORActiveCommandGuard(KORCommandSelector* selector, KORCommand* command) : selector_(selector) {
-  if (!selector_) return;
-  previous_ = selector_->GetActivatedCommand();
-  selector_->SetActivatedCommand(command);
+KORActiveCommandGuard::KORActiveCommandGuard(KORCommandSelector* selector, KORCommand* command) : _selector(selector) {
+  if (!_selector) return;
+  _previous = _selector->GetActivatedCommand();
+  _selector->SetActivatedCommand(command);
 }
 
 KORActiveCommandGuard::~KORActiveCommandGuard() {
-  if (selector_) selector_->SetActivatedCommand(previous_.Get());
+  if (_selector) _selector->SetActivatedCommand(_previous.Get());
 }

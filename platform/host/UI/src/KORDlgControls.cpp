@@ -66,7 +66,7 @@ KORDlgFrame::KORDlgFrame(KORDlgWindow* parent, std::string name, unsigned long s
 
 KORDlgToolsOptionsFrame::KORDlgToolsOptionsFrame(KORDlgWindow* parent, std::string name, std::string iconName,
                                                  unsigned long style)
-    : KORDlgFrame(parent, std::move(name), style), iconName_(std::move(iconName)) {}
+    : KORDlgFrame(parent, std::move(name), style), _iconName(std::move(iconName)) {}
 
 KORDlgLabel::KORDlgLabel(KORDlgWindow* parent, std::string name, unsigned long style)
     : KORDlgWindow(parent, std::move(name), style) {}
@@ -93,7 +93,7 @@ const char* KORDlgCheckButton::GetChkBModifyNotification() { return KORChkBModif
 
 void KORDlgCheckButton::SetState(int state, int notify) {
   if (state != KORDlgCheck && state != KORDlgUncheck) return;
-  state_ = state;
+  _state = state;
   if (notify) SendNotification<KORChkBModifyNotification>();
 }
 
@@ -101,7 +101,7 @@ bool KORDlgCheckButton::ApplyStep(const KORUIStep& step, std::string& refusal) {
   if (step.kind != KORUIStep::Kind::Check) return WrongStep(*this, step, refusal);
   int wanted = step.on ? KORDlgCheck : KORDlgUncheck;
   // A person's click only changes something when the box is not already as wanted.
-  if (wanted != state_) SetState(wanted, 1);
+  if (wanted != _state) SetState(wanted, 1);
   return true;
 }
 
@@ -131,28 +131,28 @@ bool KORDlgRadioButton::ApplyStep(const KORUIStep& step, std::string& refusal) {
 }
 
 void KORDlgLines::Set(const std::string& text, int number) {
-  if (number < 0) number = lines_.empty() ? 0 : lines_.rbegin()->first + 1;
-  lines_[number] = text;
+  if (number < 0) number = _lines.empty() ? 0 : _lines.rbegin()->first + 1;
+  _lines[number] = text;
 }
 
-void KORDlgLines::Clear() { lines_.clear(); }
+void KORDlgLines::Clear() { _lines.clear(); }
 
 bool KORDlgLines::Get(int position, std::string& text) const {
   int number = NumberAt(position);
   if (number < 0) return false;
-  text = lines_.at(number);
+  text = _lines.at(number);
   return true;
 }
 
 std::vector<std::string> KORDlgLines::Texts() const {
   std::vector<std::string> texts;
-  for (const auto& [number, text] : lines_) texts.push_back(text);
+  for (const auto& [number, text] : _lines) texts.push_back(text);
   return texts;
 }
 
 int KORDlgLines::NumberAt(int position) const {
   if (position < 0 || position >= Count()) return -1;
-  auto it = lines_.begin();
+  auto it = _lines.begin();
   std::advance(it, position);
   return it->first;
 }
@@ -162,34 +162,34 @@ KORDlgSelectorList::KORDlgSelectorList(KORDlgWindow* parent, std::string name, u
 
 const char* KORDlgSelectorList::GetListSelectNotification() { return KORListSelectNotification::ClassName(); }
 
-void KORDlgSelectorList::SetLine(const std::string& text, int number, unsigned /*flags*/) { lines_.Set(text, number); }
+void KORDlgSelectorList::SetLine(const std::string& text, int number, unsigned /*flags*/) { _lines.Set(text, number); }
 
 void KORDlgSelectorList::ClearLine() {
-  lines_.Clear();
-  selection_.clear();
-  topLine_ = 0;
+  _lines.Clear();
+  _selection.clear();
+  _topLine = 0;
 }
 
 void KORDlgSelectorList::SetSelect(const std::vector<int>& positions, int notify) {
-  selection_.clear();
+  _selection.clear();
   for (int p : positions) {
-    if (p >= 0 && p < lines_.Count() && std::find(selection_.begin(), selection_.end(), p) == selection_.end())
-      selection_.push_back(p);
+    if (p >= 0 && p < _lines.Count() && std::find(_selection.begin(), _selection.end(), p) == _selection.end())
+      _selection.push_back(p);
   }
   // erase, not resize: a shrinking resize makes GCC's bounds check warn in optimised builds.
-  if (!(GetStyle() & KORDlgLstMultisel) && selection_.size() > 1) selection_.erase(selection_.begin() + 1, selection_.end());
+  if (!(GetStyle() & KORDlgLstMultisel) && _selection.size() > 1) _selection.erase(_selection.begin() + 1, _selection.end());
   if (notify) SendNotification<KORListSelectNotification>();
 }
 
 bool KORDlgSelectorList::ApplyStep(const KORUIStep& step, std::string& refusal) {
   if (step.kind != KORUIStep::Kind::Select) return WrongStep(*this, step, refusal);
   std::vector<int> positions;
-  if (!ToPositions(step, lines_.Count(), GetStyle() & KORDlgLstMultisel, positions, refusal)) return false;
+  if (!ToPositions(step, _lines.Count(), GetStyle() & KORDlgLstMultisel, positions, refusal)) return false;
   SetSelect(positions, 1);
   return true;
 }
 
-std::string KORDlgSelectorList::Describe() const { return GetName() + ": " + Joined(lines_.Texts(), selection_); }
+std::string KORDlgSelectorList::Describe() const { return GetName() + ": " + Joined(_lines.Texts(), _selection); }
 
 KORDlgCombo::KORDlgCombo(KORDlgWindow* parent, std::string name, unsigned long style)
     : KORDlgWindow(parent, std::move(name), style) {}
@@ -198,22 +198,22 @@ const char* KORDlgCombo::GetComboSelectNotification() { return KORComboSelectNot
 const char* KORDlgCombo::GetComboModifyNotification() { return KORComboModifyNotification::ClassName(); }
 const char* KORDlgCombo::GetComboEditModifyNotification() { return KORComboEditModifyNotification::ClassName(); }
 
-void KORDlgCombo::SetLine(const std::string& text, int number, unsigned /*flags*/) { lines_.Set(text, number); }
+void KORDlgCombo::SetLine(const std::string& text, int number, unsigned /*flags*/) { _lines.Set(text, number); }
 
 void KORDlgCombo::ClearLine() {
-  lines_.Clear();
-  selected_ = -1;
-  field_.clear();
+  _lines.Clear();
+  _selected = -1;
+  _field.clear();
 }
 
 void KORDlgCombo::SetSelect(int position, int notify) {
   std::string text;
-  if (position >= 0 && lines_.Get(position, text)) {
-    selected_ = position;
-    field_ = text;
+  if (position >= 0 && _lines.Get(position, text)) {
+    _selected = position;
+    _field = text;
   } else {
-    selected_ = -1;
-    field_.clear();
+    _selected = -1;
+    _field.clear();
   }
   if (notify) SendNotification<KORComboSelectNotification>();
 }
@@ -221,7 +221,7 @@ void KORDlgCombo::SetSelect(int position, int notify) {
 bool KORDlgCombo::ApplyStep(const KORUIStep& step, std::string& refusal) {
   if (step.kind == KORUIStep::Kind::Select) {
     std::vector<int> positions;
-    if (!ToPositions(step, lines_.Count(), false, positions, refusal)) return false;
+    if (!ToPositions(step, _lines.Count(), false, positions, refusal)) return false;
     if (positions.empty()) {
       refusal = "no line given";
       return false;
@@ -234,11 +234,11 @@ bool KORDlgCombo::ApplyStep(const KORUIStep& step, std::string& refusal) {
       refusal = "combo \"" + GetName() + "\" cannot be typed in";
       return false;
     }
-    field_ = step.text;
-    selected_ = -1;
-    for (int p = 0; p < lines_.Count(); ++p) {
+    _field = step.text;
+    _selected = -1;
+    for (int p = 0; p < _lines.Count(); ++p) {
       std::string text;
-      if (lines_.Get(p, text) && text == field_) selected_ = p;
+      if (_lines.Get(p, text) && text == _field) _selected = p;
     }
     SendNotification<KORComboEditModifyNotification>();
     SendNotification<KORComboModifyNotification>();
@@ -248,7 +248,7 @@ bool KORDlgCombo::ApplyStep(const KORUIStep& step, std::string& refusal) {
 }
 
 std::string KORDlgCombo::Describe() const {
-  return GetName() + ": \"" + field_ + "\" of " + Joined(lines_.Texts(), {selected_});
+  return GetName() + ": \"" + _field + "\" of " + Joined(_lines.Texts(), {_selected});
 }
 
 KORDlgMultiList::KORDlgMultiList(KORDlgWindow* parent, std::string name, unsigned long style)
@@ -258,13 +258,13 @@ const char* KORDlgMultiList::GetListSelectNotification() {
   return KORDlgSelectorList::GetListSelectNotification();
 }
 
-void KORDlgMultiList::SetColumnTitles(const std::vector<std::string>& titles) { titles_ = titles; }
+void KORDlgMultiList::SetColumnTitles(const std::vector<std::string>& titles) { _titles = titles; }
 
-void KORDlgMultiList::SetColumnTextWidth(int column, int width) { widths_[column] = width; }
+void KORDlgMultiList::SetColumnTextWidth(int column, int width) { _widths[column] = width; }
 
 int KORDlgMultiList::GetColumnTextWidth(int column) const {
-  auto it = widths_.find(column);
-  return it == widths_.end() ? 0 : it->second;
+  auto it = _widths.find(column);
+  return it == _widths.end() ? 0 : it->second;
 }
 
 void KORDlgMultiList::SetColumnItem(int column, const std::string& text, int rowNumber, unsigned flags) {
@@ -274,13 +274,13 @@ void KORDlgMultiList::SetColumnItem(int column, const std::string& text, int row
 void KORDlgMultiList::SetColumnItem(int column, const std::string& text, const std::string& icon, int rowNumber,
                                     unsigned /*flags*/) {
   if (column < 0) return;
-  if (rowNumber < 0) rowNumber = rows_.empty() ? 0 : rows_.rbegin()->first + 1;
-  rows_[rowNumber][column] = {text, icon};
+  if (rowNumber < 0) rowNumber = _rows.empty() ? 0 : _rows.rbegin()->first + 1;
+  _rows[rowNumber][column] = {text, icon};
 }
 
 bool KORDlgMultiList::GetColumnItem(int column, int position, std::string& text) const {
   if (position < 0 || position >= GetLineCount()) return false;
-  auto row = rows_.begin();
+  auto row = _rows.begin();
   std::advance(row, position);
   auto cell = row->second.find(column);
   text = cell == row->second.end() ? std::string() : cell->second.text;
@@ -289,24 +289,24 @@ bool KORDlgMultiList::GetColumnItem(int column, int position, std::string& text)
 
 std::string KORDlgMultiList::GetColumnIcon(int column, int position) const {
   if (position < 0 || position >= GetLineCount()) return {};
-  auto row = rows_.begin();
+  auto row = _rows.begin();
   std::advance(row, position);
   auto cell = row->second.find(column);
   return cell == row->second.end() ? std::string() : cell->second.icon;
 }
 
 void KORDlgMultiList::ClearLine() {
-  rows_.clear();
-  selection_.clear();
+  _rows.clear();
+  _selection.clear();
 }
 
 void KORDlgMultiList::SetSelect(const std::vector<int>& positions, int notify) {
-  selection_.clear();
+  _selection.clear();
   for (int p : positions) {
-    if (p >= 0 && p < GetLineCount()) selection_.push_back(p);
+    if (p >= 0 && p < GetLineCount()) _selection.push_back(p);
   }
   // erase, not resize: a shrinking resize makes GCC's bounds check warn in optimised builds.
-  if (!(GetStyle() & KORDlgLstMultisel) && selection_.size() > 1) selection_.erase(selection_.begin() + 1, selection_.end());
+  if (!(GetStyle() & KORDlgLstMultisel) && _selection.size() > 1) _selection.erase(_selection.begin() + 1, _selection.end());
   if (notify) SendNotification<KORListSelectNotification>();
 }
 
@@ -320,7 +320,7 @@ bool KORDlgMultiList::ApplyStep(const KORUIStep& step, std::string& refusal) {
 
 std::string KORDlgMultiList::Describe() const {
   std::vector<std::string> lines;
-  for (const auto& [number, cells] : rows_) {
+  for (const auto& [number, cells] : _rows) {
     std::string line;
     int last = cells.empty() ? -1 : cells.rbegin()->first;
     for (int c = 0; c <= last; ++c) {
@@ -330,57 +330,57 @@ std::string KORDlgMultiList::Describe() const {
     }
     lines.push_back(line);
   }
-  return GetName() + ": " + Joined(lines, selection_);
+  return GetName() + ": " + Joined(lines, _selection);
 }
 
 KORDlgProgress::KORDlgProgress(KORDlgWindow* parent, std::string name, unsigned long style)
     : KORDlgWindow(parent, std::move(name), style) {}
 
 void KORDlgProgress::SetRange(int minimum, int maximum, int step) {
-  min_ = minimum;
-  max_ = maximum;
-  step_ = step;
-  position_ = std::clamp(position_, std::min(min_, max_), std::max(min_, max_));
+  _min = minimum;
+  _max = maximum;
+  _step = step;
+  _position = std::clamp(_position, std::min(_min, _max), std::max(_min, _max));
   KORUIEntry entry;
   entry.kind = KORUIKind::Progress;
   entry.event = "range";
   entry.name = GetName();
-  entry.text = std::to_string(min_) + ".." + std::to_string(max_);
+  entry.text = std::to_string(_min) + ".." + std::to_string(_max);
   KORUIJournal::Instance().Record(std::move(entry));
 }
 
 void KORDlgProgress::SetPos(int position) {
-  position_ = std::clamp(position, std::min(min_, max_), std::max(min_, max_));
+  _position = std::clamp(position, std::min(_min, _max), std::max(_min, _max));
   KORUIEntry entry;
   entry.kind = KORUIKind::Progress;
   entry.event = "position";
   entry.name = GetName();
-  entry.text = std::to_string(position_);
+  entry.text = std::to_string(_position);
   KORUIJournal::Instance().Record(std::move(entry));
 }
 
 std::string KORDlgProgress::Describe() const {
-  return GetName() + ": " + std::to_string(position_) + " in " + std::to_string(min_) + ".." + std::to_string(max_);
+  return GetName() + ": " + std::to_string(_position) + " in " + std::to_string(_min) + ".." + std::to_string(_max);
 }
 
 KORDlgLock::KORDlgLock(KORDlgWindow* parent, std::string name, std::string settingName, bool locked,
                        unsigned long style)
-    : KORDlgWindow(parent, std::move(name), style), setting_(std::move(settingName)), lockState_(locked) {}
+    : KORDlgWindow(parent, std::move(name), style), _setting(std::move(settingName)), _lockState(locked) {}
 
 void KORDlgLock::SetLockState(bool locked) {
-  lockState_ = locked;
-  for (auto& control : associated_) {
+  _lockState = locked;
+  for (auto& control : _associated) {
     if (control) control->SetLocked(locked);
   }
 }
 
 void KORDlgLock::AddAssociatedDialog(KORDlgWindow* control) {
   if (!control) return;
-  associated_.emplace_back(control);
-  control->SetLocked(lockState_);
+  _associated.emplace_back(control);
+  control->SetLocked(_lockState);
 }
 
-std::string KORDlgLock::Describe() const { return lockState_ ? GetName() + "=locked" : std::string(); }
+std::string KORDlgLock::Describe() const { return _lockState ? GetName() + "=locked" : std::string(); }
 
 KORDlgWindows::KORDlgWindows(KORDlgWindow* parent, std::string name, unsigned long style)
     : KORDlgWindow(parent, std::move(name), style) {}
@@ -389,8 +389,8 @@ const char* KORDlgWindows::GetCreateNotification() { return KORWindowsCreateNoti
 const char* KORDlgWindows::GetResizeNotification() { return KORWindowsResizeNotification::ClassName(); }
 
 void KORDlgWindows::Create() {
-  if (created_) return;
-  created_ = true;
+  if (_created) return;
+  _created = true;
   std::weak_ptr<int> self = Life();
   SendNotification<KORWindowsCreateNotification>();
   if (!self.expired()) Resize();

@@ -16,18 +16,18 @@ const char* KORDlgDialog::GetDiaCLOSENotification() { return KORDiaCLOSENotifica
 const char* KORDlgDialog::GetDiaAPPLYNotification() { return KORDiaAPPLYNotification::ClassName(); }
 const char* KORDlgDialog::GetWindCloseNotification() { return KORWindCloseNotification::ClassName(); }
 
-void KORDlgDialog::SetButtonTitle(KORUIButton button, const std::string& title) { buttonTitles_[button] = title; }
+void KORDlgDialog::SetButtonTitle(KORUIButton button, const std::string& title) { _buttonTitles[button] = title; }
 
 std::string KORDlgDialog::GetButtonTitle(KORUIButton button) const {
-  auto it = buttonTitles_.find(button);
-  return it == buttonTitles_.end() ? std::string(KORUIButtonName(button)) : it->second;
+  auto it = _buttonTitles.find(button);
+  return it == _buttonTitles.end() ? std::string(KORUIButtonName(button)) : it->second;
 }
 
-void KORDlgDialog::SetButtonSensitivity(KORUIButton button, int sensitivity) { buttonSensitivity_[button] = sensitivity; }
+void KORDlgDialog::SetButtonSensitivity(KORUIButton button, int sensitivity) { _buttonSensitivity[button] = sensitivity; }
 
 int KORDlgDialog::GetButtonSensitivity(KORUIButton button) const {
-  auto it = buttonSensitivity_.find(button);
-  return it == buttonSensitivity_.end() ? KORDlgEnable : it->second;
+  auto it = _buttonSensitivity.find(button);
+  return it == _buttonSensitivity.end() ? KORDlgEnable : it->second;
 }
 
 std::vector<KORUIButton> KORDlgDialog::Buttons() const {

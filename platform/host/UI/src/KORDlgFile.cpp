@@ -14,12 +14,12 @@ const char* KORDlgFile::GetDiaOKNotification() { return KORDlgDialog::GetDiaOKNo
 const char* KORDlgFile::GetDiaCANCELNotification() { return KORDlgDialog::GetDiaCANCELNotification(); }
 
 void KORDlgFile::SetFilterStrings(const std::vector<std::string>& texts, const std::vector<std::string>& patterns) {
-  filterTexts_ = texts;
-  filterPatterns_ = patterns;
+  _filterTexts = texts;
+  _filterPatterns = patterns;
   // Parallel lists: a text without its pattern (or the reverse) cannot be offered.
-  std::size_t count = std::min(filterTexts_.size(), filterPatterns_.size());
-  filterTexts_.resize(count);
-  filterPatterns_.resize(count);
+  std::size_t count = std::min(_filterTexts.size(), _filterPatterns.size());
+  _filterTexts.resize(count);
+  _filterPatterns.resize(count);
 }
 
 bool KORDlgFile::ApplyStep(const KORUIStep& step, std::string& refusal) {
@@ -32,10 +32,10 @@ bool KORDlgFile::ApplyStep(const KORUIStep& step, std::string& refusal) {
     refusal = "this file dialog takes one file";
     return false;
   }
-  selection_ = step.files;
-  const std::string& first = selection_.front();
+  _selection = step.files;
+  const std::string& first = _selection.front();
   auto slash = first.find_last_of("/\\");
-  if (slash != std::string::npos) directory_ = first.substr(0, slash);
+  if (slash != std::string::npos) _directory = first.substr(0, slash);
   return true;
 }
 
@@ -43,18 +43,18 @@ void KORDlgFile::OnButton(KORUIButton button) {
   if (button == KORUIButtonOK) {
     SendNotification<KORDiaOKNotification>();
   } else if (button == KORUIButtonCancel || button == KORUIButtonClose) {
-    selection_.clear();
+    _selection.clear();
     SendNotification<KORDiaCANCELNotification>();
   }
 }
 
 std::string KORDlgFile::ShownText() const {
   std::string text;
-  for (std::size_t i = 0; i < filterTexts_.size(); ++i) {
+  for (std::size_t i = 0; i < _filterTexts.size(); ++i) {
     if (i) text += "; ";
-    if (static_cast<int>(i) == filterIndex_) text += '*';
-    text.append(filterTexts_[i]).append(" (").append(filterPatterns_[i]).append(")");
+    if (static_cast<int>(i) == _filterIndex) text += '*';
+    text.append(_filterTexts[i]).append(" (").append(_filterPatterns[i]).append(")");
   }
-  if (!directory_.empty()) text.append(text.empty() ? "" : " ").append("in ").append(directory_);
+  if (!_directory.empty()) text.append(text.empty() ? "" : " ").append("in ").append(_directory);
   return text;
 }

@@ -34,7 +34,7 @@ KORUIButton KORDlgNotify::DefaultButton() const {
 }
 
 void KORDlgNotify::OnButton(KORUIButton button) {
-  answer_ = button;
+  _answer = button;
   switch (button) {
     case KORUIButtonOK: SendNotification<KORNfyOKNotification>(); break;
     case KORUIButtonCancel: SendNotification<KORNfyCANCELNotification>(); break;
@@ -46,10 +46,10 @@ void KORDlgNotify::OnButton(KORUIButton button) {
 }
 
 int KORDlgNotify::DisplayBlocked(const std::string& text, const std::string& title) {
-  text_ = text;
+  _text = text;
   SetTitle(title);
   KORUIEntry entry = NewEntry("modal");
-  entry.text = text_;
+  entry.text = _text;
   for (KORUIButton button : Buttons()) entry.choices.push_back(KORUIButtonName(button));
   KORUIJournal::Instance().Record(std::move(entry));
 
@@ -60,7 +60,7 @@ int KORDlgNotify::DisplayBlocked(const std::string& text, const std::string& tit
     answer = KORUIAnswer::Button(DefaultButton());
     scripted = false;
   }
-  answer_ = 0;
+  _answer = 0;
   KORUIButton pressed = ApplyAnswer(*answer, scripted);
   SetInitialVisibility(KORDlgHide);
   return pressed;

@@ -9,44 +9,44 @@
 KORImplementClass(KORDlgWindow, KORImplementation, KORCommand, KORNullLateType, "KORUI")
 
 KORDlgWindow::KORDlgWindow(KORDlgWindow* parent, std::string name, unsigned long style)
-    : KORCommand(parent, std::move(name)), parentWindow_(parent), style_(style) {}
+    : KORCommand(parent, std::move(name)), _parentWindow(parent), _style(style) {}
 
 KORDlgWindow::~KORDlgWindow() = default;
 
 void KORDlgWindow::SetVisibility(int visibility) {
   bool wasVisible = IsVisible();
-  visibility_ = visibility;
+  _visibility = visibility;
   if (IsTopLevel() && visibility == KORDlgShow && !wasVisible) ShowTopLevel();
 }
 
 bool KORDlgWindow::IsSensitive() const {
-  for (const KORDlgWindow* w = this; w; w = w->parentWindow_) {
-    if (w->sensitivity_ == KORDlgDisable || w->locked_) return false;
+  for (const KORDlgWindow* w = this; w; w = w->_parentWindow) {
+    if (w->_sensitivity == KORDlgDisable || w->_locked) return false;
   }
   return true;
 }
 
 void KORDlgWindow::SetGridConstraints(int row, int column, int rowSpan, int columnSpan, int justification) {
-  grid_ = {row, column, rowSpan, columnSpan, justification};
+  _grid = {row, column, rowSpan, columnSpan, justification};
 }
 
 void KORDlgWindow::SetGridRowResizable(int row, bool resizable) {
-  resizableRows_.erase(std::remove(resizableRows_.begin(), resizableRows_.end(), row), resizableRows_.end());
-  if (resizable) resizableRows_.push_back(row);
+  _resizableRows.erase(std::remove(_resizableRows.begin(), _resizableRows.end(), row), _resizableRows.end());
+  if (resizable) _resizableRows.push_back(row);
 }
 
 void KORDlgWindow::SetGridColumnResizable(int column, bool resizable) {
-  resizableColumns_.erase(std::remove(resizableColumns_.begin(), resizableColumns_.end(), column),
-                          resizableColumns_.end());
-  if (resizable) resizableColumns_.push_back(column);
+  _resizableColumns.erase(std::remove(_resizableColumns.begin(), _resizableColumns.end(), column),
+                          _resizableColumns.end());
+  if (resizable) _resizableColumns.push_back(column);
 }
 
 void KORDlgWindow::SetHorizontalAttachment(int index, int type, std::vector<KORDlgWindow*> children) {
-  attachments_.push_back({true, index, type, {children.begin(), children.end()}});
+  _attachments.push_back({true, index, type, {children.begin(), children.end()}});
 }
 
 void KORDlgWindow::SetVerticalAttachment(int index, int type, std::vector<KORDlgWindow*> children) {
-  attachments_.push_back({false, index, type, {children.begin(), children.end()}});
+  _attachments.push_back({false, index, type, {children.begin(), children.end()}});
 }
 
 std::vector<KORDlgWindow*> KORDlgWindow::ChildWindows() const {
@@ -77,8 +77,8 @@ KORUIEntry KORDlgWindow::NewEntry(const std::string& event) const {
   entry.kind = Kind();
   entry.event = event;
   entry.name = GetName();
-  entry.style = style_;
-  entry.title = title_;
+  entry.style = _style;
+  entry.title = _title;
   return entry;
 }
 
@@ -116,13 +116,13 @@ void KORDlgWindow::ShowTopLevel() {
   for (KORUIButton button : Buttons()) entry.choices.push_back(KORUIButtonName(button));
   entry.content = ControlsSummary();
   KORUIJournal::Instance().Record(std::move(entry));
-  if (answerPending_) return;
-  answerPending_ = true;
+  if (_answerPending) return;
+  _answerPending = true;
   KORApplication::MainApplication()->PostInput(Life(), [this] { AnswerPosted(); });
 }
 
 void KORDlgWindow::AnswerPosted() {
-  answerPending_ = false;
+  _answerPending = false;
   if (!IsVisible()) return;  // hidden before anyone could answer it
   bool scripted = false;
   std::optional<KORUIAnswer> answer = KORUIJournal::Instance().TakeAnswer(GetName(), &scripted);

@@ -37,7 +37,7 @@ KORDlgToolsOptions* KORDlgToolsOptions::Open(const std::vector<std::string>& edi
   // A manager per dialog: factories of a library unloaded since are never reused.
   KORBaseUnknown_var manager = NewSettingsManager();
   KORDlgToolsOptions* dialog = Open(editorNames, FindEditorFactories(manager.get()));
-  dialog->factoryHost_ = manager;
+  dialog->_factoryHost = manager;
   return dialog;
 }
 
@@ -59,8 +59,8 @@ KORDlgToolsOptions* KORDlgToolsOptions::Open(const std::vector<std::string>& edi
       frame->SetGridConstraints(row++, 0, 1, 1, 30);
       page->BuildEditor(frame);
       page->SetUserSettingsValue();
-      dialog->pageNames_.push_back(name);
-      dialog->pages_.push_back(page);
+      dialog->_pageNames.push_back(name);
+      dialog->_pages.push_back(page);
       break;
     }
   }
@@ -71,7 +71,7 @@ KORDlgToolsOptions* KORDlgToolsOptions::Open(const std::vector<std::string>& edi
   }
   dialog->AddAnalyseNotificationCB(reset, KORDlgPushButton::GetPushBActivateNotification(),
                                    [dialog](KORCommand*, KORNotification*) {
-                                     for (auto& page : dialog->pages_) {
+                                     for (auto& page : dialog->_pages) {
                                        page->ResetUserSettingsValue();
                                        page->SetUserSettingsValue();
                                      }
@@ -81,16 +81,16 @@ KORDlgToolsOptions* KORDlgToolsOptions::Open(const std::vector<std::string>& edi
 }
 
 void KORDlgToolsOptions::Close(bool commit) {
-  if (closed_) return;
-  closed_ = true;
-  for (auto& page : pages_) {
+  if (_closed) return;
+  _closed = true;
+  for (auto& page : _pages) {
     if (commit) {
       page->CommitModification();
     } else {
       page->CancelModification();
     }
   }
-  for (auto& page : pages_) page->CloseWindowFromEditor();
+  for (auto& page : _pages) page->CloseWindowFromEditor();
   SetVisibility(KORDlgHide);
   RequestDelayedDestruction();
 }

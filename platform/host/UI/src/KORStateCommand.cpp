@@ -8,7 +8,7 @@ KORImplementClass(KORPathElementAgent, KORImplementation, KORDialogAgent, KORNul
 KORImplementClass(KORDialogAgent, KORImplementation, KORCommand, KORNullLateType, "KORUI")
 
 KORDialogAgent::KORDialogAgent(std::string name, int behavior, int mode)
-    : KORCommand(nullptr, std::move(name), mode), behavior_(behavior) {}
+    : KORCommand(nullptr, std::move(name), mode), _behavior(behavior) {}
 
 void KORDialogAgent::AcceptOnNotify(KORCommand* sender, const KORNotificationName& notification) {
   AddAnalyseNotificationCB(sender, notification, [this](KORCommand* from, KORNotification*) { Valuate(from); });
@@ -17,51 +17,51 @@ void KORDialogAgent::AcceptOnNotify(KORCommand* sender, const KORNotificationNam
 void KORDialogAgent::Accept() { Valuate(nullptr); }
 
 void KORDialogAgent::Valuate(KORCommand* sender) {
-  outputSet_ = true;
-  lastSender_ = sender;
-  if (KORStateCommand* owner = owner_.Get()) owner->OnAgentValuated(this);
+  _outputSet = true;
+  _lastSender = sender;
+  if (KORStateCommand* owner = _owner.Get()) owner->OnAgentValuated(this);
 }
 
 void KORPathElementAgent::SetValue(KORPathElement path) {
-  path_ = std::move(path);
+  _path = std::move(path);
   Valuate(nullptr);
 }
 
 void KORDialogState::AddDialogAgent(KORDialogAgent* agent) {
   if (!agent) return;
-  agents_.emplace_back(agent);
-  if (owner_) {
-    agent->owner_ = owner_;
+  _agents.emplace_back(agent);
+  if (_owner) {
+    agent->_owner = _owner;
     // An agent made without a parent is destroyed with its command.
-    if (!agent->GetFather()) agent->SetFather(owner_);
+    if (!agent->GetFather()) agent->SetFather(_owner);
   }
 }
 
 KORStateCommand::KORStateCommand(std::string name, int behavior, int mode, KORCommand* parent)
-    : KORCommand(parent, std::move(name), mode), behavior_(behavior) {}
+    : KORCommand(parent, std::move(name), mode), _behavior(behavior) {}
 
 KORStateCommand::~KORStateCommand() = default;
 
 void KORStateCommand::Start() {
-  if (!graphBuilt_) {
-    graphBuilt_ = true;
+  if (!_graphBuilt) {
+    _graphBuilt = true;
     BuildGraph();
   }
   std::weak_ptr<int> self = Life();
-  if (!current_ && !completed_ && initial_) Enter(initial_);
+  if (!_current && !_completed && _initial) Enter(_initial);
   if (self.expired()) return;
   Activate();
 }
 
 KORDialogState* KORStateCommand::GetInitialState(const std::string& name) {
-  if (!initial_) initial_ = AddDialogState(name);
-  return initial_;
+  if (!_initial) _initial = AddDialogState(name);
+  return _initial;
 }
 
 KORDialogState* KORStateCommand::AddDialogState(const std::string& name) {
-  states_.push_back(std::make_unique<KORDialogState>(name));
-  states_.back()->owner_ = this;
-  return states_.back().get();
+  _states.push_back(std::make_unique<KORDialogState>(name));
+  _states.back()->_owner = this;
+  return _states.back().get();
 }
 
 KORDialogTransition* KORStateCommand::AddTransition(KORDialogState* from, KORDialogState* to,
@@ -72,13 +72,13 @@ KORDialogTransition* KORStateCommand::AddTransition(KORDialogState* from, KORDia
   transition->to = to;
   transition->condition = condition;
   transition->action = action;
-  transitions_.push_back(std::move(transition));
-  return transitions_.back().get();
+  _transitions.push_back(std::move(transition));
+  return _transitions.back().get();
 }
 
 KORStateCondition* KORStateCommand::Condition(std::function<bool()> test) {
-  conditions_.push_back(std::make_unique<KORStateCondition>(std::move(test)));
-  return conditions_.back().get();
+  _conditions.push_back(std::make_unique<KORStateCondition>(std::move(test)));
+  return _conditions.back().get();
 }
 
 KORStateCondition* KORStateCommand::IsOutputSetCondition(KORDialogAgent* agent) {
@@ -95,34 +95,34 @@ KORStateCondition* KORStateCommand::OrCondition(KORStateCondition* a, KORStateCo
 }
 
 KORDiaAction* KORStateCommand::Action(std::function<bool()> run) {
-  actions_.push_back(std::make_unique<KORDiaAction>(std::move(run)));
-  return actions_.back().get();
+  _actions.push_back(std::make_unique<KORDiaAction>(std::move(run)));
+  return _actions.back().get();
 }
 
 void KORStateCommand::Enter(KORDialogState* state) {
-  current_ = state;
+  _current = state;
   if (!state) {
-    completed_ = true;
-    history_.push_back("(final)");
+    _completed = true;
+    _history.push_back("(final)");
     OnCompleted();
     return;
   }
-  history_.push_back(state->GetName());
-  for (auto& agent : state->agents_) {
+  _history.push_back(state->GetName());
+  for (auto& agent : state->_agents) {
     // An agent the transition's action valuated keeps its output, so that the new state fires on it.
     bool valuatedByAction = false;
-    for (auto& v : valuatedDuringAction_) valuatedByAction = valuatedByAction || v.Get() == agent.Get();
+    for (auto& v : _valuatedDuringAction) valuatedByAction = valuatedByAction || v.Get() == agent.Get();
     if (agent && !valuatedByAction) {
-      agent->owner_ = this;
+      agent->_owner = this;
       agent->InitializeAcquisition();
     }
   }
 }
 
 void KORStateCommand::OnAgentValuated(KORDialogAgent* agent) {
-  if (evaluating_) {
-    valuatedDuringAction_.emplace_back(agent);
-    again_ = true;
+  if (_evaluating) {
+    _valuatedDuringAction.emplace_back(agent);
+    _again = true;
     return;
   }
   Evaluate();
@@ -130,16 +130,16 @@ void KORStateCommand::OnAgentValuated(KORDialogAgent* agent) {
 
 void KORStateCommand::Evaluate() {
   std::weak_ptr<int> self = Life();
-  evaluating_ = true;
+  _evaluating = true;
   do {
-    again_ = false;
-    if (completed_ || !current_) break;
-    KORDialogState* from = current_;
-    for (auto& transition : transitions_) {
+    _again = false;
+    if (_completed || !_current) break;
+    KORDialogState* from = _current;
+    for (auto& transition : _transitions) {
       if (transition->from != from) continue;
       if (!transition->condition || !transition->condition->Evaluate()) continue;
       KORDialogTransition taken = *transition;
-      valuatedDuringAction_.clear();
+      _valuatedDuringAction.clear();
       bool done = !taken.action || taken.action->Run();
       if (self.expired()) return;  // the action deleted the command
       if (done) {
@@ -147,14 +147,14 @@ void KORStateCommand::Evaluate() {
         if (self.expired()) return;  // ended by its completion
       } else {
         // Refused: the state waits again for its agents.
-        for (auto& agent : from->agents_) {
+        for (auto& agent : from->_agents) {
           if (agent) agent->InitializeAcquisition();
         }
       }
       break;
     }
-  } while (again_);
+  } while (_again);
   if (self.expired()) return;
-  evaluating_ = false;
-  valuatedDuringAction_.clear();
+  _evaluating = false;
+  _valuatedDuringAction.clear();
 }

@@ -191,7 +191,7 @@ std::string KORUIStep::Describe() const {
 
 KORUIAnswer KORUIAnswer::Button(KORUIButton button) {
   KORUIAnswer answer;
-  answer.button_ = button;
+  answer._button = button;
   return answer;
 }
 
@@ -201,46 +201,46 @@ KORUIAnswer& KORUIAnswer::Add(KORUIStep::Kind kind, std::string control) {
   KORUIStep step;
   step.kind = kind;
   step.control = std::move(control);
-  steps_.push_back(std::move(step));
+  _steps.push_back(std::move(step));
   return *this;
 }
 
 KORUIAnswer& KORUIAnswer::Select(std::string control, std::vector<int> lines) {
-  Add(KORUIStep::Kind::Select, std::move(control)).steps_.back().lines = std::move(lines);
+  Add(KORUIStep::Kind::Select, std::move(control))._steps.back().lines = std::move(lines);
   return *this;
 }
 
 KORUIAnswer& KORUIAnswer::Check(std::string control, bool on) {
-  Add(KORUIStep::Kind::Check, std::move(control)).steps_.back().on = on;
+  Add(KORUIStep::Kind::Check, std::move(control))._steps.back().on = on;
   return *this;
 }
 
 KORUIAnswer& KORUIAnswer::Type(std::string control, std::string text) {
-  Add(KORUIStep::Kind::Type, std::move(control)).steps_.back().text = std::move(text);
+  Add(KORUIStep::Kind::Type, std::move(control))._steps.back().text = std::move(text);
   return *this;
 }
 
 KORUIAnswer& KORUIAnswer::Choose(std::string radioButton) { return Add(KORUIStep::Kind::Choose, std::move(radioButton)); }
 
 KORUIAnswer& KORUIAnswer::Files(std::vector<std::string> paths) {
-  Add(KORUIStep::Kind::Files, {}).steps_.back().files = std::move(paths);
+  Add(KORUIStep::Kind::Files, {})._steps.back().files = std::move(paths);
   return *this;
 }
 
 KORUIAnswer& KORUIAnswer::PushButton(std::string control) { return Add(KORUIStep::Kind::Press, std::move(control)); }
 
 KORUIAnswer& KORUIAnswer::Then(KORUIButton button) {
-  button_ = button;
+  _button = button;
   return *this;
 }
 
 std::string KORUIAnswer::Describe() const {
   std::string out;
-  for (const auto& step : steps_) {
+  for (const auto& step : _steps) {
     out += step.Describe();
     out += ", ";
   }
-  out += LeavesOpen() ? std::string("leave open") : std::string(KORUIButtonName(button_));
+  out += LeavesOpen() ? std::string("leave open") : std::string(KORUIButtonName(_button));
   return out;
 }
 
@@ -253,32 +253,32 @@ struct Token {
 
 class Tokens {
  public:
-  explicit Tokens(std::string_view text) : text_(text) {}
+  explicit Tokens(std::string_view text) : _text(text) {}
 
   bool Next(Token& token, std::string& error) {
-    while (pos_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[pos_]))) ++pos_;
+    while (_pos < _text.size() && std::isspace(static_cast<unsigned char>(_text[_pos]))) ++_pos;
     token = Token();
-    if (pos_ >= text_.size()) return true;
-    char c = text_[pos_];
+    if (_pos >= _text.size()) return true;
+    char c = _text[_pos];
     if (c == '[' || c == ']' || c == ',') {
       token.kind = c == '[' ? Token::Open : c == ']' ? Token::Close : Token::Comma;
-      ++pos_;
+      ++_pos;
       return true;
     }
     if (c == '"') {
       token.kind = Token::Quoted;
-      for (++pos_; pos_ < text_.size(); ++pos_) {
-        char q = text_[pos_];
+      for (++_pos; _pos < _text.size(); ++_pos) {
+        char q = _text[_pos];
         if (q == '"') {
-          ++pos_;
+          ++_pos;
           return true;
         }
-        if (q == '\\' && pos_ + 1 < text_.size()) {
-          char e = text_[++pos_];
-          if (e == 'x' && pos_ + 2 < text_.size() && std::isxdigit(static_cast<unsigned char>(text_[pos_ + 1])) &&
-              std::isxdigit(static_cast<unsigned char>(text_[pos_ + 2]))) {
-            token.text += static_cast<char>(std::stoi(std::string(text_.substr(pos_ + 1, 2)), nullptr, 16));
-            pos_ += 2;
+        if (q == '\\' && _pos + 1 < _text.size()) {
+          char e = _text[++_pos];
+          if (e == 'x' && _pos + 2 < _text.size() && std::isxdigit(static_cast<unsigned char>(_text[_pos + 1])) &&
+              std::isxdigit(static_cast<unsigned char>(_text[_pos + 2]))) {
+            token.text += static_cast<char>(std::stoi(std::string(_text.substr(_pos + 1, 2)), nullptr, 16));
+            _pos += 2;
           } else {
             token.text += e == 'n' ? '\n' : e == 't' ? '\t' : e == 'r' ? '\r' : e;
           }
@@ -290,18 +290,18 @@ class Tokens {
       return false;
     }
     token.kind = Token::Word;
-    while (pos_ < text_.size()) {
-      char w = text_[pos_];
+    while (_pos < _text.size()) {
+      char w = _text[_pos];
       if (std::isspace(static_cast<unsigned char>(w)) || w == '[' || w == ']' || w == ',' || w == '"') break;
       token.text += w;
-      ++pos_;
+      ++_pos;
     }
     return true;
   }
 
  private:
-  std::string_view text_;
-  std::size_t pos_ = 0;
+  std::string_view _text;
+  std::size_t _pos = 0;
 };
 
 bool Expect(Tokens& tokens, Token& token, std::string& error, std::initializer_list<Token::Kind> kinds,
@@ -373,10 +373,10 @@ bool KORUIAnswer::Parse(std::string_view text, KORUIAnswer& answer, std::string&
         error = "expected 'open' after 'leave'";
         return false;
       }
-      answer.button_ = KORUIButtonNone;
+      answer._button = KORUIButtonNone;
       last = true;
     } else if (KORUIButton button = KORUIButtonFromName(verb); button != KORUIButtonNone) {
-      answer.button_ = button;
+      answer._button = button;
       last = true;
     } else {
       error = "unknown step '" + verb + "'";
@@ -421,7 +421,7 @@ KORUIJournal& KORUIJournal::Instance() {
 }
 
 void KORUIJournal::QueueAnswer(std::string windowName, KORUIAnswer answer) {
-  queues_[std::move(windowName)].push_back(std::move(answer));
+  _queues[std::move(windowName)].push_back(std::move(answer));
 }
 
 bool KORUIJournal::QueueAnswerText(std::string windowName, std::string_view text, std::string& error) {
@@ -432,23 +432,23 @@ bool KORUIJournal::QueueAnswerText(std::string windowName, std::string_view text
 }
 
 void KORUIJournal::SetStandingAnswer(std::string windowName, KORUIAnswer answer) {
-  standing_.insert_or_assign(std::move(windowName), std::move(answer));
+  _standing.insert_or_assign(std::move(windowName), std::move(answer));
 }
 
-void KORUIJournal::ClearStandingAnswer(const std::string& windowName) { standing_.erase(windowName); }
+void KORUIJournal::ClearStandingAnswer(const std::string& windowName) { _standing.erase(windowName); }
 
 std::optional<KORUIAnswer> KORUIJournal::TakeAnswer(const std::string& windowName, bool* scripted) {
   if (scripted) *scripted = false;
-  auto queue = queues_.find(windowName);
-  if (queue != queues_.end() && !queue->second.empty()) {
+  auto queue = _queues.find(windowName);
+  if (queue != _queues.end() && !queue->second.empty()) {
     KORUIAnswer answer = std::move(queue->second.front());
     queue->second.erase(queue->second.begin());
-    if (queue->second.empty()) queues_.erase(queue);
+    if (queue->second.empty()) _queues.erase(queue);
     if (scripted) *scripted = true;
     return answer;
   }
-  auto standing = standing_.find(windowName);
-  if (standing != standing_.end()) {
+  auto standing = _standing.find(windowName);
+  if (standing != _standing.end()) {
     if (scripted) *scripted = true;
     return standing->second;
   }
@@ -456,13 +456,13 @@ std::optional<KORUIAnswer> KORUIJournal::TakeAnswer(const std::string& windowNam
 }
 
 std::size_t KORUIJournal::PendingAnswers(const std::string& windowName) const {
-  auto queue = queues_.find(windowName);
-  return queue == queues_.end() ? 0 : queue->second.size();
+  auto queue = _queues.find(windowName);
+  return queue == _queues.end() ? 0 : queue->second.size();
 }
 
 std::size_t KORUIJournal::PendingAnswers() const {
   std::size_t count = 0;
-  for (const auto& [name, queue] : queues_) count += queue.size();
+  for (const auto& [name, queue] : _queues) count += queue.size();
   return count;
 }
 
@@ -493,15 +493,15 @@ KORUIAnswer KORUIJournal::Ask(KORUIKind kind, const std::string& windowName, con
 }
 
 std::size_t KORUIJournal::Record(KORUIEntry entry) {
-  entry.sequence = next_++;
-  entries_.push_back(std::move(entry));
-  if (echo_) *echo_ << entries_.back().ToLine() << '\n';
-  return entries_.back().sequence;
+  entry.sequence = _next++;
+  _entries.push_back(std::move(entry));
+  if (_echo) *_echo << _entries.back().ToLine() << '\n';
+  return _entries.back().sequence;
 }
 
 std::vector<KORUIEntry> KORUIJournal::EntriesFor(std::string_view windowName) const {
   std::vector<KORUIEntry> found;
-  for (const auto& entry : entries_) {
+  for (const auto& entry : _entries) {
     if (entry.name == windowName) found.push_back(entry);
   }
   return found;
@@ -509,18 +509,18 @@ std::vector<KORUIEntry> KORUIJournal::EntriesFor(std::string_view windowName) co
 
 std::string KORUIJournal::Print() const {
   std::string out;
-  for (const auto& entry : entries_) {
+  for (const auto& entry : _entries) {
     out += entry.ToLine();
     out += '\n';
   }
   return out;
 }
 
-void KORUIJournal::ClearEntries() { entries_.clear(); }
+void KORUIJournal::ClearEntries() { _entries.clear(); }
 
 void KORUIJournal::Reset() {
-  entries_.clear();
-  queues_.clear();
-  standing_.clear();
-  next_ = 1;
+  _entries.clear();
+  _queues.clear();
+  _standing.clear();
+  _next = 1;
 }

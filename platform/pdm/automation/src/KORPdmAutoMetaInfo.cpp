@@ -29,23 +29,31 @@ class ClassAttribute final : public KORPdmAutoObject {
  public:
   ClassAttribute(KORPdmAutoStateHandle state, KORPdmAttributeDef def)
       : KORPdmAutoObject(u"VtClassAttribute", std::move(state)), _def(std::move(def)) {
-    Getter(u"Name", Id::ClassAttribute::Name, [this](const KORDispatchArgs&) { return KORPdmAutoText(_def.name); });
-    Getter(u"ExternalName", Id::ClassAttribute::ExternalName, [this](const KORDispatchArgs&) {
-      return KORPdmAutoText(_def.externalName);
-    });
-    Getter(u"Type", Id::ClassAttribute::Type, [this](const KORDispatchArgs&) { return KORVariant(SHORT(_def.type)); });
-    Getter(u"Size", Id::ClassAttribute::Size, [this](const KORDispatchArgs&) { return KORVariant(SHORT(_def.size)); });
-    Getter(u"Service", Id::ClassAttribute::Service, [this](const KORDispatchArgs&) { return KORVariant(_def.service); });
-    Getter(u"ReferencedClassId", Id::ClassAttribute::ReferencedClassId, [this](const KORDispatchArgs&) {
-      return KORVariant(SHORT(_def.referencedClassId));
-    });
-    Getter(u"ReferencedProjectionId", Id::ClassAttribute::ReferencedProjectionId, [this](const KORDispatchArgs&) {
-      return KORVariant(SHORT(_def.referencedProjectionId));
+    Register(this, {
+        {kGet, u"Name", Id::ClassAttribute::Name, 0, 0, &ClassAttribute::GetName},
+        {kGet, u"ExternalName", Id::ClassAttribute::ExternalName, 0, 0, &ClassAttribute::GetExternalName},
+        {kGet, u"Type", Id::ClassAttribute::Type, 0, 0, &ClassAttribute::GetType},
+        {kGet, u"Size", Id::ClassAttribute::Size, 0, 0, &ClassAttribute::GetSize},
+        {kGet, u"Service", Id::ClassAttribute::Service, 0, 0, &ClassAttribute::GetService},
+        {kGet, u"ReferencedClassId", Id::ClassAttribute::ReferencedClassId, 0, 0,
+         &ClassAttribute::GetReferencedClassId},
+        {kGet, u"ReferencedProjectionId", Id::ClassAttribute::ReferencedProjectionId, 0, 0,
+         &ClassAttribute::GetReferencedProjectionId},
     });
   }
   const KORPdmAttributeDef& Def() const { return _def; }
 
  private:
+  KORVariant GetName(const KORDispatchArgs&) { return KORPdmAutoText(_def.name); }
+  KORVariant GetExternalName(const KORDispatchArgs&) { return KORPdmAutoText(_def.externalName); }
+  KORVariant GetType(const KORDispatchArgs&) { return KORVariant(SHORT(_def.type)); }
+  KORVariant GetSize(const KORDispatchArgs&) { return KORVariant(SHORT(_def.size)); }
+  KORVariant GetService(const KORDispatchArgs&) { return KORVariant(_def.service); }
+  KORVariant GetReferencedClassId(const KORDispatchArgs&) { return KORVariant(SHORT(_def.referencedClassId)); }
+  KORVariant GetReferencedProjectionId(const KORDispatchArgs&) {
+    return KORVariant(SHORT(_def.referencedProjectionId));
+  }
+
   KORPdmAttributeDef _def;
 };
 
@@ -68,26 +76,16 @@ class Class final : public SessionBound {
  public:
   Class(KORPdmAutoStateHandle state, int32_t usid, int16_t classId)
       : SessionBound(u"VtClass", std::move(state), usid), _classId(classId) {
-    Getter(u"ClassId", Id::Class::ClassId, [this](const KORDispatchArgs&) { return KORVariant(SHORT(_classId)); });
-    Getter(u"Name", Id::Class::Name, [this](const KORDispatchArgs&) { return KORPdmAutoText(Def().name); });
-    Getter(u"TableName", Id::Class::TableName, [this](const KORDispatchArgs&) { return KORPdmAutoText(Def().tableName); });
-    Getter(u"ClassType", Id::Class::ClassType, [this](const KORDispatchArgs&) { return KORVariant(SHORT(Def().type)); });
-    Getter(u"ParentClass", Id::Class::ParentClass, [this](const KORDispatchArgs&) {
-      const int16_t parent = Def().parentId;
-      if (!Meta().Class(parent)) return KORVariant();
-      return KORPdmAutoObjectAnswer(KORPdmAutoMake<Class>(State(), Usid(), parent));
-    });
-    Getter(u"Attributes", Id::Class::Attributes, [this](const KORDispatchArgs&) {
-      return AttributesAnswer(Meta().Attributes(_classId), State());
-    });
-    Getter(u"DefaultDisplayAttributes", Id::Class::DefaultDisplayAttributes, [this](const KORDispatchArgs&) {
-      std::vector<KORPdmAttributeDef> shown;
-      for (const std::string& name : Meta().DisplayAttributes(_classId))
-        if (auto attribute = Meta().Attribute(_classId, name)) shown.push_back(std::move(*attribute));
-      return AttributesAnswer(std::move(shown), State());
-    });
-    Method(u"AttributeExists", Id::Class::AttributeExists, 1, 1, [this](const KORDispatchArgs& args) {
-      return KORVariant(Meta().Attribute(_classId, KORPdmAutoArgText(args, 0)).has_value());
+    Register(this, {
+        {kGet, u"ClassId", Id::Class::ClassId, 0, 0, &Class::GetClassId},
+        {kGet, u"Name", Id::Class::Name, 0, 0, &Class::GetName},
+        {kGet, u"TableName", Id::Class::TableName, 0, 0, &Class::GetTableName},
+        {kGet, u"ClassType", Id::Class::ClassType, 0, 0, &Class::GetClassType},
+        {kGet, u"ParentClass", Id::Class::ParentClass, 0, 0, &Class::GetParentClass},
+        {kGet, u"Attributes", Id::Class::Attributes, 0, 0, &Class::GetAttributes},
+        {kGet, u"DefaultDisplayAttributes", Id::Class::DefaultDisplayAttributes, 0, 0,
+         &Class::GetDefaultDisplayAttributes},
+        {kCall, u"AttributeExists", Id::Class::AttributeExists, 1, 1, &Class::AttributeExists},
     });
   }
 
@@ -95,6 +93,26 @@ class Class final : public SessionBound {
   int16_t ClassId() const { return _classId; }
 
  private:
+  KORVariant GetClassId(const KORDispatchArgs&) { return KORVariant(SHORT(_classId)); }
+  KORVariant GetName(const KORDispatchArgs&) { return KORPdmAutoText(Def().name); }
+  KORVariant GetTableName(const KORDispatchArgs&) { return KORPdmAutoText(Def().tableName); }
+  KORVariant GetClassType(const KORDispatchArgs&) { return KORVariant(SHORT(Def().type)); }
+  KORVariant GetParentClass(const KORDispatchArgs&) {
+    const int16_t parent = Def().parentId;
+    if (!Meta().Class(parent)) return KORVariant();
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<Class>(State(), Usid(), parent));
+  }
+  KORVariant GetAttributes(const KORDispatchArgs&) { return AttributesAnswer(Meta().Attributes(_classId), State()); }
+  KORVariant GetDefaultDisplayAttributes(const KORDispatchArgs&) {
+    std::vector<KORPdmAttributeDef> shown;
+    for (const std::string& name : Meta().DisplayAttributes(_classId))
+      if (auto attribute = Meta().Attribute(_classId, name)) shown.push_back(std::move(*attribute));
+    return AttributesAnswer(std::move(shown), State());
+  }
+  KORVariant AttributeExists(const KORDispatchArgs& args) {
+    return KORVariant(Meta().Attribute(_classId, KORPdmAutoArgText(args, 0)).has_value());
+  }
+
   const KORPdmClassDef& Def() const {
     const KORPdmClassDef* def = Meta().Class(_classId);
     if (!def) throw KORPdmError("the class " + std::to_string(_classId) + " no longer exists");
@@ -107,12 +125,17 @@ class Operation final : public KORPdmAutoObject {
  public:
   Operation(KORPdmAutoStateHandle state, KORPdmOperationDef def)
       : KORPdmAutoObject(u"VtOperation", std::move(state)), _def(std::move(def)) {
-    Getter(u"Id", Id::Operation::Id, [this](const KORDispatchArgs&) { return KORVariant(SHORT(_def.id)); });
-    Getter(u"Name", Id::Operation::Name, [this](const KORDispatchArgs&) { return KORPdmAutoText(_def.name); });
+    Register(this, {
+        {kGet, u"Id", Id::Operation::Id, 0, 0, &Operation::GetId},
+        {kGet, u"Name", Id::Operation::Name, 0, 0, &Operation::GetName},
+    });
   }
   const KORPdmOperationDef& Def() const { return _def; }
 
  private:
+  KORVariant GetId(const KORDispatchArgs&) { return KORVariant(SHORT(_def.id)); }
+  KORVariant GetName(const KORDispatchArgs&) { return KORPdmAutoText(_def.name); }
+
   KORPdmOperationDef _def;
 };
 
@@ -135,15 +158,20 @@ class ClassMechanism final : public KORPdmAutoObject {
  public:
   ClassMechanism(KORPdmAutoStateHandle state, KORPdmClassMechanism def)
       : KORPdmAutoObject(u"VtClassMechanism", std::move(state)), _def(std::move(def)) {
-    Getter(u"Id", Id::ClassMechanism::Id, [this](const KORDispatchArgs&) { return KORVariant(SHORT(_def.id)); });
-    Getter(u"Name", Id::ClassMechanism::Name, [this](const KORDispatchArgs&) { return KORPdmAutoText(_def.name); });
-    Getter(u"ClassId", Id::ClassMechanism::ClassId, [this](const KORDispatchArgs&) { return KORVariant(SHORT(_def.classId)); });
-    Getter(u"SatelliteClassId", Id::ClassMechanism::SatelliteClassId, [this](const KORDispatchArgs&) {
-      return KORVariant(SHORT(_def.satelliteClassId));
+    Register(this, {
+        {kGet, u"Id", Id::ClassMechanism::Id, 0, 0, &ClassMechanism::GetId},
+        {kGet, u"Name", Id::ClassMechanism::Name, 0, 0, &ClassMechanism::GetName},
+        {kGet, u"ClassId", Id::ClassMechanism::ClassId, 0, 0, &ClassMechanism::GetClassId},
+        {kGet, u"SatelliteClassId", Id::ClassMechanism::SatelliteClassId, 0, 0, &ClassMechanism::GetSatelliteClassId},
     });
   }
 
  private:
+  KORVariant GetId(const KORDispatchArgs&) { return KORVariant(SHORT(_def.id)); }
+  KORVariant GetName(const KORDispatchArgs&) { return KORPdmAutoText(_def.name); }
+  KORVariant GetClassId(const KORDispatchArgs&) { return KORVariant(SHORT(_def.classId)); }
+  KORVariant GetSatelliteClassId(const KORDispatchArgs&) { return KORVariant(SHORT(_def.satelliteClassId)); }
+
   KORPdmClassMechanism _def;
 };
 
@@ -151,19 +179,25 @@ class ApplicationTool final : public KORPdmAutoObject {
  public:
   ApplicationTool(KORPdmAutoStateHandle state, KORPdmApplicationTool tool)
       : KORPdmAutoObject(u"VtApplicationTool", std::move(state)), _tool(std::move(tool)) {
-    Getter(u"Name", Id::ApplicationTool::Name, [this](const KORDispatchArgs&) { return KORPdmAutoText(_tool.name); });
-    Getter(u"Value", Id::ApplicationTool::Value, [this](const KORDispatchArgs&) { return KORPdmAutoText(_tool.value); });
-    Getter(u"FileTypeObjectId", Id::ApplicationTool::FileTypeObjectId, [this](const KORDispatchArgs&) {
-      return KORVariant(LONG(_tool.fileTypeObjectId));
-    });
-    Getter(u"Kind", Id::ApplicationTool::Kind, [this](const KORDispatchArgs&) { return KORVariant(SHORT(_tool.kind)); });
-    Method(u"ValueByName", Id::ApplicationTool::ValueByName, 1, 1, [this](const KORDispatchArgs& args) {
-      const std::string* value = _tool.Value(KORPdmAutoArgText(args, 0));
-      return value ? KORPdmAutoText(*value) : KORVariant();
+    Register(this, {
+        {kGet, u"Name", Id::ApplicationTool::Name, 0, 0, &ApplicationTool::GetName},
+        {kGet, u"Value", Id::ApplicationTool::Value, 0, 0, &ApplicationTool::GetValue},
+        {kGet, u"FileTypeObjectId", Id::ApplicationTool::FileTypeObjectId, 0, 0, &ApplicationTool::GetFileTypeObjectId},
+        {kGet, u"Kind", Id::ApplicationTool::Kind, 0, 0, &ApplicationTool::GetKind},
+        {kCall, u"ValueByName", Id::ApplicationTool::ValueByName, 1, 1, &ApplicationTool::ValueByName},
     });
   }
 
  private:
+  KORVariant GetName(const KORDispatchArgs&) { return KORPdmAutoText(_tool.name); }
+  KORVariant GetValue(const KORDispatchArgs&) { return KORPdmAutoText(_tool.value); }
+  KORVariant GetFileTypeObjectId(const KORDispatchArgs&) { return KORVariant(LONG(_tool.fileTypeObjectId)); }
+  KORVariant GetKind(const KORDispatchArgs&) { return KORVariant(SHORT(_tool.kind)); }
+  KORVariant ValueByName(const KORDispatchArgs& args) {
+    const std::string* value = _tool.Value(KORPdmAutoArgText(args, 0));
+    return value ? KORPdmAutoText(*value) : KORVariant();
+  }
+
   KORPdmApplicationTool _tool;
 };
 
@@ -171,86 +205,91 @@ class ApplicationTools final : public SessionBound {
  public:
   ApplicationTools(KORPdmAutoStateHandle state, int32_t usid)
       : SessionBound(u"VtApplicationTools", std::move(state), usid) {
-    Getter(u"Count", Id::Collection::Count, [this](const KORDispatchArgs&) {
-      return KORVariant(LONG(Meta().applicationTools.size()));
+    Register(this, {
+        {kGet, u"Count", Id::Collection::Count, 0, 0, &ApplicationTools::GetCount},
+        {kCall, u"ItemByFileType", Id::ApplicationTools::ItemByFileType, 1, 2, &ApplicationTools::ItemByFileType},
     });
-    // (file-type object id [, kind]): the first tool of the file type, of that kind when given.
-    Method(u"ItemByFileType", Id::ApplicationTools::ItemByFileType, 1, 2, [this](const KORDispatchArgs& args) {
-      std::optional<int16_t> kind;
-      if (args.size() > 1 && !args.IsMissing(1)) kind = args.Short(1);
-      const KORPdmApplicationTool* tool = Meta().ToolByFileType(args.Long(0), kind);
-      if (!tool) return KORVariant();
-      return KORPdmAutoObjectAnswer(KORPdmAutoMake<ApplicationTool>(State(), *tool));
-    });
+  }
+
+ private:
+  KORVariant GetCount(const KORDispatchArgs&) { return KORVariant(LONG(Meta().applicationTools.size())); }
+  // (file-type object id [, kind]): the first tool of the file type, of that kind when given.
+  KORVariant ItemByFileType(const KORDispatchArgs& args) {
+    std::optional<int16_t> kind;
+    if (args.size() > 1 && !args.IsMissing(1)) kind = args.Short(1);
+    const KORPdmApplicationTool* tool = Meta().ToolByFileType(args.Long(0), kind);
+    if (!tool) return KORVariant();
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<ApplicationTool>(State(), *tool));
   }
 };
 
 class MetaInfo final : public SessionBound {
  public:
   MetaInfo(KORPdmAutoStateHandle state, int32_t usid) : SessionBound(u"VtMetaInfo", std::move(state), usid) {
-    Getter(u"Database", Id::MetaInfo::Database, [this](const KORDispatchArgs&) {
-      // The connected database of the session, by its catalogue entry.
-      const auto& databases = State()->Client().Installation().Databases();
-      const KORPdmCatalogueEntry& entry = State()->Session(Usid()).DatabaseEntry();
-      for (size_t i = 0; i < databases.size(); ++i)
-        if (databases[i].alias == entry.alias) return KORPdmAutoObjectAnswer(KORPdmMakeDatabase(State(), int(i)));
-      return KORVariant();
-    });
-    Getter(u"Version", Id::MetaInfo::Version, [this](const KORDispatchArgs&) { return KORPdmAutoText(Meta().version); });
-    Getter(u"OriginalVersion", Id::MetaInfo::OriginalVersion, [this](const KORDispatchArgs&) {
-      return KORPdmAutoText(Meta().originalVersion);
-    });
-    Getter(u"MainClassId", Id::MetaInfo::MainClassId,
-           [this](const KORDispatchArgs&) { return KORVariant(SHORT(Meta().mainClassId)); });
-    Getter(
-        u"VtClass", Id::MetaInfo::VtClass,
-        [this](const KORDispatchArgs& args) { return ClassAnswer(Meta().Class(args.Short(0))); }, 1);
-    Getter(
-        u"VtClassByName", Id::MetaInfo::VtClassByName,
-        [this](const KORDispatchArgs& args) { return ClassAnswer(Meta().ClassByName(KORPdmAutoArgText(args, 0))); }, 1);
-    Getter(
-        u"VtClassByTableName", Id::MetaInfo::VtClassByTableName,
-        [this](const KORDispatchArgs& args) {
-          return ClassAnswer(Meta().ClassByTableName(KORPdmAutoArgText(args, 0)));
-        },
-        1);
-    Getter(
-        u"VtClassesOfType", Id::MetaInfo::VtClassesOfType,
-        [this](const KORDispatchArgs& args) {
-          std::vector<int16_t> ids;
-          for (const KORPdmClassDef* def : Meta().ClassesOfType(static_cast<KORPdmClassType>(args.Short(0))))
-            ids.push_back(def->id);
-          auto state = State();
-          const int32_t usid = Usid();
-          return KORPdmAutoObjectAnswer(KORPdmAutoMake<KORPdmAutoCollection>(
-              u"VtClasses", state, static_cast<int>(ids.size()), [state, usid, ids](int i) {
-                return KORPdmAutoObjectAnswer(KORPdmAutoMake<Class>(state, usid, ids[static_cast<size_t>(i)]));
-              }));
-        },
-        1);
-    Getter(
-        u"VtOperation", Id::MetaInfo::VtOperation,
-        [this](const KORDispatchArgs& args) { return OperationAnswer(Meta().Operation(args.Short(0))); }, 1);
-    Getter(
-        u"VtOperationByName", Id::MetaInfo::VtOperationByName,
-        [this](const KORDispatchArgs& args) {
-          return OperationAnswer(Meta().OperationByName(KORPdmAutoArgText(args, 0)));
-        },
-        1);
-    Method(u"OperationsForClass", Id::MetaInfo::OperationsForClass, 1, 1, [this](const KORDispatchArgs& args) {
-      return OperationsCollection(State(), Meta().OperationsForClass(args.Short(0)));
-    });
-    Method(u"ClassMechanismByName", Id::MetaInfo::ClassMechanismByName, 1, 1, [this](const KORDispatchArgs& args) {
-      const KORPdmClassMechanism* def = Meta().ClassMechanismByName(KORPdmAutoArgText(args, 0));
-      if (!def) return KORVariant();
-      return KORPdmAutoObjectAnswer(KORPdmAutoMake<ClassMechanism>(State(), *def));
-    });
-    Getter(u"DefaultApplicationTools", Id::MetaInfo::DefaultApplicationTools, [this](const KORDispatchArgs&) {
-      return KORPdmAutoObjectAnswer(KORPdmAutoMake<ApplicationTools>(State(), Usid()));
+    Register(this, {
+        {kGet, u"Database", Id::MetaInfo::Database, 0, 0, &MetaInfo::GetDatabase},
+        {kGet, u"Version", Id::MetaInfo::Version, 0, 0, &MetaInfo::GetVersion},
+        {kGet, u"OriginalVersion", Id::MetaInfo::OriginalVersion, 0, 0, &MetaInfo::GetOriginalVersion},
+        {kGet, u"MainClassId", Id::MetaInfo::MainClassId, 0, 0, &MetaInfo::GetMainClassId},
+        {kGet, u"VtClass", Id::MetaInfo::VtClass, 1, 1, &MetaInfo::GetVtClass},
+        {kGet, u"VtClassByName", Id::MetaInfo::VtClassByName, 1, 1, &MetaInfo::GetVtClassByName},
+        {kGet, u"VtClassByTableName", Id::MetaInfo::VtClassByTableName, 1, 1, &MetaInfo::GetVtClassByTableName},
+        {kGet, u"VtClassesOfType", Id::MetaInfo::VtClassesOfType, 1, 1, &MetaInfo::GetVtClassesOfType},
+        {kGet, u"VtOperation", Id::MetaInfo::VtOperation, 1, 1, &MetaInfo::GetVtOperation},
+        {kGet, u"VtOperationByName", Id::MetaInfo::VtOperationByName, 1, 1, &MetaInfo::GetVtOperationByName},
+        {kCall, u"OperationsForClass", Id::MetaInfo::OperationsForClass, 1, 1, &MetaInfo::OperationsForClass},
+        {kCall, u"ClassMechanismByName", Id::MetaInfo::ClassMechanismByName, 1, 1, &MetaInfo::ClassMechanismByName},
+        {kGet, u"DefaultApplicationTools", Id::MetaInfo::DefaultApplicationTools, 0, 0,
+         &MetaInfo::GetDefaultApplicationTools},
     });
   }
 
  private:
+  // The connected database of the session, by its catalogue entry.
+  KORVariant GetDatabase(const KORDispatchArgs&) {
+    const auto& databases = State()->Client().Installation().Databases();
+    const KORPdmCatalogueEntry& entry = State()->Session(Usid()).DatabaseEntry();
+    for (size_t i = 0; i < databases.size(); ++i)
+      if (databases[i].alias == entry.alias) return KORPdmAutoObjectAnswer(KORPdmMakeDatabase(State(), int(i)));
+    return KORVariant();
+  }
+  KORVariant GetVersion(const KORDispatchArgs&) { return KORPdmAutoText(Meta().version); }
+  KORVariant GetOriginalVersion(const KORDispatchArgs&) { return KORPdmAutoText(Meta().originalVersion); }
+  KORVariant GetMainClassId(const KORDispatchArgs&) { return KORVariant(SHORT(Meta().mainClassId)); }
+  KORVariant GetVtClass(const KORDispatchArgs& args) { return ClassAnswer(Meta().Class(args.Short(0))); }
+  KORVariant GetVtClassByName(const KORDispatchArgs& args) {
+    return ClassAnswer(Meta().ClassByName(KORPdmAutoArgText(args, 0)));
+  }
+  KORVariant GetVtClassByTableName(const KORDispatchArgs& args) {
+    return ClassAnswer(Meta().ClassByTableName(KORPdmAutoArgText(args, 0)));
+  }
+  KORVariant GetVtClassesOfType(const KORDispatchArgs& args) {
+    std::vector<int16_t> ids;
+    for (const KORPdmClassDef* def : Meta().ClassesOfType(static_cast<KORPdmClassType>(args.Short(0))))
+      ids.push_back(def->id);
+    auto state = State();
+    const int32_t usid = Usid();
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<KORPdmAutoCollection>(
+        u"VtClasses", state, static_cast<int>(ids.size()), [state, usid, ids](int i) {
+          return KORPdmAutoObjectAnswer(KORPdmAutoMake<Class>(state, usid, ids[static_cast<size_t>(i)]));
+        }));
+  }
+  KORVariant GetVtOperation(const KORDispatchArgs& args) { return OperationAnswer(Meta().Operation(args.Short(0))); }
+  KORVariant GetVtOperationByName(const KORDispatchArgs& args) {
+    return OperationAnswer(Meta().OperationByName(KORPdmAutoArgText(args, 0)));
+  }
+  KORVariant OperationsForClass(const KORDispatchArgs& args) {
+    return OperationsCollection(State(), Meta().OperationsForClass(args.Short(0)));
+  }
+  KORVariant ClassMechanismByName(const KORDispatchArgs& args) {
+    const KORPdmClassMechanism* def = Meta().ClassMechanismByName(KORPdmAutoArgText(args, 0));
+    if (!def) return KORVariant();
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<ClassMechanism>(State(), *def));
+  }
+  KORVariant GetDefaultApplicationTools(const KORDispatchArgs&) {
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<ApplicationTools>(State(), Usid()));
+  }
+
   KORVariant ClassAnswer(const KORPdmClassDef* def) const {
     if (!def) return KORVariant();
     return KORPdmAutoObjectAnswer(KORPdmAutoMake<Class>(State(), Usid(), def->id));
@@ -265,21 +304,24 @@ class CadFileType final : public KORPdmAutoObject {
  public:
   CadFileType(KORPdmAutoStateHandle state, KORPdmCadFileType type)
       : KORPdmAutoObject(u"VtCadFileType", std::move(state)), _type(std::move(type)) {
-    Getter(u"Name", Id::CadFileType::Name, [this](const KORDispatchArgs&) { return KORPdmAutoText(_type.name); });
-    Getter(u"FileType", Id::CadFileType::FileType, [this](const KORDispatchArgs&) { return KORPdmAutoText(_type.name); });
-    Getter(u"Extension", Id::CadFileType::Extension, [this](const KORDispatchArgs&) {
-      return KORPdmAutoText(_type.extension);
-    });
-    Getter(u"ObjectId", Id::CadFileType::ObjectId, [this](const KORDispatchArgs&) { return KORVariant(LONG(_type.objectId)); });
-    Getter(u"ManagedClassId", Id::CadFileType::ManagedClassId, [this](const KORDispatchArgs&) {
-      return KORVariant(SHORT(_type.managedClassId));
-    });
-    Getter(u"IntegrationBehavior", Id::CadFileType::IntegrationBehavior, [this](const KORDispatchArgs&) {
-      return KORPdmAutoText(_type.behavior);
+    Register(this, {
+        {kGet, u"Name", Id::CadFileType::Name, 0, 0, &CadFileType::GetName},
+        {kGet, u"FileType", Id::CadFileType::FileType, 0, 0, &CadFileType::GetName},
+        {kGet, u"Extension", Id::CadFileType::Extension, 0, 0, &CadFileType::GetExtension},
+        {kGet, u"ObjectId", Id::CadFileType::ObjectId, 0, 0, &CadFileType::GetObjectId},
+        {kGet, u"ManagedClassId", Id::CadFileType::ManagedClassId, 0, 0, &CadFileType::GetManagedClassId},
+        {kGet, u"IntegrationBehavior", Id::CadFileType::IntegrationBehavior, 0, 0,
+         &CadFileType::GetIntegrationBehavior},
     });
   }
 
  private:
+  KORVariant GetName(const KORDispatchArgs&) { return KORPdmAutoText(_type.name); }
+  KORVariant GetExtension(const KORDispatchArgs&) { return KORPdmAutoText(_type.extension); }
+  KORVariant GetObjectId(const KORDispatchArgs&) { return KORVariant(LONG(_type.objectId)); }
+  KORVariant GetManagedClassId(const KORDispatchArgs&) { return KORVariant(SHORT(_type.managedClassId)); }
+  KORVariant GetIntegrationBehavior(const KORDispatchArgs&) { return KORPdmAutoText(_type.behavior); }
+
   KORPdmCadFileType _type;
 };
 
@@ -347,23 +389,28 @@ class ClassMapping final : public MappingObject {
  public:
   ClassMapping(KORPdmAutoStateHandle state, int32_t usid, std::shared_ptr<KORPdmMappingDraft> draft)
       : MappingObject(u"VtClassMapping", std::move(state), usid), _draft(std::move(draft)) {
-    Getter(u"ClassId", Id::ClassMapping::ClassId, [this](const KORDispatchArgs&) { return KORVariant(SHORT(Def().classId)); });
-    Getter(u"VtClass", Id::ClassMapping::VtClass, [this](const KORDispatchArgs& a) { return GetVtClass(a); });
-    Setter(u"VtClass", Id::ClassMapping::VtClass, [this](const KORDispatchArgs& a) { return PutVtClass(a); });
-    Getter(u"Attribute", Id::ClassMapping::Attribute, [this](const KORDispatchArgs& a) { return GetAttribute(a); });
-    Setter(u"Attribute", Id::ClassMapping::Attribute, [this](const KORDispatchArgs& a) { return PutAttribute(a); });
-    Getter(u"MaxLength", Id::ClassMapping::MaxLength, [this](const KORDispatchArgs&) { return KORVariant(SHORT(Def().maxLength)); });
-    Getter(u"Updatable", Id::ClassMapping::Updatable, [this](const KORDispatchArgs&) { return KORVariant(Def().updatable); });
-    Setter(u"Updatable", Id::ClassMapping::Updatable, [this](const KORDispatchArgs& a) { return PutUpdatable(a); });
-    StatusMethod(u"Save", Id::ClassMapping::Save, 0, 0, [this](const KORDispatchArgs& a) { return Save(a); });
+    Register(this, {
+        {kGet, u"ClassId", Id::ClassMapping::ClassId, 0, 0, &ClassMapping::GetClassId},
+        {kGet, u"VtClass", Id::ClassMapping::VtClass, 0, 0, &ClassMapping::GetVtClass},
+        {kPut, u"VtClass", Id::ClassMapping::VtClass, 0, 0, &ClassMapping::PutVtClass},
+        {kGet, u"Attribute", Id::ClassMapping::Attribute, 0, 0, &ClassMapping::GetAttribute},
+        {kPut, u"Attribute", Id::ClassMapping::Attribute, 0, 0, &ClassMapping::PutAttribute},
+        {kGet, u"MaxLength", Id::ClassMapping::MaxLength, 0, 0, &ClassMapping::GetMaxLength},
+        {kGet, u"Updatable", Id::ClassMapping::Updatable, 0, 0, &ClassMapping::GetUpdatable},
+        {kPut, u"Updatable", Id::ClassMapping::Updatable, 0, 0, &ClassMapping::PutUpdatable},
+        {kCall, u"Save", Id::ClassMapping::Save, 0, 0, &ClassMapping::Save},
+    });
   }
 
  private:
   KORPdmClassMapping& Def() const { return _draft->def; }
-  KORVariant GetVtClass(const KORDispatchArgs&) const;
+  KORVariant GetClassId(const KORDispatchArgs&) { return KORVariant(SHORT(Def().classId)); }
+  KORVariant GetVtClass(const KORDispatchArgs&);
   KORVariant PutVtClass(const KORDispatchArgs& args);
-  KORVariant GetAttribute(const KORDispatchArgs&) const;
+  KORVariant GetAttribute(const KORDispatchArgs&);
   KORVariant PutAttribute(const KORDispatchArgs& args);
+  KORVariant GetMaxLength(const KORDispatchArgs&) { return KORVariant(SHORT(Def().maxLength)); }
+  KORVariant GetUpdatable(const KORDispatchArgs&) { return KORVariant(Def().updatable); }
   KORVariant PutUpdatable(const KORDispatchArgs& args) {
     Def().updatable = args.Bool(0);
     return KORVariant();
@@ -377,17 +424,22 @@ class GroupProperty final : public MappingObject {
  public:
   GroupProperty(KORPdmAutoStateHandle state, int32_t usid, std::shared_ptr<KORPdmPropertyDraft> draft)
       : MappingObject(u"VtGroupProperty", std::move(state), usid), _draft(std::move(draft)) {
-    Getter(u"Name", Id::GroupProperty::Name, [this](const KORDispatchArgs&) { return KORPdmAutoText(_draft->def.name); });
-    Setter(u"Name", Id::GroupProperty::Name, [this](const KORDispatchArgs& a) { return PutName(a); });
-    Getter(u"Type", Id::GroupProperty::Type, [this](const KORDispatchArgs&) { return KORVariant(SHORT(_draft->def.type)); });
-    Getter(u"Updatable", Id::GroupProperty::Updatable, [this](const KORDispatchArgs&) { return KORVariant(_draft->def.updatable); });
-    Setter(u"Updatable", Id::GroupProperty::Updatable, [this](const KORDispatchArgs& a) { return PutUpdatable(a); });
-    Getter(u"Mappings", Id::GroupProperty::Mappings, [this](const KORDispatchArgs& a) { return GetMappings(a); });
-    StatusMethod(u"Save", Id::GroupProperty::Save, 0, 0, [this](const KORDispatchArgs& a) { return Save(a); });
+    Register(this, {
+        {kGet, u"Name", Id::GroupProperty::Name, 0, 0, &GroupProperty::GetName},
+        {kPut, u"Name", Id::GroupProperty::Name, 0, 0, &GroupProperty::PutName},
+        {kGet, u"Type", Id::GroupProperty::Type, 0, 0, &GroupProperty::GetType},
+        {kGet, u"Updatable", Id::GroupProperty::Updatable, 0, 0, &GroupProperty::GetUpdatable},
+        {kPut, u"Updatable", Id::GroupProperty::Updatable, 0, 0, &GroupProperty::PutUpdatable},
+        {kGet, u"Mappings", Id::GroupProperty::Mappings, 0, 0, &GroupProperty::GetMappings},
+        {kCall, u"Save", Id::GroupProperty::Save, 0, 0, &GroupProperty::Save},
+    });
   }
   const std::shared_ptr<KORPdmPropertyDraft>& Draft() const { return _draft; }
 
  private:
+  KORVariant GetName(const KORDispatchArgs&) { return KORPdmAutoText(_draft->def.name); }
+  KORVariant GetType(const KORDispatchArgs&) { return KORVariant(SHORT(_draft->def.type)); }
+  KORVariant GetUpdatable(const KORDispatchArgs&) { return KORVariant(_draft->def.updatable); }
   KORVariant PutName(const KORDispatchArgs& args) {
     _draft->def.name = KORPdmAutoArgText(args, 0);
     return KORVariant();
@@ -396,7 +448,7 @@ class GroupProperty final : public MappingObject {
     _draft->def.updatable = args.Bool(0);
     return KORVariant();
   }
-  KORVariant GetMappings(const KORDispatchArgs&) const {
+  KORVariant GetMappings(const KORDispatchArgs&) {
     auto state = State();
     const int32_t usid = Usid();
     auto draft = _draft;
@@ -418,19 +470,22 @@ class PropertyGroup final : public MappingObject {
  public:
   PropertyGroup(KORPdmAutoStateHandle state, int32_t usid, std::shared_ptr<KORPdmGroupDraft> draft)
       : MappingObject(u"VtPropertyGroup", std::move(state), usid), _draft(std::move(draft)) {
-    Getter(u"Name", Id::PropertyGroup::Name, [this](const KORDispatchArgs&) { return KORPdmAutoText(_draft->def.name); });
-    Setter(u"Name", Id::PropertyGroup::Name, [this](const KORDispatchArgs& a) { return PutName(a); });
-    Getter(u"Properties", Id::PropertyGroup::Properties, [this](const KORDispatchArgs& a) { return GetProperties(a); });
-    StatusMethod(u"Save", Id::PropertyGroup::Save, 0, 0, [this](const KORDispatchArgs& a) { return Save(a); });
+    Register(this, {
+        {kGet, u"Name", Id::PropertyGroup::Name, 0, 0, &PropertyGroup::GetName},
+        {kPut, u"Name", Id::PropertyGroup::Name, 0, 0, &PropertyGroup::PutName},
+        {kGet, u"Properties", Id::PropertyGroup::Properties, 0, 0, &PropertyGroup::GetProperties},
+        {kCall, u"Save", Id::PropertyGroup::Save, 0, 0, &PropertyGroup::Save},
+    });
   }
   const std::shared_ptr<KORPdmGroupDraft>& Draft() const { return _draft; }
 
  private:
+  KORVariant GetName(const KORDispatchArgs&) { return KORPdmAutoText(_draft->def.name); }
   KORVariant PutName(const KORDispatchArgs& args) {
     _draft->def.name = KORPdmAutoArgText(args, 0);
     return KORVariant();
   }
-  KORVariant GetProperties(const KORDispatchArgs&) const {
+  KORVariant GetProperties(const KORDispatchArgs&) {
     const int32_t usid = Usid();
     auto draft = _draft;
     return NamedCollection(State(), u"VtGroupProperties", draft->def.properties,
@@ -451,14 +506,17 @@ class PropertyGroupType final : public SessionBound {
   PropertyGroupType(KORPdmAutoStateHandle state, int32_t usid, std::string integration, KORPdmPropertyGroupType type)
       : SessionBound(u"VtPropertyGroupType", std::move(state), usid), _integration(std::move(integration)),
         _type(std::move(type)) {
-    Getter(u"Name", Id::PropertyGroupType::Name, [this](const KORDispatchArgs&) { return KORPdmAutoText(_type.name); });
-    Getter(u"Groups", Id::PropertyGroupType::Groups, [this](const KORDispatchArgs& a) { return GetGroups(a); });
+    Register(this, {
+        {kGet, u"Name", Id::PropertyGroupType::Name, 0, 0, &PropertyGroupType::GetName},
+        {kGet, u"Groups", Id::PropertyGroupType::Groups, 0, 0, &PropertyGroupType::GetGroups},
+    });
   }
   const std::string& Integration() const { return _integration; }
   const std::string& Name() const { return _type.name; }
 
  private:
-  KORVariant GetGroups(const KORDispatchArgs&) const {
+  KORVariant GetName(const KORDispatchArgs&) { return KORPdmAutoText(_type.name); }
+  KORVariant GetGroups(const KORDispatchArgs&) {
     const int32_t usid = Usid();
     return NamedCollection(State(), u"VtPropertyGroups", _type.groups,
                            [usid, integration = _integration, typeName = _type.name](const KORPdmAutoStateHandle& s,
@@ -471,7 +529,7 @@ class PropertyGroupType final : public SessionBound {
   KORPdmPropertyGroupType _type;
 };
 
-KORVariant ClassMapping::GetVtClass(const KORDispatchArgs&) const {
+KORVariant ClassMapping::GetVtClass(const KORDispatchArgs&) {
   if (!Meta().Class(Def().classId)) return KORVariant();
   return KORPdmAutoObjectAnswer(KORPdmAutoMake<Class>(State(), Usid(), Def().classId));
 }
@@ -483,7 +541,7 @@ KORVariant ClassMapping::PutVtClass(const KORDispatchArgs& args) {
   return KORVariant();
 }
 
-KORVariant ClassMapping::GetAttribute(const KORDispatchArgs&) const {
+KORVariant ClassMapping::GetAttribute(const KORDispatchArgs&) {
   std::optional<KORPdmAttributeDef> attribute = Meta().Attribute(Def().classId, Def().attribute);
   if (!attribute) return KORVariant();
   return KORPdmAutoObjectAnswer(KORPdmAutoMake<ClassAttribute>(State(), std::move(*attribute)));
@@ -509,32 +567,41 @@ class SpecificIntegrationStore final : public SessionBound {
  public:
   SpecificIntegrationStore(KORPdmAutoStateHandle state, int32_t usid, std::string name)
       : SessionBound(u"VtSpecificIntegrationStore", std::move(state), usid), _name(std::move(name)) {
-    Getter(u"Name", Id::SpecificIntegrationStore::Name, [this](const KORDispatchArgs&) { return KORPdmAutoText(_name); });
-    Getter(u"CadFileTypes", Id::SpecificIntegrationStore::CadFileTypes, [this](const KORDispatchArgs&) {
-      return NamedCollection(State(), u"VtCadFileTypes", Integration().fileTypes,
-                             [](const KORPdmAutoStateHandle& s, const KORPdmCadFileType& t) {
-                               return KORPdmAutoObjectAnswer(KORPdmAutoMake<CadFileType>(s, t));
-                             });
+    Register(this, {
+        {kGet, u"Name", Id::SpecificIntegrationStore::Name, 0, 0, &SpecificIntegrationStore::GetName},
+        {kGet, u"CadFileTypes", Id::SpecificIntegrationStore::CadFileTypes, 0, 0,
+         &SpecificIntegrationStore::GetCadFileTypes},
+        {kCall, u"ManagedClasses", Id::SpecificIntegrationStore::ManagedClasses, 1, 1,
+         &SpecificIntegrationStore::ManagedClasses},
+        {kGet, u"PropertyGroupTypes", Id::SpecificIntegrationStore::PropertyGroupTypes, 0, 0,
+         &SpecificIntegrationStore::GetPropertyGroupTypes},
+        {kGet, u"IntegrationName", Id::SpecificIntegrationStore::IntegrationName, 0, 0,
+         &SpecificIntegrationStore::GetIntegrationName},
     });
-    // (integration behaviour): the class identifiers, as a list of numbers.
-    Method(u"ManagedClasses", Id::SpecificIntegrationStore::ManagedClasses, 1, 1, [this](const KORDispatchArgs& args) {
-      std::vector<int16_t> ids = Meta().ManagedClasses(_name, KORPdmAutoArgText(args, 0));
-      auto state = State();
-      return KORPdmAutoObjectAnswer(KORPdmAutoMake<KORPdmAutoCollection>(
-          u"VtManagedClasses", state, static_cast<int>(ids.size()),
-          [ids](int i) { return KORVariant(SHORT(ids[static_cast<size_t>(i)])); }));
-    });
-    Getter(u"PropertyGroupTypes", Id::SpecificIntegrationStore::PropertyGroupTypes, [this](const KORDispatchArgs&) {
-      return NamedCollection(State(), u"VtPropertyGroupTypes", Integration().groupTypes,
-                             [usid = Usid(), name = _name](const KORPdmAutoStateHandle& s, const KORPdmPropertyGroupType& t) {
-                               return KORPdmAutoObjectAnswer(KORPdmAutoMake<PropertyGroupType>(s, usid, name, t));
-                             });
-    });
-    Getter(u"IntegrationName", Id::SpecificIntegrationStore::IntegrationName,
-           [this](const KORDispatchArgs& args) { return GetIntegrationName(args); });
   }
 
  private:
+  KORVariant GetName(const KORDispatchArgs&) { return KORPdmAutoText(_name); }
+  KORVariant GetCadFileTypes(const KORDispatchArgs&) {
+    return NamedCollection(State(), u"VtCadFileTypes", Integration().fileTypes,
+                           [](const KORPdmAutoStateHandle& s, const KORPdmCadFileType& t) {
+                             return KORPdmAutoObjectAnswer(KORPdmAutoMake<CadFileType>(s, t));
+                           });
+  }
+  // (integration behaviour): the class identifiers, as a list of numbers.
+  KORVariant ManagedClasses(const KORDispatchArgs& args) {
+    std::vector<int16_t> ids = Meta().ManagedClasses(_name, KORPdmAutoArgText(args, 0));
+    auto state = State();
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<KORPdmAutoCollection>(
+        u"VtManagedClasses", state, static_cast<int>(ids.size()),
+        [ids](int i) { return KORVariant(SHORT(ids[static_cast<size_t>(i)])); }));
+  }
+  KORVariant GetPropertyGroupTypes(const KORDispatchArgs&) {
+    return NamedCollection(State(), u"VtPropertyGroupTypes", Integration().groupTypes,
+                           [usid = Usid(), name = _name](const KORPdmAutoStateHandle& s, const KORPdmPropertyGroupType& t) {
+                             return KORPdmAutoObjectAnswer(KORPdmAutoMake<PropertyGroupType>(s, usid, name, t));
+                           });
+  }
   // The application name of the integration, as the database registers it.
   KORVariant GetIntegrationName(const KORDispatchArgs&) { return KORPdmAutoText(Integration().name); }
   const KORPdmIntegration& Integration() const {
@@ -549,39 +616,42 @@ class IntegrationStore final : public SessionBound {
  public:
   IntegrationStore(KORPdmAutoStateHandle state, int32_t usid)
       : SessionBound(u"VtIntegrationStore", std::move(state), usid) {
-    Method(u"IntegrationRegistered", Id::IntegrationStore::IntegrationRegistered, 1, 1, [this](const KORDispatchArgs& args) {
-      const KORPdmIntegration* integration = Meta().Integration(KORPdmAutoArgText(args, 0));
-      return KORVariant(SHORT(integration && integration->registered ? 1 : 0));
+    Register(this, {
+        {kCall, u"IntegrationRegistered", Id::IntegrationStore::IntegrationRegistered, 1, 1,
+         &IntegrationStore::IntegrationRegistered},
+        {kCall, u"SpecificIntegrationStore", Id::IntegrationStore::SpecificIntegrationStore, 1, 1,
+         &IntegrationStore::SpecificIntegrationStore},
+        {kCall, u"NewPropertyGroup", Id::IntegrationStore::NewPropertyGroup, 1, 1, &IntegrationStore::NewPropertyGroup},
+        {kCall, u"NewGroupProperty", Id::IntegrationStore::NewGroupProperty, 1, 1, &IntegrationStore::NewGroupProperty},
+        {kCall, u"NewGroupPropertyMapping", Id::IntegrationStore::NewGroupPropertyMapping, 1, 1,
+         &IntegrationStore::NewGroupPropertyMapping},
     });
-    Method(u"SpecificIntegrationStore", Id::IntegrationStore::SpecificIntegrationStore, 1, 1,
-           [this](const KORDispatchArgs& args) {
-             const std::string name = KORPdmAutoArgText(args, 0);
-             if (!Meta().Integration(name)) return KORVariant();
-             return KORPdmAutoObjectAnswer(KORPdmAutoMake<SpecificIntegrationStore>(State(), Usid(), name));
-           });
-    Method(u"NewPropertyGroup", Id::IntegrationStore::NewPropertyGroup, 1, 1,
-           [this](const KORDispatchArgs& a) { return NewPropertyGroup(a); });
-    Method(u"NewGroupProperty", Id::IntegrationStore::NewGroupProperty, 1, 1,
-           [this](const KORDispatchArgs& a) { return NewGroupProperty(a); });
-    Method(u"NewGroupPropertyMapping", Id::IntegrationStore::NewGroupPropertyMapping, 1, 1,
-           [this](const KORDispatchArgs& a) { return NewGroupPropertyMapping(a); });
   }
 
  private:
+  KORVariant IntegrationRegistered(const KORDispatchArgs& args) {
+    const KORPdmIntegration* integration = Meta().Integration(KORPdmAutoArgText(args, 0));
+    return KORVariant(SHORT(integration && integration->registered ? 1 : 0));
+  }
+  KORVariant SpecificIntegrationStore(const KORDispatchArgs& args) {
+    const std::string name = KORPdmAutoArgText(args, 0);
+    if (!Meta().Integration(name)) return KORVariant();
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<::SpecificIntegrationStore>(State(), Usid(), name));
+  }
   // New, unsaved objects of the mapping definition, each under the object given.
-  KORVariant NewPropertyGroup(const KORDispatchArgs& args) const {
+  KORVariant NewPropertyGroup(const KORDispatchArgs& args) {
     const auto* type = KORPdmAutoNativeOf<PropertyGroupType>(args.Dispatch(0).Get());
     if (!type) throw KORAutomationError(DISP_E_TYPEMISMATCH, u"NewPropertyGroup takes a property group type");
     auto draft = std::make_shared<KORPdmGroupDraft>(KORPdmGroupDraft{type->Integration(), type->Name(), {}});
     return KORPdmAutoObjectAnswer(KORPdmAutoMake<PropertyGroup>(State(), Usid(), std::move(draft)));
   }
-  KORVariant NewGroupProperty(const KORDispatchArgs& args) const {
+  KORVariant NewGroupProperty(const KORDispatchArgs& args) {
     const auto* group = KORPdmAutoNativeOf<PropertyGroup>(args.Dispatch(0).Get());
     if (!group) throw KORAutomationError(DISP_E_TYPEMISMATCH, u"NewGroupProperty takes a property group");
     auto draft = std::make_shared<KORPdmPropertyDraft>(KORPdmPropertyDraft{group->Draft(), {}});
     return KORPdmAutoObjectAnswer(KORPdmAutoMake<GroupProperty>(State(), Usid(), std::move(draft)));
   }
-  KORVariant NewGroupPropertyMapping(const KORDispatchArgs& args) const {
+  KORVariant NewGroupPropertyMapping(const KORDispatchArgs& args) {
     const auto* property = KORPdmAutoNativeOf<GroupProperty>(args.Dispatch(0).Get());
     if (!property) throw KORAutomationError(DISP_E_TYPEMISMATCH, u"NewGroupPropertyMapping takes a group property");
     auto draft = std::make_shared<KORPdmMappingDraft>(KORPdmMappingDraft{property->Draft(), {}});

@@ -120,7 +120,7 @@ class KORAutomationModelTest : public KORAutomationTest {
       assert(not ok and e.member == "Close", tostring(e))
       asm:Close() bolt:Close() plate:Close()
       assert(docs.Count == 0)
-    )")) << last_;
+    )")) << _last;
   }
 };
 
@@ -152,7 +152,7 @@ TEST_F(KORAutomationModelTest, DocumentsCollectionOpensWhatAScriptBuiltOnDisk) {
     assert(not asm.Saved)
     asm:Save()
     assert(asm.Saved)
-  )")) << last_;
+  )")) << _last;
 }
 
 TEST_F(KORAutomationModelTest, WithAFrameTheActiveDocumentIsThatOfTheCurrentEditor) {
@@ -164,7 +164,7 @@ TEST_F(KORAutomationModelTest, WithAFrameTheActiveDocumentIsThatOfTheCurrentEdit
     assert(app.ActiveDocument == b)
     a:Activate()
     assert(app.ActiveDocument == a and docs.ActiveDocument == a)
-  )")) << last_;
+  )")) << _last;
   KORFrmEditorRef current = KORApplicationFrame::GetFrame()->GetCurrentEditor();
   ASSERT_TRUE(current);
   EXPECT_EQ(current->GetDocument()->GetDisplayName(), "Part1");
@@ -196,11 +196,11 @@ TEST_F(KORAutomationModelTest, ADrawingBuiltByScriptKeepsItsSheetsViewsAndTextsO
     assert(again:Text("Sheet.1", "Front view", "TitleNumber") == "Assembly")
     assert(again:Link("Sheet.1", "Front view", "TitleNumber") == "PartNumber")
     assert(again:Alias("Sheet.1", "Front view", "TitleNumber") == "NUMBER")
-  )")) << last_;
+  )")) << _last;
   EXPECT_FALSE(Run("local d = app.Documents:Add('Drawing').Drawing d:Text('Sheet.9', 'v', 't')"));
-  EXPECT_NE(last_.find("no sheet Sheet.9"), std::string::npos) << last_;
+  EXPECT_NE(_last.find("no sheet Sheet.9"), std::string::npos) << _last;
   EXPECT_FALSE(Run("local d = app.Documents:Add('Part').Drawing"));
-  EXPECT_NE(last_.find("is no drawing"), std::string::npos) << last_;
+  EXPECT_NE(_last.find("is no drawing"), std::string::npos) << _last;
 }
 
 TEST_F(KORAutomationModelTest, RefusalsReachTheScriptWithTheirReasonAndLeaveTheSessionAlone) {
@@ -225,16 +225,16 @@ TEST_F(KORAutomationModelTest, RefusalsReachTheScriptWithTheirReasonAndLeaveTheS
     EXPECT_FALSE(Run(c.script));
     EXPECT_LT(Failure().code, 0);
     EXPECT_EQ(Failure().line, 2);
-    EXPECT_NE(last_.find(c.says), std::string::npos) << last_;
+    EXPECT_NE(_last.find(c.says), std::string::npos) << _last;
     // Only what the script itself added is there: nothing half-opened.
     EXPECT_LE(KORSession::GetPtrSession()->GetDocuments().size(), before + 1);
   }
 }
 
 TEST_F(KORAutomationModelTest, OpeningAMalformedFileGivesAClearErrorAndAddsNothing) {
-  std::ofstream(folder_ / "Broken.KORPart") << "<KORDocument type=\"KORPart\"><unclosed>";
+  std::ofstream(_folder / "Broken.KORPart") << "<KORDocument type=\"KORPart\"><unclosed>";
   EXPECT_FALSE(Run("app.Documents:Open(folder .. '/Broken.KORPart')"));
-  EXPECT_NE(last_.find("Broken.KORPart"), std::string::npos) << last_;
+  EXPECT_NE(_last.find("Broken.KORPart"), std::string::npos) << _last;
   EXPECT_TRUE(KORSession::GetPtrSession()->GetDocuments().empty());
 }
 
@@ -247,17 +247,17 @@ TEST_F(KORAutomationModelTest, GetItemReachesRegisteredObjectsAndObjectsMadeByNa
     assert(vb.Name == "TestVB" and vb.Application == app)
     -- a new object each time, as the module's objects hold no state
     assert(app:GetItem("TestVB") ~= vb)
-  )")) << last_;
+  )")) << _last;
   EXPECT_FALSE(Run("local x = app:GetItem('NoSuchThing')"));
   EXPECT_EQ(Failure().code, E_INVALIDARG);
-  EXPECT_NE(last_.find("no automation object is known as \"NoSuchThing\""), std::string::npos) << last_;
+  EXPECT_NE(_last.find("no automation object is known as \"NoSuchThing\""), std::string::npos) << _last;
 }
 
 TEST_F(KORAutomationModelTest, AutomationInterfaceAdaptersBracketEachCallWithTheHooks) {
   std::vector<std::pair<int, bool>> seen;
   const int observer = KORAutomationCallHooks::AddObserver(
       [&](const KORBaseUnknown*, int index, bool before) { seen.emplace_back(index, before); });
-  ASSERT_TRUE(Run("local vb = app:GetItem('TestVB')")) << last_;
+  ASSERT_TRUE(Run("local vb = app:GetItem('TestVB')")) << _last;
   KORAutomationCallHooks::RemoveObserver(observer);
   EXPECT_EQ(seen, (std::vector<std::pair<int, bool>>{{1, true}, {1, false}}));
   EXPECT_EQ(KORAutomationCallHooks::Depth(), 0);
@@ -280,9 +280,9 @@ TEST_F(KORAutomationModelTest, AResolutionNamesHowAScriptReachesTheObject) {
   EXPECT_EQ(raw->GetExpression().ToUTF8(), "app:GetItem(\"TestVB\")");
   EXPECT_TRUE(KORBaseUnknown_var(raw->GetResolvedObject()) == object);
   // The expression a recorder writes is one a script can run.
-  engine_->SetGlobalObject("resolution", raw->AsDispatch());
+  _engine->SetGlobalObject("resolution", raw->AsDispatch());
   ASSERT_TRUE(Run("local again = load('return ' .. resolution.Expression)() assert(again:Hello() == 'hello world')"))
-      << last_;
+      << _last;
   // Without a frame (batch) there is no application to start the expression from.
   KORApplicationFrame::Destroy();
   KORAutomationResolution* none = nullptr;
@@ -300,7 +300,7 @@ TEST_F(KORAutomationModelTest, ATextADocumentCannotHoldIsRefusedByNameAndTheFile
     d.Product.PartNumber = 'Bracket'
     d.Product:SetUserProperty('Supplier', 'ACME')
     d:SaveAs(folder .. '/Bracket.KORPart')
-  )")) << last_;
+  )")) << _last;
   struct Case {
     const char* script;
     const char* says;
@@ -317,8 +317,8 @@ TEST_F(KORAutomationModelTest, ATextADocumentCannotHoldIsRefusedByNameAndTheFile
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     EXPECT_FALSE(Run(std::string("local d = app.Documents:Item(1)\n") + c.script));
-    EXPECT_NE(last_.find(c.says), std::string::npos) << last_;
-    EXPECT_NE(last_.find("which a document file cannot hold"), std::string::npos) << last_;
+    EXPECT_NE(_last.find(c.says), std::string::npos) << _last;
+    EXPECT_NE(_last.find("which a document file cannot hold"), std::string::npos) << _last;
   }
   ASSERT_TRUE(Run(R"(
     local d = app.Documents:Item(1)
@@ -327,5 +327,5 @@ TEST_F(KORAutomationModelTest, ATextADocumentCannotHoldIsRefusedByNameAndTheFile
     local again = app.Documents:Open(folder .. '/Bracket.KORPart')
     assert(again.Product.PartNumber == 'Bracket', again.Product.PartNumber)
     assert(again.Product:UserProperty('Supplier') == 'ACME')
-  )")) << last_;
+  )")) << _last;
 }

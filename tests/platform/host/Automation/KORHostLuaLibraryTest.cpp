@@ -61,7 +61,7 @@ TEST_F(KORHostLuaLibraryTest, DocumentsMadeSavedAndReopenedAsAUserWould) {
     assert(app.Documents:Item("Pin.KORPart"):GetProperty("Material") == "Steel")
     assert(app.Documents:Item("Pin.KORPart"):GetProperty("Mass") == "0.25")
     assert(app.ActiveDocument == again)
-  )")) << last_;
+  )")) << _last;
 }
 
 TEST_F(KORHostLuaLibraryTest, TheTreeOfADocumentListsItsNodesAsDrawn) {
@@ -83,7 +83,7 @@ TEST_F(KORHostLuaLibraryTest, TheTreeOfADocumentListsItsNodesAsDrawn) {
     end
     local ok, why = pcall(host.tree, 42)
     assert(not ok and tostring(why):find("must be a document"), tostring(why))
-  )")) << last_;
+  )")) << _last;
 }
 
 TEST_F(KORHostLuaLibraryTest, APickReachesTheWaitingCommandAndItsQuestionTakesTheQueuedAnswer) {
@@ -98,20 +98,20 @@ TEST_F(KORHostLuaLibraryTest, APickReachesTheWaitingCommandAndItsQuestionTakesTh
       if line:find("UseElement", 1, true) and line:find("Use Bolt.1?", 1, true) then shown = true end
     end
     assert(shown, host.journal_text())
-  )")) << last_;
+  )")) << _last;
   EXPECT_EQ(PickCommand::picked, (std::vector<std::string>{"Product1", "Bolt.1"}));
   EXPECT_EQ(PickCommand::answer, 3);
   // Nothing waits any more: a second pick is refused with its reason.
   EXPECT_FALSE(Run("host.select('Bolt.2')"));
-  EXPECT_NE(last_.find("no command is waiting"), std::string::npos) << last_;
+  EXPECT_NE(_last.find("no command is waiting"), std::string::npos) << _last;
 }
 
 TEST_F(KORHostLuaLibraryTest, TimeOutsFireOnlyWhenTheScriptPumpsPastThem) {
   int fired = 0;
   KORApplication::MainApplication()->AddTimeOut(500, nullptr, nullptr, [&](KORCommand*, void*) { ++fired; });
-  ASSERT_TRUE(Run("host.pump() host.advance(499) host.pump()")) << last_;
+  ASSERT_TRUE(Run("host.pump() host.advance(499) host.pump()")) << _last;
   EXPECT_EQ(fired, 0);
-  ASSERT_TRUE(Run("host.advance(1) host.pump()")) << last_;
+  ASSERT_TRUE(Run("host.advance(1) host.pump()")) << _last;
   EXPECT_EQ(fired, 1);
 }
 
@@ -142,7 +142,7 @@ TEST_F(KORHostLuaLibraryTest, RefusedActionsNameTheirLineAndReason) {
     EXPECT_FALSE(Run(c.script));
     EXPECT_EQ(Failure().code, c.code);
     EXPECT_EQ(Failure().line, 2);
-    EXPECT_NE(last_.find(c.says), std::string::npos) << last_;
+    EXPECT_NE(_last.find(c.says), std::string::npos) << _last;
   }
   EXPECT_EQ(KORUIJournal::Instance().PendingAnswers(), 0u);
 }
@@ -158,9 +158,9 @@ TEST_F(KORHostLuaLibraryTest, AnAnswerThatDoesNotParseIsQuotedBackWithoutItsPass
   for (const char* answer : answers) {
     SCOPED_TRACE(answer);
     EXPECT_FALSE(Run(std::string("host.answer('VantorelLogin', [[") + answer + "]])"));
-    EXPECT_NE(last_.find("no answer"), std::string::npos) << last_;
-    EXPECT_EQ(last_.find("s3cr3t"), std::string::npos) << last_;
-    EXPECT_NE(last_.find("********"), std::string::npos) << last_;
+    EXPECT_NE(_last.find("no answer"), std::string::npos) << _last;
+    EXPECT_EQ(_last.find("s3cr3t"), std::string::npos) << _last;
+    EXPECT_NE(_last.find("********"), std::string::npos) << _last;
   }
 }
 

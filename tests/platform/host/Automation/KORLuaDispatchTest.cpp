@@ -22,9 +22,9 @@ class TestObject : public KORDispatchObject {
 
   TestObject() : KORDispatchObject(u"TestObject") {
     ++live;
-    AddGetter(u"Name", 1, [this](const KORDispatchArgs&) { return KORVariant(name_); });
+    AddGetter(u"Name", 1, [this](const KORDispatchArgs&) { return KORVariant(_name); });
     AddSetter(u"Name", 1, [this](const KORDispatchArgs& a) {
-      name_ = a.String(0);
+      _name = a.String(0);
       return KORVariant();
     });
     // The VARTYPE a Lua value arrives as.
@@ -49,10 +49,10 @@ class TestObject : public KORDispatchObject {
     });
     // Keeps an object the script hands over, and gives it back.
     AddSetter(u"Kept", 7, [this](const KORDispatchArgs& a) {
-      kept_ = a.Dispatch(0);
+      _kept = a.Dispatch(0);
       return KORVariant();
     });
-    AddGetter(u"Kept", 7, [this](const KORDispatchArgs&) { return KORVariant(kept_.Get()); });
+    AddGetter(u"Kept", 7, [this](const KORDispatchArgs&) { return KORVariant(_kept.Get()); });
     // Sum of the numbers of an array (of variants or of a numeric type).
     AddMethod(u"Sum", 8, 1, 1, [](const KORDispatchArgs& a) {
       SAFEARRAY* array = a[0].parray;
@@ -86,34 +86,34 @@ class TestObject : public KORDispatchObject {
   ~TestObject() override { --live; }
 
  private:
-  std::u16string name_ = u"first";
-  KORComPtr<IDispatch> kept_;
+  std::u16string _name = u"first";
+  KORComPtr<IDispatch> _kept;
 };
 int TestObject::live = 0;
 
 class KORLuaDispatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    object_.Attach(new TestObject);
-    object_->AddRef();
-    engine_ = std::make_unique<KORScriptEngine>(output_);
-    engine_->SetGlobalObject("obj", object_.Get());
+    _object.Attach(new TestObject);
+    _object->AddRef();
+    _engine = std::make_unique<KORScriptEngine>(_output);
+    _engine->SetGlobalObject("obj", _object.Get());
   }
   void TearDown() override {
-    engine_.reset();
-    object_.Reset();
+    _engine.reset();
+    _object.Reset();
     EXPECT_EQ(TestObject::live, 0) << "an object outlived the script state";
   }
   bool Run(const std::string& code) {
-    const bool ok = engine_->RunString(code, "test");
-    if (!ok) last_ = engine_->LastFailure().message;
+    const bool ok = _engine->RunString(code, "test");
+    if (!ok) _last = _engine->LastFailure().message;
     return ok;
   }
 
-  std::ostringstream output_;
-  KORComPtr<IDispatch> object_;
-  std::unique_ptr<KORScriptEngine> engine_;
-  std::string last_;
+  std::ostringstream _output;
+  KORComPtr<IDispatch> _object;
+  std::unique_ptr<KORScriptEngine> _engine;
+  std::string _last;
 };
 
 struct TypeCase {
@@ -129,7 +129,7 @@ TEST_F(KORLuaDispatchTest, LuaValuesArriveAsTheirVariantTypes) {
   };
   for (const TypeCase& c : cases) {
     SCOPED_TRACE(c.lua);
-    ASSERT_TRUE(Run(std::string("assert(obj:TypeOf(") + c.lua + ") == " + std::to_string(c.type) + ")")) << last_;
+    ASSERT_TRUE(Run(std::string("assert(obj:TypeOf(") + c.lua + ") == " + std::to_string(c.type) + ")")) << _last;
   }
 }
 
@@ -138,9 +138,9 @@ TEST_F(KORLuaDispatchTest, ValuesComeBackAsTheyWent) {
   for (const char* v : values) {
     SCOPED_TRACE(v);
     const std::string script = std::string("local v = ") + v + " local r = obj:Echo(v) assert(r == v and math.type(r) == math.type(v), tostring(r))";
-    ASSERT_TRUE(Run(script)) << last_;
+    ASSERT_TRUE(Run(script)) << _last;
   }
-  ASSERT_TRUE(Run("assert(obj:Echo(nil) == nil)")) << last_;
+  ASSERT_TRUE(Run("assert(obj:Echo(nil) == nil)")) << _last;
 }
 
 struct PushCase {
@@ -177,32 +177,32 @@ TEST_F(KORLuaDispatchTest, EveryVariantTypeHasItsLuaForm) {
       {"null", KORVariant::Null(), "v == nil"},
       {"by reference", byRef, "v == 77"},
       {"null text", nullText, "v == ''"},
-      {"object", KORVariant(object_.Get()), "v == obj"},
+      {"object", KORVariant(_object.Get()), "v == obj"},
   };
-  lua_State* L = engine_->State();
+  lua_State* L = _engine->State();
   for (const PushCase& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(KORLuaPushVariant(L, c.value), S_OK);
     lua_setglobal(L, "v");
-    ASSERT_TRUE(Run(std::string("assert(") + c.check + ", tostring(v))")) << last_;
+    ASSERT_TRUE(Run(std::string("assert(") + c.check + ", tostring(v))")) << _last;
   }
   byRef.vt = VT_EMPTY;  // it owns nothing
   nullText.vt = VT_EMPTY;
 }
 
 TEST_F(KORLuaDispatchTest, PropertiesReadAndWrite) {
-  ASSERT_TRUE(Run("assert(obj.Name == 'first') obj.Name = 'Gearbox' assert(obj.Name == 'Gearbox')")) << last_;
+  ASSERT_TRUE(Run("assert(obj.Name == 'first') obj.Name = 'Gearbox' assert(obj.Name == 'Gearbox')")) << _last;
   // Indexed properties: called with their index, or through automation.get.
-  ASSERT_TRUE(Run("assert(obj:Item(4) == 40) assert(automation.get(obj, 'Item', 2) == 20)")) << last_;
-  ASSERT_TRUE(Run("assert(obj.Nothing == nil)")) << last_;
+  ASSERT_TRUE(Run("assert(obj:Item(4) == 40) assert(automation.get(obj, 'Item', 2) == 20)")) << _last;
+  ASSERT_TRUE(Run("assert(obj.Nothing == nil)")) << _last;
 }
 
 TEST_F(KORLuaDispatchTest, ArraysBecomeTablesAndBack) {
-  ASSERT_TRUE(Run("assert(obj:Sum({1, 2, 3.5}) == 6.5) assert(obj:Sum({}) == 0)")) << last_;
+  ASSERT_TRUE(Run("assert(obj:Sum({1, 2, 3.5}) == 6.5) assert(obj:Sum({}) == 0)")) << _last;
   ASSERT_TRUE(Run("local g = obj:Grid() assert(#g == 2 and #g[1] == 3) assert(g[2][3] == '2,3' and g[1][2] == '1,2')"))
-      << last_;
+      << _last;
   // Nested tables travel as arrays inside arrays.
-  ASSERT_TRUE(Run("local e = obj:Echo({{1, 2}, {'x'}}) assert(e[1][2] == 2 and e[2][1] == 'x')")) << last_;
+  ASSERT_TRUE(Run("local e = obj:Echo({{1, 2}, {'x'}}) assert(e[1][2] == 2 and e[2][1] == 'x')")) << _last;
 }
 
 TEST_F(KORLuaDispatchTest, TablesThatAreNoSequencesAreRefused) {
@@ -211,32 +211,32 @@ TEST_F(KORLuaDispatchTest, TablesThatAreNoSequencesAreRefused) {
   for (const char* s : scripts) {
     SCOPED_TRACE(s);
     EXPECT_FALSE(Run(s));
-    EXPECT_EQ(engine_->LastFailure().code, DISP_E_TYPEMISMATCH);
-    EXPECT_NE(last_.find("Echo: argument 1"), std::string::npos) << last_;
+    EXPECT_EQ(_engine->LastFailure().code, DISP_E_TYPEMISMATCH);
+    EXPECT_NE(_last.find("Echo: argument 1"), std::string::npos) << _last;
   }
 }
 
 TEST_F(KORLuaDispatchTest, ObjectsTravelBothWaysAndKeepTheirIdentity) {
   ASSERT_TRUE(Run("local c = obj.Child assert(automation.isobject(c)) c.Name = 'child' "
                   "obj.Kept = c assert(obj.Kept == c) assert(obj.Kept.Name == 'child') assert(obj.Kept ~= obj)"))
-      << last_;
+      << _last;
   // The child lives on in the parent only: dropping the parent's hold and collecting frees it.
   EXPECT_EQ(TestObject::live, 2);
-  ASSERT_TRUE(Run("obj.Kept = nil collectgarbage() collectgarbage()")) << last_;
+  ASSERT_TRUE(Run("obj.Kept = nil collectgarbage() collectgarbage()")) << _last;
   EXPECT_EQ(TestObject::live, 1);
 }
 
 TEST_F(KORLuaDispatchTest, ScriptValuesReleaseTheirObjectWhenCollected) {
-  ASSERT_TRUE(Run("children = {} for i = 1, 5 do children[i] = obj.Child end")) << last_;
+  ASSERT_TRUE(Run("children = {} for i = 1, 5 do children[i] = obj.Child end")) << _last;
   EXPECT_EQ(TestObject::live, 6);
-  ASSERT_TRUE(Run("children = nil collectgarbage() collectgarbage()")) << last_;
+  ASSERT_TRUE(Run("children = nil collectgarbage() collectgarbage()")) << _last;
   EXPECT_EQ(TestObject::live, 1);
 }
 
 TEST_F(KORLuaDispatchTest, OutParametersComeAsExtraResults) {
   ASSERT_TRUE(Run("local n, head, tail = obj:Split('hex nut M8', automation.out, automation.out) "
                   "assert(n == 10 and head == 'hex' and tail == 'nut M8', tostring(head))"))
-      << last_;
+      << _last;
   EXPECT_FALSE(Run("obj:Echo(automation.out, 1)"));
 }
 
@@ -259,7 +259,7 @@ TEST_F(KORLuaDispatchTest, FailuresCarryTheirStatusMessageAndLine) {
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.script);
     ASSERT_FALSE(Run(c.script));
-    const KORScriptFailure& f = engine_->LastFailure();
+    const KORScriptFailure& f = _engine->LastFailure();
     EXPECT_EQ(f.code, c.code);
     EXPECT_EQ(f.line, c.line);
     EXPECT_EQ(f.file, "test");
@@ -271,19 +271,19 @@ TEST_F(KORLuaDispatchTest, ScriptsCatchAutomationErrorsAsValues) {
   ASSERT_TRUE(Run("local ok, e = pcall(function() obj:Refuse() end) assert(not ok) "
                   "assert(e.code == 0x80070005, e.code) assert(e.member == 'Refuse') "
                   "assert(tostring(e):find('no rights', 1, true))"))
-      << last_;
+      << _last;
 }
 
 TEST_F(KORLuaDispatchTest, PlainScriptErrorsNameTheirLine) {
   EXPECT_FALSE(Run("local x = 1\nlocal y = nil + x"));
-  EXPECT_EQ(engine_->LastFailure().line, 2);
-  EXPECT_EQ(engine_->LastFailure().code, 0);
+  EXPECT_EQ(_engine->LastFailure().line, 2);
+  EXPECT_EQ(_engine->LastFailure().code, 0);
   EXPECT_FALSE(Run("local x = 1\n\nerror('stop here')"));
-  EXPECT_EQ(engine_->LastFailure().line, 3);
-  EXPECT_NE(engine_->LastFailure().message.find("test:3: stop here"), std::string::npos);
+  EXPECT_EQ(_engine->LastFailure().line, 3);
+  EXPECT_NE(_engine->LastFailure().message.find("test:3: stop here"), std::string::npos);
   // A syntax error gives the line where the parser stopped.
   EXPECT_FALSE(Run("local x = 1\nlocal = 2"));
-  EXPECT_EQ(engine_->LastFailure().line, 2);
+  EXPECT_EQ(_engine->LastFailure().line, 2);
 }
 
 TEST_F(KORLuaDispatchTest, ScriptsCreateRegisteredClassesAndFindRunningObjects) {
@@ -298,29 +298,29 @@ TEST_F(KORLuaDispatchTest, ScriptsCreateRegisteredClassesAndFindRunningObjects) 
   ASSERT_EQ(KORRegisterClass(clsid, u"Test.Object", factory.Get(), &cookie), S_OK);
   // Creation needs COM initialised, as the host's thread has it.
   EXPECT_FALSE(Run("automation.create('Test.Object')"));
-  EXPECT_EQ(engine_->LastFailure().code, CO_E_NOTINITIALIZED);
+  EXPECT_EQ(_engine->LastFailure().code, CO_E_NOTINITIALIZED);
   {
     KORComInitialization com;
     ASSERT_TRUE(Run("local o = automation.create('Test.Object') o.Name = 'made' assert(o.Name == 'made' and o ~= obj)"))
-        << last_;
-    ASSERT_TRUE(Run("assert(automation.create('{5B0F7C21-3A4D-4E6B-9F10-2C8D7E6A5B41}').Name == 'first')")) << last_;
+        << _last;
+    ASSERT_TRUE(Run("assert(automation.create('{5B0F7C21-3A4D-4E6B-9F10-2C8D7E6A5B41}').Name == 'first')")) << _last;
     EXPECT_FALSE(Run("automation.create('No.Such.Class')"));
-    EXPECT_EQ(engine_->LastFailure().code, CO_E_CLASSSTRING);
+    EXPECT_EQ(_engine->LastFailure().code, CO_E_CLASSSTRING);
     EXPECT_FALSE(Run("automation.active('Test.Object')"));
-    EXPECT_EQ(engine_->LastFailure().code, MK_E_UNAVAILABLE);
+    EXPECT_EQ(_engine->LastFailure().code, MK_E_UNAVAILABLE);
     DWORD running = 0;
-    ASSERT_EQ(RegisterActiveObject(object_.Get(), clsid, ACTIVEOBJECT_STRONG, &running), S_OK);
-    ASSERT_TRUE(Run("assert(automation.active('Test.Object') == obj)")) << last_;
+    ASSERT_EQ(RegisterActiveObject(_object.Get(), clsid, ACTIVEOBJECT_STRONG, &running), S_OK);
+    ASSERT_TRUE(Run("assert(automation.active('Test.Object') == obj)")) << _last;
     RevokeActiveObject(running, nullptr);
-    ASSERT_TRUE(Run("collectgarbage() collectgarbage()")) << last_;
+    ASSERT_TRUE(Run("collectgarbage() collectgarbage()")) << _last;
   }
   CoRevokeClassObject(cookie);
   KORResetComForTests();
 }
 
 TEST_F(KORLuaDispatchTest, PrintWritesToTheEngineOutput) {
-  ASSERT_TRUE(Run("print('a', 1, obj.Name)")) << last_;
-  EXPECT_EQ(output_.str(), "a\t1\tfirst\n");
+  ASSERT_TRUE(Run("print('a', 1, obj.Name)")) << _last;
+  EXPECT_EQ(_output.str(), "a\t1\tfirst\n");
 }
 
 }  // namespace

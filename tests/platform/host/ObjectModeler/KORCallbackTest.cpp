@@ -23,9 +23,9 @@ KORImplementClass(KORTestClosed, KORImplementation, KORNotification, "KORNull", 
 
 class KORTestListener : public KOREventSubscriber {
  public:
-  explicit KORTestListener(std::string name, std::vector<std::string>* log) : name_(std::move(name)), log_(log) {}
+  explicit KORTestListener(std::string name, std::vector<std::string>* log) : _name(std::move(name)), _log(log) {}
   void OnEvent(KORBaseUnknown* publisher, KORNotification* notification, void* data) {
-    log_->push_back(name_ + ":" + notification->GetNotificationName() + ":" +
+    _log->push_back(_name + ":" + notification->GetNotificationName() + ":" +
                     (data ? *static_cast<std::string*>(data) : "-") + (publisher ? "" : ":nopublisher"));
   }
   void OnEventLeave(KORBaseUnknown* publisher, KORNotification* notification, void* data) {
@@ -34,18 +34,18 @@ class KORTestListener : public KOREventSubscriber {
   }
 
  private:
-  std::string name_;
-  std::vector<std::string>* log_;
+  std::string _name;
+  std::vector<std::string>* _log;
 };
 
 // Lets go of the publisher from inside a callback, as a command that closes its document does.
 class KORTestDropper : public KOREventSubscriber {
  public:
-  explicit KORTestDropper(KORBaseUnknown_var* held) : held_(held) {}
-  void Drop(KORBaseUnknown*, KORNotification*, void*) { *held_ = KORBaseUnknown_var(); }
+  explicit KORTestDropper(KORBaseUnknown_var* held) : _held(held) {}
+  void Drop(KORBaseUnknown*, KORNotification*, void*) { *_held = KORBaseUnknown_var(); }
 
  private:
-  KORBaseUnknown_var* held_;
+  KORBaseUnknown_var* _held;
 };
 
 }  // namespace omtest

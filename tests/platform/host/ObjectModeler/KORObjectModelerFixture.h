@@ -73,10 +73,10 @@ class KORETestCounter : public KORBaseUnknown {
  public:
   KORETestCounter() { ++ExtensionLives().made; }
   ~KORETestCounter() override { ++ExtensionLives().destroyed; }
-  int Next() { return ++count_; }
+  int Next() { return ++_count; }
 
  private:
-  int count_ = 0;
+  int _count = 0;
 };
 
 // Code extension of "KORTestHost" making new hosts.

@@ -12,11 +12,11 @@ namespace {
 class Watched : public KORCommand {
  public:
   Watched(KORCommand* parent, std::string name, std::vector<std::string>& log)
-      : KORCommand(parent, std::move(name)), log_(log) {}
-  ~Watched() override { log_.push_back("~" + GetName()); }
+      : KORCommand(parent, std::move(name)), _log(log) {}
+  ~Watched() override { _log.push_back("~" + GetName()); }
 
  private:
-  std::vector<std::string>& log_;
+  std::vector<std::string>& _log;
 };
 
 // Commands left alive are deleted by the fixture's reset, while the log is still there.

@@ -15,15 +15,15 @@ class TestSettings : public KOREditor {
  public:
   HRESULT BuildEditor(KORDlgFrame* parent) {
     calls.push_back("Build");
-    button_ = new KORDlgCheckButton(parent, "UIShow", 0);
-    AddAnalyseNotificationCB(button_.Get(), KORDlgCheckButton::GetChkBModifyNotification(),
-                             [this](KORCommand*, KORNotification*) { pending = button_->IsChecked() ? 1 : 0; });
+    _button = new KORDlgCheckButton(parent, "UIShow", 0);
+    AddAnalyseNotificationCB(_button.Get(), KORDlgCheckButton::GetChkBModifyNotification(),
+                             [this](KORCommand*, KORNotification*) { pending = _button->IsChecked() ? 1 : 0; });
     return S_OK;
   }
   HRESULT SetUserSettingsValue() {
     calls.push_back("Set");
     pending = stored;
-    if (button_) button_->SetState(stored ? KORDlgCheck : KORDlgUncheck);
+    if (_button) _button->SetState(stored ? KORDlgCheck : KORDlgUncheck);
     return S_OK;
   }
   HRESULT CommitModification() {
@@ -49,16 +49,16 @@ class TestSettings : public KOREditor {
   // Callbacks need a command on the subscriber's side: the page's own, destroyed with the editor.
   struct Subscriber : KORCommand {};
   KORCommandCallbackId AddAnalyseNotificationCB(KORCommand* sender, const char* n, KORCommandCallback cb) {
-    if (!subscriber_) subscriber_ = new Subscriber();
-    return subscriber_->AddAnalyseNotificationCB(sender, n, std::move(cb));
+    if (!_subscriber) _subscriber = new Subscriber();
+    return _subscriber->AddAnalyseNotificationCB(sender, n, std::move(cb));
   }
 
  public:
-  ~TestSettings() override { KORCommandDeletion(subscriber_.Get()); }
+  ~TestSettings() override { KORCommandDeletion(_subscriber.Get()); }
 
  private:
-  KORCommandRef<KORDlgCheckButton> button_;
-  KORCommandRef<KORCommand> subscriber_;
+  KORCommandRef<KORDlgCheckButton> _button;
+  KORCommandRef<KORCommand> _subscriber;
 };
 
 class TestFactory : public KOREditorFactory {

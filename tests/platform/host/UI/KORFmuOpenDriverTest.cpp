@@ -29,18 +29,18 @@ class TestChooser : public KOREFmuBlockedDocChooser {
  public:
   HRESULT GetDocIdCount(int& count) override {
     calls.push_back("GetDocIdCount");
-    count = static_cast<int>(ids_.size());
+    count = static_cast<int>(_ids.size());
     return S_OK;
   }
   HRESULT GetDocIds(std::vector<KORIDocId>& ids) override {
     calls.push_back("GetDocIds");
-    ids.insert(ids.end(), ids_.begin(), ids_.end());
+    ids.insert(ids.end(), _ids.begin(), _ids.end());
     return S_OK;
   }
   HRESULT GetOptions(KORFmuDocChooserOptions& options) override {
     calls.push_back("GetOptions");
-    options = options_;
-    options.SetReadOnly(readOnly_);
+    options = _options;
+    options.SetReadOnly(_readOnly);
     return S_OK;
   }
   HRESULT SetOptions(const KORFmuDocChooserOptions& options) override {
@@ -66,20 +66,20 @@ class TestChooser : public KOREFmuBlockedDocChooser {
     KORCommandSelector* selector = KORCommandSelector::OfCurrentEditor();
     KORCommand* active = selector ? selector->GetActivatedCommand() : nullptr;
     activeDuringDialog = selector ? (active ? active->GetName() : "(none)") : "(no editor)";
-    ids_.clear();
-    readOnly_ = false;
+    _ids.clear();
+    _readOnly = false;
     if (failDialog) return E_FAIL;
     chosen = chosenPaths.empty() ? 0 : 1;
     for (std::size_t i = 0; i < chosenPaths.size(); ++i) {
-      ids_.emplace_back("Holvane", KORFmuServices::GetFileExtension(chosenPaths[i]), chosenPaths[i]);
-      readOnly_ = readOnly_ || chosenReadOnly[i];
+      _ids.emplace_back("Holvane", KORFmuServices::GetFileExtension(chosenPaths[i]), chosenPaths[i]);
+      _readOnly = _readOnly || chosenReadOnly[i];
     }
     return S_OK;
   }
 
  private:
-  std::vector<KORIDocId> ids_;
-  bool readOnly_ = false;
+  std::vector<KORIDocId> _ids;
+  bool _readOnly = false;
 };
 
 class TestSelector : public KOREFmuDocumentSelector {

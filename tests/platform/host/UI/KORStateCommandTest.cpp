@@ -12,8 +12,8 @@ namespace {
 // A task whose body is a function, scheduled as the module's progress task schedules itself.
 class FunctionTask final : public KORIProgressTask {
  public:
-  explicit FunctionTask(std::function<HRESULT(KORIProgressTaskUI*, KORCommand*)> body) : body_(std::move(body)) {}
-  HRESULT PerformTask(KORIProgressTaskUI* ui, KORCommand* argument) override { return body_(ui, argument); }
+  explicit FunctionTask(std::function<HRESULT(KORIProgressTaskUI*, KORCommand*)> body) : _body(std::move(body)) {}
+  HRESULT PerformTask(KORIProgressTaskUI* ui, KORCommand* argument) override { return _body(ui, argument); }
   HRESULT GetCatalogName(std::string& name) override {
     name = "KORVantorelIntegration";
     return S_OK;
@@ -24,7 +24,7 @@ class FunctionTask final : public KORIProgressTask {
   }
 
  private:
-  std::function<HRESULT(KORIProgressTaskUI*, KORCommand*)> body_;
+  std::function<HRESULT(KORIProgressTaskUI*, KORCommand*)> _body;
 };
 
 HRESULT RunTask(KORCommand* parent, std::function<HRESULT(KORIProgressTaskUI*, KORCommand*)> body) {
@@ -37,62 +37,62 @@ HRESULT RunTask(KORCommand* parent, std::function<HRESULT(KORIProgressTaskUI*, K
 // The Save As Type graph: Begin -> Select (dialog shown) -> OK Panel -> final with a progress task.
 class SaveAsTypeCommand : public KORStateCommand {
  public:
-  explicit SaveAsTypeCommand(std::vector<std::string>& saved) : KORStateCommand("KORVtiSaveAsType"), saved_(saved) {
-    dialog_ = new KORDlgDialog(KORDlgMainWindow::Get(), "Save As Type", 0x2040201);
-    list_ = new KORDlgSelectorList(dialog_.Get(), "Types", 0);
-    for (const char* t : {"KORPart", "cgr"}) list_->SetLine(t);
-    list_->SetSelect({0});
+  explicit SaveAsTypeCommand(std::vector<std::string>& saved) : KORStateCommand("KORVtiSaveAsType"), _saved(saved) {
+    _dialog = new KORDlgDialog(KORDlgMainWindow::Get(), "Save As Type", 0x2040201);
+    _list = new KORDlgSelectorList(_dialog.Get(), "Types", 0);
+    for (const char* t : {"KORPart", "cgr"}) _list->SetLine(t);
+    _list->SetSelect({0});
   }
   ~SaveAsTypeCommand() override {
-    if (dialog_) dialog_->RequestDelayedDestruction();
+    if (_dialog) _dialog->RequestDelayedDestruction();
   }
 
   void BuildGraph() override {
-    launch_ = new KORDialogAgent("LaunchSaveAsType");
+    _launch = new KORDialogAgent("LaunchSaveAsType");
     auto* ok = new KORDialogAgent("TypesDialogOKAgent");
     auto* cancel = new KORDialogAgent("TypesDialogCANCELAgent");
     auto* close = new KORDialogAgent("TypesDialogCLOSEAgent");
-    selection_ = new KORDialogAgent("SelectionAgent");
-    ok->AcceptOnNotify(dialog_.Get(), KORDlgDialog::GetDiaOKNotification());
-    cancel->AcceptOnNotify(dialog_.Get(), KORDlgDialog::GetDiaCANCELNotification());
-    close->AcceptOnNotify(dialog_.Get(), KORDlgDialog::GetWindCloseNotification());
+    _selection = new KORDialogAgent("SelectionAgent");
+    ok->AcceptOnNotify(_dialog.Get(), KORDlgDialog::GetDiaOKNotification());
+    cancel->AcceptOnNotify(_dialog.Get(), KORDlgDialog::GetDiaCANCELNotification());
+    close->AcceptOnNotify(_dialog.Get(), KORDlgDialog::GetWindCloseNotification());
 
     KORDialogState* begin = GetInitialState();
-    begin->AddDialogAgent(launch_);
+    begin->AddDialogAgent(_launch);
     KORDialogState* select = AddDialogState("Select");
     select->AddDialogAgent(ok);
     select->AddDialogAgent(cancel);
     select->AddDialogAgent(close);
     KORDialogState* okPanel = AddDialogState("OK Panel");
-    okPanel->AddDialogAgent(selection_);
+    okPanel->AddDialogAgent(_selection);
     KORDialogState* cancelPanel = AddDialogState("CANCEL Panel");
 
-    AddTransition(begin, select, IsOutputSetCondition(launch_), Action([this] {
-                    dialog_->SetVisibility(KORDlgShow);
+    AddTransition(begin, select, IsOutputSetCondition(_launch), Action([this] {
+                    _dialog->SetVisibility(KORDlgShow);
                     return true;
                   }));
     AddTransition(select, okPanel, IsOutputSetCondition(ok), Action([this] {
-                    chosen_.clear();
-                    if (list_->GetSelectCount() == 0) return false;
-                    list_->GetLine(list_->GetSelect().front(), chosen_);
-                    selection_->Accept();
+                    _chosen.clear();
+                    if (_list->GetSelectCount() == 0) return false;
+                    _list->GetLine(_list->GetSelect().front(), _chosen);
+                    _selection->Accept();
                     return true;
                   }));
     auto end = Action([this] {
-      dialog_->SetVisibility(KORDlgHide);
+      _dialog->SetVisibility(KORDlgHide);
       RequestDelayedDestruction();
       return true;
     });
     AddTransition(select, cancelPanel, IsOutputSetCondition(cancel), end);
     AddTransition(select, cancelPanel, IsOutputSetCondition(close), end);
-    AddTransition(okPanel, nullptr, IsOutputSetCondition(selection_), Action([this] {
-                    dialog_->SetVisibility(KORDlgHide);
+    AddTransition(okPanel, nullptr, IsOutputSetCondition(_selection), Action([this] {
+                    _dialog->SetVisibility(KORDlgHide);
                     RunTask(this, [this](KORIProgressTaskUI* ui, KORCommand* argument) {
                       EXPECT_EQ(argument, this);
                       ui->SetRange(0, 1);
-                      ui->SetObject(chosen_);
+                      ui->SetObject(_chosen);
                       ui->SetProgress(1);
-                      saved_.push_back(chosen_);
+                      _saved.push_back(_chosen);
                       return S_OK;
                     });
                     RequestDelayedDestruction();
@@ -100,17 +100,17 @@ class SaveAsTypeCommand : public KORStateCommand {
                   }));
   }
   int Activate() override {
-    if (launch_) launch_->Accept();
+    if (_launch) _launch->Accept();
     return 0;
   }
 
  private:
-  std::vector<std::string>& saved_;
-  KORCommandRef<KORDlgDialog> dialog_;
-  KORDlgSelectorList* list_ = nullptr;
-  KORDialogAgent* launch_ = nullptr;
-  KORDialogAgent* selection_ = nullptr;
-  std::string chosen_;
+  std::vector<std::string>& _saved;
+  KORCommandRef<KORDlgDialog> _dialog;
+  KORDlgSelectorList* _list = nullptr;
+  KORDialogAgent* _launch = nullptr;
+  KORDialogAgent* _selection = nullptr;
+  std::string _chosen;
 };
 
 TEST_F(KORUITest, SaveAsTypeGraphRunsToItsFinalStateOnOK) {
