@@ -5,6 +5,7 @@
 #include "connection/KORVtiBatchModeUncheck.h"
 #include "connection/KORVtiConnect.h"
 #include "connection/KORVtiDisconnect.h"
+#include "screens/KORVtiMapTextValue.h"
 #include "base/KORVtiProgressTask.h"
 #include "KORVtiRegistrationPass.h"
 #include "save/KORVtiSave.h"
@@ -26,9 +27,10 @@ void RegisterKORVtiCommands(KORVtiRegistrationPass& pass) {
   // KORVtiDisplayMeasureCmd, KORVtiFileNewFrom, KORVtiFindDocByAttributes, KORVtiFindDocByExample,
   // KORVtiFindDocByQuery, KORVtiGlobalRefresh, KORVtiInsertComponentInWIP, KORVtiLifeCycleCheckOut,
   // KORVtiLifeCycleNewRelease, KORVtiLifeCycleRegister, KORVtiLifeCycleApprove, KORVtiLifeCycleUndoCheckOut,
-  // KORVtiLoadProperties, KORVtiLocalFilesExplorer, KORVtiLocate, KORVtiMapTextValue, KORVtiPropertiesManagement,
-  // KORVtiRefreshIcons, KORVtiRefreshRepresentation, KORVtiRepActivationCmd, KORVtiReplaceSelectedRevision,
-  // KORVtiResetMeasureCmd, KORVtiRunScript01 to 10.
+  // KORVtiLoadProperties, KORVtiLocalFilesExplorer, KORVtiLocate.
+  pass.CreateByName("KORVtiMapTextValue", &fctCreateKORVtiMapTextValue);
+  // KORVtiPropertiesManagement, KORVtiRefreshIcons, KORVtiRefreshRepresentation, KORVtiRepActivationCmd,
+  // KORVtiReplaceSelectedRevision, KORVtiResetMeasureCmd, KORVtiRunScript01 to 10.
   pass.CreateByName("KORVtiSave", &fctCreateKORVtiSave);
   pass.CreateByName("KORVtiSaveAs", &fctCreateKORVtiSaveAs);
   // KORVtiSaveAsType, KORVtiSaveProperties, KORVtiSwitchToDesignRepresentation, KORVtiSwitchToLightRepresentation,

@@ -75,6 +75,9 @@ void KOREZELVtiDBItem::SetAttributeCacheMode(int mode) {
 
 int KOREZELVtiDBItem::GetAttributeCacheMode() { return s_cacheModeCounter > 0 ? 1 : 0; }
 
+KORVtiAttributeCacheModeGuard::KORVtiAttributeCacheModeGuard() { KOREZELVtiDBItem::SetAttributeCacheMode(1); }
+KORVtiAttributeCacheModeGuard::~KORVtiAttributeCacheModeGuard() { KOREZELVtiDBItem::SetAttributeCacheMode(0); }
+
 void KOREZELVtiDBItem::CheckCache() {
   if (_generationSeen != s_cacheGeneration || s_cacheModeCounter <= 0) {
     _propertyCacheValid = 0;

@@ -3,6 +3,7 @@
 // per-item property cache and the process-wide attribute cache mode that keeps it; the base of the variants.
 #pragma once
 
+#include "KORVtiAttributeCacheMode.h"
 #include "KORVtiFramework.h"
 
 #include <KORDocument.h>
@@ -110,15 +111,6 @@ class KOREZELVtiDBItem : public KORBaseUnknown {
 };
 
 KORDeclareTIECreator(KORIDBItem, KOREZELVtiDBItem);
-
-// Holds the attribute cache mode for a scope: entered on construction, left on every way out.
-class KORVtiAttributeCacheModeGuard {
- public:
-  KORVtiAttributeCacheModeGuard() { KOREZELVtiDBItem::SetAttributeCacheMode(1); }
-  ~KORVtiAttributeCacheModeGuard() { KOREZELVtiDBItem::SetAttributeCacheMode(0); }
-  KORVtiAttributeCacheModeGuard(const KORVtiAttributeCacheModeGuard&) = delete;
-  KORVtiAttributeCacheModeGuard& operator=(const KORVtiAttributeCacheModeGuard&) = delete;
-};
 
 // Whether any of the measures that need the document's space-analysis environment is asked.
 bool KORVtiAsksForMeasures(const KORListValKORUnicodeString& names);

@@ -8,10 +8,12 @@
 #include "KORDlgMainWindow.h"
 #include "KORDocument.h"
 #include "KORMsgCatalog.h"
+#include "KORObjectAllocator.h"
 #include "KORParmInterfaces.h"
 #include "KORVtiDlgService.h"
 #include "KORVtiFramework.h"
 #include "KORVtiItemServices.h"
+#include "KORVtiMapTextValueEntries.h"
 #include "KORVtiTraces.h"
 #include "engine/CCADDllApp.h"
 #include "items/KORVtiPropertyReaders.h"
@@ -280,4 +282,11 @@ HRESULT KORDlgMapTextValue::RemoveDrawingClassesFromMappingMngr() {
     if (FAILED(KORVtiMappingMngr::RemoveTerminalClass(classes[i]))) result = E_FAIL;
   }
   return result;
+}
+
+HRESULT KORVtiRemoveDrawingClassesFromMappingMngr() { return KORDlgMapTextValue::RemoveDrawingClassesFromMappingMngr(); }
+
+void KORVtiOpenMapTextValueDialog(const KORIDrwText_var& text) {
+  // Owned by the host's window tree from here: it asks for its own destruction when it closes.
+  (void)KORObjectAllocator::New<KORDlgMapTextValue>(text);
 }
