@@ -113,10 +113,15 @@ std::string KORVAApplication::ModuleFolder(const Options& options) {
 }
 
 void KORVAApplication::UseResourceFolder() {
-  if (const char* set = KORGetEnv("KORMsgCatalogPath"); set && *set) return;
   const std::filesystem::path resources = std::filesystem::path(ExecutableFolder()).parent_path() / "resources";
   std::error_code error;
-  if (std::filesystem::is_directory(resources, error)) KORPutEnv(("KORMsgCatalogPath=" + resources.string()).c_str());
+  if (!std::filesystem::is_directory(resources, error)) return;
+  // Each variable the user set is kept as set; the message catalogues and the reference files (the behaviour
+  // tables) are both shipped in that folder.
+  for (const char* variable : {"KORMsgCatalogPath", "KORReffilesPath"}) {
+    if (const char* set = KORGetEnv(variable); set && *set) continue;
+    KORPutEnv((std::string(variable) + "=" + resources.string()).c_str());
+  }
 }
 
 const std::vector<std::string>& KORVAApplication::ModuleLibraries() {

@@ -33,8 +33,8 @@ class KORVAApplication {
   // The folder the module's libraries are loaded from, following the options, the environment and the
   // executable's place.
   static std::string ModuleFolder(const Options& options);
-  // The module's message catalogues: KORMsgCatalogPath as set, else the resources folder beside the bin
-  // folder of korva, when there is one.
+  // The module's message catalogues and reference files: KORMsgCatalogPath and KORReffilesPath as set, else
+  // the resources folder beside the bin folder of korva, when there is one.
   static void UseResourceFolder();
 
   // The module's libraries, in load order (each one's registration pass runs as it loads).

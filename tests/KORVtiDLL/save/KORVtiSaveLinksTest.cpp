@@ -1,18 +1,25 @@
 // The second half of the save against a fresh PDM installation and real documents: a product's links and
 // instance records follow its structure from save to save (an unchanged structure rewrites nothing), the
-// objects of vanished sheets are deleted and only they, and a failed disk save ends the save as failed with
-// nothing lost in the PDM or on disk.
+// objects of vanished sheets are deleted and only they, a failed disk save ends the save as failed with
+// nothing lost in the PDM or on disk, and a save failed at any one PDM call or disk step leaves the PDM
+// consistent, every local file whole, and a retry that saves it all.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include "KORDocumentServices.h"
+#include "KORDocumentFile.h"
 #include "KORDrawing.h"
+#include "KORFileBatch.h"
 #include "KOREDBItemIntAdapter.h"
 #include "KORIDBItemInPDM.h"
 #include "KORProduct.h"
@@ -205,6 +212,187 @@ TEST_F(KORVtiSaveLinksTest, AFailedDiskSaveEndsTheSaveAsFailedKeepsTheFileAndDel
   KORVtjDiscSaveManager::ClearInjectedFailures();
   ASSERT_EQ(VantorelSave(ItemOf(drawing), nullptr), S_OK);
   EXPECT_FALSE(Exists({sheetClass, sheetId}));
+}
+
+// What a save failed at one point must leave: an intact PDM database whose every object has its files and
+// whose links and instance records join live rows, and each local document either as it was or whole.
+class KORVtiSaveWalkTest : public KORVtiSaveLinksTest {
+ protected:
+  struct Built {
+    KORDocumentRef drawing;
+    std::map<std::string, std::string> files;  // each document's path and its content before the save
+  };
+  // A product of two parts and its drawing, written to disk and not yet in the PDM.
+  Built Build() {
+    _documents.clear();
+    Built built;
+    KORDocumentRef plate = Part("Plate.KORPart");
+    KORDocumentRef pin = Part("Pin.KORPart");
+    KORDocumentRef product = KORVtiTestSaved("KORProduct", Work("Bracket.KORProduct"), {plate, pin});
+    _documents.push_back(product);
+    EXPECT_EQ(KORFileMenuMethods::New("KORDrawing", built.drawing), S_OK);
+    KORDrawingSheetRef sheet;
+    KORDrawingViewRef view;
+    EXPECT_EQ(built.drawing->GetDrawing()->AddSheet("Sheet.1", sheet), S_OK);
+    EXPECT_EQ(sheet->AddView("Front view", view), S_OK);
+    view->SetViewedDocument(product);
+    built.drawing->SetDocProperty("INTEGRATION_BEHAVIOR", KORVtiTestBehaviorOf("KORDrawing"));
+    EXPECT_EQ(KORDocumentServices::SaveAs(built.drawing, Work("Bracket.KORDrawing")), S_OK);
+    _documents.push_back(built.drawing);
+    // Each changed since it was written, so that the save writes every one of them again.
+    for (const KORDocumentRef& document : _documents) {
+      built.files[document->GetPhysicalPath()] = KORTestReadFile(document->GetPhysicalPath());
+      document->SetDirty(1);
+    }
+    return built;
+  }
+
+  // Every finding against the database file and the vault, read as another process would.
+  std::vector<std::string> Inconsistencies() const {
+    std::vector<std::string> found;
+    sqlite3* db = nullptr;
+    const std::string file = (std::filesystem::path(Folder()) / "databases" / "VANTOREL.db").string();
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+      sqlite3_close(db);
+      return {"the database cannot be opened"};
+    }
+    auto each = [&](const char* sql, const std::string& what) {
+      sqlite3_stmt* statement = nullptr;
+      if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        found.push_back(what + ": " + sqlite3_errmsg(db));
+        return;
+      }
+      while (sqlite3_step(statement) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(statement, 0);
+        const std::string value = text ? reinterpret_cast<const char*>(text) : "NULL";
+        if (value != "ok") found.push_back(what + ": " + value);
+      }
+      sqlite3_finalize(statement);
+    };
+    each("PRAGMA integrity_check", "integrity");
+    each("PRAGMA foreign_key_check", "foreign key");
+    each("SELECT 'link ' || LINK_ID FROM PDM_LINKS WHERE PARENT_ID NOT IN (SELECT OBJECT_ID FROM PDM_OBJECTS) "
+         "OR CHILD_ID NOT IN (SELECT OBJECT_ID FROM PDM_OBJECTS)",
+         "link to a missing object");
+    each("SELECT 'instance ' || INSTANCE_ID FROM PDM_INSTANCES WHERE LINK_ID NOT IN (SELECT LINK_ID FROM PDM_LINKS)",
+         "instance of a missing link");
+    sqlite3_close(db);
+    std::vector<KORPdmObjectInfo> objects;
+    if (!CoreSession().ObjectStore().ListObjects(objects).IsOk()) found.push_back("the objects cannot be listed");
+    const std::filesystem::path vault = CoreSession().Database().VaultFolder();
+    for (const KORPdmObjectInfo& object : objects) {
+      if (!object.cadRefFileName.empty() && !std::filesystem::exists(object.WorkPath()))
+        found.push_back("object " + std::to_string(object.ref.objectId) + " without its file " + object.WorkPath());
+      if (!object.vaultFile.empty() && !std::filesystem::exists(vault / object.vaultFile))
+        found.push_back("object " + std::to_string(object.ref.objectId) + " without its vault file");
+    }
+    return found;
+  }
+
+  // Each document is on disk, as it was or whole as the host reads it, and no temporary file of a write is
+  // left beside them.
+  static std::vector<std::string> DamagedFiles(const Built& built) {
+    std::vector<std::string> damaged;
+    for (const auto& [path, before] : built.files) {
+      if (!std::filesystem::exists(path)) {
+        damaged.push_back(path + " lost");
+        continue;
+      }
+      if (KORTestReadFile(path) == before) continue;
+      KORDocumentRef reread;
+      if (!KORDocumentFile::Read(path, reread).IsOk() || !reread) damaged.push_back(path + " half-written");
+    }
+    const std::filesystem::path folder = std::filesystem::path(built.files.begin()->first).parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.path().filename().string().starts_with(".kor")) damaged.push_back(entry.path().string() + " left behind");
+    return damaged;
+  }
+
+  // After the failure, the same save with nothing failing stores it all.
+  void ExpectRetrySavesItAll(const Built& built, const std::string& label) {
+    KORPdmRunningClient()->Faults().ClearAll();
+    KORFileBatch::SetFaultHook({});
+    ASSERT_EQ(VantorelSave(ItemOf(built.drawing), nullptr), S_OK) << label;
+    for (const KORDocumentRef& document : _documents)
+      EXPECT_GT(ObjectOf(document).objectId, 0) << label << ": " << document->GetPhysicalPath();
+    std::vector<std::string> links = Links(ObjectOf(_documents[2]));
+    EXPECT_EQ(links, (std::vector<std::string>{"Pin.KORPart RQX_KORVA_COMPOSEDOF: 1 Part2.1@0",
+                                                "Plate.KORPart RQX_KORVA_COMPOSEDOF: 1 Part1.1@0"}))
+        << label;
+    EXPECT_EQ(Inconsistencies(), std::vector<std::string>{}) << label << ", then saved again";
+  }
+
+  // A fresh installation and fresh documents for the next step of a walk.
+  void Restart() {
+    KORFileBatch::SetFaultHook({});
+    TearDown();
+    SetUp();
+  }
+};
+
+// The calls that only read or fill a record list or the PDM's class definitions in memory are left out of the
+// walk: a save makes thousands of them and none touches the database or the vault.
+bool IsInMemoryAccessor(const std::string& operation) {
+  static const std::set<std::string> accessors{
+      "Attribute",   "Count",     "GetValue",   "GetValueAsInteger", "GetValueAsString", "HeaderCount",
+      "HeaderIndex", "HeaderName", "HeaderSize", "HeaderType",       "Item",             "Mappings",
+      "MaxLength",   "MetaInfo",  "Name",       "ObjectId",          "ObjectStore",      "Properties",
+      "RecordCount", "ReferencedClassId", "Service", "Session", "SetFormattedValueAsString", "SetValue",
+      "SetValueAsDouble", "SetValueAsString", "Size", "Type", "Updatable", "VtClass", "AddHeader", "NewRecordList"};
+  return accessors.count(operation) != 0;
+}
+
+TEST_F(KORVtiSaveWalkTest, ASaveFailedAtAnyPdmCallLeavesThePdmConsistentAndTheFilesWhole) {
+  // The calls of the save as it runs with nothing failing.
+  std::vector<std::string> calls;
+  {
+    const Built built = Build();
+    KORPdmRunningClient()->Faults().ResetCalls();
+    ASSERT_EQ(VantorelSave(ItemOf(built.drawing), nullptr), S_OK);
+    calls = KORPdmRunningClient()->Faults().Entered();
+  }
+  int walked = 0;
+  for (std::size_t n = 1; n <= calls.size(); ++n) {
+    if (IsInMemoryAccessor(calls[n - 1])) continue;
+    ++walked;
+    Restart();
+    const Built built = Build();
+    KORPdmRunningClient()->Faults().ResetCalls();
+    KORPdmRunningClient()->Faults().FailCallNumber(static_cast<int>(n));
+    (void)VantorelSave(ItemOf(built.drawing), nullptr);
+    const std::string label = "PDM call " + std::to_string(n) + " (" + calls[n - 1] + ") failed";
+    EXPECT_EQ(Inconsistencies(), std::vector<std::string>{}) << label;
+    EXPECT_EQ(DamagedFiles(built), std::vector<std::string>{}) << label;
+    ExpectRetrySavesItAll(built, label);
+    if (HasFatalFailure()) break;
+  }
+  EXPECT_GT(walked, 10) << "the walk reached the save's calls to the PDM";
+}
+
+TEST_F(KORVtiSaveWalkTest, ASaveFailedAtAnyDiskStepLeavesThePdmConsistentAndTheFilesWhole) {
+  for (int n = 1;; ++n) {
+    if (n > 1) Restart();
+    const Built built = Build();
+    int asked = 0;
+    std::string failedStep;
+    KORFileBatch::SetFaultHook([&](KORFileBatchStep step, const std::string& path) {
+      if (++asked != n) return 0;
+      failedStep = "step " + std::to_string(static_cast<int>(step)) + " on " + std::filesystem::path(path).filename().string();
+      return EIO;
+    });
+    const HRESULT saved = VantorelSave(ItemOf(built.drawing), nullptr);
+    KORFileBatch::SetFaultHook({});
+    if (asked < n) {
+      EXPECT_GT(n, 1) << "the save wrote to disk";
+      break;
+    }
+    const std::string label = "disk step " + std::to_string(n) + " (" + failedStep + ") failed";
+    EXPECT_TRUE(FAILED(saved)) << label << ": a save whose files were not written did not succeed";
+    EXPECT_EQ(Inconsistencies(), std::vector<std::string>{}) << label;
+    EXPECT_EQ(DamagedFiles(built), std::vector<std::string>{}) << label;
+    ExpectRetrySavesItAll(built, label);
+    if (HasFatalFailure()) break;
+  }
 }
 
 }  // namespace
