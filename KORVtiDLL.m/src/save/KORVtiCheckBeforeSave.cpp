@@ -34,14 +34,6 @@ constexpr RiskWarning RiskWarnings[] = {{"CheckBeforeSaveRisk0", KORVtiConfirmIn
 constexpr int DirtyStatusModified = 1;
 constexpr int DirtyStatusNeverSaved = 3;
 
-int Position(const KORListValKORBaseUnknown_var& list, const KORBaseUnknown* item) {
-  if (!item) return 0;
-  const KORBaseUnknown* identity = item->GetIdentity();
-  for (int i = 1; i <= list.Size(); ++i)
-    if (list[i] && list[i]->GetIdentity() == identity) return i;
-  return 0;
-}
-
 // The document's dirty state for the save: the host's test, else its modified flag.
 int DirtyForSave(const KORDocumentRef& document) {
   int dirty = 1;
@@ -79,7 +71,7 @@ HRESULT KORVtiCheckBeforeSaveProcess(const KORIDBItemInt_var& item, KORListValKO
   KORUnicodeString behavior;
   item->GetIntegrationBehavior(behavior);
   if (KORVtiCADDllApp->IsSupportedBehavior(behavior) != S_OK) return S_OK;
-  if (Position(visited, item.get())) return S_OK;
+  if (KORVtiPositionOfItem(visited, item.get())) return S_OK;
   visited.Append(KORBaseUnknown_var(item.get()));
 
   KORDocumentRef document;
@@ -96,7 +88,7 @@ HRESULT KORVtiCheckBeforeSaveProcess(const KORIDBItemInt_var& item, KORListValKO
     }
     if (container) {
       int state = KORVtiNotInPdm;
-      if (Position(itemsToSave, container.get())) {
+      if (KORVtiPositionOfItem(itemsToSave, container.get())) {
         itemsToSave.Append(KORBaseUnknown_var(item.get()));
       } else if (inPdm && SUCCEEDED(inPdm->GetState(state)) &&
                  (state == KORPdmState::New || state == KORPdmState::CheckedOut) && inPdm->IsDBLinksDirty()) {
@@ -129,7 +121,7 @@ HRESULT KORVtiCheckBeforeSaveProcess(const KORIDBItemInt_var& item, KORListValKO
   }
 
   // The children of a document only described, and not saved, are not asked for.
-  const bool toSave = Position(itemsToSave, item.get()) != 0;
+  const bool toSave = KORVtiPositionOfItem(itemsToSave, item.get()) != 0;
   if (KORVtiIsItemOfHostType(item, "KORxPDMInternalDescriptor") && !toSave) return S_OK;
   // The children of a part that is not saved are not loaded to be asked.
   const bool partNotSaved = KORVtiIsItemOfHostType(item, "KORPart") && KOREDBItemIntAdapter::GetChildrenLoadMode() && !toSave;

@@ -47,14 +47,6 @@ constexpr int SaveModeNewPath = 2;
 constexpr short StatusOk = 0;
 constexpr short StatusCancelled = 6;
 
-int Position(const KORListValKORBaseUnknown_var& list, const KORBaseUnknown* item) {
-  if (!item) return 0;
-  const KORBaseUnknown* identity = item->GetIdentity();
-  for (int i = 1; i <= list.Size(); ++i)
-    if (list[i] && list[i]->GetIdentity() == identity) return i;
-  return 0;
-}
-
 KORUnicodeString FileNameOf(const KORUnicodeString& path) {
   KORUnicodeString folder, file;
   return KORSplitPath(path, folder, file) == 0 ? file : path;
@@ -77,15 +69,15 @@ HRESULT WarnPointingDocuments(const KORIDBItemInt_var& item, KORListValKORBaseUn
   KORListValKORBaseUnknown_var all;
   KORVtiGetAllDBItemOfDocument(document, all);
   for (int i = all.Size(); i >= 1; --i)
-    if (all[i] && all[i]->GetIdentity() != item->GetIdentity() && !Position(itemsToSave, all[i].get()))
+    if (all[i] && all[i]->GetIdentity() != item->GetIdentity() && !KORVtiPositionOfItem(itemsToSave, all[i].get()))
       itemsToSave.InsertAt(1, all[i]);
-  if (!Position(itemsToSave, item.get())) itemsToSave.InsertAt(1, KORBaseUnknown_var(item.get()));
+  if (!KORVtiPositionOfItem(itemsToSave, item.get())) itemsToSave.InsertAt(1, KORBaseUnknown_var(item.get()));
   KORListValKORBaseUnknown_var pointing;
   std::vector<KORDocumentRef> pointingDocuments;
   for (const KORDocumentRef& other : document->IsPointedBy(1)) {
     if (!other) continue;
     KORBaseUnknown_var otherItem(KORIDBItemInt_var(other->GetObject()).get());
-    if (!otherItem || Position(itemsToSave, otherItem.get()) || Position(pointing, otherItem.get())) continue;
+    if (!otherItem || KORVtiPositionOfItem(itemsToSave, otherItem.get()) || KORVtiPositionOfItem(pointing, otherItem.get())) continue;
     pointing.Append(otherItem);
     pointingDocuments.push_back(other);
   }
@@ -105,6 +97,14 @@ HRESULT WarnPointingDocuments(const KORIDBItemInt_var& item, KORListValKORBaseUn
 }
 
 }  // namespace
+
+int KORVtiPositionOfItem(const KORListValKORBaseUnknown_var& list, const KORBaseUnknown* item) {
+  if (!item) return 0;
+  const KORBaseUnknown* identity = item->GetIdentity();
+  for (int i = 1; i <= list.Size(); ++i)
+    if (list[i] && list[i]->GetIdentity() == identity) return i;
+  return 0;
+}
 
 bool KORVtiIsItemOfHostType(const KORIDBItemInt_var& item, const char* type) {
   if (!item) return false;
@@ -266,7 +266,7 @@ HRESULT KORVtiSaveManager::UpdateProgessTaskBar(const KORIDBItemInt_var& item, I
     progress->SetProgress(*index);
     label = GetObjectMessage(text, "VTSave.Object2", *index, label);
   }
-  if (Position(_savedItems, item.get())) return S_OK;
+  if (KORVtiPositionOfItem(_savedItems, item.get())) return S_OK;
   _savedItems.Append(KORBaseUnknown_var(item.get()));
   _newItemFlags.Append(*newItem);
   _labels.Append(label);
@@ -311,7 +311,7 @@ HRESULT KORVtiSaveManager::GeneratePreviews(KORIProgressTaskUI* progress, const 
     KORDocumentRef document;
     item->GetDocument(document);
     KORBaseUnknown_var own(document ? KORIDBItemInt_var(document->GetObject()).get() : nullptr);
-    if (own && !Position(_savedItems, own.get()) && !Position(waiting, own.get())) {
+    if (own && !KORVtiPositionOfItem(_savedItems, own.get()) && !KORVtiPositionOfItem(waiting, own.get())) {
       waiting.Append(own);
       ++work;
     }
@@ -325,7 +325,7 @@ HRESULT KORVtiSaveManager::GeneratePreviews(KORIProgressTaskUI* progress, const 
       KORDocumentRef document;
       item->GetDocument(document);
       KORBaseUnknown_var own(document ? KORIDBItemInt_var(document->GetObject()).get() : nullptr);
-      const int at = Position(waiting, own.get());
+      const int at = KORVtiPositionOfItem(waiting, own.get());
       if (!at) continue;
       waiting.RemovePosition(at);
       item = KORIDBItemInt_var(own.get());

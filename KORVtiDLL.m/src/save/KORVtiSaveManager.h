@@ -18,6 +18,9 @@
 // The state an item answers when the PDM holds no object for it.
 inline constexpr int KORVtiNotInPdm = -1;
 
+// The 1-based position of the item in the list, compared by object identity; 0 when it is not there.
+int KORVtiPositionOfItem(const KORListValKORBaseUnknown_var& list, const KORBaseUnknown* item);
+
 // Whether the item's host object is of that host type (or derives from it).
 bool KORVtiIsItemOfHostType(const KORIDBItemInt_var& item, const char* type);
 
