@@ -35,29 +35,49 @@ int RunAlone(const std::string& test, const std::string& folder) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-}  // namespace
+// The part that runs in the child process only: the client, and so its database, stay until exit. It is
+// registered only in the child, so a listing of this binary's tests never shows it.
+class KeepsTheDatabaseInAStaticUntilExit : public testing::Test {
+ public:
+  void TestBody() override {
+    const char* folder = std::getenv(kChildFolder);
+    static std::unique_ptr<KORPdmClient> kept;
+    ASSERT_TRUE(KORPdmClient::Start(folder, kept).IsOk());
+    KORPdmSession& session = kept->CreateSession();
+    ASSERT_TRUE(session.OpenDatabaseConnection("VANTOREL", "dbsecret").IsOk());
+    ASSERT_TRUE(session.UserLogin("admin", KORTestPdmInstallation::kAdminPassword).IsOk());
+    KORPdmObjectStore store = session.ObjectStore();
+    KORPdmObjectRef ref;
+    ASSERT_TRUE(store.CreateObject(KORPdmDefaultClass::Part, KORPdmDocumentRecord(std::string(folder) + "/work/a.KORPart"), ref));
+    KORPdmRecordList list;
+    (void)list.AddHeader("FILE_NAME", 257, KORPdmType::Text);
+    (void)list.SetValueAsString(0, "FILE_NAME", "a.KORPart");
+    KORPdmObjectRef found;
+    ASSERT_TRUE(store.FindObject(list, found));
+    EXPECT_EQ(found, ref);
+  }
+};
 
-// The part that runs in the child process only: the client, and so its database, stay until exit.
-TEST(KORPdmStaticDatabaseChild, KeepsTheDatabaseInAStaticUntilExit) {
-  const char* folder = std::getenv(kChildFolder);
-  if (!folder) GTEST_SKIP() << "runs only inside KORPdmStaticDatabase";
-  static std::unique_ptr<KORPdmClient> kept;
-  ASSERT_TRUE(KORPdmClient::Start(folder, kept).IsOk());
-  KORPdmSession& session = kept->CreateSession();
-  ASSERT_TRUE(session.OpenDatabaseConnection("VANTOREL", "dbsecret").IsOk());
-  ASSERT_TRUE(session.UserLogin("admin", KORTestPdmInstallation::kAdminPassword).IsOk());
-  KORPdmObjectStore store = session.ObjectStore();
-  KORPdmObjectRef ref;
-  ASSERT_TRUE(store.CreateObject(KORPdmDefaultClass::Part, KORPdmDocumentRecord(std::string(folder) + "/work/a.KORPart"), ref));
-  KORPdmRecordList list;
-  (void)list.AddHeader("FILE_NAME", 257, KORPdmType::Text);
-  (void)list.SetValueAsString(0, "FILE_NAME", "a.KORPart");
-  KORPdmObjectRef found;
-  ASSERT_TRUE(store.FindObject(list, found));
-  EXPECT_EQ(found, ref);
-}
+const bool kChildRegistered = std::getenv(kChildFolder) &&
+                              (testing::RegisterTest("KORPdmStaticDatabaseChild", "KeepsTheDatabaseInAStaticUntilExit",
+                                                     nullptr, nullptr, __FILE__, __LINE__,
+                                                     []() -> testing::Test* { return new KeepsTheDatabaseInAStaticUntilExit; }),
+                               true);
+
+}  // namespace
 
 TEST(KORPdmStaticDatabase, AProcessHoldingADatabaseInAStaticExitsWithZero) {
   KORPdmTestInstallation pdm;
   EXPECT_EQ(RunAlone("KORPdmStaticDatabaseChild.*", pdm.Folder()), 0);
+  // The child did run: the object it made is in the database.
+  std::unique_ptr<KORPdmClient> client;
+  ASSERT_TRUE(KORPdmClient::Start(pdm.Folder(), client).IsOk());
+  KORPdmSession& session = client->CreateSession();
+  ASSERT_TRUE(session.OpenDatabaseConnection("VANTOREL", "dbsecret").IsOk());
+  ASSERT_TRUE(session.UserLogin("admin", KORTestPdmInstallation::kAdminPassword).IsOk());
+  KORPdmRecordList list;
+  (void)list.AddHeader("FILE_NAME", 257, KORPdmType::Text);
+  (void)list.SetValueAsString(0, "FILE_NAME", "a.KORPart");
+  KORPdmObjectRef found;
+  EXPECT_TRUE(session.ObjectStore().FindObject(list, found));
 }
