@@ -23,6 +23,7 @@
 #include "KORVtiTraces.h"
 #include "session/VTCOMUtil.h"
 
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -37,6 +38,8 @@ namespace {
 
 constexpr const char* ProbeCategory = "KOREDBItemInPDM";
 constexpr const char* ContextualLinkBehavior = "RQX_KOR_CONTXT_LNK";
+// The columns of an item's own record, in the order the item holds them.
+constexpr const char* RecordColumns[] = {"FILE_NAME", "RQX_COMPONENT_NAME", "INTEGRATION_BEHAVIOR", "FILE_TYPE"};
 
 // The super class of display names: taken from the first item whose class is found, shared by all items.
 struct DisplayNameStatics {
@@ -69,18 +72,20 @@ void RemoveContextual(KORRawCollint& objectIds, KORRawCollint& classIds, const K
   }
 }
 
-// Appends OBJECT_ID and CLASS_ID of every row of the list, with the contextual flag given.
-void AppendLinks(const IVtRecordList& list, int contextualFlag, KORRawCollint& objectIds, KORRawCollint& classIds,
+// Appends OBJECT_ID and CLASS_ID of every row of the list, with the contextual flag given; false when a value
+// cannot be read.
+bool AppendLinks(const IVtRecordList& list, int contextualFlag, KORRawCollint& objectIds, KORRawCollint& classIds,
                  KORRawCollint& contextual) {
   const long count = list.GetRecordCount();
   for (long row = 0; row < count; ++row) {
     long objectId = 0, classId = 0;
-    list.GetValueAsInteger("OBJECT_ID", row, objectId);
-    list.GetValueAsInteger("CLASS_ID", row, classId);
+    if (list.GetValueAsInteger("OBJECT_ID", row, objectId) != 0 || list.GetValueAsInteger("CLASS_ID", row, classId) != 0)
+      return false;
     objectIds.Append(static_cast<int>(objectId));
     classIds.Append(static_cast<int16_t>(classId));
     contextual.Append(contextualFlag);
   }
+  return true;
 }
 
 // The answer of the connection's own test, which also asks the user's right, for the operations the PDM's
@@ -229,11 +234,13 @@ HRESULT KOREDBItemInPDM::GetClassIDObjectIDRevisionStg() {
       _lookUpFoundNothing = status == 0 || status == 3 || status == 10;
       return E_FAIL;
     }
-    SetClassIDObjectID(static_cast<int32_t>(objectId), classId);
+    // The identity is held only with its stage and state: a half-read answer would stand for the object.
     long stage = 0, underOperation = 0, state = 0;
-    list.GetValueAsInteger("REVISION_STG", 0, stage);
-    list.GetValueAsInteger("UNDER_OPERATION", 0, underOperation);
-    list.GetValueAsInteger("STATE", 0, state);
+    if (list.GetValueAsInteger("REVISION_STG", 0, stage) != 0 ||
+        list.GetValueAsInteger("UNDER_OPERATION", 0, underOperation) != 0 ||
+        list.GetValueAsInteger("STATE", 0, state) != 0)
+      return E_FAIL;
+    SetClassIDObjectID(static_cast<int32_t>(objectId), classId);
     _revisionStage.Set({static_cast<int>(stage), static_cast<int16_t>(underOperation)});
     _state.Set(static_cast<int>(state));
     return S_OK;
@@ -545,9 +552,9 @@ HRESULT KOREDBItemInPDM::GetDBLinks(KORRawCollint& objectIds, KORRawCollint& cla
         if (!failed) {
           RecListPrintForDebug(pointed, "DBRequestForPointedObjects_VtPointedReclist");
           RecListPrintForDebug(contextuallyPointed, "DBRequestForPointedObjects_VtPointedReclistContextual");
-          AppendLinks(pointed, 0, _dbLinkObjectIds, _dbLinkClassIds, _dbLinkContextual);
-          AppendLinks(contextuallyPointed, 1, _dbLinkObjectIds, _dbLinkClassIds, _dbLinkContextual);
-          _dbLinksKnown = 1;
+          failed = !AppendLinks(pointed, 0, _dbLinkObjectIds, _dbLinkClassIds, _dbLinkContextual) ||
+                   !AppendLinks(contextuallyPointed, 1, _dbLinkObjectIds, _dbLinkClassIds, _dbLinkContextual);
+          if (!failed) _dbLinksKnown = 1;
         }
       } catch (const KORAutomationError&) {
         failed = true;
@@ -687,34 +694,38 @@ HRESULT KOREDBItemInPDM::SetRecordList(IVtRecordList& recordList) {
   KORVtiPerfoInstance probe(ProbeCategory, "SetRecordList");
   try {
     if (recordList.GetRecordCount() != 1) return E_FAIL;
-    KORUnicodeString fileName, component, behavior, fileType;
-    recordList.GetValueAsString("FILE_NAME", 0, fileName);
-    recordList.GetValueAsString("RQX_COMPONENT_NAME", 0, component);
-    recordList.GetValueAsString("INTEGRATION_BEHAVIOR", 0, behavior);
-    recordList.GetValueAsString("FILE_TYPE", 0, fileType);
-    _recordFileName = fileName;
-    _recordComponentName = component;
-    _recordIntegrationBehavior = behavior;
-    _recordFileType = fileType;
-    _recordKnown = 1;
-    return S_OK;
+    return TakeRecord(recordList);
   } catch (const KORAutomationError&) {
+    _recordKnown = 0;
     return E_FAIL;
   }
+}
+
+// Holds the four columns of the list's first row, all of them or, when one cannot be read, none: a record
+// missing its file name would be reused by every later look-up and save.
+HRESULT KOREDBItemInPDM::TakeRecord(const IVtRecordList& recordList) {
+  _recordKnown = 0;
+  KORUnicodeString values[std::size(RecordColumns)];
+  for (std::size_t i = 0; i < std::size(RecordColumns); ++i)
+    if (recordList.GetValueAsString(RecordColumns[i], 0, values[i]) != 0) return E_FAIL;
+  _recordFileName = std::move(values[0]);
+  _recordComponentName = std::move(values[1]);
+  _recordIntegrationBehavior = std::move(values[2]);
+  _recordFileType = std::move(values[3]);
+  _recordKnown = 1;
+  return S_OK;
 }
 
 HRESULT KOREDBItemInPDM::GetRecordList(IVtRecordList& recordList) {
   KOR_FORWARD_TO_DOCUMENT("GetRecordList", GetRecordList(recordList), E_FAIL)
   KORVtiPerfoInstance probe(ProbeCategory, "GetRecordList");
-  const std::pair<const char*, KORUnicodeString*> columns[] = {{"FILE_NAME", &_recordFileName},
-                                                               {"RQX_COMPONENT_NAME", &_recordComponentName},
-                                                               {"INTEGRATION_BEHAVIOR", &_recordIntegrationBehavior},
-                                                               {"FILE_TYPE", &_recordFileType}};
   try {
     if (_recordKnown) {
-      for (const auto& [column, value] : columns) {
-        RecListAddHeader(recordList, column, KORVtiColumn::TextSize, KORVtiColumn::TextType);
-        recordList.SetValueAsString(column, 0, *value);
+      const KORUnicodeString* held[] = {&_recordFileName, &_recordComponentName, &_recordIntegrationBehavior,
+                                        &_recordFileType};
+      for (std::size_t i = 0; i < std::size(RecordColumns); ++i) {
+        RecListAddHeader(recordList, RecordColumns[i], KORVtiColumn::TextSize, KORVtiColumn::TextType);
+        recordList.SetValueAsString(RecordColumns[i], 0, *held[i]);
       }
       return S_OK;
     }
@@ -731,12 +742,11 @@ HRESULT KOREDBItemInPDM::GetRecordList(IVtRecordList& recordList) {
       } else {
         added = RecListAddRecord(recordList, item);
       }
-      if (SUCCEEDED(added)) _recordKnown = 1;
+      if (SUCCEEDED(added)) return TakeRecord(recordList);
     }
-    if (!_recordKnown) return E_FAIL;
-    for (const auto& [column, value] : columns) recordList.GetValueAsString(column, 0, *value);
-    return S_OK;
+    return E_FAIL;
   } catch (const KORAutomationError&) {
+    _recordKnown = 0;
     return E_FAIL;
   }
 }

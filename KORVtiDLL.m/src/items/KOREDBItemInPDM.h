@@ -80,6 +80,7 @@ class KOREDBItemInPDM : public KORBaseUnknown, private KORCallbackOwner {
 
  private:
   HRESULT GetClassIDObjectIDRevisionStg();
+  HRESULT TakeRecord(const IVtRecordList& recordList);
   HRESULT DBRequestForPointedObjects(const IVtRecordList& pointed, const IVtRecordList& contextuallyPointed);
   int ComputeDBLinksDirty();
   int IsSavedOrOnFile();

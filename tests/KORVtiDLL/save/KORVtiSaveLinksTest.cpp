@@ -395,4 +395,47 @@ TEST_F(KORVtiSaveWalkTest, ASaveFailedAtAnyDiskStepLeavesThePdmConsistentAndTheF
   }
 }
 
+// A read of the item's own record that fails while the record list of its look-up is built: the item keeps
+// nothing of the half-read record, so that saving again reads it whole.
+struct FailedRecordRead {
+  const char* label;
+  std::optional<int16_t> status;  // none: the call throws
+};
+
+class KORVtiSaveRecordReadTest : public KORVtiSaveWalkTest, public ::testing::WithParamInterface<FailedRecordRead> {};
+
+TEST_P(KORVtiSaveRecordReadTest, ASaveWhoseRecordReadFailedFailsAndTheNextSaveStoresItAll) {
+  std::vector<std::string> calls;
+  {
+    const Built built = Build();
+    KORPdmRunningClient()->Faults().ResetCalls();
+    ASSERT_EQ(VantorelSave(ItemOf(built.drawing), nullptr), S_OK);
+    calls = KORPdmRunningClient()->Faults().Entered();
+  }
+  // The fourth value read of the save is the last column of the first item's record, read before its look-up.
+  std::size_t n = 0;  // the number of the call, counted from 1
+  for (int reads = 0; n < calls.size() && reads < 4; ++n)
+    if (calls[n] == "GetValueAsString") ++reads;
+  const std::size_t lookUp = std::find(calls.begin(), calls.end(), "FindObject") - calls.begin() + 1;
+  ASSERT_LT(n, lookUp) << "the read comes before the first look-up";
+
+  Restart();
+  const Built built = Build();
+  KORPdmRunningClient()->Faults().ResetCalls();
+  KORPdmRunningClient()->Faults().FailCallNumber(static_cast<int>(n), GetParam().status);
+  // The save may read the record again after the failed read and go on; what it must not do is hold the
+  // half-read one.
+  (void)VantorelSave(ItemOf(built.drawing), nullptr);
+  const std::vector<std::string>& entered = KORPdmRunningClient()->Faults().Entered();
+  ASSERT_GE(entered.size(), n);
+  EXPECT_EQ(entered[n - 1], "GetValueAsString") << "the failed call is the record read";
+  EXPECT_EQ(Inconsistencies(), std::vector<std::string>{});
+  EXPECT_EQ(DamagedFiles(built), std::vector<std::string>{});
+  ExpectRetrySavesItAll(built, std::string("record read ") + GetParam().label);
+}
+
+INSTANTIATE_TEST_SUITE_P(, KORVtiSaveRecordReadTest,
+                         ::testing::Values(FailedRecordRead{"Thrown", std::nullopt}, FailedRecordRead{"AnsweredWithAStatus", 1}),
+                         [](const ::testing::TestParamInfo<FailedRecordRead>& info) { return std::string(info.param.label); });
+
 }  // namespace
