@@ -1,5 +1,5 @@
-// Documents of N properties, parameters, texts and instances (N = 1,000 and 100,000): opening one and setting
-// or adding them should grow linearly, 100,000 costing at most 120 times 1,000.
+// Documents of N properties, parameters (named or not), texts and instances (N = 1,000 and 100,000): opening
+// one and setting or adding them should grow linearly, 100,000 costing at most 120 times 1,000.
 #include "KORDocumentServices.h"
 #include "KORNameIndex.h"
 #include "KORSession.h"
@@ -157,6 +157,25 @@ void BM_AddInstances(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// N parameters added without a name to a part, as a script creating them does: each is given "<type>.<n>".
+void BM_AddUnnamedParameters(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    KORSession::Create("bench-unnamed");
+    KORDocumentRef part;
+    Check(KORFileMenuMethods::New("KORPart", part));
+    state.ResumeTiming();
+    for (int i = 0; i < state.range(0); ++i) Check(part->Parameters().Add({"", "Length", "1mm", true, false, ""}));
+    if (!part->Parameters().Find(Named("Length.", static_cast<int>(state.range(0)))))
+      throw std::runtime_error("benchmark step failed: parameter misnamed");
+    state.PauseTiming();
+    part.reset();
+    KORSession::End();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 // The floor of the named lists: N names appended to a plain list with its name index, then each found again.
 // What it costs more at 100,000 than 100 times 1,000 is the memory, not the work: the 1,000 names and their
 // index sit in the first-level cache, the 100,000 do not.
@@ -180,6 +199,7 @@ BENCHMARK(BM_OpenPartWithProperties)->Arg(1000)->Arg(100000)->Unit(benchmark::kM
 BENCHMARK(BM_SetProperties)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddDrawingTexts)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddInstances)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddUnnamedParameters)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NameIndexAlone)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <KORNameIndex.h>
+#include <KORNumberedNames.h>
 #include <WinHResult.h>
 
 #include <functional>
@@ -60,5 +61,7 @@ class KORParameterList {
   // Positions by name and by alias, so that finding, setting and adding stay constant-time in large lists.
   KORNameIndex _byName;
   std::unordered_map<std::string, std::vector<std::size_t>> _byAlias;
+  // An alias is taken as a name too: unnamed parameters are not given one.
+  KORNumberedNames _numberedNames;
   std::function<void()> _onChange;
 };

@@ -6,6 +6,7 @@
 
 #include <KORBaseUnknown.h>
 #include <KORNameIndex.h>
+#include <KORNumberedNames.h>
 #include <WinHResult.h>
 
 #include <array>
@@ -216,9 +217,9 @@ class KORProduct {
   void AppendInstance(KORProductInstanceRef instance);
   void AppendComponent(KORProductRef component);
   bool RenameInstance(KORProductInstance& instance, std::string& name);
-  std::string NextInstanceName(const std::string& base);
-  // A name was freed: the lowest free number of a base may be lower than remembered.
-  void NameFreed() { _firstFreeNumber.clear(); }
+  std::string NextInstanceName(const std::string& base) {
+    return _numberedNames.Next(base, [this](const std::string& name) { return NameInUse(name); });
+  }
   // Cuts a removed component off its document's change signal and name checks.
   void Detach();
   bool NameInUse(std::string_view name) const { return FindInstance(name) || FindComponent(name); }
@@ -239,9 +240,8 @@ class KORProduct {
   // Positions by name: products of many thousands of instances are filled in linear time.
   KORNameIndex _instanceIndex;
   KORNameIndex _componentIndex;
-  // Per base name, a number below which every "<base>.<n>" is taken, so that naming many instances of one
-  // part does not count again from 1 each time.
-  std::unordered_map<std::string, int> _firstFreeNumber;
+  // Instances and components share the names.
+  KORNumberedNames _numberedNames;
   bool _isComponent = false;
   std::string _componentName;
   std::weak_ptr<KORProduct> _self;  // a component: itself, for the objects and instances that outlive it

@@ -33,6 +33,7 @@ void KORParameterList::Load(std::vector<KORParameter> parameters) {
 }
 
 void KORParameterList::Reindex() {
+  _numberedNames.Freed();
   _byName.Rebuild(_parameters.size(), [this](std::size_t i) -> const std::string& { return _parameters[i].name; });
   _byAlias.clear();
   for (std::size_t i = 0; i < _parameters.size(); ++i)
@@ -58,8 +59,7 @@ std::vector<KORParameter> KORParameterList::Visible() const {
 
 HRESULT KORParameterList::Add(KORParameter parameter) {
   if (parameter.name.empty())
-    for (int n = 1; parameter.name.empty() || FindMutable(parameter.name); ++n)
-      parameter.name = parameter.type + "." + std::to_string(n);
+    parameter.name = _numberedNames.Next(parameter.type, [this](const std::string& n) { return Find(n) != nullptr; });
   if (!CanHold(parameter)) return E_INVALIDARG;
   auto nameAt = [this](std::size_t i) -> const std::string& { return _parameters[i].name; };
   if (!_byName.Insert(parameter.name, _parameters.size(), nameAt).second) return E_INVALIDARG;
@@ -99,6 +99,7 @@ HRESULT KORParameterList::SetAlias(std::string_view name, std::string alias) {
     auto& positions = _byAlias[parameter->alias];
     positions.erase(std::remove(positions.begin(), positions.end(), position), positions.end());
     if (positions.empty()) _byAlias.erase(parameter->alias);
+    _numberedNames.Freed();
   }
   if (!alias.empty()) _byAlias[alias].push_back(position);
   parameter->alias = std::move(alias);

@@ -157,14 +157,6 @@ KORProductInstanceRef KORProduct::FindInstance(std::string_view name) const {
   return at == KORNameIndex::npos ? nullptr : _instances[at];
 }
 
-std::string KORProduct::NextInstanceName(const std::string& base) {
-  int& n = _firstFreeNumber.try_emplace(base, 1).first->second;
-  for (;; ++n) {
-    std::string name = base + "." + std::to_string(n);
-    if (!NameInUse(name)) return name;
-  }
-}
-
 void KORProduct::AppendInstance(KORProductInstanceRef instance) {
   _instances.push_back(std::move(instance));
   _instanceIndex.Insert(_instances.back()->_name, _instances.size() - 1,
@@ -184,7 +176,7 @@ bool KORProduct::RenameInstance(KORProductInstance& instance, std::string& name)
   if (at != KORNameIndex::npos && _instances[at].get() == &instance) _instanceIndex.Erase(instance._name, at);
   instance._name = std::move(name);
   if (at != KORNameIndex::npos && _instances[at].get() == &instance) _instanceIndex.Insert(instance._name, at, nameAt);
-  NameFreed();
+  _numberedNames.Freed();
   return true;
 }
 
@@ -247,7 +239,7 @@ HRESULT KORProduct::RemoveComponent(const KORProductRef& component) {
   // The components after it moved up one place.
   _componentIndex.Rebuild(_components.size(),
                           [this](std::size_t i) -> const std::string& { return _components[i]->_componentName; });
-  NameFreed();
+  _numberedNames.Freed();
   Changed();
   return S_OK;
 }
@@ -346,7 +338,7 @@ HRESULT KORProduct::RemoveProduct(const KORProductInstanceRef& instance) {
   _instances.erase(it);
   // The instances after it moved up one place.
   _instanceIndex.Rebuild(_instances.size(), [this](std::size_t i) -> const std::string& { return _instances[i]->_name; });
-  NameFreed();
+  _numberedNames.Freed();
   Changed();
   return S_OK;
 }

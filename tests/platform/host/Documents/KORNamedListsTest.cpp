@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <random>
 
 namespace {
 
@@ -155,6 +157,96 @@ TEST_F(KORInstanceNamesTest, RenamesAndRemovalsFreeNamesForTheNextInstances) {
   EXPECT_EQ(product.FindInstance("Nut.1"), instances[2]);
   ASSERT_EQ(product.AddProduct(bolt, next), S_OK);
   EXPECT_EQ(next->GetInstanceName(), "Bolt.3");
+}
+
+// Generated names over a random walk of adds with and without a name, removals and renames: each name given
+// is the one counting from 1 to the first free number gives.
+struct NamingWalk {
+  std::function<bool(const std::string&)> inUse;
+  std::function<std::string(const std::string& base)> addUnnamed;  // answers the name given
+  std::function<void(const std::string&)> addNamed;
+  std::function<std::size_t()> size;
+  std::function<void(std::size_t)> removeAt;
+  std::function<void(std::size_t, const std::string&)> renameAt;  // so that the entry holds the name
+};
+
+std::string LowestFree(const std::string& base, const std::function<bool(const std::string&)>& inUse) {
+  for (int n = 1;; ++n)
+    if (std::string name = base + "." + std::to_string(n); !inUse(name)) return name;
+}
+
+void Walk(const NamingWalk& list, const std::vector<std::string>& bases) {
+  std::mt19937 random(20240611);
+  for (int step = 0; step < 1500; ++step) {
+    const std::string& base = bases[random() % bases.size()];
+    const std::string numbered = base + "." + std::to_string(1 + random() % 20);
+    switch (random() % 6) {
+      case 0:
+      case 1: {
+        const std::string expected = LowestFree(base, list.inUse);
+        ASSERT_EQ(list.addUnnamed(base), expected) << "step " << step;
+        break;
+      }
+      case 2:
+        if (!list.inUse(numbered)) list.addNamed(numbered);
+        break;
+      case 3:
+      case 4:
+        if (list.size() > 0) list.removeAt(random() % list.size());
+        break;
+      default:
+        if (list.size() > 0 && !list.inUse(numbered)) list.renameAt(random() % list.size(), numbered);
+    }
+  }
+}
+
+TEST(KORGeneratedNamesTest, ParametersAreGivenTheLowestFreeNumberOfTheirType) {
+  KORParameterList parameters;
+  const auto nameAt = [&](std::size_t i) { return parameters.All()[i].name; };
+  Walk({[&](const std::string& name) { return parameters.Find(name) != nullptr; },
+        [&](const std::string& type) {
+          EXPECT_EQ(parameters.Add({"", type, "v", true, false, ""}), S_OK);
+          return parameters.All().back().name;
+        },
+        [&](const std::string& name) { EXPECT_EQ(parameters.Add({name, "Real", "v", true, false, ""}), S_OK); },
+        [&] { return parameters.Size(); },
+        // Removed, or left out of the list read again from a file.
+        [&](std::size_t i) {
+          if (i % 2 == 0) {
+            EXPECT_EQ(parameters.Remove(nameAt(i)), S_OK);
+            return;
+          }
+          std::vector<KORParameter> kept = parameters.All();
+          kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
+          parameters.Load(std::move(kept));
+        },
+        // An alias is found as a name is: a parameter given another alias frees the one it had.
+        [&](std::size_t i, const std::string& name) { EXPECT_EQ(parameters.SetAlias(nameAt(i), name), S_OK); }},
+       {"String", "Length"});
+}
+
+TEST_F(KORInstanceNamesTest, InstancesAreGivenTheLowestFreeNumberOfTheirPart) {
+  std::map<std::string, KORDocumentRef> parts = {{"Bolt", SavedPart("Bolt.KORPart", "Bolt")},
+                                                 {"Nut", SavedPart("Nut.KORPart", "Nut")}};
+  KORDocumentRef assembly = New("KORProduct");
+  KORProduct& product = *assembly->GetRootProduct();
+  Walk({[&](const std::string& name) { return product.FindInstance(name) || product.FindComponent(name); },
+        [&](const std::string& part) {
+          KORProductInstanceRef instance;
+          EXPECT_EQ(product.AddProduct(parts[part], instance), S_OK);
+          return instance ? instance->GetInstanceName() : std::string();
+        },
+        // Components share the names.
+        [&](const std::string& name) {
+          KORProductRef component;
+          EXPECT_EQ(product.AddNewComponent("Washer", component, name), S_OK);
+        },
+        [&] { return product.GetChildren().size(); },
+        [&](std::size_t i) { EXPECT_EQ(product.RemoveProduct(product.GetChildren()[i]), S_OK); },
+        [&](std::size_t i, const std::string& name) {
+          EXPECT_EQ(product.GetChildren()[i]->SetInstanceName(name), S_OK);
+        }},
+       {"Bolt", "Nut"});
 }
 
 }  // namespace
