@@ -50,6 +50,8 @@ class KORVtiSaveManager {
   // The item's links in the PDM become those to the children it uses (with their instance records when the
   // PDM stores them); its cached links are reset. E_FAIL when the PDM did not take them (reported).
   HRESULT UpdateLinksNewCLBOneDBItem(const KORIDBItemInt_var& item, unsigned char newItem, IVtRecordList& instances);
+  // The same for one item of a link loop: an automation exception is a failure, and a failure is reported.
+  HRESULT UpdateLinksReported(const KORIDBItemInt_var& item, unsigned char newItem);
   HRESULT UpdateLinksOneDBItem(const KORIDBItemInt_var& item, unsigned char newItem);
   // The links of every saved item; each failure is reported ("ERR_0014") and the next item follows, and the
   // result is E_FAIL when one failed.

@@ -61,6 +61,18 @@ KORUnicodeString Text(const IVtRecordList& list, const char* column, long row) {
 
 }  // namespace
 
+HRESULT KORVtiSaveManager::UpdateLinksReported(const KORIDBItemInt_var& item, unsigned char newItem) {
+  IVtRecordList instances;
+  HRESULT linked = E_FAIL;
+  try {
+    linked = UpdateLinksNewCLBOneDBItem(item, newItem, instances);
+  } catch (const KORAutomationError&) {
+    linked = E_FAIL;
+  }
+  if (FAILED(linked)) Report("ERR_0014", item);
+  return linked;
+}
+
 HRESULT KORVtiSaveManager::UpdateLinksNewCLBOneDBItem(const KORIDBItemInt_var& item, unsigned char newItem,
                                                       IVtRecordList& instances) {
   KORVtiPerfoInstance probe(kCategory, "::UpdateLinksNewCLBOneDBItem");
@@ -315,20 +327,8 @@ HRESULT KORVtiSaveManager::UpdateLinks(KORIProgressTaskUI* progress) {
   HRESULT result = S_OK;
   for (int i = 1; i <= _savedItems.Size(); ++i) {
     KORIDBItemInt_var item(_savedItems[i].get());
-    if (item) {
-      IVtRecordList instances;
-      HRESULT linked = E_FAIL;
-      try {
-        linked = UpdateLinksNewCLBOneDBItem(item, static_cast<unsigned char>(_newItemFlags[i]), instances);
-      } catch (const KORAutomationError&) {
-        linked = E_FAIL;
-      }
-      if (FAILED(linked)) {
-        Report("ERR_0014", item);
-        // The save goes on with the next item, but it did not end well: the caller is told.
-        result = E_FAIL;
-      }
-    }
+    // The save goes on with the next item, but it did not end well: the caller is told.
+    if (item && FAILED(UpdateLinksReported(item, static_cast<unsigned char>(_newItemFlags[i])))) result = E_FAIL;
     if (progress) {
       if (i == 1) SetProgressComment(progress, "VTSave.Comment4", "VANTOREL Save 4/5 - Updating links", 0);
       KORUnicodeString text;
@@ -346,19 +346,7 @@ HRESULT KORVtiSaveManager::UpdateInstances(KORListValKORBaseUnknown_var items, K
   HRESULT result = S_OK;
   for (int i = 1; i <= items.Size(); ++i) {
     KORIDBItemInt_var item(items[i].get());
-    if (item) {
-      IVtRecordList instances;
-      HRESULT linked = E_FAIL;
-      try {
-        linked = UpdateLinksNewCLBOneDBItem(item, 0, instances);
-      } catch (const KORAutomationError&) {
-        linked = E_FAIL;
-      }
-      if (FAILED(linked)) {
-        Report("ERR_0014", item);
-        result = E_FAIL;
-      }
-    }
+    if (item && FAILED(UpdateLinksReported(item, 0))) result = E_FAIL;
     if (progress) {
       if (i == 1) SetProgressComment(progress, "VTSave.Comment5", "VANTOREL Save 5/5 - Updating instances information", 0);
       KORUnicodeString fileName;
