@@ -1,12 +1,12 @@
 // Copies of PDM documents to the work folder, and the look-up of one entry of a document's revisions.
 #include "KORPath.h"
 #include "KORVtiPerfoManager.h"
+#include "session/KORVtiOpenFileOptions.h"
 #include "session/VTCOMUtil.h"
 #include "session/VTCOMUtilDetail.h"
 
 namespace {
 
-constexpr const char* kOpenFileParameters = "vntlOpenFileParameters";
 constexpr const char* kCopyOperation = "CopyFile";
 
 struct DocumentFile {
@@ -48,33 +48,6 @@ KORUnicodeString PathInPlace(long objectId, short classId, const DocumentFile& f
   (void)VtCADInterface->CheckOutForEdit(objectId, classId);  // a refusal shows when the file is saved
   return Joined(file.directory, file.fileName);
 }
-
-// The open-file options in the session's global data for the length of one copy: whatever ends the copy,
-// an answer, a failure or a PDM error, takes them out again.
-class OpenFileParameters {
- public:
-  OpenFileParameters() : _globalData(VTCOMUtilDetail::ConnectedSession().GetGlobalData()) {}
-  ~OpenFileParameters() {
-    try {
-      Remove();
-    } catch (const KORAutomationError&) {
-      // the session has gone: so have its global data
-    }
-  }
-  OpenFileParameters(const OpenFileParameters&) = delete;
-  OpenFileParameters& operator=(const OpenFileParameters&) = delete;
-
-  HRESULT Set(unsigned char lightWeight, unsigned char latest) {
-    if (!_globalData) return E_FAIL;
-    return BuildOpenFileParameters(_globalData, lightWeight, latest);
-  }
-  void Remove() {
-    if (_globalData && _globalData.IndexOf(kOpenFileParameters) >= 0) _globalData.Delete(kOpenFileParameters);
-  }
-
- private:
-  IVtVariantList _globalData;
-};
 
 struct CopyRequest {
   IVtRecordList request;
@@ -137,7 +110,7 @@ HRESULT S_CopyFile2WORK(long objectId, short classId, KORUnicodeString& path, un
     CopyRequest copy;
     if (!NewCopyRequest(copy)) return E_FAIL;
     Queue(copy, object);
-    OpenFileParameters parameters;
+    KORVtiOpenFileOptions::Scope parameters;
     const HRESULT built = parameters.Set(lightWeight, latest);
     if (FAILED(built)) return built;
     const bool copied = RunMultipleGet(copy);
@@ -190,7 +163,7 @@ HRESULT S_CopyFile2WORK_With_List(const KORRawCollint& objectIds, const KORRawCo
       RecListPrintForDebug(copy.request, "RecordBefore_MultipleGet");
       bool copied = false;
       {
-        OpenFileParameters parameters;
+        KORVtiOpenFileOptions::Scope parameters;
         if (SUCCEEDED(parameters.Set(0, 0))) copied = RunMultipleGet(copy);
       }
       RecListPrintForDebug(copy.request, "RecordAfter_MultipleGet");

@@ -7,6 +7,9 @@
 #include "KORPdmObjectStore.h"
 #include "KORTestFiles.h"
 #include "KORTestLabel.h"
+#include "KORUIJournal.h"
+#include "KORVtiDlgService.h"
+#include "session/KORVtiCopyFile.h"
 #include "KORVtiPdmFixture.h"
 
 namespace {
@@ -29,15 +32,19 @@ class VTCOMUtilCopyTest : public KORVtiPdmTest {
   }
   // A part made by another designer in a folder of their own, taken to the state asked (0 to 4).
   KORPdmObjectRef Part(const std::string& name, int state, const std::string& content = "") {
+    return Document(C::Part, "KORPart", name, state, content);
+  }
+  KORPdmObjectRef Document(int16_t classId, const char* type, const std::string& name, int state,
+                           const std::string& content = "") {
     const fs::path folder = fs::path(Folder()) / "author";
     fs::create_directories(folder);
     const std::string path = (folder / name).string();
     KORTestWriteFile(path, content.empty() ? name : content);
     KORPdmRecord record;
     (void)record.SetValue("FILE_NAME", KORPdmValue(path));
-    (void)record.SetValue("FILE_TYPE", KORPdmValue("KORPart"));
+    (void)record.SetValue("FILE_TYPE", KORPdmValue(type));
     KORPdmObjectRef ref;
-    auto made = CoreSession().ObjectStore().CreateObject(C::Part, record, ref);
+    auto made = CoreSession().ObjectStore().CreateObject(classId, record, ref);
     EXPECT_TRUE(made.IsOk()) << made.Message();
     KORPdmLifeCycle life = CoreSession().LifeCycle();
     if (state >= 1) {
@@ -204,6 +211,100 @@ TEST_F(VTCOMUtilCopyTest, AnUnknownDocumentInAListLeavesItsEntryEmpty) {
   ASSERT_EQ(paths.Size(), 2);
   EXPECT_EQ(Normal(paths[1]), WorkCopy("a.KORPart"));
   EXPECT_TRUE(paths[2].IsEmpty());
+}
+
+// ---- Copies from the vault into a folder of the caller's choice.
+
+class KORVtiCopyFileTest : public VTCOMUtilCopyTest {
+ protected:
+  void SetUp() override {
+    VTCOMUtilCopyTest::SetUp();
+    KORVtiSetUI(1);
+  }
+  void TearDown() override {
+    KORVtiSetUI(0);
+    VTCOMUtilCopyTest::TearDown();
+  }
+  // A checked-in product made of two parts, one checked in, one checked out, as another designer left them.
+  struct Product {
+    KORPdmObjectRef product, wheel, axle;
+  };
+  Product MakeProduct() {
+    Product p{KORPdmObjectRef{}, Part("wheel.KORPart", 1, "wheel"), Part("axle.KORPart", 2, "axle")};
+    p.product = Document(C::Product, "KORProduct", "cart.KORProduct", 0, "cart");
+    for (KORPdmObjectRef child : {p.wheel, p.axle}) {
+      int32_t link = 0;
+      auto linked = CoreSession().ObjectStore().CreateLink(p.product, KORPdmLinkSpec{child, "RQX_KORVA_COMPOSEDOF", 1, {}}, link);
+      EXPECT_TRUE(linked.IsOk()) << linked.Message();
+    }
+    EXPECT_TRUE(CoreSession().LifeCycle().CheckIn(p.product).IsOk());
+    return p;
+  }
+  static size_t Notices() { return KORUIJournal::Instance().EntriesFor("CopyNotifyDlg").size(); }
+  std::string Elsewhere() const { return (fs::path(Folder()) / "elsewhere").string(); }
+};
+
+TEST_F(KORVtiCopyFileTest, TheWorkFolderOrNoFolderTakesThePlainCopyWithoutNotice) {
+  const KORPdmObjectRef gear = Part("gear.KORPart", 3, "gear");
+  for (const KORUnicodeString& given : {KORUnicodeString(), VtCADInterface->GetDefaultWorkFolder()}) {
+    KORUnicodeString folder = given, path;
+    ASSERT_EQ(KORVtiCopyFile(gear.objectId, gear.classId, path, folder, 1), S_OK);
+    EXPECT_EQ(Normal(path), WorkCopy("gear.KORPart"));
+  }
+  EXPECT_EQ(Notices(), 0u);
+}
+
+TEST_F(KORVtiCopyFileTest, AnotherFolderGetsTheObjectWithItsChildrenAfterOneNotice) {
+  const Product p = MakeProduct();
+  KORUnicodeString folder = KORUnicodeString::FromUTF8(Elsewhere()), path;
+  ASSERT_EQ(KORVtiCopyFile(p.product.objectId, p.product.classId, path, folder, 1), S_OK);
+  const size_t shown = Notices();
+  EXPECT_GT(shown, 0u);
+  EXPECT_EQ(Normal(path), (fs::path(Elsewhere()) / "cart.KORProduct").string());
+  EXPECT_EQ(Normal(folder), fs::path(Elsewhere()).lexically_normal().string() + "/") << "in the host's path form";
+  EXPECT_EQ(KORTestReadFile(Elsewhere() + "/cart.KORProduct"), "cart");
+  EXPECT_EQ(KORTestReadFile(Elsewhere() + "/wheel.KORPart"), "wheel");
+  EXPECT_TRUE(ReadOnly(Elsewhere() + "/wheel.KORPart"));
+  EXPECT_FALSE(fs::exists(Elsewhere() + "/axle.KORPart")) << "a checked-out child is used where it lies";
+
+  KORVtiSetUI(0);
+  fs::remove_all(Elsewhere());
+  ASSERT_EQ(KORVtiCopyFile(p.product.objectId, p.product.classId, path, folder, 1), S_OK);
+  EXPECT_EQ(Notices(), shown) << "no notice without user interface";
+  EXPECT_TRUE(fs::exists(Elsewhere() + "/wheel.KORPart"));
+}
+
+TEST_F(KORVtiCopyFileTest, ACheckedOutObjectIsNotCopiedAndTheFolderBecomesItsOwn) {
+  const KORPdmObjectRef axle = Part("axle.KORPart", 2);
+  KORUnicodeString folder = KORUnicodeString::FromUTF8(Elsewhere()), path;
+  ASSERT_EQ(KORVtiCopyFile(axle.objectId, axle.classId, path, folder, 0), S_OK);
+  EXPECT_EQ(Normal(path), fs::path(AuthorFile("axle.KORPart")).lexically_normal().string());
+  EXPECT_EQ(Normal(folder), (fs::path(Folder()) / "author").lexically_normal().string() + "/");
+  EXPECT_FALSE(fs::exists(Elsewhere()));
+}
+
+TEST_F(KORVtiCopyFileTest, AFailedTreeCopyGivesNoPathAndCopiesNothing) {
+  const Product p = MakeProduct();
+  fs::remove(Info(p.wheel).vaultFile);
+  KORUnicodeString folder = KORUnicodeString::FromUTF8(Elsewhere()), path = "/stale/earlier";
+  EXPECT_EQ(KORVtiCopyFileWithChildren(p.product.objectId, p.product.classId, path, folder), 1);
+  EXPECT_EQ(path.ToUTF8(), "/stale/earlier");
+  EXPECT_FALSE(fs::exists(Elsewhere() + "/cart.KORProduct")) << "the tree is copied whole or not at all";
+  EXPECT_FALSE(OptionsLeft());
+
+  KORUnicodeString none;
+  EXPECT_EQ(KORVtiCopyFileWithChildren(p.product.objectId, p.product.classId, path, none), E_INVALIDARG);
+  EXPECT_EQ(KORVtiCopyFileWithChildren(987654, C::Part, path, folder), E_FAIL);
+}
+
+TEST_F(KORVtiCopyFileTest, AChangedFileInTheTargetFolderStopsTheTreeCopy) {
+  const Product p = MakeProduct();
+  fs::create_directories(Elsewhere());
+  KORTestWriteFile(Elsewhere() + "/wheel.KORPart", "my own wheel");
+  KORUnicodeString folder = KORUnicodeString::FromUTF8(Elsewhere()), path;
+  EXPECT_EQ(KORVtiCopyFileWithChildren(p.product.objectId, p.product.classId, path, folder), 1);
+  EXPECT_EQ(KORTestReadFile(Elsewhere() + "/wheel.KORPart"), "my own wheel");
+  EXPECT_FALSE(fs::exists(Elsewhere() + "/cart.KORProduct"));
 }
 
 // ---- Revisions.
