@@ -112,12 +112,6 @@ short IVtGUIStore::MultipleGet(const IVtObjects& objects, const IVtRecordList& r
                      showDialog));
 }
 
-short IVtSessionUtil::ExecuteOperationOnObjectTree(const IVtObject& object, const IVtOperation& operation, bool tree,
-                                                   const IVtRecordList& first, const IVtRecordList& second) const {
-  return Status(Call(KORVtDispId::SessionUtil::ExecuteOperationOnObjectTree, object.AsArgument(), operation.AsArgument(),
-                     tree, first.AsArgument(), second.AsArgument()));
-}
-
 short IVtSessionUtil::ExecuteOperationOnTrees(const IVtObjects& objects, const IVtRecordList& trees,
                                               const IVtRecordList& results) const {
   return Status(Call(KORVtDispId::SessionUtil::ExecuteOperationOnTrees, objects.AsArgument(), trees.AsArgument(),
@@ -127,3 +121,9 @@ short IVtSessionUtil::ExecuteOperationOnTrees(const IVtObjects& objects, const I
 void IVtLifeCycleView::SetObjects(const IVtObjects& objects) const { Put(KORVtDispId::LifeCycleView::Objects, objects.AsArgument()); }
 
 IVtEngine IVtSession::GetEngine() const { return Bind<IVtEngine>(Get(KORVtDispId::Session::Engine)); }
+
+short IVtSessionUtil::ExecuteOperationOnObjectTree(const IVtObject& object, const IVtOperation& operation, bool tree,
+                                                   const IVtRecordList& parameters, const IVtRecordList& more) const {
+  return Status(Call(KORVtDispId::SessionUtil::ExecuteOperationOnObjectTree, object.AsArgument(), operation.AsArgument(),
+                     tree, parameters.AsArgument(), more.AsArgument()));
+}

@@ -105,7 +105,7 @@ class GUIStore final : public KORPdmAutoObject {
   }
 
  private:
-  // (objects, request, answer, show dialog): 1 when the file of every object is in the work folder, 0 when
+  // (objects, request, answer, show dialog): a copy shows no dialog. 1 when the file of every object is in the work folder, 0 when
   // none was brought (the reason is traced). Row k of the request names the k-th object's operation
   // ("CopyFile") and gets DIRECTORY, the folder its file is in; the answer one row per object with the path.
   KORVariant MultipleGet(const KORDispatchArgs& args) {
@@ -117,7 +117,6 @@ class GUIStore final : public KORPdmAutoObject {
     const std::vector<KORPdmObjectRef> refs = KORPdmAutoObjectsArg(State(), args, 0);
     KORPdmRecordList& request = KORPdmAutoRecordListArg(args, 1);
     KORPdmRecordList* answer = args.size() > 2 && !args.IsMissing(2) && args.Dispatch(2) ? &KORPdmAutoRecordListArg(args, 2) : nullptr;
-    const bool dialog = args.size() > 3 && !args.IsMissing(3) && args.Bool(3);
     KORPdmSession& session = State()->Session(_usid);
     if (refs.empty()) return KORPdmStatus::Failure("no object to copy");
     if (request.RecordCount() != static_cast<int>(refs.size()))
@@ -128,7 +127,6 @@ class GUIStore final : public KORPdmAutoObject {
       if (!request.GetValueAsInteger(row, "OPERATION_ID", operation) || !copy || operation != copy->id)
         return KORPdmStatus::Failure("row " + std::to_string(row) + " of the request is no copy of a file");
     }
-    if (dialog && !ConfirmLifeCycle("CopyFile", refs)) return KORPdmStatus::Fail(KORPdmStatusCode::Cancelled, "copy cancelled");
     const std::string folder = session.DefaultWorkFolder();
     std::vector<std::string> paths;
     if (auto status = session.LifeCycle().CopyFromVault(refs, {folder}, paths); !status) return status;
