@@ -100,6 +100,10 @@ inline constexpr DISPID Save = 32;
 inline constexpr DISPID OdmaSave = 33;
 inline constexpr DISPID BeginSaveOperation = 36;
 inline constexpr DISPID EndSaveOperation = 37;
+inline constexpr DISPID CheckIn = 40;
+inline constexpr DISPID CheckOut = 41;
+inline constexpr DISPID Approve = 42;
+inline constexpr DISPID NewRelease = 43;
 inline constexpr DISPID DefaultWorkFolder = 48;
 inline constexpr DISPID TemporaryFolder = 49;
 }  // namespace CADInterface

@@ -109,3 +109,14 @@ short IVtGUIStore::MultipleNewRelease(const IVtObjects& objects, const IVtRecord
 void IVtLifeCycleView::SetObjects(const IVtObjects& objects) const { Put(KORVtDispId::LifeCycleView::Objects, objects.AsArgument()); }
 
 IVtEngine IVtSession::GetEngine() const { return Bind<IVtEngine>(Get(KORVtDispId::Session::Engine)); }
+
+bool IVtSessionUtil::OperationAllowedOnObject(const IVtObject& object, const IVtOperation& operation, short mode) const {
+  return Long(Call(KORVtDispId::SessionUtil::OperationAllowedOnObject, object.AsArgument(), operation.AsArgument(),
+                   SHORT(mode))) != 0;
+}
+
+short IVtSessionUtil::ExecuteOperationOnObjectTree(const IVtObject& object, const IVtOperation& operation, bool tree,
+                                                   const IVtRecordList& parameters, const IVtRecordList& more) const {
+  return Status(Call(KORVtDispId::SessionUtil::ExecuteOperationOnObjectTree, object.AsArgument(), operation.AsArgument(),
+                     tree, parameters.AsArgument(), more.AsArgument()));
+}

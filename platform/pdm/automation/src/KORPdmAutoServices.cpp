@@ -7,6 +7,7 @@
 #include "KORPdmAutoObject.h"
 #include "KORPdmConfig.h"
 #include "KORVtDispIds.h"
+#include "WinDispatchDriver.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ class SessionUtil final : public KORPdmAutoObject {
         {kCall, u"GetReferencedFileModificationDate", Id::SessionUtil::ReferencedFileModificationDate, 1, 1,
          &SessionUtil::GetReferencedFileModificationDate},
         {kCall, u"CopyFromVault", Id::SessionUtil::CopyFromVault, 3, 4, &SessionUtil::CopyFromVault},
-        {kCall, u"ExecuteOperationOnObjectTree", Id::SessionUtil::ExecuteOperationOnObjectTree, 2, 3,
+        {kCall, u"ExecuteOperationOnObjectTree", Id::SessionUtil::ExecuteOperationOnObjectTree, 2, 5,
          &SessionUtil::ExecuteOperationOnObjectTree},
     });
   }
@@ -195,6 +196,7 @@ class SessionUtil final : public KORPdmAutoObject {
   // (CLASS_ID, OBJECT_ID per row); "CopyFile" writes each row's resulting FILE_NAME. Advised sinks hear
   // BeforeRun first, with the session, the objects and the tasks (the files the operation touches).
   KORPdmStatus ExecuteOperationOnObjectTree(const KORDispatchArgs& args) {
+    if (args[0].Type() == VT_DISPATCH) return ExecuteOperationOnObject(args);
     const std::string operation = KORPdmAutoArgText(args, 0);
     if (operation != "CopyFile")
       return KORPdmStatus::Failure("the operation " + operation + " cannot run on an object tree");
@@ -245,8 +247,34 @@ class SessionUtil final : public KORPdmAutoObject {
     out = fs::path(Core().Database().VaultFolder()) / relative / name;
     return KORPdmStatus::Ok();
   }
+  // (class id, object id, operation name), or (object, operation, mode) as the object form names them.
   bool Allowed(const KORDispatchArgs& args) const {
+    if (args[0].Type() == VT_DISPATCH) {
+      const KORPdmStatus status = Core().LifeCycle().IsOperationAllowed(KORPdmAutoObjectArg(State(), args, 0), OperationName(args, 1));
+      if (!status) KORPdmAutoTraceNote("OperationAllowedOnObject: " + status.Message());
+      return status.IsOk();
+    }
     return Core().LifeCycle().IsOperationAllowed({args.Short(0), args.Long(1)}, KORPdmAutoArgText(args, 2)).IsOk();
+  }
+  // An operation argument: an operation object of the meta information, or its name.
+  static std::string OperationName(const KORDispatchArgs& args, std::size_t i) {
+    if (args[i].Type() != VT_DISPATCH) return KORPdmAutoArgText(args, i);
+    KORDispatchDriver operation(args.Dispatch(i));
+    return KORPdmAutoNarrow(operation.GetProperty(KORVtDispId::Operation::Name).ToString());
+  }
+  // (object, operation, tree flag, parameters, parameters): a life-cycle operation on the object, and with the
+  // flag on the objects below it, without dialog; the first parameter list's DIRECTORY, when given, is where
+  // a check out or new release puts the files.
+  KORPdmStatus ExecuteOperationOnObject(const KORDispatchArgs& args) {
+    const KORPdmObjectRef ref = KORPdmAutoObjectArg(State(), args, 0);
+    const std::string operation = OperationName(args, 1);
+    const bool tree = args.size() > 2 && !args.IsMissing(2) && args.Bool(2);
+    const KORPdmRecordList* parameters = nullptr;
+    if (args.size() > 3 && !args.IsMissing(3) && args[3].Type() == VT_DISPATCH && args.Dispatch(3))
+      parameters = KORPdmAutoRecordListOf(args.Dispatch(3).Get());
+    if (operation != "CHECKIN" && operation != "APPROVE" && operation != "CHECKOUT" && operation != "NEWRELEASE")
+      return KORPdmStatus::Failure("the operation " + operation + " cannot run on an object tree");
+    return KORPdmAutoRunLifeCycle(State(), _usid, operation, {ref}, parameters, nullptr, false, tree);
   }
   static KORPdmObjectRef RowRef(const KORPdmRecordList& list, int row) {
     int32_t classId = 0, objectId = 0;
