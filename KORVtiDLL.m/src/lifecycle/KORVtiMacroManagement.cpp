@@ -223,7 +223,8 @@ HRESULT KORVtiPrepareCheckInOrRelease(const KORIDBItemInt_var& item, const KORUn
     }
   }
   // The item's save takes what is below it along, so the PDM holds their current content before the operation.
-  const long saved = KORVtiSaveInVantorel(item, nullptr, nullptr);
+  unsigned char refreshScreen = 0;
+  const long saved = KORVtiSaveInVantorel(item, &refreshScreen, nullptr);
   if (FAILED(saved)) {
     KORVtiCADDllApp->DisplaySaveInterrupted();
     return E_FAIL;
