@@ -9,6 +9,15 @@
 
 class KORVtiLifeCycleServices {
  public:
+  // ---- Multiple operations. The items' objects that are checked in or released are checked out (or given
+  // a new release) by the PDM, each into its own item's folder (the work folder for an item without one):
+  // the PDM's life-cycle dialog unless `noDialog`, the light life-cycle screen when the session prefers it.
+  // Items in other states are left alone. 1 (S_FALSE) for an empty list or no item in such a state, S_OK
+  // when the PDM carried the operation out, E_ABORT when the user cancelled it, E_FAIL when it refused or
+  // failed (a refusal changes nothing).
+  static HRESULT MultipleCheckOut(const KORListValKORBaseUnknown_var& items, unsigned char noDialog);
+  static HRESULT MultipleNewRelease(const KORListValKORBaseUnknown_var& items, unsigned char noDialog);
+
   // ---- Copies from the vault, of objects given as parallel lists of object ids and class ids, each into its
   // target folder (one per object, or none: the PDM work folder). An empty folder or the work folder takes the
   // copy to the work folder; another folder the copy with children there, after the notice "CopyNotifyDlg"
@@ -28,4 +37,7 @@ class KORVtiLifeCycleServices {
                                              const KORListValKORUnicodeString& targetFolders,
                                              KORListValKORUnicodeString& paths, int lightWeight, int pause,
                                              unsigned char singleRevision);
+
+ private:
+  static HRESULT Multiple(const KORListValKORBaseUnknown_var& items, unsigned char noDialog, const char* operation);
 };

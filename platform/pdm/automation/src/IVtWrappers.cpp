@@ -112,6 +112,12 @@ short IVtGUIStore::MultipleGet(const IVtObjects& objects, const IVtRecordList& r
                      showDialog));
 }
 
+short IVtSessionUtil::ExecuteOperationOnObjectTree(const IVtObject& object, const IVtOperation& operation, bool tree,
+                                                   const IVtRecordList& first, const IVtRecordList& second) const {
+  return Status(Call(KORVtDispId::SessionUtil::ExecuteOperationOnObjectTree, object.AsArgument(), operation.AsArgument(),
+                     tree, first.AsArgument(), second.AsArgument()));
+}
+
 short IVtSessionUtil::ExecuteOperationOnTrees(const IVtObjects& objects, const IVtRecordList& trees,
                                               const IVtRecordList& results) const {
   return Status(Call(KORVtDispId::SessionUtil::ExecuteOperationOnTrees, objects.AsArgument(), trees.AsArgument(),
@@ -122,8 +128,8 @@ void IVtLifeCycleView::SetObjects(const IVtObjects& objects) const { Put(KORVtDi
 
 IVtEngine IVtSession::GetEngine() const { return Bind<IVtEngine>(Get(KORVtDispId::Session::Engine)); }
 
-short IVtSessionUtil::ExecuteOperationOnObjectTree(const IVtObject& object, const IVtOperation& operation, bool tree,
-                                                   const IVtRecordList& parameters, const IVtRecordList& more) const {
-  return Status(Call(KORVtDispId::SessionUtil::ExecuteOperationOnObjectTree, object.AsArgument(), operation.AsArgument(),
-                     tree, parameters.AsArgument(), more.AsArgument()));
+bool IVtSessionUtil::OperationAllowedOnObject(const IVtObject& object, const IVtOperation& operation, short mode) const {
+  return Long(Call(KORVtDispId::SessionUtil::OperationAllowedOnObject, object.AsArgument(), operation.AsArgument(),
+                   SHORT(mode))) != 0;
 }
+

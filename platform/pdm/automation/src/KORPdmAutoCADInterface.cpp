@@ -63,6 +63,10 @@ class CADInterface final : public KORPdmAutoObject {
         {kCall, u"OdmaSave", Id::CADInterface::OdmaSave, 1, 3, &CADInterface::OdmaSave},
         {kCall, u"BeginSaveOperation", Id::CADInterface::BeginSaveOperation, 0, 0, &CADInterface::BeginSaveOperation},
         {kCall, u"EndSaveOperation", Id::CADInterface::EndSaveOperation, 0, 0, &CADInterface::EndSaveOperation},
+        {kCall, u"CheckIn", Id::CADInterface::CheckIn, 1, 1, &CADInterface::CheckIn},
+        {kCall, u"Approve", Id::CADInterface::Approve, 1, 1, &CADInterface::Approve},
+        {kCall, u"CheckOut", Id::CADInterface::CheckOut, 1, 1, &CADInterface::CheckOut},
+        {kCall, u"NewRelease", Id::CADInterface::NewRelease, 1, 1, &CADInterface::NewRelease},
         {kCall, u"GetSatelliteClassByCLB", Id::CADInterface::SatelliteClassByCLB, 2, 2,
          &CADInterface::GetSatelliteClassByCLB},
         {kCall, u"IsOperationAllowed", Id::CADInterface::IsOperationAllowed, 3, 3, &CADInterface::IsOperationAllowed},
@@ -141,6 +145,20 @@ class CADInterface final : public KORPdmAutoObject {
     }
     if (!status && status.Code() != KORPdmStatusCode::Cancelled) session.Database().FailSaveOperation();
     return status;
+  }
+  // (record list): the life-cycle operations on the document row 0 names, through the PDM's life-cycle
+  // dialog; a check in or release takes the documents below it along, a check out or new release the
+  // document alone, into its own folder.
+  KORPdmStatus CheckIn(const KORDispatchArgs& args) { return LifeCycle("CHECKIN", args, true); }
+  KORPdmStatus Approve(const KORDispatchArgs& args) { return LifeCycle("APPROVE", args, true); }
+  KORPdmStatus CheckOut(const KORDispatchArgs& args) { return LifeCycle("CHECKOUT", args, false); }
+  KORPdmStatus NewRelease(const KORDispatchArgs& args) { return LifeCycle("NEWRELEASE", args, false); }
+  KORPdmStatus LifeCycle(const std::string& operation, const KORDispatchArgs& args, bool tree) {
+    KORPdmRecordList list = KORPdmAutoRecordListArg(args, 0);  // a look-up leaves the caller's list alone
+    KORPdmObjectRef ref;
+    // A row that names its object by identity means that revision, else the latest of its document.
+    if (auto status = ParentOf(Core().ObjectStore(), list, ref); !status) return status;
+    return KORPdmAutoRunLifeCycle(State(), _usid, operation, {ref}, nullptr, nullptr, true, tree);
   }
   // The store of the integration's set-up screens, for a session connected to its database.
   KORVariant GetIntegrationGUIStore(const KORDispatchArgs&) {
@@ -242,8 +260,9 @@ class CADInterface final : public KORPdmAutoObject {
     return KORVariant(SHORT(Core().LifeCycle().IsOperationAllowed(ref, operation).IsOk() ? 1 : 0));
   }
   // (item list, behaviour list, attribute list, out list): the children of the document row 0 of the item
-  // list names, one row per link, through links of the behaviours the LINK_BEHAVIOR column lists (all
-  // behaviours when the list has no row); the attribute list's headers name child attributes to add.
+  // list names (by OBJECT_ID and CLASS_ID when OBJECT_FOUND is 1, that very revision; else by its file),
+  // one row per link, through links of the behaviours the LINK_BEHAVIOR column lists (all behaviours when
+  // the list has no row); the attribute list's headers name child attributes to add.
   KORPdmStatus GetLinkedObjects(const KORDispatchArgs& args) {
     KORPdmRecordList item = KORPdmAutoRecordListArg(args, 0);
     const KORPdmRecordList behaviorList = KORPdmAutoRecordListArg(args, 1);
@@ -257,7 +276,7 @@ class CADInterface final : public KORPdmAutoObject {
     // Rows without a behaviour ask for nothing: only a list with no row at all means every behaviour.
     if (behaviorList.RecordCount() > 0 && behaviors.empty()) return KORPdmStatus::Ok();
     KORPdmObjectRef parent;
-    if (auto status = Core().ObjectStore().FindObject(item, parent); !status) return status;
+    if (auto status = LinkedParentOf(item, parent); !status) return status;
     std::vector<KORPdmLink> links;
     if (auto status = Core().ObjectStore().GetLinks(parent, behaviors, links); !status) return status;
     return FillLinkedObjects(links, attributes, out);
@@ -349,6 +368,16 @@ class CADInterface final : public KORPdmAutoObject {
     }
     KORPdmRecordList copy = Standard(item, 0);
     return store.FindObject(copy, parent);
+  }
+  KORPdmStatus LinkedParentOf(KORPdmRecordList& item, KORPdmObjectRef& parent) const {
+    int32_t found = 0, objectId = 0, classId = 0;
+    if (item.RecordCount() >= 1 && item.GetValueAsInteger(0, "OBJECT_FOUND", found) && found == 1 &&
+        item.GetValueAsInteger(0, "OBJECT_ID", objectId) && item.GetValueAsInteger(0, "CLASS_ID", classId)) {
+      parent = {static_cast<int16_t>(classId), objectId};
+      KORPdmObjectInfo info;
+      return Core().ObjectStore().RetrieveObject(parent, info);
+    }
+    return Core().ObjectStore().FindObject(item, parent);
   }
   static KORPdmStatus ChildOf(const KORPdmObjectStore& store, const KORPdmRecordList& referenced, int row,
                               KORPdmObjectRef& child) {
