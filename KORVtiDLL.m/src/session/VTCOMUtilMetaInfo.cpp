@@ -276,7 +276,7 @@ short GetLastObjectIdOfClass(const KORUnicodeString& className, long& objectId) 
     const KORUnicodeString table = vtClass.GetTableName();
     if (!IsPlainName(table)) return 1;
     query.SetSelectStatement(
-        KORUnicodeString::Format("SELECT MAX(OBJECT_ID) AS LAST_OBJECT_ID FROM %s", table.ToUTF8().c_str()));
+        KORUnicodeString::Format("SELECT COALESCE(MAX(OBJECT_ID), 0) AS LAST_OBJECT_ID FROM %s", table.ToUTF8().c_str()));
     if (query.Run() != 0) return 1;
     IVtRecordList result = query.GetQueryResult();
     if (!result) return 1;
