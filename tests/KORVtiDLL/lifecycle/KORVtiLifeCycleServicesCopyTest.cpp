@@ -9,6 +9,7 @@
 #include "KORUIJournal.h"
 #include "KORVtiDlgService.h"
 #include "KORVtiPdmFixture.h"
+#include "engine/KORVtiEventsSink.h"
 #include "lifecycle/KORVtiLifeCycleServices.h"
 
 namespace {
@@ -159,6 +160,24 @@ TEST_F(KORVtiLifeCycleServicesCopyTest, TheLightWeightOptionLivesOnlyDuringTheCo
         << option;
     EXPECT_LT(VtCADInterface->GetSession().GetGlobalData().IndexOf("vntlOpenFileParameters"), 0) << option;
   }
+}
+
+TEST_F(KORVtiLifeCycleServicesCopyTest, ThePausedEventsSinkIsAdvisedAgainAfterTheCopies) {
+  ASSERT_EQ(KORVtiAdviseVtEvents(), S_OK);
+  ASSERT_TRUE(KORVtiIsVtEventsSinkAdvised());
+  const KORPdmObjectRef a = Part("a.KORPart"), b = Part("b.KORPart");
+  const std::string elsewhere = Target("elsewhere");
+  KORListValKORUnicodeString paths;
+  ASSERT_EQ(KORVtiLifeCycleServices::CopyFilesFromVault({a.objectId, b.objectId}, {a.classId, b.classId},
+                                                        Texts({elsewhere, ""}), paths, 0, 1, 1),
+            S_OK);
+  EXPECT_TRUE(KORVtiIsVtEventsSinkAdvised());
+  KORPdmObjectInfo info;
+  ASSERT_TRUE(CoreSession().ObjectStore().RetrieveObject(b, info).IsOk());
+  fs::remove(info.vaultFile);
+  EXPECT_EQ(KORVtiLifeCycleServices::CopyFilesFromVault({b.objectId}, {b.classId}, {}, paths, 0, 1, 1), E_FAIL);
+  EXPECT_TRUE(KORVtiIsVtEventsSinkAdvised()) << "a failed copy gives the sink back too";
+  EXPECT_EQ(KORVtiUnadviseVtEvents(), S_OK);
 }
 
 }  // namespace
