@@ -19,6 +19,7 @@
 #include "KORVtiDlgService.h"
 #include "KORVtiPdmDocuments.h"
 #include "KORVtiPdmFixture.h"
+#include "KORVtiReportWindowManager.h"
 #include "SaveAsTypeManager.h"
 #include "engine/CCADDllApp.h"
 #include "session/KORVtiBehaviorTables.h"
@@ -247,6 +248,22 @@ INSTANTIATE_TEST_SUITE_P(EachStep, SaveAsTypeDiskFailureTest,
                                            DiskFailure{"rename", KORFileBatchStep::Rename},
                                            DiskFailure{"flush folder", KORFileBatchStep::FlushFolder}),
                          KORTestCaseName());
+
+TEST_F(SaveAsTypeManagerTest, ANewObjectThePdmWillNotDeleteIsNamedInTheSaveReport) {
+  ConnectModule();
+  KORIDBItemInt_var part = PartInPdm("clip.KORPart");
+  KORFileBatch::SetFaultHook([](KORFileBatchStep step, const std::string&) { return step == KORFileBatchStep::Write ? ENOSPC : 0; });
+  KORPdmRunningClient()->Faults().FailWithStatus("DeleteEx", 1);
+  EXPECT_EQ(SaveAs(part, "cgr"), E_FAIL);
+  const auto kept = DocumentOf("clip.cgr");
+  ASSERT_TRUE(kept);
+  bool named = false;
+  for (const KORVtiReportError& error : KORVtiReportWindowManager::Get().Errors())
+    named = named || (error.GetKey() == "SaveAsTypeNewObjectKept" &&
+                      error.GetText().ToUTF8().find(std::to_string(kept->ref.objectId)) != std::string::npos);
+  EXPECT_TRUE(named);
+  EXPECT_EQ(WorkFiles(), (std::vector<std::string>{"clip.KORPart"}));
+}
 
 TEST_F(SaveAsTypeManagerTest, TheSourcesExchangeLinksAreKeptEvenToAChildOfATypeTheTableDoesNotKnow) {
   ConnectModule();
