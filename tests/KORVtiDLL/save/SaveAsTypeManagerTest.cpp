@@ -330,6 +330,18 @@ TEST_F(SaveAsTypeDialogTest, AnExistingFileNamedInThePdmDialogIsReplacedOnlyWith
   EXPECT_EQ(ExchangeChildren(), (std::vector<int32_t>{made->ref.objectId}));
 }
 
+TEST_F(SaveAsTypeDialogTest, ANameTypedWithoutTheTargetsExtensionIsNotWrittenAndItsObjectIsTakenBack) {
+  ConnectModule();
+  KORIDBItemInt_var part = PartInPdm("cam.KORPart");
+  // A name of the host's own type would make the save move the document in session onto it.
+  Answer("VantorelSave", "type FileName \"other.KORPart\", OK");
+  EXPECT_EQ(SaveAs(part, "cgr"), E_FAIL);
+  EXPECT_TRUE(Shown("SaveAsTypeOutsideWorkFolder"));
+  EXPECT_EQ(Documents().size(), 1u);
+  EXPECT_EQ(WorkFiles(), (std::vector<std::string>{"cam.KORPart"}));
+  EXPECT_EQ(fs::path(_documents.back()->GetPhysicalPath()), Work() / "cam.KORPart");
+}
+
 TEST_F(SaveAsTypeDialogTest, ARefusalAfterThePdmTookTheNameOfADocumentItHeldDeletesNoObjectTheSaveDidNotMake) {
   ConnectModule();
   KORIDBItemInt_var part = PartInPdm("shaft.KORPart");
