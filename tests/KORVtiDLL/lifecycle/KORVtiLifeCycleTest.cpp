@@ -184,7 +184,7 @@ TEST_P(KORVtiLifeCycleRoadTest, AReleaseByAUserWithoutTheRightIsRefusedAndChange
   EXPECT_EQ(KORVtiVantorelCheckInRelease(product, nullptr, "RELEASE"), E_FAIL);
   EXPECT_EQ(States(), (std::vector<int>{1, 1, 1}));
   bool toldWhy = false;
-  for (const KORUIEntry& entry : KORUIJournal::Instance().EntriesFor("VantorelLifeCycle"))
+  for (const KORUIEntry& entry : KORUIJournal::Instance().EntriesFor("VantorelMessage"))
     toldWhy = toldWhy || entry.text.find("has no right to APPROVE") != std::string::npos;
   EXPECT_EQ(toldWhy, GetParam() == 1) << KORUIJournal::Instance().Print();
 }

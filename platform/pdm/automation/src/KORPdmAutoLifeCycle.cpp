@@ -13,19 +13,10 @@ namespace {
 
 namespace Id = KORVtDispId;
 
-constexpr const char* LifeCycleDialog = "VantorelLifeCycle";
+constexpr const char* kLifeCycleDialog = "VantorelLifeCycle";
+constexpr const char* kMessageBox = "VantorelMessage";
 
 bool Is(const std::string& operation, const char* name) { return operation == name; }
-
-// The PDM's life-cycle dialog: OK carries the operation out (also its default), anything else cancels it.
-bool ConfirmLifeCycle(const std::string& operation, const std::vector<KORPdmObjectRef>& refs) {
-  std::string content;
-  for (const auto& ref : refs) content += std::to_string(ref.classId) + "/" + std::to_string(ref.objectId) + " ";
-  KORPdmAutoDialogAnswer reply =
-      KORPdmAutoShowDialog(LifeCycleDialog, operation, std::to_string(refs.size()) + " object(s)", content, KORUIButtonOK);
-  KORPdmAutoRecordAnswer(LifeCycleDialog, reply, KORUIButtonName(reply.button));
-  return reply.button == KORUIButtonOK;
-}
 
 // The PDM's own message box, telling the user why it refused the operation.
 void TellRefusal(const std::string& operation, const std::string& why) {
@@ -33,13 +24,13 @@ void TellRefusal(const std::string& operation, const std::string& why) {
   KORUIEntry show;
   show.kind = KORUIKind::MessageBox;
   show.event = "show";
-  show.name = LifeCycleDialog;
+  show.name = kMessageBox;
   show.title = "Vantorel";
   show.text = operation + " refused: " + why;
   show.choices = {"OK"};
   journal.Record(show);
   bool scripted = false;
-  (void)journal.TakeAnswer(LifeCycleDialog, &scripted);
+  (void)journal.TakeAnswer(kMessageBox, &scripted);
 }
 
 // A sink refuses the start of an operation by answering 1 or failing.
@@ -132,6 +123,16 @@ KORPdmStatus Run(KORPdmLifeCycle& lifeCycle, const KORPdmSession& session, const
 
 }  // namespace
 
+// The PDM's life-cycle dialog: OK carries the operation out (also its default), anything else cancels it.
+bool KORPdmAutoConfirmLifeCycle(const std::string& operation, const std::vector<KORPdmObjectRef>& refs) {
+  std::string content;
+  for (const auto& ref : refs) content += std::to_string(ref.classId) + "/" + std::to_string(ref.objectId) + " ";
+  KORPdmAutoDialogAnswer reply =
+      KORPdmAutoShowDialog(kLifeCycleDialog, operation, std::to_string(refs.size()) + " object(s)", content, KORUIButtonOK);
+  KORPdmAutoRecordAnswer(kLifeCycleDialog, reply, KORUIButtonName(reply.button));
+  return reply.button == KORUIButtonOK;
+}
+
 KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t usid, const std::string& operation,
                                     const std::vector<KORPdmObjectRef>& refs, const KORPdmRecordList* parameters,
                                     KORPdmRecordList* results, bool showDialog, bool tree) {
@@ -139,7 +140,7 @@ KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t 
   const KORPdmOperationDef* def = session.Database().MetaInfo().OperationByName(operation);
   if (!def) return KORPdmStatus::Failure("no operation " + operation);
   if (refs.empty()) return KORPdmStatus::Failure("no object to " + operation);
-  if (showDialog && !ConfirmLifeCycle(operation, refs))
+  if (showDialog && !KORPdmAutoConfirmLifeCycle(operation, refs))
     return KORPdmStatus::Fail(KORPdmStatusCode::Cancelled, operation + " cancelled");
   // What is asked for must be allowed before the CAD side is told anything.
   for (const auto& ref : refs) {
