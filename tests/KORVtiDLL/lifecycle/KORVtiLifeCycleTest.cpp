@@ -2,11 +2,14 @@
 // PDM's dialog with the user interface, the operation on the object tree without it), refusals that change
 // nothing, revisions that are not the latest set aside, and the multiple operations into each item's folder.
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include <gtest/gtest.h>
 
+#include "KORIDBItem.h"
 #include "KORIDBItemInPDM.h"
+#include "KORVtiOperationAndOptionsManager.h"
 #include "KORIVtiEngineInt.h"
 #include "KORIVtiEngineManager.h"
 #include "KORSession.h"
@@ -22,6 +25,7 @@
 #include "KORTestEnv.h"
 #include "session/KORVtiBehaviorTables.h"
 #include "engine/CCADDllApp.h"
+#include "engine/KORVtiEventsSink.h"
 #include "lifecycle/KORVtiLifeCycleOperations.h"
 #include "lifecycle/KORVtiLifeCycleServices.h"
 #include "lifecycle/KORVtiMacroManagement.h"
@@ -46,6 +50,7 @@ class KORVtiLifeCycleTest : public KORVtiPdmTest {
   }
   void TearDown() override {
     _engine = nullptr;
+    KORVtiResetVtEventsSink();
     _documents.clear();
     KORVtiCADDllApp->ResetOnDisconnect();
     KORSession::End();
@@ -303,6 +308,41 @@ TEST(KORVtiPrepareCheckInOrReleaseGate, RunsFrom517ServicePack4AndOn) {
     SCOPED_TRACE(std::to_string(c.version) + " SP" + std::to_string(c.servicePack));
     EXPECT_EQ(KORVtiNeedsPrepareCheckInOrRelease(c.version, c.servicePack), c.runs);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A checked-out part changed in session and not saved: the PDM's start event saves it before the check in,
+// so the vault takes the change.
+TEST_F(KORVtiLifeCycleTest, ACheckInThroughThePdmsDialogSavesTheChangedDocumentFirst) {
+  ConnectModule();
+  ASSERT_EQ(KORVtiAdviseVtEvents(), S_OK);
+  KORDocumentRef document = Document("KORPart", "lever.KORPart");
+  KORIDBItemInt_var part = ItemOf(document);
+  ASSERT_EQ(VantorelSave(part, nullptr), S_OK);
+  ASSERT_EQ(KORVtiVantorelCheckInRelease(part, nullptr, "CHECKIN"), S_OK);
+  ASSERT_EQ(Engine()->LifeCycleCheckOut(part), S_OK);
+  ASSERT_EQ(Info(ObjectOf(part)).state, KORPdmState::CheckedOut);
+  ASSERT_EQ(document->GetRootProduct()->SetDescription("longer lever"), S_OK);
+  ASSERT_EQ(KORVtiVantorelCheckInRelease(part, nullptr, "CHECKIN"), S_OK) << KORUIJournal::Instance().Print();
+  const KORPdmObjectInfo info = Info(ObjectOf(part));
+  EXPECT_EQ(info.state, KORPdmState::CheckedIn);
+  std::ifstream vault(info.vaultFile);
+  const std::string content((std::istreambuf_iterator<char>(vault)), std::istreambuf_iterator<char>());
+  EXPECT_NE(content.find("longer lever"), std::string::npos) << "the vault holds the file saved at the start";
+}
+
+// A check in cancelled in the PDM's dialog changes nothing and switches the keep options off.
+TEST_F(KORVtiLifeCycleTest, ACancelledLifeCycleDialogChangesNothing) {
+  ConnectModule();
+  KORIDBItemInt_var product = SavedProduct();
+  KORVtiOperationAndOptionsManager::SetKeepCO(1);
+  Answer("VantorelLifeCycle", "Cancel");
+  EXPECT_EQ(KORVtiVantorelCheckInRelease(product, nullptr, "CHECKIN"), E_FAIL);
+  EXPECT_EQ(States(), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(KORVtiOperationAndOptionsManager::GetKeepCO(), 0);
 }
 
 }  // namespace
