@@ -346,3 +346,37 @@ TEST_F(KORVtiLifeCycleTest, ACancelledLifeCycleDialogChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A release of a checked-in product whose checked-out part has unsaved changes asks first; declined, nothing
+// is released (the unsaved part would otherwise be released as the PDM last saw it). Accepted, the part is
+// saved and everything is released.
+TEST_F(KORVtiLifeCycleTest, AReleaseOnModifiedDocumentsDeclinedReleasesNothing) {
+  ConnectModule();
+  KORDocumentRef plate = Document("KORPart", "plate.KORPart");
+  KORDocumentRef pin = Document("KORPart", "pin.KORPart");
+  KORDocumentRef hinge = Document("KORProduct", "hinge.KORProduct", {plate, pin});
+  KORIDBItemInt_var product = ItemOf(hinge);
+  ASSERT_EQ(VantorelSave(product, nullptr), S_OK);
+  ASSERT_EQ(KORVtiVantorelCheckInRelease(product, nullptr, "CHECKIN"), S_OK);
+  unsigned char tree = 0;
+  ASSERT_EQ(KORVtiVantorelCheckOutNewRelease(ItemOf(plate), "CHECKOUT", tree), S_OK);
+  for (const KORDocumentRef& document : {plate, pin, hinge}) KORIDBItemInPDM_var(document->GetObject())->ResetAll();
+  ASSERT_EQ(plate->GetRootProduct()->SetDescription("thicker plate"), S_OK);
+  KORVtiMacroManagement macro;
+  Answer("GlobalCheckOut", "No");
+  EXPECT_EQ(macro.Approve(product), E_ABORT);
+  EXPECT_EQ(Shown("GlobalCheckOut"), 1);
+  EXPECT_EQ(Info(ObjectOf(product)).state, KORPdmState::CheckedIn);
+  EXPECT_EQ(Info(ObjectOf(ItemOf(plate))).state, KORPdmState::CheckedOut);
+
+  Answer("GlobalCheckOut", "Yes");
+  EXPECT_EQ(macro.Approve(product), S_OK);
+  EXPECT_EQ(States(), (std::vector<int>{3, 3, 3}));
+  std::ifstream vault(Info(ObjectOf(ItemOf(plate))).vaultFile);
+  const std::string content((std::istreambuf_iterator<char>(vault)), std::istreambuf_iterator<char>());
+  EXPECT_NE(content.find("thicker plate"), std::string::npos) << "the part was saved before its release";
+}
+
+}  // namespace
