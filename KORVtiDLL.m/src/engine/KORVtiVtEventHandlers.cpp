@@ -6,6 +6,7 @@
 #include "KORSession.h"
 #include "KORVtiDocServices.h"
 #include "KORVtiTraces.h"
+#include "WinAutomationError.h"
 #include "engine/CCADDllApp.h"
 #include "KORVtiEnvVariableServices.h"
 #include "save/KORVtiSaveDocAndPointingDocs.h"
@@ -30,7 +31,13 @@ HRESULT KORVtiFindSessionItemOfObject(const std::vector<KORDocumentRef>& documen
 }
 
 HRESULT KORVtiVtEventOnStartLifeCycleOperation(const IVtObjects& objects, const IVtOperation& operation) {
-  const KORUnicodeString name = operation.GetName();
+  // An operation the module cannot read is none of those it has work for.
+  KORUnicodeString name;
+  try {
+    name = operation.GetName();
+  } catch (const KORAutomationError&) {
+    return S_OK;
+  }
   if (name != KORUnicodeString("CHECKIN") && name != KORUnicodeString("APPROVE")) return S_OK;
   KORSession* session = KORSession::GetPtrSession();
   if (!session) return S_OK;
