@@ -14,6 +14,7 @@
 #include "KORVtiRegistrationPass.h"
 #include "save/KORVtiSave.h"
 #include "save/KORVtiSaveAs.h"
+#include "save/KORVtiSaveAsType.h"
 #include "connection/KORVtiUIModeCheck.h"
 #include "connection/KORVtiUIModeUnCheck.h"
 
@@ -40,7 +41,8 @@ void RegisterKORVtiCommands(KORVtiRegistrationPass& pass) {
   // KORVtiReplaceSelectedRevision, KORVtiResetMeasureCmd, KORVtiRunScript01 to 10.
   pass.CreateByName("KORVtiSave", &fctCreateKORVtiSave);
   pass.CreateByName("KORVtiSaveAs", &fctCreateKORVtiSaveAs);
-  // KORVtiSaveAsType, KORVtiSaveProperties, KORVtiSwitchToDesignRepresentation, KORVtiSwitchToLightRepresentation,
+  pass.CreateByName("KORVtiSaveAsType", &fctCreateKORVtiSaveAsType);
+  // KORVtiSaveProperties, KORVtiSwitchToDesignRepresentation, KORVtiSwitchToLightRepresentation,
   // KORVtiSwitchToVantorel, KORVtiSynchronizeWIP.
   pass.CreateByName("KORVtiUIModeCheck", &fctCreateKORVtiUIModeCheck);
   pass.CreateByName("KORVtiUIModeUnCheck", &fctCreateKORVtiUIModeUnCheck);

@@ -313,13 +313,11 @@ class IVtSessionUtil : public IVtDispatch {
     return Status(Call(KORVtDispId::SessionUtil::ExecuteOperationOnObjectTree, Arg(operation), objects.AsArgument(),
                        Arg(targetFolder)));
   }
-  // The operation on the object and, with `tree` set, every document below it. Of the two lists, the one
-  // with a row holds the parameters ("CopyFile": the target DIRECTORY, or CAD_REF_DIRECTORY); the other,
-  // when given, gets one row per object treated (CLASS_ID, OBJECT_ID, FILE_NAME: the path of its file).
-  // A life-cycle operation ("CHECKIN", "APPROVE", "CHECKOUT", "NEWRELEASE") runs without dialog on the object
-  // and, with `tree`, on the documents below it in a state it starts from; the parameters' DIRECTORY is where
-  // a check out or new release puts the files. 0 done, else the PDM's refusal (which changes nothing) or
-  // failure.
+  // The operation on the object and, with `tree` set, every document below it (a life-cycle operation: those
+  // in a state it starts from), without dialog; 0 done, else the PDM's refusal or failure (nothing changed by
+  // a refusal). Of the two lists, the one with a row holds the parameters ("CopyFile": the target DIRECTORY,
+  // or CAD_REF_DIRECTORY; a check out or new release: DIRECTORY); the other, when given, gets one row per
+  // object a copy treated (CLASS_ID, OBJECT_ID, FILE_NAME: the path of its file).
   short ExecuteOperationOnObjectTree(const IVtObject& object, const IVtOperation& operation, bool tree,
                                      const IVtRecordList& first, const IVtRecordList& second) const;
   // The operation on the tree of each object of the collection: row i of `trees` (CLASS_ID, OBJECT_ID,

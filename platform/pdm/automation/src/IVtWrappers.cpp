@@ -132,3 +132,4 @@ bool IVtSessionUtil::OperationAllowedOnObject(const IVtObject& object, const IVt
   return Long(Call(KORVtDispId::SessionUtil::OperationAllowedOnObject, object.AsArgument(), operation.AsArgument(),
                    SHORT(mode))) != 0;
 }
+

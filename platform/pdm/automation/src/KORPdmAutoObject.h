@@ -270,8 +270,8 @@ std::vector<KORPdmObjectRef> KORPdmAutoObjectsArg(const KORPdmAutoStateHandle& s
 // The object of an object argument of this client; DISP_E_TYPEMISMATCH for anything else.
 KORPdmObjectRef KORPdmAutoObjectArg(const KORPdmAutoStateHandle& state, const KORDispatchArgs& args, std::size_t i);
 
-// The PDM's life-cycle dialog ("VantorelLifeCycle") on the objects: true when OK carries the operation out
-// (also its default), false when the user cancels it.
+// The PDM's life-cycle dialog for the operation on the objects: OK carries it out (also its default), anything
+// else cancels it.
 bool KORPdmAutoConfirmLifeCycle(const std::string& operation, const std::vector<KORPdmObjectRef>& refs);
 // A life-cycle operation ("CHECKIN", "APPROVE", "CHECKOUT", "NEWRELEASE") on the objects, and with `tree` on
 // the objects below them that are in a state it starts from: the PDM's life-cycle dialog when `showDialog`

@@ -196,9 +196,9 @@ class SessionUtil final : public KORPdmAutoObject {
   }
   // (operation name, objects record list, target folder): runs the operation on every object of the list
   // (CLASS_ID, OBJECT_ID per row); "CopyFile" writes each row's resulting FILE_NAME.
-  // (object, operation, tree flag, list, list): runs the operation on the object and, with the flag, on every
-  // document below it; of the two lists the one with a row holds the parameters, the other gets the results.
-  // Advised sinks hear BeforeRun first, with the session, the objects and the tasks (the files the operation
+  // (object, operation, tree flag, list, list): "CopyFile" copies the object's file and, with the flag, those
+  // of every document below it (of the two lists the one with a row holds the parameters, the other gets the
+  // results); a life-cycle operation runs without dialog. Advised sinks hear BeforeRun first, with the session, the objects and the tasks (the files the operation
   // touches).
   KORPdmStatus ExecuteOperationOnObjectTree(const KORDispatchArgs& args) {
     if (args[0].Type() == VT_DISPATCH)
