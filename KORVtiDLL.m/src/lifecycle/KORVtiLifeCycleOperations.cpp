@@ -97,7 +97,7 @@ bool AcceptPointedByWarning(const KORDocumentRef& document, bool newRelease) {
   for (const KORDocumentRef& listed : pointing) {
     if (listed == document) continue;
     KORUnicodeString path, directory, name;
-    if (FAILED(KORVtjGetPhysicalPath(listed, path)) || !KORSplitPath(path, directory, name) || name.IsEmpty())
+    if (FAILED(KORVtjGetPhysicalPath(listed, path)) || KORSplitPath(path, directory, name) != 0 || name.IsEmpty())
       name = "---";
     names += name + "\n";
   }

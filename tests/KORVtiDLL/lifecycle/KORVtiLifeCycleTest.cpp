@@ -380,3 +380,35 @@ TEST_F(KORVtiLifeCycleTest, AReleaseOnModifiedDocumentsDeclinedReleasesNothing) 
 }
 
 }  // namespace
+
+namespace {
+
+// A part used by a released product that a checked-out assembly uses: the warning before its check out names
+// the released product (which will not follow the part), not the assembly; declined, nothing is checked out.
+TEST_F(KORVtiLifeCycleTest, TheCheckOutWarningNamesTheReleasedDocumentsBetweenThePartAndAnEditableOne) {
+  KORTestEnv warning("KORVTI_CHECK_OUT_WARNING_MESSAGE", "1");
+  ConnectModule();
+  KORDocumentRef shaft = Document("KORPart", "shaft.KORPart");
+  KORDocumentRef drive = Document("KORProduct", "drive.KORProduct", {shaft});
+  KORDocumentRef machine = Document("KORProduct", "machine.KORProduct", {drive});
+  ASSERT_EQ(VantorelSave(ItemOf(machine), nullptr), S_OK);
+  ToState(ObjectOf(ItemOf(shaft)), KORPdmState::CheckedIn);
+  ToState(ObjectOf(ItemOf(drive)), KORPdmState::Released);
+  for (const KORDocumentRef& document : {shaft, drive, machine}) KORIDBItemInPDM_var(document->GetObject())->ResetAll();
+
+  std::vector<KORDocumentRef> between, visited;
+  ASSERT_EQ(KORVtiGetPointedByDocuments(shaft, between, visited), S_OK);
+  EXPECT_EQ(between, (std::vector<KORDocumentRef>{drive}));
+
+  // The panel offers OK only; closing it declines.
+  Answer("CheckOutWarning", "Close");
+  unsigned char tree = 0;
+  EXPECT_EQ(KORVtiVantorelCheckOutNewRelease(ItemOf(shaft), "CHECKOUT", tree), E_FAIL);
+  const auto shown = KORUIJournal::Instance().EntriesFor("CheckOutWarning");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_NE(shown.front().text.find("drive.KORProduct"), std::string::npos) << shown.front().text;
+  EXPECT_EQ(shown.front().text.find("machine.KORProduct"), std::string::npos) << shown.front().text;
+  EXPECT_EQ(Info(ObjectOf(ItemOf(shaft))).state, KORPdmState::CheckedIn);
+}
+
+}  // namespace
