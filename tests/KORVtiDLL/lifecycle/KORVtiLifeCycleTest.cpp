@@ -412,3 +412,32 @@ TEST_F(KORVtiLifeCycleTest, TheCheckOutWarningNamesTheReleasedDocumentsBetweenTh
 }
 
 }  // namespace
+
+namespace {
+
+struct TreeCase {
+  const char* label;
+  bool extended;
+  std::vector<int> states;  // product, then its parts
+};
+
+class KORVtiLifeCycleTreeTest : public KORVtiLifeCycleTest, public ::testing::WithParamInterface<TreeCase> {};
+
+// Without user interface the engine's extended check out asks the PDM for the whole tree, the plain one for
+// the product alone.
+TEST_P(KORVtiLifeCycleTreeTest, TheExtendedCheckOutTakesTheTreeAlong) {
+  ConnectModule();
+  KORIDBItemInt_var product = SavedProduct();
+  ASSERT_EQ(KORVtiVantorelCheckInRelease(product, nullptr, "CHECKIN"), S_OK);
+  KORVtiSetUI(0);
+  EXPECT_EQ(GetParam().extended ? Engine()->LifeCycleCheckOutEx(product) : Engine()->LifeCycleCheckOut(product), S_OK);
+  std::vector<int> states{Info(ObjectOf(product)).state};
+  for (const KORDocumentRef& part : {_documents[0], _documents[1]}) states.push_back(Info(ObjectOf(ItemOf(part))).state);
+  EXPECT_EQ(states, GetParam().states);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, KORVtiLifeCycleTreeTest,
+                         ::testing::Values(TreeCase{"Plain", false, {2, 1, 1}}, TreeCase{"Extended", true, {2, 2, 2}}),
+                         [](const ::testing::TestParamInfo<TreeCase>& info) { return std::string(info.param.label); });
+
+}  // namespace
