@@ -441,3 +441,34 @@ INSTANTIATE_TEST_SUITE_P(Forms, KORVtiLifeCycleTreeTest,
                          [](const ::testing::TestParamInfo<TreeCase>& info) { return std::string(info.param.label); });
 
 }  // namespace
+
+namespace {
+
+// With the light life-cycle screen preferred, a multiple new release runs in the PDM's life-cycle view
+// instead of its dialog: each released part gets its next revision, checked out, in its own folder.
+TEST_F(KORVtiLifeCycleTest, AMultipleNewReleaseOnTheLightScreenRunsInTheLifeCycleView) {
+  ConnectModule();
+  ASSERT_TRUE(CoreSession().Config().SetValue("$User\\Life Cycle SetUp\\UseLightLifeCycleScreen", "NO").IsOk());
+  KORListValKORBaseUnknown_var items;
+  std::vector<KORPdmObjectRef> released;
+  for (const char* name : {"cam.KORPart", "follower.KORPart"}) {
+    KORIDBItemInt_var item = ItemOf(Document("KORPart", name));
+    ASSERT_EQ(VantorelSave(item, nullptr), S_OK);
+    released.push_back(ObjectOf(item));
+    ToState(released.back(), KORPdmState::Released);
+    items.Append(KORBaseUnknown_var(item.get()));
+  }
+  EXPECT_EQ(KORVtiVantorelMultipleCheckOutNewRelease(items, "NEWRELEASE", 1), S_OK);
+  EXPECT_EQ(Shown("VantorelLifeCycle"), 0) << "the light screen shows no dialog";
+  for (KORPdmObjectRef ref : released) {
+    KORPdmObjectRef latest;
+    ASSERT_TRUE(CoreSession().ObjectStore().LastRevision(ref, latest));
+    EXPECT_NE(latest, ref);
+    const KORPdmObjectInfo info = Info(latest);
+    EXPECT_EQ(info.state, KORPdmState::CheckedOut);
+    EXPECT_EQ(info.revision, "B");
+    EXPECT_EQ(Info(ref).state, KORPdmState::Released);
+  }
+}
+
+}  // namespace
