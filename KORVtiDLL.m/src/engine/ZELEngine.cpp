@@ -1,6 +1,13 @@
 // ZELEngine: the engine the host's integration layer drives (connect, disconnect, the user-interface mode,
 // the refresh of PDM information), and its creator.
 #include "ZELEngine.h"
+#include <algorithm>
+#include "save/KORVtiSaveManager.h"
+#include "items/KOREZELVtiDBItem.h"
+#include "KORVtiEnvVariableServices.h"
+#include "KORPath.h"
+#include "KORDocumentServices.h"
+#include "KORIDBChildrenInt.h"
 
 #include "KORIVtiProvider.h"
 
@@ -174,9 +181,70 @@ HRESULT ZELEngine::LifeCycleCheckIn(KORIDBItemInt_var item, KORIProgressTaskUI* 
   return RunLifeCycle("Check In", true, [&] { return KORVtiVantorelCheckInRelease(item, progress, "CHECKIN"); });
 }
 
+namespace {
+
+// Opens the documents of the item's tree that are only described, not loaded, so that the release maps the
+// new revision into each of them; each item once. The first document that cannot be opened stops the walk.
+HRESULT LoadDocumentsForRelease(const KORIDBItemInt_var& item, std::vector<KORBaseUnknown*>& visited) {
+  if (!item) return E_FAIL;
+  if (std::find(visited.begin(), visited.end(), item.get()) != visited.end()) return S_OK;
+  visited.push_back(item.get());
+  KORIDBChildrenInt_var children;
+  if (FAILED(item->GetChildren(children))) return E_FAIL;
+  int count = 0;
+  if (!children) return S_OK;
+  if (FAILED(children->GetCount(count))) return E_FAIL;
+  HRESULT result = S_OK;
+  for (int i = 1; i <= count; ++i) {
+    KORIDBItemInt_var child;
+    if (FAILED(children->GetChild(i, child)) || !child) continue;
+    KORUnicodeString type;
+    child->GetFileType(type);
+    KORDocumentRef loaded;
+    if (KORDocumentServices::IsKnownAsAPersistentType(type.ToUTF8()) >= 0 &&
+        KORVtiIsItemOfHostType(child, "KORxPDMInternalDescriptor") &&
+        (FAILED(child->GetDocument(loaded)) || !loaded)) {
+      KORUnicodeString path;
+      child->GetFilePath(path);
+      KOROpenBracket bracket;
+      KORDocumentRef opened;
+      if (FAILED(KORDocumentServices::Open(path.ToUTF8(), opened, 0)) || !opened) {
+        KORUnicodeString directory, name;
+        KORSplitPath(path, directory, name);
+        AddErrorToReport("LoadingOfDocumentFailed", "KORVantorelIntegration.KORNls", name);
+        return E_FAIL;
+      }
+    }
+  }
+  for (int i = 1; i <= count; ++i) {
+    KORIDBItemInt_var child;
+    if (FAILED(children->GetChild(i, child)) || !child) continue;
+    result = LoadDocumentsForRelease(child, visited);
+    if (FAILED(result)) return result;
+  }
+  return result;
+}
+
+}  // namespace
+
 HRESULT ZELEngine::LifeCycleRelease(KORIDBItemInt_var item, KORIProgressTaskUI* progress) {
   KORVtiPerfoInstance probe("ZELEngine", "LifeCycleRelease");
   ClearChildrenLoadMode childrenLoad;
+  if (KORVtiEnvVariableServices::LoadDocumentsForRevMapping()) {
+    KOREDBItemIntAdapter::SetChildrenLoadMode(1);
+    KOREZELVtiDBItem::SetAttributeCacheMode(1);
+    std::vector<KORBaseUnknown*> visited;
+    HRESULT loaded = E_FAIL;
+    try {
+      loaded = LoadDocumentsForRelease(item, visited);
+    } catch (const KORAutomationError&) {
+      ReportFatalException("Release");
+      loaded = E_FAIL;
+    }
+    KOREDBItemIntAdapter::SetChildrenLoadMode(0);
+    KOREZELVtiDBItem::SetAttributeCacheMode(0);
+    if (FAILED(loaded)) return loaded;
+  }
   return RunLifeCycle("Release", true, [&] { return KORVtiVantorelCheckInRelease(item, progress, "RELEASE"); });
 }
 

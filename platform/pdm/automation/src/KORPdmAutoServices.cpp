@@ -361,16 +361,16 @@ class SessionUtil final : public KORPdmAutoObject {
     KORDispatchDriver operation(args.Dispatch(i));
     return KORPdmAutoNarrow(operation.GetProperty(KORVtDispId::Operation::Name).ToString());
   }
-  // (object, operation, tree flag, parameters, parameters): a life-cycle operation on the object, and with the
-  // flag on the objects below it, without dialog; the first parameter list's DIRECTORY, when given, is where
-  // a check out or new release puts the files.
+  // (object, operation, tree flag, list, list): a life-cycle operation on the object, and with the flag on the
+  // objects below it, without dialog; the DIRECTORY of the list with a row, when given, is where a check out
+  // or new release puts the files.
   KORPdmStatus ExecuteOperationOnObject(const KORDispatchArgs& args) {
     const KORPdmObjectRef ref = KORPdmAutoObjectArg(State(), args, 0);
     const std::string operation = OperationName(args, 1);
     const bool tree = args.size() > 2 && !args.IsMissing(2) && args.Bool(2);
-    const KORPdmRecordList* parameters = nullptr;
-    if (args.size() > 3 && !args.IsMissing(3) && args[3].Type() == VT_DISPATCH && args.Dispatch(3))
-      parameters = KORPdmAutoRecordListOf(args.Dispatch(3).Get());
+    KORPdmRecordList* first = OptionalListArg(args, 3);
+    KORPdmRecordList* second = OptionalListArg(args, 4);
+    const KORPdmRecordList* parameters = first && first->RecordCount() > 0 ? first : second;
     if (operation != "CHECKIN" && operation != "APPROVE" && operation != "CHECKOUT" && operation != "NEWRELEASE")
       return KORPdmStatus::Failure("the operation " + operation + " cannot run on an object tree");
     return KORPdmAutoRunLifeCycle(State(), _usid, operation, {ref}, parameters, nullptr, false, tree);
