@@ -36,6 +36,7 @@
 #include "KORPdmStates.h"
 #include "display/KORVtiMasks.h"
 #include "session/KORVantorelServices.h"
+#include "session/KORVtiCopyFile.h"
 #include "session/VTCOMUtil.h"
 #include "WinAutomationError.h"
 
@@ -282,13 +283,52 @@ HRESULT ZELEngine::GetItemClassID(KORIDBItemInt_var item, int16_t& classId) {
   return identity ? identity->GetClassID(classId) : E_FAIL;
 }
 
-HRESULT ZELEngine::CopyAndOpenObject(int32_t, int16_t, KORIDBItemInt_var& item) {
-  item = nullptr;
-  return E_NOTIMPL;
+namespace {
+
+// The object's file in the work folder: copied from the vault when it lies there, else where it lies; empty
+// when the copy failed, so that no file left there before is taken for it.
+KORUnicodeString CopiedFile(int32_t objectId, int16_t classId) {
+  const long object = objectId;
+  const short vtClass = classId;
+  KORUnicodeString path;
+  if (FAILED(KORVtiCopyFile(object, vtClass, path, 0, 0))) return KORUnicodeString();
+  return path;
 }
-HRESULT ZELEngine::CopyObjectFile(int32_t, int16_t, KORIDBItemInt_var& item) {
+
+}  // namespace
+
+HRESULT ZELEngine::CopyAndOpenObject(int32_t objectId, int16_t classId, KORIDBItemInt_var& item) {
   item = nullptr;
-  return E_NOTIMPL;
+  try {
+    const KORUnicodeString path = CopiedFile(objectId, classId);
+    if (path.IsEmpty()) return E_FAIL;
+    KORDocumentRef document;
+    if (FAILED(KORVtiOpenEditor(path, document, KORUnicodeString())) || !document) return E_FAIL;
+    KORIDBItemInt_var opened;
+    if (FAILED(GetVtiDBItemIntFromKORUnicodeString(KORUnicodeString::FromUTF8(document->GetPhysicalPath()), opened)) ||
+        !opened)
+      return E_FAIL;
+    item = opened;
+    return S_OK;
+  } catch (const KORAutomationError&) {
+    ReportFatalException("Copy And Open");
+    return E_FAIL;
+  }
+}
+
+HRESULT ZELEngine::CopyObjectFile(int32_t objectId, int16_t classId, KORIDBItemInt_var& item) {
+  item = nullptr;
+  try {
+    const KORUnicodeString path = CopiedFile(objectId, classId);
+    if (path.IsEmpty()) return E_FAIL;
+    KORIDBItemInt_var copied;
+    const HRESULT hr = GetVtiDBItemIntFromKORUnicodeString(path, copied);
+    if (SUCCEEDED(hr)) item = copied;
+    return hr;
+  } catch (const KORAutomationError&) {
+    ReportFatalException("Copy File");
+    return E_FAIL;
+  }
 }
 
 int32_t ZELEngine::GetUIMode() { return UIMode(); }
