@@ -499,6 +499,17 @@ KORPdmStatus KORPdmObjectStore::LocalFile(const std::string& path, KORPdmObjectR
   return KORPdmStatus::Ok();
 }
 
+KORPdmStatus KORPdmObjectStore::RecordLocalFile(const std::string& path, KORPdmObjectRef ref) {
+  if (auto status = _faults.Enter("UpdateFileCatalog"); !status) return status;
+  KORPdmSql::Connection& db = _database.Handle();
+  KORPdmObjectInfo info;
+  if (auto status = KORPdmObjectRows::Load(db, _database.MetaInfo(), ref, info); !status) return status;
+  Savepoint transaction(db);
+  KORPdmObjectRows::RecordLocalFile(db, path, ref.objectId, info.fileVersion);
+  transaction.Commit();
+  return KORPdmStatus::Ok();
+}
+
 KORPdmStatus KORPdmObjectStore::ClassReferenceList(int16_t classId, int16_t projectionId,
                                                    std::vector<KORPdmClassReference>& out) const {
   KORPdmDatabase::Reading reading(_database);

@@ -99,10 +99,12 @@ class GUIStore final : public KORPdmAutoObject {
     Register(this, {
         {kCall, u"MultipleCheckOut", Id::GUIStore::MultipleCheckOut, 1, 4, &GUIStore::MultipleCheckOut},
         {kCall, u"MultipleNewRelease", Id::GUIStore::MultipleNewRelease, 1, 4, &GUIStore::MultipleNewRelease},
+        {kCall, u"NewOpenDialog", Id::GUIStore::NewOpenDialog, 0, 0, &GUIStore::NewOpenDialog},
     });
   }
 
  private:
+  KORVariant NewOpenDialog(const KORDispatchArgs&) { return KORPdmAutoObjectAnswer(KORPdmMakeOpenDialog(State(), _usid)); }
   // (objects, parameters, results, show dialog).
   KORPdmStatus MultipleCheckOut(const KORDispatchArgs& args) { return Run("CHECKOUT", args); }
   KORPdmStatus MultipleNewRelease(const KORDispatchArgs& args) { return Run("NEWRELEASE", args); }

@@ -253,6 +253,9 @@ KORComPtr<IDispatch> KORPdmMakeSessionUtil(const KORPdmAutoStateHandle& state, i
 KORComPtr<IDispatch> KORPdmMakeClientContextService(const KORPdmAutoStateHandle& state, int32_t usid);
 KORComPtr<IDispatch> KORPdmMakeVaults(const KORPdmAutoStateHandle& state, int32_t usid);
 KORComPtr<IDispatch> KORPdmMakeGUIServices(const KORPdmAutoStateHandle& state, int32_t usid);
+KORComPtr<IDispatch> KORPdmMakeOpenDialog(const KORPdmAutoStateHandle& state, int32_t usid);
+// An empty collection of class ids.
+KORComPtr<IDispatch> KORPdmMakeClasses(const KORPdmAutoStateHandle& state);
 
 // View windows: a new one of the session, shown on the client's UI thread; and closing all of a session's, as
 // the session's end does.
