@@ -5,6 +5,7 @@
 #include "connection/KORVtiBatchModeUncheck.h"
 #include "connection/KORVtiConnect.h"
 #include "connection/KORVtiDisconnect.h"
+#include "open/KORVtiDocumentSelector.h"
 #include "screens/KORVtiMapTextValue.h"
 #include "base/KORVtiProgressTask.h"
 #include "KORVtiRegistrationPass.h"
@@ -39,8 +40,13 @@ void RegisterKORVtiCommands(KORVtiRegistrationPass& pass) {
   pass.CreateByName("KORVtiUIModeUnCheck", &fctCreateKORVtiUIModeUnCheck);
   // KORVtiWhereUsed, KORVtiXMLReportCmd.
 
-  // Here come, once written: the object adapters KORVtiBlockedDocChooser and KORVtiBlockedDocChooserFind, then
-  // the pairs of KORVtiDocumentSelector and KORVtiDocumentSelectorFind.
+  pass.Pair(KORVtiBlockedDocChooser::MetaObject(), KORIFmuBlockedDocChooser::MetaObject(),
+            &CreateBOAKORIFmuBlockedDocChooserKORVtiBlockedDocChooser);
+  // Here comes, once written: the object adapter of KORVtiBlockedDocChooserFind.
+  pass.Pair(KORVtiDocumentSelector::MetaObject(), KORIFmuDocumentSelector::MetaObject(),
+            &CreateBOAKORIFmuDocumentSelectorKORVtiDocumentSelector);
+  pass.Pair(KORVtiDocumentSelector::MetaObject(), KORIFmuDocEnv::MetaObject(), &CreateTIEKORIFmuDocEnvKORVtiDocumentSelector);
+  // Here come, once written: the pairs of KORVtiDocumentSelectorFind.
   pass.Pair(KORVtiProgressTask::MetaObject(), KORIProgressTask::MetaObject(),
             &CreateTIEKORIProgressTaskKORVtiProgressTask);
   // Here come, once written: KORVtiScriptsSettings and KORVtiScriptsSettingsFactory.
