@@ -1,13 +1,15 @@
 // The PDM's open dialog, made by the GUI store: the caller gives it a caption, the classes it offers, the
 // state of its controls and a preselected main-class object; ShowModal lists the latest revisions of the
 // offered classes' objects in the journal's window "VantorelOpenDialog" and takes the person's choice there
-// (select Objects [lines], check or uncheck a visible, enabled control, then OK or Cancel, Cancel by
-// default). And the class-id collection the dialog is given its classes in.
+// (select Objects [lines] or type Name "file name", check or uncheck a visible, enabled control, then OK or
+// Cancel, Cancel by default). And the class-id collection the dialog is given its classes in.
 #include "KORPdmAutoDialog.h"
 #include "KORPdmAutoObject.h"
 #include "KORVtDispIds.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 #include <map>
 
 namespace {
@@ -16,6 +18,7 @@ namespace Id = KORVtDispId;
 
 constexpr const char* OpenDialogWindow = "VantorelOpenDialog";
 constexpr const char* ObjectsControl = "Objects";
+constexpr const char* NameControl = "Name";
 
 class Classes final : public KORPdmAutoObject {
  public:
@@ -47,6 +50,12 @@ class Classes final : public KORPdmAutoObject {
     return KORVariant(LONG(at == ids.end() ? -1 : at - ids.begin()));
   }
 };
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
 
 struct ControlState {
   bool visible = true;
@@ -214,6 +223,15 @@ class OpenDialog final : public KORPdmAutoObject {
             const KORPdmObjectRef ref = offered[size_t(line - 1)].ref;
             if (std::find(chosen.begin(), chosen.end(), ref) == chosen.end()) chosen.push_back(ref);
           }
+        } else if (step.kind == KORUIStep::Kind::Type && step.control == NameControl) {
+          // A name typed in the dialog's search field chooses the offered objects of that file name.
+          bool any = false;
+          for (const KORPdmObjectInfo& info : offered)
+            if (SameName(info.fileName, step.text) || SameName(info.cadRefFileName, step.text)) {
+              if (std::find(chosen.begin(), chosen.end(), info.ref) == chosen.end()) chosen.push_back(info.ref);
+              any = true;
+            }
+          if (!any) refused = "no object named " + step.text;
         } else if (step.kind == KORUIStep::Kind::Check) {
           auto control = _controls->find(step.control);
           if (control == _controls->end() || !control->second.visible || !control->second.enabled)
