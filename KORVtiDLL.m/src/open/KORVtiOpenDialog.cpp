@@ -96,6 +96,19 @@ HRESULT S_OpenDialog(const KORUnicodeString& caption, const KORListValKORUnicode
         box.SetChecked(false);
     }
 
+    // The current project is preselected, so that the user sees the documents filed under it first.
+    long projectId = -1;
+    short projectClass = -1;
+    if (VtCADInterface->GetProject(projectId, projectClass) != 0) projectId = projectClass = -1;
+    if (projectId > 0 && projectClass > 0) {
+      IVtObject project;
+      if (AttachVtObject(project, projectClass) == 0) {
+        project.SetObjectId(projectId);
+        project.Retrieve();
+        dialog.SetSelectedMainClassObject(project);
+      }
+    }
+
     IVtSession session = VtCADInterface->GetSession();
     IVtMetaInfo meta = session ? session.GetMetaInfo() : IVtMetaInfo();
     IVtClassList classes = meta ? meta.NewVtClasses() : IVtClassList();
@@ -118,6 +131,15 @@ HRESULT S_OpenDialog(const KORUnicodeString& caption, const KORListValKORUnicode
       }
       if (!chosen || chosen.GetCount() == 0) return S_OK;
       objects = chosen;
+    }
+    // The project the user picked in the dialog becomes current, whatever was current before; with none
+    // picked the earlier one stays. A replayed choice leaves the project as it was.
+    if (mode == KORVtiRecordOff) {
+      IVtObject picked = dialog.GetSelectedMainClassObject();
+      const long pickedId = picked ? picked.GetObjectId() : -1;
+      const short pickedClass = picked ? picked.GetClassId() : short(-1);
+      if (pickedId > 0 && pickedClass > 0 && (pickedId != projectId || pickedClass != projectClass))
+        VtCADInterface->SetProjectById(pickedId, pickedClass);
     }
     lightWeight = Checked(controls, "chkUseLightWeightMode") ? 1 : 0;
     openForEdit = offerOpenForEdit == 1 && Checked(controls, "chkOpenForEdit") ? 1 : 0;

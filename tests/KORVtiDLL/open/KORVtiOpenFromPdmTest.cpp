@@ -370,4 +370,44 @@ TEST_F(KORVtiOpenFromPdmTest, ThePreviewFollowsTheUsersSetting) {
   }
 }
 
+// The project picked in the dialog becomes current whatever was current before, and the current one is
+// preselected; a dialog where none is picked leaves it.
+TEST_F(KORVtiOpenFromPdmTest, TheProjectPickedInTheDialogBecomesCurrent) {
+  ConnectThroughEngine();
+  Authored("KORPart", "Plate.KORPart", 1);
+  KORPdmRecord record;
+  ASSERT_TRUE(record.SetValue("RQX_NAME", KORPdmValue("Hinges")).IsOk());
+  KORPdmObjectRef hinges;
+  ASSERT_TRUE(CoreSession().ObjectStore().CreateObject(C::Project, record, hinges).IsOk());
+  auto current = [] {
+    long objectId = -1;
+    short classId = -1;
+    EXPECT_EQ(VtCADInterface->GetProject(objectId, classId), 0);
+    return KORPdmObjectRef{classId, static_cast<int32_t>(objectId)};
+  };
+  auto open = [](const KORUIAnswer& answer) {
+    KORUIJournal::Instance().QueueAnswer("VantorelOpenDialog", answer);
+    KORListValKORUnicodeString paths;
+    KORRawCollint readOnly;
+    EXPECT_EQ(VantorelOpenDialog("Open", {}, 0, paths, readOnly), S_OK);
+    EXPECT_EQ(paths.Size(), 1);
+  };
+  ASSERT_EQ(current().objectId, 0) << "no project at first";
+  // The lines of the projects: the installation's "Templates", then "Hinges".
+  open(KORUIAnswer::Button(KORUIButtonOK).Select("Projects", {1}).Type("Name", "Plate.KORPart"));
+  const KORPdmObjectRef templates = current();
+  EXPECT_GT(templates.objectId, 0);
+  EXPECT_NE(templates.objectId, hinges.objectId);
+
+  open(KORUIAnswer::Button(KORUIButtonOK).Select("Projects", {2}).Type("Name", "Plate.KORPart"));
+  EXPECT_EQ(current(), hinges) << "the user's pick replaces a valid earlier project";
+
+  KORUIJournal::Instance().ClearEntries();
+  open(KORUIAnswer::Button(KORUIButtonOK).Type("Name", "Plate.KORPart"));
+  EXPECT_EQ(current(), hinges) << "nothing picked: the project stays";
+  const auto shown = KORUIJournal::Instance().EntriesFor("VantorelOpenDialog");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_NE(shown.front().content.find("Hinges (selected)"), std::string::npos) << "the current project preselected";
+}
+
 }  // namespace

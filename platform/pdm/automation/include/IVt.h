@@ -896,6 +896,11 @@ class IVtCADInterface : public IVtDispatch {
   IVtIntegrationGUIStore GetIntegrationGUIStore() const {
     return Bind<IVtIntegrationGUIStore>(Get(KORVtDispId::CADInterface::IntegrationGUIStore));
   }
+  // The current project the integration files documents under (0 and 0 when none).
+  short GetProject(long& objectId, short& classId) const;
+  short SetProjectById(long objectId, short classId) const {
+    return Status(Call(KORVtDispId::CADInterface::SetProjectById, LONG(objectId), SHORT(classId)));
+  }
   void SetMainWindowHandle(HWND window, bool useMainWindow) const {
     Call(KORVtDispId::CADInterface::SetMainWindowHandle, KORVariant(static_cast<double>(reinterpret_cast<std::intptr_t>(window))),
          useMainWindow);

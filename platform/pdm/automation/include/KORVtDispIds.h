@@ -103,6 +103,8 @@ inline constexpr DISPID EndSaveOperation = 37;
 inline constexpr DISPID DefaultWorkFolder = 48;
 inline constexpr DISPID TemporaryFolder = 49;
 inline constexpr DISPID CheckOutForEdit = 50;
+inline constexpr DISPID GetProject = 55;
+inline constexpr DISPID SetProjectById = 56;
 }  // namespace CADInterface
 
 // The CAD-events outgoing interface: every argument is an object reference.

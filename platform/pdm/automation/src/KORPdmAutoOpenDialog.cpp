@@ -1,8 +1,8 @@
 // The PDM's open dialog, made by the GUI store: the caller gives it a caption, the classes it offers, the
 // state of its controls and a preselected main-class object; ShowModal lists the latest revisions of the
 // offered classes' objects in the journal's window "VantorelOpenDialog" and takes the person's choice there
-// (select Objects [lines] or type Name "file name", check or uncheck a visible, enabled control, then OK or
-// Cancel, Cancel by default). And the class-id collection the dialog is given its classes in.
+// (select Objects [lines] or type Name "file name", select Projects [line] for the main-class object, check
+// or uncheck a visible, enabled control, then OK or Cancel, Cancel by default). And the class-id collection the dialog is given its classes in.
 #include "KORPdmAutoDialog.h"
 #include "KORPdmAutoObject.h"
 #include "KORVtDispIds.h"
@@ -19,6 +19,7 @@ namespace Id = KORVtDispId;
 constexpr const char* OpenDialogWindow = "VantorelOpenDialog";
 constexpr const char* ObjectsControl = "Objects";
 constexpr const char* NameControl = "Name";
+constexpr const char* ProjectsControl = "Projects";
 
 class Classes final : public KORPdmAutoObject {
  public:
@@ -193,11 +194,32 @@ class OpenDialog final : public KORPdmAutoObject {
     return offered;
   }
 
+  // The objects of the database's main class (the projects), each with its name.
+  std::vector<std::pair<KORPdmObjectRef, std::string>> Projects() const {
+    KORPdmSession& session = State()->Session(_usid);
+    const int16_t mainClass = session.Database().MetaInfo().mainClassId;
+    std::vector<KORPdmObjectInfo> all;
+    std::vector<std::pair<KORPdmObjectRef, std::string>> projects;
+    if (auto status = session.ObjectStore().ListObjects(all); !status) throw KORPdmError(status.Message());
+    for (const auto& info : all) {
+      if (info.ref.classId != mainClass || !info.IsLatest()) continue;
+      KORPdmRecord names;
+      (void)session.ObjectStore().GetAttributes(info.ref, {"RQX_NAME"}, names);
+      projects.emplace_back(info.ref, names.GetValue("RQX_NAME").AsString());
+    }
+    return projects;
+  }
+
   KORVariant ShowModal(const KORDispatchArgs&) {
     _selected.clear();
     _modalResult = 2;
     const std::vector<KORPdmObjectInfo> offered = Offered();
+    const auto projects = Projects();
+    std::optional<KORPdmObjectRef> mainObject = _mainObject;
     std::string content;
+    for (size_t i = 0; i < projects.size(); ++i)
+      content += "Projects [" + std::to_string(i + 1) + "] " + projects[i].second +
+                 (_mainObject && *_mainObject == projects[i].first ? " (selected) " : " ");
     for (size_t i = 0; i < offered.size(); ++i) {
       const KORPdmObjectInfo& info = offered[i];
       content += "[" + std::to_string(i + 1) + "] " + info.fileName + " " + info.revision + " (" +
@@ -223,6 +245,12 @@ class OpenDialog final : public KORPdmAutoObject {
             const KORPdmObjectRef ref = offered[size_t(line - 1)].ref;
             if (std::find(chosen.begin(), chosen.end(), ref) == chosen.end()) chosen.push_back(ref);
           }
+        } else if (step.kind == KORUIStep::Kind::Select && step.control == ProjectsControl) {
+          const int line = step.lines.empty() ? 0 : step.lines.front();
+          if (line < 1 || size_t(line) > projects.size())
+            refused = "no project at line " + std::to_string(line);
+          else
+            mainObject = projects[size_t(line - 1)].first;
         } else if (step.kind == KORUIStep::Kind::Type && step.control == NameControl) {
           // A name typed in the dialog's search field chooses the offered objects of that file name.
           bool any = false;
@@ -245,6 +273,7 @@ class OpenDialog final : public KORPdmAutoObject {
     if (reply.button == KORUIButtonOK && !chosen.empty()) {
       _modalResult = 1;
       _selected = chosen;
+      _mainObject = mainObject;
     }
     KORPdmAutoRecordAnswer(OpenDialogWindow, reply,
                            std::string(KORUIButtonName(reply.button)) + " " + std::to_string(_selected.size()) +
