@@ -21,3 +21,12 @@ HRESULT S_OpenDialog(const KORUnicodeString& caption, const KORListValKORUnicode
 HRESULT VantorelOpenDialog(const KORUnicodeString& caption, const KORListValKORUnicodeString& filters,
                            unsigned char offerOpenForEdit, KORListValKORUnicodeString& paths,
                            KORRawCollint& readOnly);
+
+// The PDM's select-on-query dialog, or without user interface (and outside capture and replay) the component
+// the engine's insert call named; the chosen documents (the first only unless `multiple`) copied to the work
+// folder, each appended to `paths` when its copy succeeds.
+void VantorelSelectComponents(KORListValKORUnicodeString& paths, unsigned char multiple);
+// The chosen documents inserted as components under each product; E_FAIL for no product, while disconnected
+// or when the PDM raises (the provider is told). The undo is emptied.
+HRESULT KORVtiSelectandAddComponent(const std::vector<KORDocumentRef>& products);
+HRESULT KORVtiSelectandAddComponent(const KORDocumentRef& product);

@@ -5,7 +5,10 @@
 #include "connection/KORVtiBatchModeUncheck.h"
 #include "connection/KORVtiConnect.h"
 #include "connection/KORVtiDisconnect.h"
+#include "open/KORVtiBlockedDocChooser.h"
+#include "open/KORVtiBlockedDocChooserFind.h"
 #include "open/KORVtiDocumentSelector.h"
+#include "open/KORVtiDocumentSelectorFind.h"
 #include "screens/KORVtiMapTextValue.h"
 #include "base/KORVtiProgressTask.h"
 #include "KORVtiRegistrationPass.h"
@@ -42,11 +45,15 @@ void RegisterKORVtiCommands(KORVtiRegistrationPass& pass) {
 
   pass.Pair(KORVtiBlockedDocChooser::MetaObject(), KORIFmuBlockedDocChooser::MetaObject(),
             &CreateBOAKORIFmuBlockedDocChooserKORVtiBlockedDocChooser);
-  // Here comes, once written: the object adapter of KORVtiBlockedDocChooserFind.
+  pass.Pair(KORVtiBlockedDocChooserFind::MetaObject(), KORIFmuBlockedDocChooser::MetaObject(),
+            &CreateBOAKORIFmuBlockedDocChooserKORVtiBlockedDocChooserFind);
   pass.Pair(KORVtiDocumentSelector::MetaObject(), KORIFmuDocumentSelector::MetaObject(),
             &CreateBOAKORIFmuDocumentSelectorKORVtiDocumentSelector);
   pass.Pair(KORVtiDocumentSelector::MetaObject(), KORIFmuDocEnv::MetaObject(), &CreateTIEKORIFmuDocEnvKORVtiDocumentSelector);
-  // Here come, once written: the pairs of KORVtiDocumentSelectorFind.
+  pass.Pair(KORVtiDocumentSelectorFind::MetaObject(), KORIFmuDocumentSelector::MetaObject(),
+            &CreateBOAKORIFmuDocumentSelectorKORVtiDocumentSelectorFind);
+  pass.Pair(KORVtiDocumentSelectorFind::MetaObject(), KORIFmuDocEnv::MetaObject(),
+            &CreateTIEKORIFmuDocEnvKORVtiDocumentSelectorFind);
   pass.Pair(KORVtiProgressTask::MetaObject(), KORIProgressTask::MetaObject(),
             &CreateTIEKORIProgressTaskKORVtiProgressTask);
   // Here come, once written: KORVtiScriptsSettings and KORVtiScriptsSettingsFactory.

@@ -9,6 +9,7 @@
 #include "KORVtiDBConnection.h"
 #include "KORVtiPdmFixture.h"
 #include "connection/KORVtiConnect.h"
+#include "open/KORVtiBlockedDocChooserFind.h"
 #include "open/KORVtiDocumentSelector.h"
 
 #include <KORCmdHeader.h>
@@ -120,6 +121,31 @@ TEST_F(KORVtiDocumentSelectorTest, ACancelledDialogChoosesNothingAndForgetsTheLa
 
   Run("KORVtiDisconnect");
   EXPECT_EQ(chooser->DisplayBlocked(chosen), E_FAIL) << "disconnected";
+}
+
+TEST_F(KORVtiDocumentSelectorTest, TheQuerySourceOpensWhatTheFindDialogChose) {
+  ConnectCommand();
+  Authored("KORPart", "Plate.KORPart", 1);
+  Authored("KORPart", "Pin.KORPart", 1);
+  KORIFmuDocumentSelector_var selector = KORFmuOpenDriver::GetSelector("VantorelDocSelectorFind");
+  ASSERT_TRUE(selector);
+  std::string title;
+  selector->GetTitle(title);
+  EXPECT_EQ(title, "Vantorel Query");
+  KORUIJournal::Instance().QueueAnswer(
+      "VantorelSelectOnQuery", KORUIAnswer::Button(KORUIButtonOK).Type("Name", "Plate.KORPart").Type("Name", "Pin.KORPart"));
+  KORFmuOpenResult result = KORFmuOpenDriver::Open("VantorelDocSelectorFind");
+  EXPECT_EQ(result.status, S_OK);
+  ASSERT_EQ(result.documents.size(), 2u);
+  EXPECT_FALSE(result.readOnly) << "the find chooser answers no read-only";
+
+  KORIFmuBlockedDocChooser_var chooser;
+  ASSERT_EQ(selector->CreateBlockedDocChooser(chooser), S_OK);
+  int chosen = -1, count = -1;
+  ASSERT_EQ(chooser->DisplayBlocked(chosen), S_OK) << "cancelled by default";
+  chooser->GetDocIdCount(count);
+  EXPECT_EQ(chosen, 0);
+  EXPECT_EQ(count, 0);
 }
 
 }  // namespace

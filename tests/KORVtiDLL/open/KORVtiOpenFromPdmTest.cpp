@@ -23,6 +23,8 @@
 #include "engine/KORVtiEventsSink.h"
 #include "engine/KORVtiZELProvider.h"
 #include "open/KORVtiZELHolvaneDocDesc.h"
+#include "ZELEngine.h"
+#include "KORProduct.h"
 #include "session/KORVtiFeatureSwitches.h"
 
 namespace {
@@ -408,6 +410,50 @@ TEST_F(KORVtiOpenFromPdmTest, TheProjectPickedInTheDialogBecomesCurrent) {
   const auto shown = KORUIJournal::Instance().EntriesFor("VantorelOpenDialog");
   ASSERT_FALSE(shown.empty());
   EXPECT_NE(shown.front().content.find("Hinges (selected)"), std::string::npos) << "the current project preselected";
+}
+
+TEST_F(KORVtiOpenFromPdmTest, SelectedComponentsAreCopiedTheFirstOnlyUnlessSeveralAreAsked) {
+  ConnectThroughEngine();
+  Authored("KORPart", "Plate.KORPart", 1);
+  Authored("KORPart", "Pin.KORPart", 1);
+  const KORUIAnswer both = KORUIAnswer::Button(KORUIButtonOK).Type("Name", "Plate.KORPart").Type("Name", "Pin.KORPart");
+  struct Case {
+    const char* what;
+    unsigned char multiple;
+    int paths;
+  };
+  for (const Case& c : {Case{"one asked", 0, 1}, Case{"several asked", 1, 2}}) {
+    SCOPED_TRACE(c.what);
+    KORUIJournal::Instance().QueueAnswer("VantorelSelectOnQuery", both);
+    KORListValKORUnicodeString paths;
+    VantorelSelectComponents(paths, c.multiple);
+    ASSERT_EQ(paths.Size(), c.paths);
+    EXPECT_EQ(fs::path(paths[1].ToUTF8()).lexically_normal().string(), WorkPath("Plate.KORPart"));
+  }
+}
+
+TEST_F(KORVtiOpenFromPdmTest, ComponentsChosenInThePdmAreAddedUnderTheProducts) {
+  ConnectThroughEngine();
+  const KORPdmObjectRef pin = Authored("KORPart", "Pin.KORPart", 1);
+  KORDocumentRef hinge = KORVtiTestSaved("KORProduct", (fs::path(Folder()) / "Hinge.KORProduct").string());
+  EXPECT_EQ(KORVtiSelectandAddComponent(std::vector<KORDocumentRef>{}), E_FAIL) << "no product";
+  KORUIJournal::Instance().QueueAnswer("VantorelSelectOnQuery",
+                                       KORUIAnswer::Button(KORUIButtonOK).Type("Name", "Pin.KORPart"));
+  ASSERT_EQ(KORVtiSelectandAddComponent(hinge), S_OK);
+  ASSERT_EQ(hinge->GetRootProduct()->GetChildren().size(), 1u);
+  EXPECT_EQ(hinge->GetRootProduct()->GetChildren()[0]->GetReferenceDocument()->GetPhysicalPath(), WorkPath("Pin.KORPart"));
+
+  // A script without user interface inserts the component its insert call named, with no dialog.
+  KORVtiSetUI(0);
+  ZELEngine::SetInsertComponentClassId(pin.classId);
+  ZELEngine::SetInsertComponentObjectId(pin.objectId);
+  KORUIJournal::Instance().ClearEntries();
+  EXPECT_EQ(KORVtiSelectandAddComponent(hinge), S_OK);
+  EXPECT_EQ(hinge->GetRootProduct()->GetChildren().size(), 2u);
+  EXPECT_TRUE(KORUIJournal::Instance().EntriesFor("VantorelSelectOnQuery").empty());
+  ZELEngine::SetInsertComponentClassId(0);
+  ZELEngine::SetInsertComponentObjectId(0);
+  KORVtiSetUI(1);
 }
 
 }  // namespace

@@ -498,6 +498,8 @@ class IVtGUIStore : public IVtDispatch {
  public:
   using IVtDispatch::IVtDispatch;
   IVtOpenDialog NewOpenDialog() const { return Bind<IVtOpenDialog>(Call(KORVtDispId::GUIStore::NewOpenDialog)); }
+  // The PDM's select-on-query (find) dialog; unbound when nothing was chosen.
+  IVtObjects SelectObjectOnQuery() const;
   short MultipleCheckOut(const IVtObjects& objects, const IVtRecordList& parameters, const IVtRecordList& results,
                          bool showDialog) const;
   short MultipleNewRelease(const IVtObjects& objects, const IVtRecordList& parameters, const IVtRecordList& results,
@@ -786,6 +788,9 @@ inline IVtObject IVtOpenDialog::GetSelectedMainClassObject() const {
 }
 inline void IVtOpenDialog::SetSelectedMainClassObject(const IVtObject& object) const {
   Put(KORVtDispId::OpenDialog::SelectedMainClassObject, object.AsArgument());
+}
+inline IVtObjects IVtGUIStore::SelectObjectOnQuery() const {
+  return Bind<IVtObjects>(Call(KORVtDispId::GUIStore::SelectObjectOnQuery));
 }
 inline IVtObjects IVtOpenDialog::GetSelectedObjects() const {
   return Bind<IVtObjects>(Get(KORVtDispId::OpenDialog::SelectedObjects));

@@ -483,6 +483,7 @@ inline constexpr DISPID MultipleCheckOut = 1;
 inline constexpr DISPID MultipleNewRelease = 2;
 inline constexpr DISPID MultipleGet = 3;
 inline constexpr DISPID NewOpenDialog = 5;
+inline constexpr DISPID SelectObjectOnQuery = 6;
 }  // namespace GUIStore
 
 // The PDM's open dialog: configured, shown modally, then read for the objects chosen.

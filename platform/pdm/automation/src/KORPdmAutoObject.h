@@ -257,6 +257,8 @@ KORComPtr<IDispatch> KORPdmMakeGUIServices(const KORPdmAutoStateHandle& state, i
 KORComPtr<IDispatch> KORPdmMakeOpenDialog(const KORPdmAutoStateHandle& state, int32_t usid);
 // An empty collection of class ids.
 KORComPtr<IDispatch> KORPdmMakeClasses(const KORPdmAutoStateHandle& state);
+// The PDM's select-on-query dialog through the journal: the objects chosen, EMPTY when none.
+KORVariant KORPdmSelectObjectsOnQuery(const KORPdmAutoStateHandle& state, int32_t usid);
 
 // View windows: a new one of the session, shown on the client's UI thread; and closing all of a session's, as
 // the session's end does.

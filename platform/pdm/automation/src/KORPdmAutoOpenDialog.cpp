@@ -8,6 +8,7 @@
 #include "KORVtDispIds.h"
 
 #include <algorithm>
+#include <functional>
 #include <cctype>
 #include <string_view>
 #include <map>
@@ -17,6 +18,7 @@ namespace {
 namespace Id = KORVtDispId;
 
 constexpr const char* OpenDialogWindow = "VantorelOpenDialog";
+constexpr const char* SelectOnQueryWindow = "VantorelSelectOnQuery";
 constexpr const char* ObjectsControl = "Objects";
 constexpr const char* NameControl = "Name";
 constexpr const char* ProjectsControl = "Projects";
@@ -122,6 +124,78 @@ class ControlsProperties final : public KORPdmAutoObject {
   Controls _controls;
 };
 
+// The latest revisions of the documents of those classes (every class keeping files when none is given), in
+// creation order.
+std::vector<KORPdmObjectInfo> Offered(const KORPdmAutoStateHandle& state, int32_t usid, const std::vector<int16_t>& classes) {
+  std::vector<KORPdmObjectInfo> all, offered;
+  if (auto status = state->Session(usid).ObjectStore().ListObjects(all); !status) throw KORPdmError(status.Message());
+  for (const auto& info : all) {
+    if (!info.IsLatest() || info.cadRefFileName.empty()) continue;
+    if (classes.empty() || std::find(classes.begin(), classes.end(), info.ref.classId) != classes.end())
+      offered.push_back(info);
+  }
+  return offered;
+}
+
+std::string Listed(const std::vector<KORPdmObjectInfo>& offered) {
+  std::string content;
+  for (size_t i = 0; i < offered.size(); ++i) {
+    const KORPdmObjectInfo& info = offered[i];
+    content += "[" + std::to_string(i + 1) + "] " + info.fileName + " " + info.revision + " (" +
+               std::to_string(info.ref.classId) + "/" + std::to_string(info.ref.objectId) + ", state " +
+               std::to_string(info.state) + ") ";
+  }
+  return content;
+}
+
+struct Choice {
+  std::vector<KORPdmObjectRef> chosen;  // empty unless the person chose objects and pressed OK
+};
+
+// Shows the objects in the journal's window and takes the person's choice: "select Objects [lines]" or "type
+// Name" (the offered objects of that file name), steps `other` answers, then OK or Cancel (the default).
+Choice Choose(const std::string& window, const std::string& title, const std::vector<KORPdmObjectInfo>& offered,
+              const std::string& content, bool multiple,
+              const std::function<bool(const KORUIStep&, std::string& refused)>& other) {
+  KORPdmAutoDialogAnswer reply = KORPdmAutoShowDialog(window, title, std::to_string(offered.size()) + " object(s)",
+                                                      content, KORUIButtonCancel);
+  std::vector<KORPdmObjectRef> chosen;
+  std::string refused;
+  auto add = [&](KORPdmObjectRef ref) {
+    if (std::find(chosen.begin(), chosen.end(), ref) == chosen.end()) chosen.push_back(ref);
+  };
+  if (reply.answer) {
+    for (const KORUIStep& step : reply.answer->Steps()) {
+      if (other && other(step, refused)) continue;
+      if (step.kind == KORUIStep::Kind::Select && step.control == ObjectsControl) {
+        chosen.clear();
+        for (int line : step.lines) {
+          if (line < 1 || size_t(line) > offered.size())
+            refused = "no object at line " + std::to_string(line);
+          else
+            add(offered[size_t(line - 1)].ref);
+        }
+      } else if (step.kind == KORUIStep::Kind::Type && step.control == NameControl) {
+        // A name typed in the dialog's search field chooses the offered objects of that file name.
+        bool any = false;
+        for (const KORPdmObjectInfo& info : offered)
+          if (SameName(info.fileName, step.text) || SameName(info.cadRefFileName, step.text)) {
+            add(info.ref);
+            any = true;
+          }
+        if (!any) refused = "no object named " + step.text;
+      }
+    }
+  }
+  if (!multiple && chosen.size() > 1) chosen.resize(1);
+  Choice choice;
+  if (reply.button == KORUIButtonOK) choice.chosen = std::move(chosen);
+  KORPdmAutoRecordAnswer(window, reply,
+                         std::string(KORUIButtonName(reply.button)) + " " + std::to_string(choice.chosen.size()) +
+                             " chosen" + (refused.empty() ? "" : " (" + refused + ")"));
+  return choice;
+}
+
 class OpenDialog final : public KORPdmAutoObject {
  public:
   OpenDialog(KORPdmAutoStateHandle state, int32_t usid)
@@ -184,16 +258,6 @@ class OpenDialog final : public KORPdmAutoObject {
     return KORPdmAutoObjectAnswer(KORPdmMakeObjects(State(), _usid, _selected));
   }
 
-  // The latest revisions of the objects of the offered classes, in creation order.
-  std::vector<KORPdmObjectInfo> Offered() const {
-    std::vector<KORPdmObjectInfo> all, offered;
-    if (auto status = State()->Session(_usid).ObjectStore().ListObjects(all); !status) throw KORPdmError(status.Message());
-    for (const auto& info : all)
-      if (info.IsLatest() && std::find(_classes.begin(), _classes.end(), info.ref.classId) != _classes.end())
-        offered.push_back(info);
-    return offered;
-  }
-
   // The objects of the database's main class (the projects), each with its name.
   std::vector<std::pair<KORPdmObjectRef, std::string>> Projects() const {
     KORPdmSession& session = State()->Session(_usid);
@@ -213,71 +277,41 @@ class OpenDialog final : public KORPdmAutoObject {
   KORVariant ShowModal(const KORDispatchArgs&) {
     _selected.clear();
     _modalResult = 2;
-    const std::vector<KORPdmObjectInfo> offered = Offered();
+    const std::vector<KORPdmObjectInfo> offered = Offered(State(), _usid, _classes);
     const auto projects = Projects();
     std::optional<KORPdmObjectRef> mainObject = _mainObject;
     std::string content;
     for (size_t i = 0; i < projects.size(); ++i)
       content += "Projects [" + std::to_string(i + 1) + "] " + projects[i].second +
                  (_mainObject && *_mainObject == projects[i].first ? " (selected) " : " ");
-    for (size_t i = 0; i < offered.size(); ++i) {
-      const KORPdmObjectInfo& info = offered[i];
-      content += "[" + std::to_string(i + 1) + "] " + info.fileName + " " + info.revision + " (" +
-                 std::to_string(info.ref.classId) + "/" + std::to_string(info.ref.objectId) + ", state " +
-                 std::to_string(info.state) + ") ";
-    }
+    content += Listed(offered);
     for (const auto& [name, control] : *_controls)
       if (control.visible) content += name + (control.checked ? "=on " : "=off ");
-    KORPdmAutoDialogAnswer reply = KORPdmAutoShowDialog(OpenDialogWindow, _caption,
-                                                        std::to_string(offered.size()) + " object(s)", content,
-                                                        KORUIButtonCancel);
-    std::vector<KORPdmObjectRef> chosen;
-    std::string refused;
-    if (reply.answer) {
-      for (const KORUIStep& step : reply.answer->Steps()) {
-        if (step.kind == KORUIStep::Kind::Select && step.control == ObjectsControl) {
-          chosen.clear();
-          for (int line : step.lines) {
-            if (line < 1 || size_t(line) > offered.size()) {
-              refused = "no object at line " + std::to_string(line);
-              continue;
-            }
-            const KORPdmObjectRef ref = offered[size_t(line - 1)].ref;
-            if (std::find(chosen.begin(), chosen.end(), ref) == chosen.end()) chosen.push_back(ref);
-          }
-        } else if (step.kind == KORUIStep::Kind::Select && step.control == ProjectsControl) {
-          const int line = step.lines.empty() ? 0 : step.lines.front();
-          if (line < 1 || size_t(line) > projects.size())
-            refused = "no project at line " + std::to_string(line);
-          else
-            mainObject = projects[size_t(line - 1)].first;
-        } else if (step.kind == KORUIStep::Kind::Type && step.control == NameControl) {
-          // A name typed in the dialog's search field chooses the offered objects of that file name.
-          bool any = false;
-          for (const KORPdmObjectInfo& info : offered)
-            if (SameName(info.fileName, step.text) || SameName(info.cadRefFileName, step.text)) {
-              if (std::find(chosen.begin(), chosen.end(), info.ref) == chosen.end()) chosen.push_back(info.ref);
-              any = true;
-            }
-          if (!any) refused = "no object named " + step.text;
-        } else if (step.kind == KORUIStep::Kind::Check) {
-          auto control = _controls->find(step.control);
-          if (control == _controls->end() || !control->second.visible || !control->second.enabled)
-            refused = "no control " + step.control + " to check";
-          else
-            control->second.checked = step.on;
-        }
+    const Choice choice = Choose(OpenDialogWindow, _caption, offered, content, _multiple,
+                                 [&](const KORUIStep& step, std::string& refused) {
+      if (step.kind == KORUIStep::Kind::Select && step.control == ProjectsControl) {
+        const int line = step.lines.empty() ? 0 : step.lines.front();
+        if (line < 1 || size_t(line) > projects.size())
+          refused = "no project at line " + std::to_string(line);
+        else
+          mainObject = projects[size_t(line - 1)].first;
+        return true;
       }
-    }
-    if (!_multiple && chosen.size() > 1) chosen.resize(1);
-    if (reply.button == KORUIButtonOK && !chosen.empty()) {
+      if (step.kind == KORUIStep::Kind::Check) {
+        auto control = _controls->find(step.control);
+        if (control == _controls->end() || !control->second.visible || !control->second.enabled)
+          refused = "no control " + step.control + " to check";
+        else
+          control->second.checked = step.on;
+        return true;
+      }
+      return false;
+    });
+    if (!choice.chosen.empty()) {
       _modalResult = 1;
-      _selected = chosen;
+      _selected = choice.chosen;
       _mainObject = mainObject;
     }
-    KORPdmAutoRecordAnswer(OpenDialogWindow, reply,
-                           std::string(KORUIButtonName(reply.button)) + " " + std::to_string(_selected.size()) +
-                               " chosen" + (refused.empty() ? "" : " (" + refused + ")"));
     return KORVariant(LONG(_modalResult));
   }
 
@@ -298,3 +332,10 @@ KORComPtr<IDispatch> KORPdmMakeOpenDialog(const KORPdmAutoStateHandle& state, in
 }
 
 KORComPtr<IDispatch> KORPdmMakeClasses(const KORPdmAutoStateHandle& state) { return KORPdmAutoMake<Classes>(state); }
+
+KORVariant KORPdmSelectObjectsOnQuery(const KORPdmAutoStateHandle& state, int32_t usid) {
+  const std::vector<KORPdmObjectInfo> offered = Offered(state, usid, {});
+  const Choice choice = Choose(SelectOnQueryWindow, "Select on query", offered, Listed(offered), true, {});
+  if (choice.chosen.empty()) return KORVariant();
+  return KORPdmAutoObjectAnswer(KORPdmMakeObjects(state, usid, choice.chosen));
+}
