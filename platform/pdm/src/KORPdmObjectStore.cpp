@@ -245,6 +245,8 @@ KORPdmStatus KORPdmObjectStore::CreateObject(int16_t classId, const KORPdmRecord
     std::snprintf(id, sizeof id, "%08d", objectId);
     Put(values, "RQX_ID", KORPdmValue(std::string(id)));
   }
+  // The identity the client's file catalogue knows the document's file by, the same for all its revisions.
+  if (meta.Attribute(classId, "RQX_FILE_ID")) Put(values, "RQX_FILE_ID", KORPdmValue(std::to_string(objectId)));
   KORPdmObjectRows::Insert(db, c->tableName, objectId, classId, values);
   transaction.Commit();
   out = {classId, objectId};

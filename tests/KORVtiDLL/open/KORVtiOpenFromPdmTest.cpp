@@ -277,6 +277,31 @@ TEST_F(KORVtiOpenFromPdmTest, TheProviderDescribesAMissingDocumentOfAPointingDoc
   EXPECT_EQ(loaded->GetStorageName(), storageName.ToUTF8());
 }
 
+// The fast copy brings a checked-in document's file from the vault and registers it in the file catalogue,
+// which then names the object of that file.
+TEST_F(KORVtiOpenFromPdmTest, TheFastCopyRegistersTheCopyInTheFileCatalogue) {
+  ConnectThroughEngine();
+  const KORPdmObjectRef plate = Authored("KORPart", "Plate.KORPart", 1);
+  const fs::path target = fs::path(Folder()) / "fast";
+  fs::create_directories(target);
+  ASSERT_EQ(Provider()->ExtractFastCopiedFile(plate.objectId, plate.classId, KORUnicodeString::FromUTF8(target.string()),
+                                              "Plate.KORPart"),
+            S_OK);
+  EXPECT_TRUE(ReadOnly((target / "Plate.KORPart").string()));
+  int32_t classId = -1, objectId = -1;
+  EXPECT_EQ(Provider()->GetInfoFromFileCatalog(KORUnicodeString::FromUTF8((target / "Plate.KORPart").string()), classId,
+                                               objectId),
+            S_OK);
+  EXPECT_EQ(objectId, plate.objectId);
+
+  // Through the catalogue a descriptor loads only a file the catalogue knows: an unknown path copies nothing.
+  KORBaseUnknown_var descriptor = Descriptor(WorkPath("Plate.KORPart"), plate.classId, plate.objectId);
+  Desc(descriptor)->SetLoadMode(1);
+  KORDocumentRef document;
+  EXPECT_EQ(Desc(descriptor)->LoadDoc(document), E_FAIL);
+  EXPECT_FALSE(fs::exists(WorkPath("Plate.KORPart")));
+}
+
 TEST_F(KORVtiOpenFromPdmTest, TheFastCopyOfADocumentWorkedOnWhereItLiesCopiesNothing) {
   ConnectThroughEngine();
   const KORPdmObjectRef plate = Authored("KORPart", "Plate.KORPart", 2);

@@ -88,8 +88,8 @@ class ResultItems final : public KORPdmAutoObject {
   std::vector<CatalogueFile> _files;
 };
 
-// A file given to the catalogue to register: its path, the identity of the document it holds (the
-// document's FILE_NAME, as the catalogue names files), its masks, and whether the next Update records it.
+// A file given to the catalogue to register: its path, the identity of the document it holds (the document's
+// RQX_FILE_ID), its masks, and whether the next Update records it.
 class SmFile final : public KORPdmAutoObject {
  public:
   SmFile(KORPdmAutoStateHandle state, std::string path) : KORPdmAutoObject(u"VtFile", std::move(state)), path(std::move(path)) {
@@ -229,24 +229,30 @@ class FileCatalog final : public KORPdmAutoObject {
     return KORPdmAutoObjectAnswer(KORPdmAutoMake<SmReferences>(State()));
   }
   // (files, references, check in, force): each marked file, which must lie on disk, is recorded as holding
-  // the latest revision of the document of its file identity; all or none.
+  // the latest revision of the document of its file identity (RQX_FILE_ID); all or none.
   KORPdmStatus Update(const KORDispatchArgs& args) {
     SmFiles* files = KORPdmAutoNativeOf<SmFiles>(args.Dispatch(0).Get());
     if (!files) throw KORDispatchArgumentError{0, DISP_E_TYPEMISMATCH};
     KORPdmObjectStore store = State()->Session(_usid).ObjectStore();
+    std::vector<KORPdmObjectInfo> objects;
+    if (auto status = store.ListObjects(objects); !status) return status;
     std::vector<std::pair<std::string, KORPdmObjectRef>> records;
     for (const auto& dispatch : files->files) {
       SmFile* file = KORPdmAutoNativeOf<SmFile>(dispatch.Get());
       if (!file || !file->marked) continue;
       std::error_code error;
       if (!fs::is_regular_file(file->path, error)) return KORPdmStatus::Failure("no file " + file->path);
-      if (file->fileId.empty()) return KORPdmStatus::Failure("the file " + file->path + " names no document");
-      KORPdmRecordList list;
-      (void)list.AddHeader("FILE_NAME", 257, KORPdmType::Text);
-      (void)list.SetValueAsString(0, "FILE_NAME", file->fileId);
-      KORPdmObjectRef ref;
-      if (auto status = store.FindObject(list, ref); !status) return status;
-      records.emplace_back(file->path, ref);
+      // The file identity is the document's RQX_FILE_ID: its latest revision is the one the file holds.
+      const KORPdmObjectInfo* latest = nullptr;
+      for (const KORPdmObjectInfo& info : objects) {
+        if (!info.IsLatest()) continue;
+        KORPdmRecord identity;
+        if (store.GetAttributes(info.ref, {"RQX_FILE_ID"}, identity) &&
+            !file->fileId.empty() && identity.GetValue("RQX_FILE_ID").AsString() == file->fileId)
+          latest = &info;
+      }
+      if (!latest) return KORPdmStatus::Fail(KORPdmStatusCode::NothingFound, "no document of the file " + file->path);
+      records.emplace_back(file->path, latest->ref);
     }
     for (const auto& [path, ref] : records)
       if (auto status = store.RecordLocalFile(path, ref); !status) return status;
