@@ -3,7 +3,8 @@
 # The second user, with an empty work folder, opens the product through File > Open and the PDM's open dialog
 # answered in the journal (examples/open.lua): the product's file comes from the vault, the parts it points
 # to, missing from disk, come from the PDM through their descriptors, all into the work folder and read-only,
-# and the tree shows their state. Then, with the product's vault file gone, the same open opens nothing.
+# and the tree shows their state. Then, with the product's vault file gone, the same open opens nothing and
+# says which document could not be brought.
 file(REMOVE_RECURSE "${WORK}")
 include(${CMAKE_CURRENT_LIST_DIR}/MakePdmInstallation.cmake)
 make_pdm_installation(${ADMIN} "${WORK}/installation" secret)
@@ -60,7 +61,7 @@ foreach(name Bracket.KORProduct Plate.KORPart Pin.KORPart)
   endif()
 endforeach()
 
-# A product whose vault file is gone is not opened, and nothing else of it either.
+# A product whose vault file is gone is not opened, nothing else of it either, and the user is told.
 file(REMOVE_RECURSE "${work}")
 file(MAKE_DIRECTORY "${work}")
 file(GLOB_RECURSE vaulted "${WORK}/installation/*/Bracket.KORProduct")
@@ -69,7 +70,8 @@ if(NOT vaulted)
 endif()
 file(REMOVE ${vaulted})
 run_open(refused)
-foreach(seen "File > Open: status 0, 0 opened, 0 failed" "Documents in session after opening: 0"
+foreach(seen "OpenCopyFailed[^\n]*could not be brought from the vault[^\n]*Bracket.KORProduct"
+             "File > Open: status 0, 0 opened, 0 failed" "Documents in session after opening: 0"
              "Work folder Bracket.KORProduct: missing" "Work folder Plate.KORPart: missing")
   if(NOT refused MATCHES "${seen}")
     message(FATAL_ERROR "the open of a product without its vault file did not show \"${seen}\"")

@@ -4,12 +4,14 @@
 #include "KORVtiOpenEntries.h"
 
 #include "KORPdmStates.h"
+#include "KORVtiDlgService.h"
 #include "KORVtiDocServices.h"
 #include "KORVtiPerfoManager.h"
 #include "KORVtiTraces.h"
 #include "WinAutomationError.h"
 #include "session/KORVtiRecord.h"
 #include "session/KORVtiCopyFile.h"
+#include "session/KORVtiPanelStyles.h"
 #include "session/VTCOMUtil.h"
 
 #include <string>
@@ -163,22 +165,31 @@ HRESULT VantorelOpenDialog(const KORUnicodeString& caption, const KORListValKORU
   // reached here is refused rather than answered with copies.
   if (openForEdit == 1) return E_NOTIMPL;
   const long count = objects.GetCount();
+  KORUnicodeString notBrought;
   for (long i = 0; i < count; ++i) {
     IVtObject object = objects.GetItem(i);
     if (!object) continue;
     const long objectId = object.GetObjectId();
     const short classId = object.GetClassId();
-    KORUnicodeString path;
-    // A copy that fails brings nothing: its document is left out, never given by an empty or stale path.
-    if (KORVtiCopyFile(objectId, classId, path, lightWeight, 1) != S_OK || path.IsEmpty()) continue;
     IVtObject clone = object.Clone();
     if (clone) clone.Retrieve();
     IVtRecord record = clone ? clone.GetData() : IVtRecord();
+    KORUnicodeString path;
+    // A copy that fails brings nothing: its document is left out, never given by an empty or stale path, and
+    // the user is told which one it was.
+    if (KORVtiCopyFile(objectId, classId, path, lightWeight, 1) != S_OK || path.IsEmpty()) {
+      notBrought += KORUnicodeString("\n") + (record ? record.GetValueAsString("CAD_REF_FILE_NAME") : KORUnicodeString());
+      continue;
+    }
     const long state = record ? record.GetValueAsInteger("STATE") : -1;
     paths.Append(path);
     readOnly.Append(state == KORPdmState::CheckedIn || state == KORPdmState::Released || state == KORPdmState::Obsolete
                         ? 1
                         : 0);
   }
+  if (!notBrought.IsEmpty() && KORVtiUseUI())
+    (void)KORVtiDlgService::DisplayNotify(
+        "OpenCopyFailed", KORListValKORUnicodeString{notBrought}, KORVtiWarningOKPanel, KORVtiMainCatalog,
+        KORUnicodeString("These documents could not be brought from the vault and are not opened:/p1"));
   return hr;
 }

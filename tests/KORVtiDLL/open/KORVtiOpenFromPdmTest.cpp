@@ -375,6 +375,10 @@ TEST_F(KORVtiOpenFromPdmTest, ADocumentWhoseCopyFailsIsLeftOutOfTheChoice) {
   EXPECT_EQ(fs::path(paths[1].ToUTF8()).lexically_normal().string(), WorkPath("Plate.KORPart"));
   ASSERT_EQ(readOnly.Size(), 1) << "one flag per path";
   EXPECT_FALSE(fs::exists(WorkPath("Pin.KORPart")));
+  const auto told = KORUIJournal::Instance().EntriesFor("OpenCopyFailed");
+  ASSERT_FALSE(told.empty()) << "the user is told which document was not brought";
+  EXPECT_NE(told.front().text.find("Pin.KORPart"), std::string::npos) << told.front().text;
+  EXPECT_EQ(told.front().text.find("Plate.KORPart"), std::string::npos);
 }
 
 TEST_F(KORVtiOpenFromPdmTest, ThePreviewFollowsTheUsersSetting) {
