@@ -26,6 +26,10 @@
 #include "ZELEngine.h"
 #include "KORProduct.h"
 #include "session/KORVtiFeatureSwitches.h"
+#include "session/KORVtiRecord.h"
+#include "KORRecord.h"
+#include "KORTestEnv.h"
+#include "KORTestFolder.h"
 
 namespace {
 
@@ -399,6 +403,43 @@ TEST_F(KORVtiOpenFromPdmTest, ThePreviewFollowsTheUsersSetting) {
     ASSERT_FALSE(shown.empty());
     EXPECT_NE(shown.front().content.find(c.shown), std::string::npos) << shown.front().content;
   }
+}
+
+// A choice captured under the host's recorder is replayed without showing the dialog, and the replay leaves
+// the current project as it was.
+TEST_F(KORVtiOpenFromPdmTest, TheChoiceIsCapturedAndReplayedWithoutTheDialog) {
+  ConnectThroughEngine();
+  Authored("KORPart", "Plate.KORPart", 1);
+  Authored("KORPart", "Pin.KORPart", 1);
+  KORTestFolder record("kor_vti_open_record");
+  KORTestEnv rec("PLW_QTR_REC", record.Path().c_str()), slash("PLW_QTR_SLASH", "/"), mode("ZEL_RECORD_MODE", "1"),
+      name("VTQTR_RECORD_FILE_NAME", nullptr);
+  const std::string hostFile = (fs::path(record.Path()) / "host_session.xml").string();
+  auto run = [&](KORRecord::Mode recorderMode) {
+    KORVtiResetRecordState();
+    std::string error;
+    if (recorderMode == KORRecord::Mode::Replay) KORTestWriteFile(hostFile, "<KORRecord/>");
+    EXPECT_TRUE(KORRecord::Start(recorderMode, hostFile, error)) << error;
+    KORListValKORUnicodeString paths;
+    KORRawCollint readOnly;
+    EXPECT_EQ(VantorelOpenDialog("Open", {}, 0, paths, readOnly), S_OK);
+    (void)KORRecord::Stop(error);
+    return paths;
+  };
+  KORUIJournal::Instance().QueueAnswer("VantorelOpenDialog", KORUIAnswer::Button(KORUIButtonOK).Type("Name", "Pin.KORPart"));
+  const KORListValKORUnicodeString captured = run(KORRecord::Mode::Capture);
+  ASSERT_EQ(captured.Size(), 1);
+
+  KORUIJournal::Instance().ClearEntries();
+  const KORListValKORUnicodeString replayed = run(KORRecord::Mode::Replay);
+  KORVtiResetRecordState();
+  ASSERT_EQ(replayed.Size(), 1);
+  EXPECT_EQ(replayed[1], captured[1]);
+  EXPECT_TRUE(KORUIJournal::Instance().EntriesFor("VantorelOpenDialog").empty()) << "no dialog in a replay";
+  long projectId = -1;
+  short projectClass = -1;
+  VtCADInterface->GetProject(projectId, projectClass);
+  EXPECT_EQ(projectId, 0);
 }
 
 // The project picked in the dialog becomes current whatever was current before, and the current one is
