@@ -245,6 +245,8 @@ KORPdmStatus KORPdmObjectStore::CreateObject(int16_t classId, const KORPdmRecord
     std::snprintf(id, sizeof id, "%08d", objectId);
     Put(values, "RQX_ID", KORPdmValue(std::string(id)));
   }
+  // The identity the client's file catalogue knows the document's file by, the same for all its revisions.
+  if (meta.Attribute(classId, "RQX_FILE_ID")) Put(values, "RQX_FILE_ID", KORPdmValue(std::to_string(objectId)));
   KORPdmObjectRows::Insert(db, c->tableName, objectId, classId, values);
   transaction.Commit();
   out = {classId, objectId};
@@ -504,6 +506,17 @@ KORPdmStatus KORPdmObjectStore::LocalFile(const std::string& path, KORPdmObjectR
   if (!select.Step()) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no PDM file was put at " + path);
   ref = {static_cast<int16_t>(select.Integer(1)), static_cast<int32_t>(select.Integer(0))};
   version = static_cast<int32_t>(select.Integer(2));
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmObjectStore::RecordLocalFile(const std::string& path, KORPdmObjectRef ref) {
+  if (auto status = _faults.Enter("UpdateFileCatalog"); !status) return status;
+  KORPdmSql::Connection& db = _database.Handle();
+  KORPdmObjectInfo info;
+  if (auto status = KORPdmObjectRows::Load(db, _database.MetaInfo(), ref, info); !status) return status;
+  Savepoint transaction(db);
+  KORPdmObjectRows::RecordLocalFile(db, path, ref.objectId, info.fileVersion);
+  transaction.Commit();
   return KORPdmStatus::Ok();
 }
 

@@ -77,6 +77,17 @@ short IVtCADInterface::FindObject(const IVtRecordList& list, long& objectId, sho
   return status;
 }
 
+short IVtCADInterface::GetProject(long& objectId, short& classId) const {
+  KORVariant project, projectClass;
+  const KORVariant args[] = {RefTo(project), RefTo(projectClass)};
+  const short status = Status(Invoke(KORVtDispId::CADInterface::GetProject, DISPATCH_METHOD, args));
+  if (status == 0) {
+    objectId = Long(project);
+    classId = short(Long(projectClass));
+  }
+  return status;
+}
+
 short IVtCADInterface::OdmaSave(const IVtRecordList& list, short& showFlag, short options) const {
   KORVariant flag{SHORT(showFlag)};
   const KORVariant args[] = {list.AsArgument(), RefTo(flag), KORVariant(SHORT(options))};

@@ -53,6 +53,8 @@ class CADInterface final : public KORPdmAutoObject {
         {kGet, u"DefaultWorkFolder", Id::CADInterface::DefaultWorkFolder, 0, 0, &CADInterface::GetDefaultWorkFolder},
         {kGet, u"TemporaryFolder", Id::CADInterface::TemporaryFolder, 0, 0, &CADInterface::GetTemporaryFolder},
         {kCall, u"CheckOutForEdit", Id::CADInterface::CheckOutForEdit, 2, 2, &CADInterface::CheckOutForEdit},
+        {kCall, u"GetProject", Id::CADInterface::GetProject, 2, 2, &CADInterface::GetProject},
+        {kCall, u"SetProjectById", Id::CADInterface::SetProjectById, 2, 2, &CADInterface::SetProjectById},
         {kGet, u"IntegrationStore", Id::CADInterface::IntegrationStore, 0, 0, &CADInterface::GetIntegrationStore},
         {kGet, u"IntegrationGUIStore", Id::CADInterface::IntegrationGUIStore, 0, 0, &CADInterface::GetIntegrationGUIStore},
         {kCall, u"SetMainWindowHandle", Id::CADInterface::SetMainWindowHandle, 1, 2,
@@ -80,6 +82,22 @@ class CADInterface final : public KORPdmAutoObject {
   }
 
  private:
+  // (out object id, out class id): the current project the integration's documents are filed under; 0 and 0
+  // when none was set.
+  KORPdmStatus GetProject(const KORDispatchArgs& args) {
+    const KORPdmObjectRef project = State()->SessionState(_usid).project;
+    args.SetOut(0, KORVariant(LONG(project.objectId)));
+    args.SetOut(1, KORVariant(SHORT(project.classId)));
+    return KORPdmStatus::Ok();
+  }
+  // (object id, class id): makes the object the current project; an object the PDM does not hold is refused.
+  KORPdmStatus SetProjectById(const KORDispatchArgs& args) {
+    const KORPdmObjectRef project{args.Short(1), args.Long(0)};
+    KORPdmObjectInfo info;
+    if (auto status = State()->Session(_usid).ObjectStore().RetrieveObject(project, info); !status) return status;
+    State()->SessionState(_usid).project = project;
+    return KORPdmStatus::Ok();
+  }
   // (object id, class id): a new object, or one checked out to the user, may be edited where it lies.
   KORPdmStatus CheckOutForEdit(const KORDispatchArgs& args) {
     return State()->Session(_usid).LifeCycle().IsOperationAllowed({args.Short(1), args.Long(0)}, "EDIT");

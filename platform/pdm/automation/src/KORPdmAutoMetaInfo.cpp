@@ -241,10 +241,12 @@ class MetaInfo final : public SessionBound {
         {kCall, u"ClassMechanismByName", Id::MetaInfo::ClassMechanismByName, 1, 1, &MetaInfo::ClassMechanismByName},
         {kGet, u"DefaultApplicationTools", Id::MetaInfo::DefaultApplicationTools, 0, 0,
          &MetaInfo::GetDefaultApplicationTools},
+        {kCall, u"NewVtClasses", Id::MetaInfo::NewVtClasses, 0, 0, &MetaInfo::NewVtClasses},
     });
   }
 
  private:
+  KORVariant NewVtClasses(const KORDispatchArgs&) { return KORPdmAutoObjectAnswer(KORPdmMakeClasses(State())); }
   // The connected database of the session, by its catalogue entry.
   KORVariant GetDatabase(const KORDispatchArgs&) {
     const auto& databases = State()->Client().Installation().Databases();

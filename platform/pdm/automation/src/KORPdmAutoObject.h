@@ -32,6 +32,7 @@ struct KORPdmAutoSessionState {
   std::vector<std::string> initializedIntegrations;
   HWND mainWindow = nullptr;                         // the CAD host's window, owner of the client's dialogs
   std::vector<KORPdmViewWindowHandle> viewWindows;  // in opening order
+  KORPdmObjectRef project;                           // the CAD integration's current project, none at first
 };
 
 // One running client: the storage core and what all its automation objects share. Objects hold it by a
@@ -253,6 +254,11 @@ KORComPtr<IDispatch> KORPdmMakeSessionUtil(const KORPdmAutoStateHandle& state, i
 KORComPtr<IDispatch> KORPdmMakeClientContextService(const KORPdmAutoStateHandle& state, int32_t usid);
 KORComPtr<IDispatch> KORPdmMakeVaults(const KORPdmAutoStateHandle& state, int32_t usid);
 KORComPtr<IDispatch> KORPdmMakeGUIServices(const KORPdmAutoStateHandle& state, int32_t usid);
+KORComPtr<IDispatch> KORPdmMakeOpenDialog(const KORPdmAutoStateHandle& state, int32_t usid);
+// An empty collection of class ids.
+KORComPtr<IDispatch> KORPdmMakeClasses(const KORPdmAutoStateHandle& state);
+// The PDM's select-on-query dialog through the journal: the objects chosen, EMPTY when none.
+KORVariant KORPdmSelectObjectsOnQuery(const KORPdmAutoStateHandle& state, int32_t usid);
 
 // View windows: a new one of the session, shown on the client's UI thread; and closing all of a session's, as
 // the session's end does.
