@@ -25,6 +25,7 @@
 #include "display/KORVtiDisplayNameServices.h"
 #include "display/KORVtiMaskServices.h"
 #include "save/KORVtiCheckBeforeSave.h"
+#include "save/KORVtiInstanceInfoManager.h"
 #include "save/KORVtiRollBackManager.h"
 #include "save/KORVtiSaveSingleItem.h"
 #include "mapping/KORVtiAttributeLoading.h"
@@ -406,10 +407,27 @@ long KORVtiSaveManagerLauncher(const KORIDBItemInt_var& item, unsigned char* ref
   KORListValKORBaseUnknown_var itemsToSave, visited;
   const HRESULT checked = KORVtiCheckBeforeSave(item, itemsToSave, visited);
   if (FAILED(checked)) return checked;
+  KORListValKORBaseUnknown_var instanceDirty;
+  if (SaveInstancesInVantorel() == 1 && RollBackInstanceDirtyCalculation() == 0 &&
+      KORVtiInstanceInfoManager::IsInstanceInfoSupported()) {
+    KORVtiPerfoInstance instances(Category, "ComputeInstanceDirtyItems");
+    KORVtiInstanceInfoManager manager;
+    for (const KORBaseUnknown_var& entry : visited) {
+      KORIDBItemInt_var candidate(entry.get());
+      // What is saved sends its links and records anyway.
+      if (!candidate || KORVtiPositionOfItem(itemsToSave, entry.get()) || KORVtiIsDocValidForVantorel(candidate) < 0)
+        continue;
+      try {
+        if (manager.KORVtiIsInstanceDirty(candidate)) instanceDirty.Append(entry);
+      } catch (const KORAutomationError&) {
+        // Not known to be dirty: its records are left as the PDM holds them.
+      }
+    }
+  }
   if (saveAs) {
     if (const HRESULT warned = WarnPointingDocuments(item, itemsToSave); FAILED(warned)) return warned;
   }
-  if (itemsToSave.IsEmpty()) return S_OK;
+  if (itemsToSave.IsEmpty() && instanceDirty.IsEmpty()) return S_OK;
   KORVtiSaveManager manager;
   KORVtiObsoleteObjectsDeletion obsolete;
   // A disk save left over from an interrupted save must not be written with this one.
@@ -462,8 +480,9 @@ long KORVtiSaveManagerLauncher(const KORIDBItemInt_var& item, unsigned char* ref
   // A sheet or component saved before its whole document listed the document's objects is still alive.
   for (const KORBaseUnknown_var& entry : itemsToSave) (void)obsolete.RemoveObjectToBeDeleted(KORIDBItemInt_var(entry.get()));
   long saveResult = S_OK;
-  if (stoppedAt != 1) saveResult = manager.Save(progress);
+  if (stoppedAt != 1 && !itemsToSave.IsEmpty()) saveResult = manager.Save(progress);
   else KORVtjDiscSaveManager::Reset();  // nothing was stored: nothing is written
+  if (!instanceDirty.IsEmpty()) (void)manager.UpdateInstances(instanceDirty, progress);
   // Objects go only after a save that stored every item, wrote every file and linked what uses them: after
   // any failure some of them may still be what a document on disk or in the PDM needs.
   if (itemFailure == S_OK && stoppedAt == 0 && SUCCEEDED(saveResult)) {

@@ -109,3 +109,8 @@ short IVtGUIStore::MultipleNewRelease(const IVtObjects& objects, const IVtRecord
 void IVtLifeCycleView::SetObjects(const IVtObjects& objects) const { Put(KORVtDispId::LifeCycleView::Objects, objects.AsArgument()); }
 
 IVtEngine IVtSession::GetEngine() const { return Bind<IVtEngine>(Get(KORVtDispId::Session::Engine)); }
+
+IVtObjects IVtCADInterface::RetrieveSatelliteObjects(const IVtObject& link, const IVtClass& satelliteClass) const {
+  return Bind<IVtObjects>(
+      Call(KORVtDispId::CADInterface::RetrieveSatelliteObjects, link.AsArgument(), satelliteClass.AsArgument()));
+}
