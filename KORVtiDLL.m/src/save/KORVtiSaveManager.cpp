@@ -236,7 +236,8 @@ short KORVtiSaveManager::SaveSingleItem(const KORIDBItemInt_var& item, unsigned 
     return 1;
   KORIDBItemInPDM_var inPdm(item.get());
   short status = KORVtiSaveSingleItem::SaveDocInDatabase(dialog, recordList);
-  if (status == StatusOk && (newItem || prepared)) KORVtiSaveSingleItem::PrepareRecordListForFirstSave(recordList, inPdm);
+  if (status == StatusOk && (newItem || prepared))
+    status = KORVtiSaveSingleItem::PrepareRecordListForFirstSave(recordList, inPdm);
   RecListPrintForDebug(recordList, "RecordAfterSave_bis");
   if (status == StatusOk) status = KORVtiSaveSingleItem::RetrieveFullPath(recordList, document, givenPath);
   if (status == StatusOk)
