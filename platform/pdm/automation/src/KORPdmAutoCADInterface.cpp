@@ -52,6 +52,7 @@ class CADInterface final : public KORPdmAutoObject {
         {kCall, u"Terminate", Id::CADInterface::Terminate, 0, 1, &CADInterface::Terminate},
         {kGet, u"DefaultWorkFolder", Id::CADInterface::DefaultWorkFolder, 0, 0, &CADInterface::GetDefaultWorkFolder},
         {kGet, u"TemporaryFolder", Id::CADInterface::TemporaryFolder, 0, 0, &CADInterface::GetTemporaryFolder},
+        {kCall, u"CheckOutForEdit", Id::CADInterface::CheckOutForEdit, 2, 2, &CADInterface::CheckOutForEdit},
         {kGet, u"IntegrationStore", Id::CADInterface::IntegrationStore, 0, 0, &CADInterface::GetIntegrationStore},
         {kGet, u"IntegrationGUIStore", Id::CADInterface::IntegrationGUIStore, 0, 0, &CADInterface::GetIntegrationGUIStore},
         {kCall, u"SetMainWindowHandle", Id::CADInterface::SetMainWindowHandle, 1, 2,
@@ -77,6 +78,10 @@ class CADInterface final : public KORPdmAutoObject {
   }
 
  private:
+  // (object id, class id): a new object, or one checked out to the user, may be edited where it lies.
+  KORPdmStatus CheckOutForEdit(const KORDispatchArgs& args) {
+    return State()->Session(_usid).LifeCycle().IsOperationAllowed({args.Short(1), args.Long(0)}, "EDIT");
+  }
   // (record list): the save of the document row 0 names, without dialog; the list gets its identity back.
   KORPdmStatus Save(const KORDispatchArgs& args) {
     KORPdmRecordList& list = KORPdmAutoRecordListArg(args, 0);
