@@ -35,6 +35,7 @@
 #include "KORVtiDBConnection.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -363,11 +364,91 @@ HRESULT KORVtiSaveManager::GeneratePreviews(KORIProgressTaskUI* progress, const 
   return S_OK;
 }
 
+namespace {
+
+// The catalogue of the session's files, through its client context; unbound when it cannot be had.
+IVtFileCatalog SessionFileCatalog() {
+  IVtSession session = VtCADInterface->IsBound() ? VtCADInterface->GetSession() : IVtSession();
+  if (!session) return IVtFileCatalog();
+  IVtClientContextService service(session.GetService("VantaClientContextService.VtClientContextService"));
+  IVtClientContext context = service ? service.GetClientContext() : IVtClientContext();
+  return context ? context.FileCatalog() : IVtFileCatalog();
+}
+
+// Whether the PDM database keeps shared work spaces: the two digits after "5." from 12 on.
+bool DatabaseHasSharedWorkspaces() {
+  KORUnicodeString version;
+  if (FAILED(KORVtiGetPDMDatabaseVersion(version))) return false;
+  const std::string text = version.ToUTF8();
+  if (text.size() < 4) return false;
+  int number = 0;
+  return std::sscanf(text.substr(2, 2).c_str(), "%d", &number) == 1 && number >= 12;
+}
+
+// The delete rights granted for one disk save, put back when it ends, by an exception too.
+class DeletePermissionsScope {
+ public:
+  ~DeletePermissionsScope() { KORVtiSaveManager::RestoreDeletePermissions(paths, permissions); }
+  KORListValKORUnicodeString paths;
+  std::vector<std::unique_ptr<KORVtiFileDeletePermissions>> permissions;
+};
+
+}  // namespace
+
+HRESULT KORVtiSaveManager::PreprocessBeforeDiscSave(
+    KORListValKORUnicodeString& paths, std::vector<std::unique_ptr<KORVtiFileDeletePermissions>>& permissions) {
+  std::vector<KORDocumentRef> stacked;
+  KORRawCollint modes;
+  KORListValKORUnicodeString stackedPaths;
+  KORVtjDiscSaveManager::StackedDocuments(stacked, modes, stackedPaths);
+  IVtFileCatalog catalog;
+  bool catalogAsked = false;
+  for (std::size_t i = 0; i < stacked.size(); ++i) {
+    const int position = static_cast<int>(i) + 1;
+    const KORDocumentRef& document = stacked[i];
+    if (!document || position > modes.Size() || modes[position] == 0 || !document->IsSaved()) continue;
+    KORUnicodeString path = position <= stackedPaths.Size() ? stackedPaths[position] : KORUnicodeString();
+    if (path.IsEmpty()) path = KORUnicodeString::FromUTF8(document->GetPhysicalPath());
+    if (!DatabaseHasSharedWorkspaces()) continue;
+    KORUnicodeString folder, file;
+    if (KORSplitPath(path, folder, file) != 0) continue;
+    try {
+      if (!catalogAsked) {
+        catalog = SessionFileCatalog();
+        catalogAsked = true;
+      }
+      if (!catalog || !catalog.IsPartOfSharedWorkspace(folder)) continue;
+    } catch (const KORAutomationError&) {
+      continue;  // not known to be shared: the file keeps the rights it has
+    }
+    const std::u16string wide(path.Std());
+    auto granted = std::make_unique<KORVtiFileDeletePermissions>();
+    // Without a backup to put back, nothing is granted.
+    if (FAILED(granted->BackUpUserPermissions(wide))) continue;
+    (void)granted->GrantCurrentUserDeletePermissions(wide);
+    paths.Append(path);
+    permissions.push_back(std::move(granted));
+  }
+  return S_OK;
+}
+
+void KORVtiSaveManager::RestoreDeletePermissions(KORListValKORUnicodeString& paths,
+                                                 std::vector<std::unique_ptr<KORVtiFileDeletePermissions>>& permissions) {
+  for (std::size_t i = 0; i < permissions.size(); ++i)
+    if (permissions[i] && static_cast<int>(i) < paths.Size())
+      (void)permissions[i]->RestoreUserPermissions(std::u16string(paths[static_cast<int>(i) + 1].Std()));
+  permissions.clear();
+  paths.RemoveAll();
+}
+
 long KORVtiSaveManager::Save(KORIProgressTaskUI* progress) {
   KORVtiPerfoInstance probe(Category, "::Save");
   // A document that cannot be written (read-only, gone from the session) stops the disk save before
   // anything is written; the disc-save manager has reported it.
   if (KORVtjDiscSaveManager::ManageDirtyDocuments() != 0) return E_FAIL;
+  DeletePermissionsScope granted;
+  if (const HRESULT prepared = PreprocessBeforeDiscSave(granted.paths, granted.permissions); FAILED(prepared))
+    return prepared;
   std::vector<KORDocumentRef> stacked;
   KORRawCollint modes;
   KORListValKORUnicodeString paths;
@@ -378,8 +459,11 @@ long KORVtiSaveManager::Save(KORIProgressTaskUI* progress) {
   if (FAILED(written) || !failed.empty()) {
     DisplayReporter(KORUnicodeString());
     GeneratePreviewsBeforeRollBack(saved);
-    return KORVtiRollBackManager::RollBackForSave(_savedItems, failed);
+    const long rolledBack = KORVtiRollBackManager::RollBackForSave(_savedItems, failed);
+    RestoreDeletePermissions(granted.paths, granted.permissions);
+    return rolledBack;
   }
+  RestoreDeletePermissions(granted.paths, granted.permissions);
   for (const KORDocumentRef& document : reset) {
     KORListValKORBaseUnknown_var all;
     KORVtiGetAllDBItemOfDocument(document, all);
