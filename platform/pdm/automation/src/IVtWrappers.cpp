@@ -132,3 +132,9 @@ IVtObjects IVtCADInterface::RetrieveSatelliteObjects(const IVtObject& link, cons
   return Bind<IVtObjects>(
       Call(KORVtDispId::CADInterface::RetrieveSatelliteObjects, link.AsArgument(), satelliteClass.AsArgument()));
 }
+
+bool IVtSessionUtil::OperationAllowedOnObject(const IVtObject& object, const IVtOperation& operation, short mode) const {
+  return Long(Call(KORVtDispId::SessionUtil::OperationAllowedOnObject, object.AsArgument(), operation.AsArgument(),
+                   SHORT(mode))) != 0;
+}
+
