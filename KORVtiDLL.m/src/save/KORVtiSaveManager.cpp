@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 namespace {
 
@@ -497,11 +498,13 @@ long KORVtiSaveManagerLauncher(const KORIDBItemInt_var& item, unsigned char* ref
       KORVtiInstanceInfoManager::IsInstanceInfoSupported()) {
     KORVtiPerfoInstance instances(Category, "ComputeInstanceDirtyItems");
     KORVtiInstanceInfoManager manager;
+    // What is saved sends its links and records anyway.
+    std::set<const KORBaseUnknown*> saved;
+    for (const KORBaseUnknown_var& entry : itemsToSave)
+      if (entry) saved.insert(entry->GetIdentity());
     for (const KORBaseUnknown_var& entry : visited) {
       KORIDBItemInt_var candidate(entry.get());
-      // What is saved sends its links and records anyway.
-      if (!candidate || KORVtiPositionOfItem(itemsToSave, entry.get()) || KORVtiIsDocValidForVantorel(candidate) < 0)
-        continue;
+      if (!candidate || saved.count(entry->GetIdentity()) || KORVtiIsDocValidForVantorel(candidate) < 0) continue;
       try {
         if (manager.KORVtiIsInstanceDirty(candidate)) instanceDirty.Append(entry);
       } catch (const KORAutomationError&) {
