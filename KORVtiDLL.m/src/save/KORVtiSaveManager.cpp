@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <set>
 
 namespace {
@@ -404,13 +405,15 @@ HRESULT KORVtiSaveManager::PreprocessBeforeDiscSave(
   KORVtjDiscSaveManager::StackedDocuments(stacked, modes, stackedPaths);
   IVtFileCatalog catalog;
   bool catalogAsked = false;
+  std::optional<bool> sharedWorkspaces;  // asked of the PDM at the first file that may need it
   for (std::size_t i = 0; i < stacked.size(); ++i) {
     const int position = static_cast<int>(i) + 1;
     const KORDocumentRef& document = stacked[i];
     if (!document || position > modes.Size() || modes[position] == 0 || !document->IsSaved()) continue;
     KORUnicodeString path = position <= stackedPaths.Size() ? stackedPaths[position] : KORUnicodeString();
     if (path.IsEmpty()) path = KORUnicodeString::FromUTF8(document->GetPhysicalPath());
-    if (!DatabaseHasSharedWorkspaces()) continue;
+    if (!sharedWorkspaces) sharedWorkspaces = DatabaseHasSharedWorkspaces();
+    if (!*sharedWorkspaces) continue;
     KORUnicodeString folder, file;
     if (KORSplitPath(path, folder, file) != 0) continue;
     try {
