@@ -77,6 +77,9 @@ class KORPdmObjectStore {
   // The parent's links, only those of the given behaviours when some are given.
   KORPdmStatus GetLinks(KORPdmObjectRef parent, const std::vector<std::string>& behaviors, std::vector<KORPdmLink>& out) const;
   KORPdmStatus GetParents(KORPdmObjectRef child, std::vector<KORPdmLink>& out) const;
+  // The link of that identifier with its instance records; nothing found (10) when there is none. Enters
+  // the fault injector as "RetrieveSatelliteObjects".
+  KORPdmStatus GetLink(int32_t linkId, KORPdmLink& out) const;
 
  private:
   KORPdmStatus CheckModifiable(const KORPdmObjectInfo& info) const;

@@ -772,6 +772,16 @@ KORPdmStatus KORPdmObjectStore::GetLinks(KORPdmObjectRef parent, const std::vect
   return KORPdmStatus::Ok();
 }
 
+KORPdmStatus KORPdmObjectStore::GetLink(int32_t linkId, KORPdmLink& out) const {
+  KORPdmDatabase::Reading reading(_database);
+  if (auto status = _faults.Enter("RetrieveSatelliteObjects"); !status) return status;
+  std::vector<KORPdmLink> found;
+  ReadLinks("l.LINK_ID", linkId, {}, found);
+  if (found.empty()) return KORPdmStatus::Fail(KORPdmStatusCode::NothingFound, "no link " + std::to_string(linkId));
+  out = std::move(found.front());
+  return KORPdmStatus::Ok();
+}
+
 KORPdmStatus KORPdmObjectStore::GetParents(KORPdmObjectRef child, std::vector<KORPdmLink>& out) const {
   KORPdmDatabase::Reading reading(_database);
   if (auto status = _faults.Enter("RetrieveRelations"); !status) return status;

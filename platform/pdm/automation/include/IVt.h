@@ -927,6 +927,9 @@ class IVtCADInterface : public IVtDispatch {
   IVtClass GetSatelliteClassByCLB(short linkClassId, short mechanismId) const {
     return Bind<IVtClass>(Call(KORVtDispId::CADInterface::SatelliteClassByCLB, SHORT(linkClassId), SHORT(mechanismId)));
   }
+  // The instance satellite objects of a link (a PDM object of the link class whose identifier is the
+  // link's), each with its RQX_INSTANCE_NAME and position numbers as data; unbound when there is no such link.
+  IVtObjects RetrieveSatelliteObjects(const IVtObject& link, const IVtClass& satelliteClass) const;
   short IsOperationAllowed(short classId, long objectId, const KORUnicodeString& operation) const {
     return Status(Call(KORVtDispId::CADInterface::IsOperationAllowed, SHORT(classId), LONG(objectId), Arg(operation)));
   }

@@ -94,6 +94,7 @@ inline constexpr DISPID GetLinkedObjects = 24;
 inline constexpr DISPID IsOperationAllowedOnRecord = 25;
 inline constexpr DISPID UpdateLinks = 26;
 inline constexpr DISPID UpdateLinksWithInstances = 27;
+inline constexpr DISPID RetrieveSatelliteObjects = 28;
 inline constexpr DISPID IntegrationStore = 30;
 inline constexpr DISPID IntegrationGUIStore = 31;
 inline constexpr DISPID Save = 32;

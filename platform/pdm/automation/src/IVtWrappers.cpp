@@ -139,6 +139,11 @@ void IVtLifeCycleView::SetObjects(const IVtObjects& objects) const { Put(KORVtDi
 
 IVtEngine IVtSession::GetEngine() const { return Bind<IVtEngine>(Get(KORVtDispId::Session::Engine)); }
 
+IVtObjects IVtCADInterface::RetrieveSatelliteObjects(const IVtObject& link, const IVtClass& satelliteClass) const {
+  return Bind<IVtObjects>(
+      Call(KORVtDispId::CADInterface::RetrieveSatelliteObjects, link.AsArgument(), satelliteClass.AsArgument()));
+}
+
 bool IVtSessionUtil::OperationAllowedOnObject(const IVtObject& object, const IVtOperation& operation, short mode) const {
   return Long(Call(KORVtDispId::SessionUtil::OperationAllowedOnObject, object.AsArgument(), operation.AsArgument(),
                    SHORT(mode))) != 0;

@@ -675,3 +675,9 @@ KORComPtr<IDispatch> KORPdmMakeClass(const KORPdmAutoStateHandle& state, int32_t
 KORComPtr<IDispatch> KORPdmMakeMetaInfo(const KORPdmAutoStateHandle& state, int32_t usid) {
   return KORPdmAutoMake<MetaInfo>(state, usid);
 }
+
+int16_t KORPdmAutoClassIdArg(const KORDispatchArgs& args, std::size_t i) {
+  if (args.size() <= i || args.IsMissing(i) || !args.Dispatch(i)) return 0;
+  const Class* vtClass = KORPdmAutoNativeOf<Class>(args.Dispatch(i).Get());
+  return vtClass ? vtClass->ClassId() : int16_t{0};
+}

@@ -244,6 +244,9 @@ KORComPtr<IDispatch> KORPdmMakeIntegrationGUIStore(const KORPdmAutoStateHandle& 
 KORComPtr<IDispatch> KORPdmMakeObjectStore(const KORPdmAutoStateHandle& state, int32_t usid);
 // An object with all its attributes read.
 KORComPtr<IDispatch> KORPdmMakeObject(const KORPdmAutoStateHandle& state, int32_t usid, KORPdmObjectRef ref);
+// A collection of objects whose data is the record given with each, as read by whoever made them.
+KORComPtr<IDispatch> KORPdmMakeObjectsWithData(const KORPdmAutoStateHandle& state, int32_t usid,
+                                               std::vector<std::pair<KORPdmObjectRef, KORPdmRecord>> objects);
 KORComPtr<IDispatch> KORPdmMakeClass(const KORPdmAutoStateHandle& state, int32_t usid, int16_t classId);
 KORComPtr<IDispatch> KORPdmMakeMetaInfo(const KORPdmAutoStateHandle& state, int32_t usid);
 KORComPtr<IDispatch> KORPdmMakeRecordList(const KORPdmAutoStateHandle& state, KORPdmRecordList list = {});
@@ -275,6 +278,9 @@ KORComPtr<IDispatch> KORPdmMakeObjects(const KORPdmAutoStateHandle& state, int32
 std::vector<KORPdmObjectRef> KORPdmAutoObjectsArg(const KORPdmAutoStateHandle& state, const KORDispatchArgs& args, std::size_t i);
 // The object of an object argument of this client; DISP_E_TYPEMISMATCH for anything else.
 KORPdmObjectRef KORPdmAutoObjectArg(const KORPdmAutoStateHandle& state, const KORDispatchArgs& args, std::size_t i);
+
+// The class identifier of a class argument of this client; 0 for anything else.
+int16_t KORPdmAutoClassIdArg(const KORDispatchArgs& args, std::size_t i);
 
 // The PDM's life-cycle dialog for the operation on the objects: OK carries it out (also its default), anything
 // else cancels it.
