@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <memory>
 
 #include "KORPdmFiles.h"
 #include "KORPdmObjectRows.h"
@@ -309,35 +310,63 @@ KORPdmStatus KORPdmLifeCycle::NewRelease(KORPdmObjectRef ref, KORPdmObjectRef& n
   return work.Place(false);
 }
 
-KORPdmStatus KORPdmLifeCycle::UndoCheckOut(KORPdmObjectRef ref) {
-  KORPdmObjectInfo info;
-  if (auto status = Begin("UndoCheckOut", "UndoCheckOut", ref, info); !status) return status;
+KORPdmStatus KORPdmLifeCycle::UndoCheckOut(KORPdmObjectRef ref) { return GroupUndoCheckOut({ref}); }
+
+KORPdmStatus KORPdmLifeCycle::GroupUndoCheckOut(const std::vector<KORPdmObjectRef>& refs) {
   KORPdmSql::Connection& db = _database.Handle();
   const KORPdmMetaInfo& meta = _database.MetaInfo();
-  const std::string& table = meta.Class(ref.classId)->tableName;
-  const bool removeRevision = info.previousId != 0 && info.vaultFile.empty();
-  KORPdmObjectInfo source = info;
-  if (removeRevision) {
-    if (auto status = KORPdmObjectRows::Load(db, meta, {ref.classId, info.previousId}, source); !status) return status;
+  // What the undo of one object does: the revision whose vault file comes back, and whether the object is a
+  // revision made by a new release and never checked in, which goes away.
+  struct Undo {
+    KORPdmObjectInfo info;
+    KORPdmObjectInfo source;
+    bool removeRevision = false;
+    std::unique_ptr<StagedCopy> work;
+  };
+  std::vector<Undo> undos;
+  for (const KORPdmObjectRef& ref : refs) {
+    if (std::any_of(undos.begin(), undos.end(), [&](const Undo& u) { return u.info.ref == ref; })) continue;
+    Undo undo;
+    if (auto status = Begin("UndoCheckOut", "UndoCheckOut", ref, undo.info); !status) return status;
+    undo.removeRevision = undo.info.previousId != 0 && undo.info.vaultFile.empty();
+    undo.source = undo.info;
+    if (undo.removeRevision) {
+      if (auto status = KORPdmObjectRows::Load(db, meta, {ref.classId, undo.info.previousId}, undo.source); !status)
+        return status;
+    }
+    if (auto status = NeedVaultFile(undo.source); !status) return status;
+    undos.push_back(std::move(undo));
   }
-  if (auto status = NeedVaultFile(source); !status) return status;
-  StagedCopy work(info.WorkPath());
-  if (auto status = work.Stage(source.vaultFile); !status) return status;
+  // Every file is staged before the database changes, and none is put in place before all of them are
+  // committed: a refusal or a failure on one object leaves every object and every work file as it was.
+  for (Undo& undo : undos) {
+    undo.work = std::make_unique<StagedCopy>(undo.info.WorkPath());
+    if (auto status = undo.work->Stage(undo.source.vaultFile); !status) return status;
+  }
   Savepoint transaction(db);
-  if (removeRevision) {
-    KORPdmObjectRows::Update(db, table, info.previousId,
-                             {{"REVISION_STG", KORPdmValue(1)}, {"UNDER_OPERATION", KORPdmValue(int64_t{KORPdmLatestRevisionMark})}});
-    Statement(db, "DELETE FROM PDM_OBJECTS WHERE OBJECT_ID=?").Bind(1, int64_t{ref.objectId}).Step();
-  } else {
-    KORPdmObjectRows::Update(db, table, ref.objectId,
-                             {{"STATE", KORPdmValue(int64_t{KORPdmState::CheckedIn})},
-                              {"USER_ID_MOD", KORPdmValue(_user.login)},
-                              {"MODIFICATION_DATE", KORPdmValue(KORPdmObjectRows::Now())}});
-    SetRegistry(db, ref.objectId, "CHECKED_OUT_BY=?, CHECKED_OUT_AT=?", KORPdmValue(), KORPdmValue());
+  for (Undo& undo : undos) {
+    const KORPdmObjectRef ref = undo.info.ref;
+    const std::string& table = meta.Class(ref.classId)->tableName;
+    if (undo.removeRevision) {
+      // The revision it was made from is the family's latest again; the links and instance records of the
+      // removed revision go with it.
+      KORPdmObjectRows::Update(db, table, undo.info.previousId,
+                               {{"REVISION_STG", KORPdmValue(1)}, {"UNDER_OPERATION", KORPdmValue(int64_t{KORPdmLatestRevisionMark})}});
+      Statement(db, "DELETE FROM PDM_OBJECTS WHERE OBJECT_ID=?").Bind(1, int64_t{ref.objectId}).Step();
+    } else {
+      KORPdmObjectRows::Update(db, table, ref.objectId,
+                               {{"STATE", KORPdmValue(int64_t{KORPdmState::CheckedIn})},
+                                {"USER_ID_MOD", KORPdmValue(_user.login)},
+                                {"MODIFICATION_DATE", KORPdmValue(KORPdmObjectRows::Now())}});
+      SetRegistry(db, ref.objectId, "CHECKED_OUT_BY=?, CHECKED_OUT_AT=?", KORPdmValue(), KORPdmValue());
+    }
+    KORPdmObjectRows::RecordLocalFile(db, undo.work->Target(), undo.source.ref.objectId, undo.source.fileVersion);
   }
-  KORPdmObjectRows::RecordLocalFile(db, work.Target(), source.ref.objectId, source.fileVersion);
   transaction.Commit();
-  return work.Place(true);
+  KORPdmStatus placed = KORPdmStatus::Ok();
+  for (Undo& undo : undos)
+    if (auto status = undo.work->Place(true); !status && placed) placed = status;
+  return placed;
 }
 
 KORPdmStatus KORPdmLifeCycle::CopyFromVault(KORPdmObjectRef ref, const std::string& targetFolder, std::string& path) const {

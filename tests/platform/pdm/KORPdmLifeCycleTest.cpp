@@ -221,6 +221,36 @@ TEST_F(KORPdmLifeCycleTest, UndoCheckOutPutsTheVaultFileBackAndRemovesANeverChec
   EXPECT_EQ(Info(again).revision, "B");
 }
 
+TEST_F(KORPdmLifeCycleTest, GroupUndoCheckOutIsAllOrNothing) {
+  std::string nutFile = pdm.WorkFile("nut.KORPart", "nut 1");
+  KORPdmObjectRef nut;
+  Ok(store.CreateObject(C::Part, KORPdmDocumentRecord(nutFile), nut));
+  Ok(life.CheckIn(bolt));
+  Ok(life.CheckIn(nut));
+  Ok(life.CheckOut(bolt));
+  Write("bolt changed");
+  // The nut is still checked in: the group is refused and the bolt keeps its check out and its work file.
+  const std::string before = pdm.Snapshot();
+  EXPECT_FALSE(life.GroupUndoCheckOut({bolt, nut}).IsOk());
+  EXPECT_EQ(pdm.Snapshot(), before);
+
+  Ok(life.CheckOut(nut));
+  fs::permissions(nutFile, fs::perms::owner_write, fs::perm_options::add);
+  KORTestWriteFile(nutFile, "nut changed");
+  pdm.Client().Faults().FailWithStatus("UndoCheckOut", 1);
+  const std::string failed = pdm.Snapshot();
+  EXPECT_FALSE(life.GroupUndoCheckOut({bolt, nut}).IsOk());
+  EXPECT_EQ(pdm.Snapshot(), failed) << "an injected failure changes nothing either";
+  pdm.Client().Faults().ClearAll();
+
+  Ok(life.GroupUndoCheckOut({bolt, nut, bolt}));
+  EXPECT_EQ(Info(bolt).state, KORPdmState::CheckedIn);
+  EXPECT_EQ(Info(nut).state, KORPdmState::CheckedIn);
+  EXPECT_EQ(KORPdmTestInstallation::Read(work), "version 1");
+  EXPECT_EQ(KORPdmTestInstallation::Read(nutFile), "nut 1");
+  EXPECT_TRUE(ReadOnly(nutFile));
+}
+
 TEST_F(KORPdmLifeCycleTest, CopyFromTheVaultCopiesCheckedInFilesAndUsesNewOnesWhereTheyLie) {
   std::string path;
   Ok(life.CopyFromVault(bolt, pdm.Path("elsewhere"), path));

@@ -9,6 +9,8 @@ class IVtSession;
 class IVtEngine;
 class IVtDatabase;
 class IVtObject;
+class IVtObjects;
+class IVtBehavior;
 
 class IVtVariantList : public IVtDispatch {
  public:
@@ -305,6 +307,8 @@ class IVtSessionUtil : public IVtDispatch {
   IVtObject GetObjectByFileIdentityAndComponent(const KORUnicodeString& fileId, const KORUnicodeString& component) const;
   // The modification time, in seconds since 1970, of the file the object keeps (in the vault or where it lies).
   long long GetReferencedFileModificationDate(const IVtObject& object) const;
+  // The undo check out of every object of the collection, all or none, carried out as the behaviour says.
+  short GroupUndoCheckOutEx(const IVtObjects& objects, const IVtBehavior& behavior) const;
   short ExecuteOperationOnObjectTree(const KORUnicodeString& operation, const IVtRecordList& objects,
                                      const KORUnicodeString& targetFolder) const {
     return Status(Call(KORVtDispId::SessionUtil::ExecuteOperationOnObjectTree, Arg(operation), objects.AsArgument(),

@@ -80,6 +80,7 @@ class SessionUtil final : public KORPdmAutoObject {
         {kCall, u"CopyFromVault", Id::SessionUtil::CopyFromVault, 3, 4, &SessionUtil::CopyFromVault},
         {kCall, u"ExecuteOperationOnObjectTree", Id::SessionUtil::ExecuteOperationOnObjectTree, 2, 3,
          &SessionUtil::ExecuteOperationOnObjectTree},
+        {kCall, u"GroupUndoCheckOutEx", Id::SessionUtil::GroupUndoCheckOutEx, 1, 2, &SessionUtil::GroupUndoCheckOutEx},
     });
   }
 
@@ -223,6 +224,12 @@ class SessionUtil final : public KORPdmAutoObject {
     for (int row = 0; row < objects.RecordCount(); ++row)
       if (auto status = objects.SetValueAsString(row, "FILE_NAME", paths[size_t(row)]); !status) return status;
     return KORPdmStatus::Ok();
+  }
+
+  // (objects, behaviour): the undo check out of every object, all or none. The behaviour's confirmations are
+  // the PDM window's; this client asks none of its own.
+  KORPdmStatus GroupUndoCheckOutEx(const KORDispatchArgs& args) {
+    return Core().LifeCycle().GroupUndoCheckOut(KORPdmAutoObjectsArg(State(), args, 0));
   }
 
   KORPdmSession& Core() const { return State()->Session(_usid); }
