@@ -24,6 +24,7 @@
 #include "mapping/KORVtiMappingMngr.h"
 #include "KORVtiModuleStatics.h"
 #include "KORVtiRegistrationPass.h"
+#include "save/KORVtiSaveDocAndPointingDocs.h"
 #include "display/KORVtiShortHelpProvider4Drafting.h"
 #include "display/KORVtiShortHelpProvider4Prd.h"
 #include "session/VTCOMUtil.h"
@@ -109,8 +110,10 @@ void RegisterKORVtiDLL(KORVtiRegistrationPass& pass) {
   pass.Static(KORVtiRecordTrace, 39, "KORVtiRecordTrace", "KORVti_Record", "ZEL/DUV. Record State Manager", 1,
               "STDERR", 1024);
   pass.Static(KORVtiRefreshScreenCache, 40, "KORVtiRefreshScreenCache");
-  // Here come, once written: the item being saved with its pointing documents, and the running life-cycle
-  // operation.
+  pass.Static(KORVtiSaveDocAndPointingDocs::_CurrentItem, 41, "KORVtiSaveDocAndPointingDocs::_CurrentItem");
+  pass.Static(KORVtiSaveDocAndPointingDocs::_OperationFilePaths, 42, "KORVtiSaveDocAndPointingDocs::_OperationFilePaths");
+  pass.Static(KORVtiSaveDocAndPointingDocs::_OperationObjectIds, 43, "KORVtiSaveDocAndPointingDocs::_OperationObjectIds");
+  pass.Static(KORVtiSaveDocAndPointingDocs::_OperationClassIds, 44, "KORVtiSaveDocAndPointingDocs::_OperationClassIds");
   pass.Static(KORVtiSaveProgressCatalog, 45, "KORVtiSaveProgressCatalog", "KORVtiSaveProgressInfo");
   // Here come, once written: the PDM object on which the events sink is advised, and the event list of the
   // automation object.

@@ -18,6 +18,7 @@
 #include "KORIHolvaneDocEnv.h"
 #include "KORFile.h"
 #include "KORPath.h"
+#include "items/KORVtiLinkServices.h"
 #include "session/KORVantorelServices.h"
 #include "KORVtiDBConnection.h"
 #include "KORVtiPerfoManager.h"
@@ -482,9 +483,11 @@ HRESULT KORVtiZELProvider::GetWorkDirectory(KORUnicodeString& path) {
   }
   return path.IsEmpty() ? E_FAIL : S_OK;
 }
-HRESULT KORVtiZELProvider::GetLinkedObjects(int32_t, int16_t, KORRawCollint&, KORRawCollint&,
-                                            KORListValKORUnicodeString&) {
-  return E_NOTIMPL;
+HRESULT KORVtiZELProvider::GetLinkedObjects(int32_t objectId, int16_t classId, KORRawCollint& classIds,
+                                            KORRawCollint& objectIds, KORListValKORUnicodeString& names) {
+  KORVtiPerfoInstance probe(kCategory, "GetLinkedObjects");
+  // A failed query is answered as one: an empty answer given as success would read as "links to nothing".
+  return KORVtiLinkServices::GetLinkedObjects(objectId, classId, objectIds, classIds, names);
 }
 HRESULT KORVtiZELProvider::SelecAVntGeneric(int32_t&, int16_t&, KORUnicodeString&, KORRawCollint&, KORRawCollint&) {
   return E_NOTIMPL;

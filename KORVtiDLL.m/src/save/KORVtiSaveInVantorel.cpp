@@ -22,6 +22,7 @@
 #include "display/KORVtiMasks.h"
 #include "engine/CCADDllApp.h"
 #include "items/KOREZELVtiDBItem.h"
+#include "save/KORVtiSaveDocAndPointingDocs.h"
 #include "save/KORVtiSaveGuards.h"
 #include "save/KORVtiSaveManager.h"
 #include "session/KORVtiFeatureSwitches.h"
@@ -113,6 +114,12 @@ long VantorelSave(const KORIDBItemInt_var& item, KORIProgressTaskUI* progress) {
     }
     PutAtHeadOfRecentList(path);
     KORVtiEmptyUndo();
+    // The documents the item's document uses were saved with it: their editors' undo is emptied too.
+    KORDocumentRef document;
+    item->GetDocument(document);
+    KORVtiDocumentList used;
+    if (document && SUCCEEDED(KORVtiSaveDocAndPointingDocs::BuildPointedDocsGraph(document, used, 1)) && !used.empty())
+      KORVtiEmptyUndoEditorsOfDocuments(used);
   }
   DisplayReporter(KORUnicodeString());
   return status;

@@ -12,3 +12,5 @@ inline constexpr unsigned long KORVtiConfirmWarningPanel = KORDlgNfyWarning | KO
 inline constexpr unsigned long KORVtiConfirmInformationPanel = KORDlgNfyInformation | KORDlgNfyConfirm | KORDlgNfyModal;
 // A warning asking yes or no.
 inline constexpr unsigned long KORVtiQuestionPanel = KORDlgNfyWarning | KORDlgNfyYesNo | KORDlgNfyModal;
+// A warning the user only takes note of.
+inline constexpr unsigned long KORVtiWarningNoticePanel = KORDlgNfyWarning | KORDlgNfyOK;

@@ -5,6 +5,7 @@
 #include "IVt.h"
 #include "KORIDBItemInt.h"
 #include "KORListVal.h"
+#include "KORRawColl.h"
 #include "KORUnicodeString.h"
 #include "KORVtiStatic.h"
 #include "WinHResult.h"
@@ -191,6 +192,23 @@ short GetVtObjectsFromASelectedProject(long projectObjectId, short projectClassI
 // which is reported to the save report when the user interface is on.
 IVtRecord S_GetObjectAttributes(const IVtRecordList& recordList, long objectId, short classId);
 IVtRecord S_GetObjectAttributes(long objectId, short classId);
+
+// ---- Copies to the work folder.
+// The local path of one PDM document: a new or checked-out document's file where it lies (made ready for
+// editing), a checked-in, released or obsolete document's file copied from the vault into the PDM's work
+// folder with the open-file options of the two flags (BuildOpenFileParameters). S_OK with the path only when
+// the PDM confirms the copy; else E_FAIL (or the failure of building the options), the path untouched. The
+// options never outlive the call.
+HRESULT S_CopyFile2WORK(long objectId, short classId, KORUnicodeString& path, unsigned char lightWeight,
+                        unsigned char latest);
+// The same for a list of documents with one PDM copy for all that need one: one path per document, in order,
+// empty for a document that could not be brought to disk. S_OK when every document has its path; 1 for
+// empty lists; E_INVALIDARG (output untouched) when the lists differ in length; E_FAIL otherwise.
+HRESULT S_CopyFile2WORK_With_List(const KORRawCollint& objectIds, const KORRawCollint& classIds,
+                                  KORListValKORUnicodeString& paths);
+// The ids of the second entry (index 1) of the document's revisions: 0, or 1 when it has fewer entries or
+// the PDM fails.
+short S_GetRevisionFromAllRevisions(long objectId, short classId, long& revisionObjectId, short& revisionClassId);
 
 // Writes the object's changed attributes as the integration writes PDM objects outside its save: through
 // UpdateEx with a copy of the object store's default behaviour whose scripts are off, or through a plain

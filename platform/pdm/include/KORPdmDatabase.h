@@ -148,6 +148,7 @@ class KORPdmDatabase {
   };
   const AllAttributesRead& AllAttributes(const KORPdmClassDef& definition) const;
   void SetMetaInfo(KORPdmMetaInfo meta);
+  void RemoveVaultFile(const std::string& path) const;
   friend class KORPdmObjectStore;
   friend class KORPdmLifeCycle;
   friend class KORPdmQuery;

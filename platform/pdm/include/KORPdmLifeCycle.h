@@ -18,7 +18,9 @@ class KORPdmLifeCycle {
   // Ok when the operation (by name, such as "CHECKOUT") may run on the object now; else why not.
   KORPdmStatus IsOperationAllowed(KORPdmObjectRef ref, std::string_view operation) const;
 
-  // 0 or 2 -> 1: the work file goes into the vault and the local copy becomes read-only.
+  // 0 or 2 -> 1: the work file goes into a vault folder of its own (DIRECTORY) under its FILE_NAME, with the
+  // previews of its file type and its light file (".cgr") found beside it, each as FILE_NAME + "." + its
+  // extension; the local copy becomes read-only.
   KORPdmStatus CheckIn(KORPdmObjectRef ref);
   // 1 -> 2 for the latest revision: the vault file is copied, writable, to the target folder (the object's
   // own folder when empty), and who and when are recorded.
@@ -33,9 +35,16 @@ class KORPdmLifeCycle {
   // The undo check out of several objects at once, all or none: every object is checked, and every vault
   // file staged, before anything changes; the work files are put in place once the database has changed.
   KORPdmStatus GroupUndoCheckOut(const std::vector<KORPdmObjectRef>& refs);
-  // The file to work on: for states 1, 3 and 4 a read-only copy of the vault file in the target folder; for
-  // states 0 and 2 the file where it lies. A missing vault file fails and nothing is copied.
+  // The file to work on: for states 1, 3 and 4 a read-only copy of the vault file in the target folder (the
+  // object's work folder when empty); for states 0 and 2 the file where it lies. A missing vault file fails
+  // and nothing is copied; so does a writable local file in the way that differs from the vault's, which is
+  // someone's work and is never replaced.
   KORPdmStatus CopyFromVault(KORPdmObjectRef ref, const std::string& targetFolder, std::string& path) const;
+  // The same for several objects, each into its own target folder (one per object, or one for all), all or
+  // none: every file is staged before any is put in place. An object named twice for one folder is copied
+  // once. One path per object, in order.
+  KORPdmStatus CopyFromVault(const std::vector<KORPdmObjectRef>& refs, const std::vector<std::string>& targetFolders,
+                             std::vector<std::string>& paths) const;
 
  private:
   KORPdmStatus Allowed(const KORPdmObjectInfo& info, std::string_view operation) const;

@@ -9,6 +9,9 @@
 #include "KORPdmStates.h"
 
 
+// The VAULT_OBJECT_ID of the files a database keeps in its own vault folder.
+inline constexpr int32_t KORPdmLocalVaultId = 1;
+
 // "UNDER_OPERATION" of the latest revision of a family; older revisions hold 0.
 inline constexpr int32_t KORPdmLatestRevisionMark = 0x8001;
 
@@ -26,7 +29,9 @@ struct KORPdmObjectInfo {
   int32_t revisionStg = 0;  // 1 for the latest revision of the family
   int32_t underOperation = 0;
   int16_t state = KORPdmState::New;
-  std::string directory;  // where the file lies in the work folder
+  // Where the file lies in the work folder while new or checked out (0, 2); once in the vault (1, 3, 4) the
+  // vault's folder that keeps it, the work folder being cadRefDirectory.
+  std::string directory;
   std::string fileName;
   std::string cadRefFileName;
   std::string cadRefDirectory;
@@ -36,7 +41,12 @@ struct KORPdmObjectInfo {
   int64_t checkedOutAt = 0;  // seconds since the epoch
 
   bool IsLatest() const { return revisionStg == 1; }
-  // The file where it lies in the work folder (DIRECTORY joined with CAD_REF_FILE_NAME).
+  bool InVault() const {
+    return state == KORPdmState::CheckedIn || state == KORPdmState::Released || state == KORPdmState::Obsolete;
+  }
+  // The folder the user works in: DIRECTORY while new or checked out, CAD_REF_DIRECTORY once in the vault.
+  std::string LocalFolder() const;
+  // The file where it lies in the work folder (LocalFolder joined with CAD_REF_FILE_NAME).
   std::string WorkPath() const;
 };
 

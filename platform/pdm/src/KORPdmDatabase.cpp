@@ -17,7 +17,7 @@ using KORPdmSql::Statement;
 namespace {
 
 constexpr const char* SchemaName = "KORPdm";
-constexpr const char* SchemaVersion = "2";
+constexpr const char* SchemaVersion = "3";
 
 const char* SchemaSql = R"SQL(
 CREATE TABLE PDM_INFO(KEY TEXT PRIMARY KEY, VALUE TEXT NOT NULL);
@@ -113,7 +113,10 @@ std::vector<KORPdmAttributeDef> FileAttributes() {
           Attr("INTEGRATION_BEHAVIOR", KORPdmType::Text, 257, false),
           Attr("RQX_COMPONENT_NAME", KORPdmType::Text, 257, false),
           Attr("RQX_CAD_DIRTYFLAG", KORPdmType::Integer, 4, false),
-          Attr("RQX_FILE_VERSION", KORPdmType::Integer, 4, true)};
+          Attr("RQX_FILE_VERSION", KORPdmType::Integer, 4, true),
+          // Once checked in, the vault (VAULT_OBJECT_ID) and its folder (DIRECTORY) keep the file under its
+          // FILE_NAME; CAD_REF_DIRECTORY and CAD_REF_FILE_NAME say where the user works on it.
+          Attr("VAULT_OBJECT_ID", KORPdmType::Integer, 4, true)};
 }
 
 const char* SqlType(KORPdmType type) {
@@ -819,11 +822,21 @@ KORPdmStatus KORPdmDatabase::EndSaveOperation() {
     return KORPdmStatus::Failure("a save of the operation failed: none of its writes were kept");
   }
   Execute(*_db, "RELEASE " + name);
-  for (const std::string& path : removals) {
-    std::error_code ignored;  // an orphan vault copy harms nothing; its object is gone either way
+  for (const std::string& path : removals) RemoveVaultFile(path);
+  return KORPdmStatus::Ok();
+}
+
+void KORPdmDatabase::RemoveVaultFile(const std::string& path) const {
+  // An orphan vault copy harms nothing; its object is gone either way. A file in a vault folder of its own
+  // goes with its folder, previews and light file included.
+  std::error_code ignored;
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  const std::filesystem::path relative = folder.lexically_relative(_vault);
+  if (!relative.empty() && relative != "." && *relative.begin() != "..") {
+    std::filesystem::remove_all(folder, ignored);
+  } else {
     std::filesystem::remove(path, ignored);
   }
-  return KORPdmStatus::Ok();
 }
 
 void KORPdmDatabase::RemoveVaultFileWhenKept(const std::string& path) {
@@ -832,8 +845,7 @@ void KORPdmDatabase::RemoveVaultFileWhenKept(const std::string& path) {
     _vaultFilesToRemove.push_back(path);
     return;
   }
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
+  RemoveVaultFile(path);
 }
 
 

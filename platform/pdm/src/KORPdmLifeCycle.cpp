@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "KORPdmFiles.h"
@@ -45,11 +47,96 @@ class StagedCopy {
   bool _placed = false;
 };
 
-std::string NewVaultPath(const std::string& vault, const KORPdmObjectInfo& info) {
-  static unsigned counter = 0;
-  return (fs::path(vault) / (std::to_string(info.ref.objectId) + "-" + std::to_string(KORPdmObjectRows::Now()) + "-" +
-                             std::to_string(++counter) + "-" + info.cadRefFileName))
-      .string();
+// A vault folder of its own for this check in of the object, made empty: "<object id>-<file version>", with a
+// further number when a folder of that name is there already (left by a check in that was rolled back).
+KORPdmStatus NewVaultDirectory(const std::string& vault, const KORPdmObjectInfo& info, std::string& out) {
+  const std::string base = std::to_string(info.ref.objectId) + "-" + std::to_string(info.fileVersion + 1);
+  std::error_code error;
+  for (int n = 0; n < 1000; ++n) {
+    std::string name = n ? base + "." + std::to_string(n) : base;
+    if (fs::create_directory(fs::path(vault) / name, error)) {
+      out = std::move(name);
+      return KORPdmStatus::Ok();
+    }
+    if (error) break;
+  }
+  return KORPdmStatus::Failure("cannot make a vault folder for object " + std::to_string(info.ref.objectId));
+}
+
+// The vault folder (relative to the vault) that holds this vault file; empty for a file at the vault's root.
+std::string VaultDirectoryOf(const std::string& vault, const std::string& vaultFile) {
+  const fs::path folder = fs::path(vaultFile).parent_path().lexically_relative(vault);
+  return folder.empty() || folder == "." || *folder.begin() == ".." ? std::string() : folder.generic_string();
+}
+
+// Removes a vault copy that a new check in replaced: its whole folder, previews included, when it has one.
+void RemoveVaultCopy(const std::string& vault, const std::string& vaultFile) {
+  if (vaultFile.empty()) return;
+  std::error_code error;
+  const std::string folder = VaultDirectoryOf(vault, vaultFile);
+  if (folder.empty()) {
+    fs::remove(vaultFile, error);
+  } else {
+    fs::remove_all(fs::path(vault) / folder, error);
+  }
+}
+
+// The extensions of the files the vault keeps beside a document's own: the previews its file type names
+// ("*.jpg, *.cgm") and its light representation ("cgr").
+std::vector<std::string> CompanionExtensions(KORPdmSql::Connection& db, const KORPdmMetaInfo& meta,
+                                             const KORPdmObjectInfo& info) {
+  std::vector<std::string> extensions;
+  auto add = [&](std::string extension) {
+    if (!extension.empty() && std::find(extensions.begin(), extensions.end(), extension) == extensions.end())
+      extensions.push_back(std::move(extension));
+  };
+  const KORPdmClassDef* c = meta.Class(info.ref.classId);
+  std::string fileType;
+  if (c && meta.Attribute(info.ref.classId, "FILE_TYPE")) {
+    Statement select(db, "SELECT FILE_TYPE FROM " + KORPdmText::Quoted(c->tableName) + " WHERE OBJECT_ID=?");
+    select.Bind(1, int64_t{info.ref.objectId});
+    if (select.Step()) fileType = select.Text(0);
+  }
+  for (const KORPdmIntegration& integration : meta.integrations) {
+    for (const KORPdmCadFileType& type : integration.fileTypes) {
+      if (fileType.empty() || !KORPdmText::EqualNoCase(type.name, fileType)) continue;
+      const KORPdmApplicationTool* tool = meta.ToolByFileType(type.objectId, KORPdmPreviewToolKind);
+      const std::string* masks = tool ? tool->Value("DDE_COMMAND_RUN") : nullptr;
+      if (!masks) continue;
+      size_t start = 0;
+      while (start <= masks->size()) {
+        size_t end = masks->find(',', start);
+        if (end == std::string::npos) end = masks->size();
+        const std::string mask = masks->substr(start, end - start);
+        const size_t dot = mask.find('.');
+        if (dot != std::string::npos) {
+          std::string extension = mask.substr(dot + 1);
+          while (!extension.empty() && std::isspace(static_cast<unsigned char>(extension.back()))) extension.pop_back();
+          add(std::move(extension));
+        }
+        start = end + 1;
+      }
+    }
+  }
+  add("cgr");
+  return extensions;
+}
+
+// Whether a file already at the target of a copy from the vault may be replaced: a read-only file is a copy
+// the PDM put there (perhaps of an older version); a writable one is someone's work unless it holds what the
+// vault holds.
+KORPdmStatus MayReplace(const std::string& target, const std::string& vaultFile) {
+  std::error_code error;
+  if (!fs::exists(target, error)) return KORPdmStatus::Ok();
+  if (!fs::is_regular_file(target, error)) return KORPdmStatus::Failure("the path " + target + " is not a file");
+  if (KORPdmFiles::IsReadOnly(target)) return KORPdmStatus::Ok();
+  if (fs::file_size(target, error) == fs::file_size(vaultFile, error) && !error) {
+    std::ifstream a(target, std::ios::binary), b(vaultFile, std::ios::binary);
+    if (std::equal(std::istreambuf_iterator<char>(a), std::istreambuf_iterator<char>(),
+                   std::istreambuf_iterator<char>(b), std::istreambuf_iterator<char>()))
+      return KORPdmStatus::Ok();
+  }
+  return KORPdmStatus::Failure("the local file " + target + " was changed; a copy from the vault does not replace it");
 }
 
 KORPdmStatus NeedVaultFile(const KORPdmObjectInfo& info) {
@@ -174,20 +261,48 @@ KORPdmStatus KORPdmLifeCycle::CheckIn(KORPdmObjectRef ref) {
   std::error_code error;
   if (info.cadRefFileName.empty() || !fs::is_regular_file(work, error))
     return KORPdmStatus::Failure("the file " + work + " to check in is missing");
-  if (auto status = MakeFolder(_database.VaultFolder()); !status) return status;
-  StagedCopy vault(NewVaultPath(_database.VaultFolder(), info));
-  if (auto status = vault.Stage(work); !status) return status;
+  const std::string& vault = _database.VaultFolder();
+  if (auto status = MakeFolder(vault); !status) return status;
+  std::string vaultDirectory;
+  if (auto status = NewVaultDirectory(vault, info, vaultDirectory); !status) return status;
+  const fs::path folder = fs::path(vault) / vaultDirectory;
+  const std::string vaultName = info.fileName.empty() ? info.cadRefFileName : info.fileName;
+  std::vector<std::unique_ptr<StagedCopy>> copies;
+  bool kept = false;
+  struct DropFolder {
+    const fs::path& folder;
+    const bool& kept;
+    ~DropFolder() {
+      std::error_code ignored;
+      if (!kept) fs::remove_all(folder, ignored);
+    }
+  } dropFolder{folder, kept};
+  copies.push_back(std::make_unique<StagedCopy>((folder / vaultName).string()));
+  if (auto status = copies.back()->Stage(work); !status) return status;
+  for (const std::string& extension : CompanionExtensions(db, meta, info)) {
+    const std::string companion = work + "." + extension;
+    if (!fs::is_regular_file(companion, error)) continue;
+    copies.push_back(std::make_unique<StagedCopy>((folder / (vaultName + "." + extension)).string()));
+    if (auto status = copies.back()->Stage(companion); !status) return status;
+  }
   Savepoint transaction(db);
   KORPdmObjectRows::Update(db, meta.Class(ref.classId)->tableName, ref.objectId,
                            {{"STATE", KORPdmValue(int64_t{KORPdmState::CheckedIn})},
                             {"RQX_FILE_VERSION", KORPdmValue(int64_t{info.fileVersion} + 1)},
+                            {"DIRECTORY", KORPdmValue(vaultDirectory)},
+                            {"FILE_NAME", KORPdmValue(vaultName)},
+                            {"CAD_REF_DIRECTORY", KORPdmValue(info.directory)},
+                            {"VAULT_OBJECT_ID", KORPdmValue(int64_t{KORPdmLocalVaultId})},
                             {"USER_ID_MOD", KORPdmValue(_user.login)},
                             {"MODIFICATION_DATE", KORPdmValue(KORPdmObjectRows::Now())}});
-  SetRegistry(db, ref.objectId, "VAULT_FILE=?, CHECKED_OUT_BY=?, CHECKED_OUT_AT=NULL", KORPdmValue(vault.Target()), KORPdmValue());
+  SetRegistry(db, ref.objectId, "VAULT_FILE=?, CHECKED_OUT_BY=?, CHECKED_OUT_AT=NULL", KORPdmValue(copies.front()->Target()),
+              KORPdmValue());
   KORPdmObjectRows::RecordLocalFile(db, work, ref.objectId, info.fileVersion + 1);
   transaction.Commit();
-  if (auto status = vault.Place(true); !status) return status;
-  if (!info.vaultFile.empty()) fs::remove(info.vaultFile, error);  // the previous copy, now replaced
+  kept = true;
+  for (auto& copy : copies)
+    if (auto status = copy->Place(true); !status) return status;
+  RemoveVaultCopy(vault, info.vaultFile);  // the previous check in's copy, now replaced
   return KORPdmFiles::SetReadOnly(work, true);
 }
 
@@ -197,7 +312,7 @@ KORPdmStatus KORPdmLifeCycle::CheckOut(KORPdmObjectRef ref, const std::string& t
   KORPdmSql::Connection& db = _database.Handle();
   const KORPdmMetaInfo& meta = _database.MetaInfo();
   if (auto status = NeedVaultFile(info); !status) return status;
-  std::string folder = targetFolder.empty() ? info.directory : targetFolder;
+  std::string folder = targetFolder.empty() ? info.LocalFolder() : targetFolder;
   if (auto status = MakeFolder(folder); !status) return status;
   StagedCopy work((fs::path(folder) / info.cadRefFileName).string());
   if (auto status = work.Stage(info.vaultFile); !status) return status;
@@ -247,7 +362,7 @@ KORPdmStatus KORPdmLifeCycle::NewRelease(KORPdmObjectRef ref, KORPdmObjectRef& n
   const KORPdmMetaInfo& meta = _database.MetaInfo();
   if (auto status = NeedVaultFile(info); !status) return status;
   const KORPdmClassDef& c = *meta.Class(ref.classId);
-  std::string folder = targetFolder.empty() ? info.directory : targetFolder;
+  std::string folder = targetFolder.empty() ? info.LocalFolder() : targetFolder;
   if (auto status = MakeFolder(folder); !status) return status;
   StagedCopy work((fs::path(folder) / info.cadRefFileName).string());
   if (auto status = work.Stage(info.vaultFile); !status) return status;
@@ -356,6 +471,8 @@ KORPdmStatus KORPdmLifeCycle::GroupUndoCheckOut(const std::vector<KORPdmObjectRe
     } else {
       KORPdmObjectRows::Update(db, table, ref.objectId,
                                {{"STATE", KORPdmValue(int64_t{KORPdmState::CheckedIn})},
+                                {"DIRECTORY", KORPdmValue(VaultDirectoryOf(_database.VaultFolder(), undo.info.vaultFile))},
+                                {"CAD_REF_DIRECTORY", KORPdmValue(undo.info.directory)},
                                 {"USER_ID_MOD", KORPdmValue(_user.login)},
                                 {"MODIFICATION_DATE", KORPdmValue(KORPdmObjectRows::Now())}});
       SetRegistry(db, ref.objectId, "CHECKED_OUT_BY=?, CHECKED_OUT_AT=?", KORPdmValue(), KORPdmValue());
@@ -370,19 +487,60 @@ KORPdmStatus KORPdmLifeCycle::GroupUndoCheckOut(const std::vector<KORPdmObjectRe
 }
 
 KORPdmStatus KORPdmLifeCycle::CopyFromVault(KORPdmObjectRef ref, const std::string& targetFolder, std::string& path) const {
-  KORPdmObjectInfo info;
-  if (auto status = Begin("CopyFile", "CopyFile", ref, info); !status) return status;
-  if (info.state == KORPdmState::New || info.state == KORPdmState::CheckedOut) {
-    path = info.WorkPath();
-    return KORPdmStatus::Ok();
+  std::vector<std::string> paths;
+  if (auto status = CopyFromVault({ref}, {targetFolder}, paths); !status) return status;
+  path = paths.front();
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmLifeCycle::CopyFromVault(const std::vector<KORPdmObjectRef>& refs,
+                                            const std::vector<std::string>& targetFolders,
+                                            std::vector<std::string>& paths) const {
+  if (targetFolders.size() != 1 && targetFolders.size() != refs.size())
+    return KORPdmStatus::Failure("a copy from the vault needs one target folder, or one per object");
+  struct Copy {
+    KORPdmObjectInfo info;
+    std::string path;
+    std::unique_ptr<StagedCopy> file;  // none for a file used where it lies or copied for an earlier entry
+  };
+  std::vector<Copy> copies;
+  for (size_t i = 0; i < refs.size(); ++i) {
+    Copy copy;
+    if (auto status = Begin("CopyFile", "CopyFile", refs[i], copy.info); !status) return status;
+    if (!copy.info.InVault()) {
+      copy.path = copy.info.WorkPath();
+      copies.push_back(std::move(copy));
+      continue;
+    }
+    if (auto status = NeedVaultFile(copy.info); !status) return status;
+    const std::string& given = targetFolders.size() == 1 ? targetFolders.front() : targetFolders[i];
+    const std::string folder = given.empty() ? copy.info.LocalFolder() : given;
+    copy.path = (fs::path(folder) / copy.info.cadRefFileName).lexically_normal().string();
+    bool again = false;
+    for (const Copy& earlier : copies) {
+      if (earlier.path != copy.path) continue;
+      if (earlier.info.ref != copy.info.ref)
+        return KORPdmStatus::Failure("two of the objects to copy have the file " + copy.path);
+      again = true;
+    }
+    if (!again) {
+      if (auto status = MakeFolder(folder); !status) return status;
+      if (auto status = MayReplace(copy.path, copy.info.vaultFile); !status) return status;
+      copy.file = std::make_unique<StagedCopy>(copy.path);
+      if (auto status = copy.file->Stage(copy.info.vaultFile); !status) return status;
+    }
+    copies.push_back(std::move(copy));
   }
-  if (auto status = NeedVaultFile(info); !status) return status;
-  std::string folder = targetFolder.empty() ? info.directory : targetFolder;
-  if (auto status = MakeFolder(folder); !status) return status;
-  StagedCopy work((fs::path(folder) / info.cadRefFileName).string());
-  if (auto status = work.Stage(info.vaultFile); !status) return status;
-  if (auto status = work.Place(true); !status) return status;
-  KORPdmObjectRows::RecordLocalFile(_database.Handle(), work.Target(), ref.objectId, info.fileVersion);
-  path = work.Target();
+  std::vector<std::string> out;
+  for (Copy& copy : copies) {
+    if (!copy.file) {
+      out.push_back(copy.path);
+      continue;
+    }
+    if (auto status = copy.file->Place(true); !status) return status;
+    KORPdmObjectRows::RecordLocalFile(_database.Handle(), copy.file->Target(), copy.info.ref.objectId, copy.info.fileVersion);
+    out.push_back(copy.file->Target());
+  }
+  paths = std::move(out);
   return KORPdmStatus::Ok();
 }

@@ -98,7 +98,12 @@ void Insert(KORPdmSql::Connection& db, const std::string& table, int32_t objectI
 
 }  // namespace KORPdmObjectRows
 
+std::string KORPdmObjectInfo::LocalFolder() const {
+  return InVault() && !cadRefDirectory.empty() ? cadRefDirectory : directory;
+}
+
 std::string KORPdmObjectInfo::WorkPath() const {
-  if (directory.empty()) return cadRefFileName;
-  return (std::filesystem::path(directory) / cadRefFileName).string();
+  const std::string folder = LocalFolder();
+  if (folder.empty()) return cadRefFileName;
+  return (std::filesystem::path(folder) / cadRefFileName).string();
 }

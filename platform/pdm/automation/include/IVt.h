@@ -314,6 +314,15 @@ class IVtSessionUtil : public IVtDispatch {
     return Status(Call(KORVtDispId::SessionUtil::ExecuteOperationOnObjectTree, Arg(operation), objects.AsArgument(),
                        Arg(targetFolder)));
   }
+  // The operation on the object and, with `tree` set, every document below it. Of the two lists, the one
+  // with a row holds the parameters ("CopyFile": the target DIRECTORY, or CAD_REF_DIRECTORY); the other,
+  // when given, gets one row per object treated (CLASS_ID, OBJECT_ID, FILE_NAME: the path of its file).
+  short ExecuteOperationOnObjectTree(const IVtObject& object, const IVtOperation& operation, bool tree,
+                                     const IVtRecordList& first, const IVtRecordList& second) const;
+  // The operation on the tree of each object of the collection: row i of `trees` (CLASS_ID, OBJECT_ID,
+  // DIRECTORY, CAD_REF_DIRECTORY, OPERATION_ID) gives the i-th tree its target folder; `results` row 0 the
+  // default folder (DIRECTORY) for rows without one. All trees or none.
+  short ExecuteOperationOnTrees(const IVtObjects& objects, const IVtRecordList& trees, const IVtRecordList& results) const;
 };
 
 class IVtFile : public IVtDispatch {
@@ -415,6 +424,11 @@ class IVtGUIStore : public IVtDispatch {
                          bool showDialog) const;
   short MultipleNewRelease(const IVtObjects& objects, const IVtRecordList& parameters, const IVtRecordList& results,
                            bool showDialog) const;
+  // The files of the objects into the session's work folder, all or none; row k of `request` names the
+  // operation of the k-th object (OPERATION_ID) and gets the folder its file went to (DIRECTORY); `answer`
+  // one row per object. Answers 1 when every file was brought, 0 when none was.
+  short MultipleGet(const IVtObjects& objects, const IVtRecordList& request, const IVtRecordList& answer,
+                    bool showDialog) const;
 };
 
 // A life-cycle view: set its objects and operation (and DIRECTORY in its parameters), then Run it.
@@ -780,6 +794,11 @@ class IVtCADInterface : public IVtDispatch {
   short Terminate() const { return Status(Call(KORVtDispId::CADInterface::Terminate)); }
   KORUnicodeString GetDefaultWorkFolder() const { return Text(Get(KORVtDispId::CADInterface::DefaultWorkFolder)); }
   KORUnicodeString GetTemporaryFolder() const { return Text(Get(KORVtDispId::CADInterface::TemporaryFolder)); }
+  // Makes ready for editing the file of a new or checked-out object where it lies: 0, or the PDM's refusal
+  // (checked out by someone else, in the vault, no right).
+  short CheckOutForEdit(long objectId, short classId) const {
+    return Status(Call(KORVtDispId::CADInterface::CheckOutForEdit, LONG(objectId), SHORT(classId)));
+  }
   IVtIntegrationStore GetIntegrationStore() const {
     return Bind<IVtIntegrationStore>(Get(KORVtDispId::CADInterface::IntegrationStore));
   }

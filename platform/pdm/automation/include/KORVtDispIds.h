@@ -102,6 +102,7 @@ inline constexpr DISPID BeginSaveOperation = 36;
 inline constexpr DISPID EndSaveOperation = 37;
 inline constexpr DISPID DefaultWorkFolder = 48;
 inline constexpr DISPID TemporaryFolder = 49;
+inline constexpr DISPID CheckOutForEdit = 50;
 }  // namespace CADInterface
 
 // The CAD-events outgoing interface: every argument is an object reference.
@@ -283,6 +284,7 @@ inline constexpr DISPID MoveFileToVault = 38;
 inline constexpr DISPID CopyFileFromVault = 39;
 inline constexpr DISPID GroupUndoCheckOutEx = 41;
 inline constexpr DISPID ExecuteOperationOnObjectTree = 23;
+inline constexpr DISPID ExecuteOperationOnTrees = 24;
 inline constexpr DISPID ObjectByFileIdentityAndComponent = 61;
 inline constexpr DISPID ReferencedFileModificationDate = 54;
 }  // namespace SessionUtil
@@ -449,6 +451,7 @@ inline constexpr DISPID WindowState = 8;
 namespace GUIStore {
 inline constexpr DISPID MultipleCheckOut = 1;
 inline constexpr DISPID MultipleNewRelease = 2;
+inline constexpr DISPID MultipleGet = 3;
 }  // namespace GUIStore
 
 // The life-cycle view's properties and its run method, as callers number them.

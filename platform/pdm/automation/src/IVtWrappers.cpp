@@ -110,6 +110,24 @@ short IVtGUIStore::MultipleNewRelease(const IVtObjects& objects, const IVtRecord
                      results.AsArgument(), showDialog));
 }
 
+short IVtGUIStore::MultipleGet(const IVtObjects& objects, const IVtRecordList& request, const IVtRecordList& answer,
+                               bool showDialog) const {
+  return Status(Call(KORVtDispId::GUIStore::MultipleGet, objects.AsArgument(), request.AsArgument(), answer.AsArgument(),
+                     showDialog));
+}
+
+short IVtSessionUtil::ExecuteOperationOnObjectTree(const IVtObject& object, const IVtOperation& operation, bool tree,
+                                                   const IVtRecordList& first, const IVtRecordList& second) const {
+  return Status(Call(KORVtDispId::SessionUtil::ExecuteOperationOnObjectTree, object.AsArgument(), operation.AsArgument(),
+                     tree, first.AsArgument(), second.AsArgument()));
+}
+
+short IVtSessionUtil::ExecuteOperationOnTrees(const IVtObjects& objects, const IVtRecordList& trees,
+                                              const IVtRecordList& results) const {
+  return Status(Call(KORVtDispId::SessionUtil::ExecuteOperationOnTrees, objects.AsArgument(), trees.AsArgument(),
+                     results.AsArgument()));
+}
+
 void IVtLifeCycleView::SetObjects(const IVtObjects& objects) const { Put(KORVtDispId::LifeCycleView::Objects, objects.AsArgument()); }
 
 IVtEngine IVtSession::GetEngine() const { return Bind<IVtEngine>(Get(KORVtDispId::Session::Engine)); }

@@ -52,6 +52,7 @@ class CADInterface final : public KORPdmAutoObject {
         {kCall, u"Terminate", Id::CADInterface::Terminate, 0, 1, &CADInterface::Terminate},
         {kGet, u"DefaultWorkFolder", Id::CADInterface::DefaultWorkFolder, 0, 0, &CADInterface::GetDefaultWorkFolder},
         {kGet, u"TemporaryFolder", Id::CADInterface::TemporaryFolder, 0, 0, &CADInterface::GetTemporaryFolder},
+        {kCall, u"CheckOutForEdit", Id::CADInterface::CheckOutForEdit, 2, 2, &CADInterface::CheckOutForEdit},
         {kGet, u"IntegrationStore", Id::CADInterface::IntegrationStore, 0, 0, &CADInterface::GetIntegrationStore},
         {kGet, u"IntegrationGUIStore", Id::CADInterface::IntegrationGUIStore, 0, 0, &CADInterface::GetIntegrationGUIStore},
         {kCall, u"SetMainWindowHandle", Id::CADInterface::SetMainWindowHandle, 1, 2,
@@ -75,6 +76,10 @@ class CADInterface final : public KORPdmAutoObject {
   }
 
  private:
+  // (object id, class id): a new object, or one checked out to the user, may be edited where it lies.
+  KORPdmStatus CheckOutForEdit(const KORDispatchArgs& args) {
+    return State()->Session(_usid).LifeCycle().IsOperationAllowed({args.Short(1), args.Long(0)}, "EDIT");
+  }
   // (record list): the save of the document row 0 names, without dialog; the list gets its identity back.
   KORPdmStatus Save(const KORDispatchArgs& args) {
     KORPdmRecordList& list = KORPdmAutoRecordListArg(args, 0);
@@ -237,8 +242,9 @@ class CADInterface final : public KORPdmAutoObject {
     return KORVariant(SHORT(Core().LifeCycle().IsOperationAllowed(ref, operation).IsOk() ? 1 : 0));
   }
   // (item list, behaviour list, attribute list, out list): the children of the document row 0 of the item
-  // list names, one row per link, through links of the behaviours the LINK_BEHAVIOR column lists (all
-  // behaviours when the list has no row); the attribute list's headers name child attributes to add.
+  // list names (by OBJECT_ID and CLASS_ID when OBJECT_FOUND is 1, that very revision; else by its file),
+  // one row per link, through links of the behaviours the LINK_BEHAVIOR column lists (all behaviours when
+  // the list has no row); the attribute list's headers name child attributes to add.
   KORPdmStatus GetLinkedObjects(const KORDispatchArgs& args) {
     KORPdmRecordList item = KORPdmAutoRecordListArg(args, 0);
     const KORPdmRecordList behaviorList = KORPdmAutoRecordListArg(args, 1);
@@ -252,7 +258,7 @@ class CADInterface final : public KORPdmAutoObject {
     // Rows without a behaviour ask for nothing: only a list with no row at all means every behaviour.
     if (behaviorList.RecordCount() > 0 && behaviors.empty()) return KORPdmStatus::Ok();
     KORPdmObjectRef parent;
-    if (auto status = Core().ObjectStore().FindObject(item, parent); !status) return status;
+    if (auto status = LinkedParentOf(item, parent); !status) return status;
     std::vector<KORPdmLink> links;
     if (auto status = Core().ObjectStore().GetLinks(parent, behaviors, links); !status) return status;
     return FillLinkedObjects(links, attributes, out);
@@ -344,6 +350,16 @@ class CADInterface final : public KORPdmAutoObject {
     }
     KORPdmRecordList copy = Standard(item, 0);
     return store.FindObject(copy, parent);
+  }
+  KORPdmStatus LinkedParentOf(KORPdmRecordList& item, KORPdmObjectRef& parent) const {
+    int32_t found = 0, objectId = 0, classId = 0;
+    if (item.RecordCount() >= 1 && item.GetValueAsInteger(0, "OBJECT_FOUND", found) && found == 1 &&
+        item.GetValueAsInteger(0, "OBJECT_ID", objectId) && item.GetValueAsInteger(0, "CLASS_ID", classId)) {
+      parent = {static_cast<int16_t>(classId), objectId};
+      KORPdmObjectInfo info;
+      return Core().ObjectStore().RetrieveObject(parent, info);
+    }
+    return Core().ObjectStore().FindObject(item, parent);
   }
   static KORPdmStatus ChildOf(const KORPdmObjectStore& store, const KORPdmRecordList& referenced, int row,
                               KORPdmObjectRef& child) {

@@ -8,6 +8,7 @@
 #include "KORVtDispIds.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -99,10 +100,57 @@ class GUIStore final : public KORPdmAutoObject {
     Register(this, {
         {kCall, u"MultipleCheckOut", Id::GUIStore::MultipleCheckOut, 1, 4, &GUIStore::MultipleCheckOut},
         {kCall, u"MultipleNewRelease", Id::GUIStore::MultipleNewRelease, 1, 4, &GUIStore::MultipleNewRelease},
+        {kCall, u"MultipleGet", Id::GUIStore::MultipleGet, 2, 4, &GUIStore::MultipleGet},
     });
   }
 
  private:
+  // (objects, request, answer, show dialog): 1 when the file of every object is in the work folder, 0 when
+  // none was brought (the reason is traced). Row k of the request names the k-th object's operation
+  // ("CopyFile") and gets DIRECTORY, the folder its file is in; the answer one row per object with the path.
+  KORVariant MultipleGet(const KORDispatchArgs& args) {
+    const KORPdmStatus status = Get(args);
+    if (!status) (void)KORPdmAutoStatus(status);
+    return KORVariant(SHORT(status ? 1 : 0));
+  }
+  KORPdmStatus Get(const KORDispatchArgs& args) const {
+    const std::vector<KORPdmObjectRef> refs = KORPdmAutoObjectsArg(State(), args, 0);
+    KORPdmRecordList& request = KORPdmAutoRecordListArg(args, 1);
+    KORPdmRecordList* answer = args.size() > 2 && !args.IsMissing(2) && args.Dispatch(2) ? &KORPdmAutoRecordListArg(args, 2) : nullptr;
+    const bool dialog = args.size() > 3 && !args.IsMissing(3) && args.Bool(3);
+    KORPdmSession& session = State()->Session(_usid);
+    if (refs.empty()) return KORPdmStatus::Failure("no object to copy");
+    if (request.RecordCount() != static_cast<int>(refs.size()))
+      return KORPdmStatus::Failure("the request needs one row per object");
+    const KORPdmOperationDef* copy = session.Database().MetaInfo().OperationByName("CopyFile");
+    for (int row = 0; row < request.RecordCount(); ++row) {
+      int32_t operation = 0;
+      if (!request.GetValueAsInteger(row, "OPERATION_ID", operation) || !copy || operation != copy->id)
+        return KORPdmStatus::Failure("row " + std::to_string(row) + " of the request is no copy of a file");
+    }
+    if (dialog && !ConfirmLifeCycle("CopyFile", refs)) return KORPdmStatus::Fail(KORPdmStatusCode::Cancelled, "copy cancelled");
+    const std::string folder = session.DefaultWorkFolder();
+    std::vector<std::string> paths;
+    if (auto status = session.LifeCycle().CopyFromVault(refs, {folder}, paths); !status) return status;
+    // The caller's lists change only once every file is in place.
+    if (auto status = request.AddHeader("DIRECTORY", 257, KORPdmType::Text); !status) return status;
+    for (int row = 0; row < request.RecordCount(); ++row) {
+      const std::string where = std::filesystem::path(paths[size_t(row)]).parent_path().string();
+      if (auto status = request.SetValueAsString(row, "DIRECTORY", where); !status) return status;
+    }
+    if (answer) {
+      (void)answer->AddHeader("CLASS_ID", 2, KORPdmType::SmallInt);
+      (void)answer->AddHeader("OBJECT_ID", 4, KORPdmType::Integer);
+      (void)answer->AddHeader("FILE_NAME", 257, KORPdmType::Text);
+      for (size_t i = 0; i < refs.size(); ++i) {
+        const int row = answer->RecordCount();
+        (void)answer->SetValueAsSmallInt(row, "CLASS_ID", refs[i].classId);
+        (void)answer->SetValueAsInteger(row, "OBJECT_ID", refs[i].objectId);
+        (void)answer->SetValueAsString(row, "FILE_NAME", paths[i]);
+      }
+    }
+    return KORPdmStatus::Ok();
+  }
   // (objects, parameters, results, show dialog).
   KORPdmStatus MultipleCheckOut(const KORDispatchArgs& args) { return Run("CHECKOUT", args); }
   KORPdmStatus MultipleNewRelease(const KORDispatchArgs& args) { return Run("NEWRELEASE", args); }

@@ -7,6 +7,7 @@
 #include "KORPdmAutoObject.h"
 #include "KORPdmConfig.h"
 #include "KORVtDispIds.h"
+#include "WinDispatchDriver.h"
 
 namespace {
 
@@ -78,8 +79,10 @@ class SessionUtil final : public KORPdmAutoObject {
         {kCall, u"GetReferencedFileModificationDate", Id::SessionUtil::ReferencedFileModificationDate, 1, 1,
          &SessionUtil::GetReferencedFileModificationDate},
         {kCall, u"CopyFromVault", Id::SessionUtil::CopyFromVault, 3, 4, &SessionUtil::CopyFromVault},
-        {kCall, u"ExecuteOperationOnObjectTree", Id::SessionUtil::ExecuteOperationOnObjectTree, 2, 3,
+        {kCall, u"ExecuteOperationOnObjectTree", Id::SessionUtil::ExecuteOperationOnObjectTree, 2, 5,
          &SessionUtil::ExecuteOperationOnObjectTree},
+        {kCall, u"ExecuteOperationOnTrees", Id::SessionUtil::ExecuteOperationOnTrees, 2, 3,
+         &SessionUtil::ExecuteOperationOnTrees},
         {kCall, u"GroupUndoCheckOutEx", Id::SessionUtil::GroupUndoCheckOutEx, 1, 2, &SessionUtil::GroupUndoCheckOutEx},
     });
   }
@@ -193,37 +196,141 @@ class SessionUtil final : public KORPdmAutoObject {
     return status;
   }
   // (operation name, objects record list, target folder): runs the operation on every object of the list
-  // (CLASS_ID, OBJECT_ID per row); "CopyFile" writes each row's resulting FILE_NAME. Advised sinks hear
-  // BeforeRun first, with the session, the objects and the tasks (the files the operation touches).
+  // (CLASS_ID, OBJECT_ID per row); "CopyFile" writes each row's resulting FILE_NAME.
+  // (object, operation, tree flag, list, list): runs the operation on the object and, with the flag, on every
+  // document below it; of the two lists the one with a row holds the parameters, the other gets the results.
+  // Advised sinks hear BeforeRun first, with the session, the objects and the tasks (the files the operation
+  // touches).
   KORPdmStatus ExecuteOperationOnObjectTree(const KORDispatchArgs& args) {
+    if (args[0].Type() == VT_DISPATCH) return OperationOnObjectTree(args);
     const std::string operation = KORPdmAutoArgText(args, 0);
     if (operation != "CopyFile")
       return KORPdmStatus::Failure("the operation " + operation + " cannot run on an object tree");
     KORPdmRecordList& objects = KORPdmAutoRecordListArg(args, 1);
     const std::string target = args.size() > 2 ? KORPdmAutoArgText(args, 2) : std::string();
-    KORPdmSession& session = Core();
-    KORPdmObjectStore store = session.ObjectStore();
-    KORPdmRecordList tasks;
-    if (auto status = tasks.AddHeader("FILE_NAME", 257, KORPdmType::Text); !status) return status;
-    for (int row = 0; row < objects.RecordCount(); ++row) {
-      KORPdmObjectInfo info;
-      if (auto status = store.RetrieveObject(RowRef(objects, row), info); !status) return status;
-      if (auto status = tasks.SetValueAsString(tasks.RecordCount(), "FILE_NAME", info.fileName); !status)
-        return status;
-    }
-    FireBeforeRun(objects, tasks);
-    KORPdmLifeCycle lifeCycle = session.LifeCycle();
+    std::vector<KORPdmObjectRef> refs;
+    for (int row = 0; row < objects.RecordCount(); ++row) refs.push_back(RowRef(objects, row));
     std::vector<std::string> paths;
-    for (int row = 0; row < objects.RecordCount(); ++row) {
-      std::string path;
-      if (auto status = lifeCycle.CopyFromVault(RowRef(objects, row), target, path); !status) return status;
-      paths.push_back(path);
-    }
+    if (auto status = CopyTrees(refs, {target}, paths); !status) return status;
     // The caller's list changes only once every file is in place.
     if (auto status = objects.AddHeader("FILE_NAME", 257, KORPdmType::Text); !status) return status;
     for (int row = 0; row < objects.RecordCount(); ++row)
       if (auto status = objects.SetValueAsString(row, "FILE_NAME", paths[size_t(row)]); !status) return status;
     return KORPdmStatus::Ok();
+  }
+  KORPdmStatus OperationOnObjectTree(const KORDispatchArgs& args) {
+    const KORPdmObjectRef root = KORPdmAutoObjectArg(State(), args, 0);
+    const std::string operation = OperationName(args, 1);
+    if (operation != "CopyFile")
+      return KORPdmStatus::Failure("the operation " + operation + " cannot run on an object tree");
+    const bool tree = args.size() > 2 && !args.IsMissing(2) && args.Bool(2);
+    KORPdmRecordList* first = OptionalListArg(args, 3);
+    KORPdmRecordList* second = OptionalListArg(args, 4);
+    KORPdmRecordList* parameters = first && first->RecordCount() > 0 ? first : second;
+    KORPdmRecordList* results = parameters == first ? second : first;
+    if (!parameters || parameters->RecordCount() == 0)
+      return KORPdmStatus::Failure("a copy of an object tree needs its target folder");
+    std::vector<KORPdmObjectRef> refs{root};
+    if (tree) {
+      if (auto status = AddDocumentsBelow(root, refs); !status) return status;
+    }
+    std::vector<std::string> paths;
+    if (auto status = CopyTrees(refs, {TargetFolder(*parameters, 0)}, paths); !status) return status;
+    if (results && results != parameters) return WriteResults(*results, refs, paths);
+    return KORPdmStatus::Ok();
+  }
+  // (objects, tree list, result list): the tree of the i-th object into the folder of row i of the tree list
+  // (the result list's row 0 DIRECTORY when the row has none), all trees or none.
+  KORPdmStatus ExecuteOperationOnTrees(const KORDispatchArgs& args) {
+    const std::vector<KORPdmObjectRef> roots = KORPdmAutoObjectsArg(State(), args, 0);
+    KORPdmRecordList& trees = KORPdmAutoRecordListArg(args, 1);
+    KORPdmRecordList* results = OptionalListArg(args, 2);
+    const std::string defaultFolder = results && results->RecordCount() > 0 ? TargetFolder(*results, 0) : std::string();
+    const KORPdmOperationDef* copy = Core().Database().MetaInfo().OperationByName("CopyFile");
+    if (trees.RecordCount() != static_cast<int>(roots.size()))
+      return KORPdmStatus::Failure("the tree list needs one row per object");
+    std::vector<KORPdmObjectRef> refs;
+    std::vector<std::string> folders;
+    for (int row = 0; row < trees.RecordCount(); ++row) {
+      int32_t operation = 0;
+      if (trees.GetValueAsInteger(row, "OPERATION_ID", operation) && (!copy || operation != copy->id))
+        return KORPdmStatus::Failure("the operation " + std::to_string(operation) + " cannot run on object trees");
+      std::string folder = TargetFolder(trees, row);
+      if (folder.empty()) folder = defaultFolder;
+      const size_t first = refs.size();
+      refs.push_back(roots[size_t(row)]);
+      if (auto status = AddDocumentsBelow(roots[size_t(row)], refs); !status) return status;
+      folders.insert(folders.end(), refs.size() - first, folder);
+    }
+    std::vector<std::string> paths;
+    return CopyTrees(refs, folders, paths);
+  }
+
+  // The copy of the objects' files, each into its folder (one for all, or one each), after BeforeRun.
+  KORPdmStatus CopyTrees(const std::vector<KORPdmObjectRef>& refs, const std::vector<std::string>& folders,
+                         std::vector<std::string>& paths) {
+    KORPdmSession& session = Core();
+    KORPdmObjectStore store = session.ObjectStore();
+    KORPdmRecordList objects, tasks;
+    for (const char* column : {"CLASS_ID", "OBJECT_ID"})
+      if (auto status = objects.AddHeader(column, 4, KORPdmType::Integer); !status) return status;
+    if (auto status = tasks.AddHeader("FILE_NAME", 257, KORPdmType::Text); !status) return status;
+    for (const KORPdmObjectRef& ref : refs) {
+      KORPdmObjectInfo info;
+      if (auto status = store.RetrieveObject(ref, info); !status) return status;
+      const int row = objects.RecordCount();
+      (void)objects.SetValueAsInteger(row, "CLASS_ID", ref.classId);
+      (void)objects.SetValueAsInteger(row, "OBJECT_ID", ref.objectId);
+      if (auto status = tasks.SetValueAsString(row, "FILE_NAME", info.fileName); !status) return status;
+    }
+    FireBeforeRun(objects, tasks);
+    return session.LifeCycle().CopyFromVault(refs, folders, paths);
+  }
+  // Appends the documents the object links to, and theirs, each once.
+  KORPdmStatus AddDocumentsBelow(KORPdmObjectRef root, std::vector<KORPdmObjectRef>& refs) const {
+    KORPdmSession& session = Core();
+    KORPdmObjectStore store = session.ObjectStore();
+    const KORPdmMetaInfo& meta = session.Database().MetaInfo();
+    for (size_t next = std::find(refs.begin(), refs.end(), root) - refs.begin(); next < refs.size(); ++next) {
+      std::vector<KORPdmLink> links;
+      if (auto status = store.GetLinks(refs[next], {}, links); !status) return status;
+      for (const KORPdmLink& link : links) {
+        if (!meta.Attribute(link.child.classId, "FILE_NAME")) continue;
+        if (std::find(refs.begin(), refs.end(), link.child) == refs.end()) refs.push_back(link.child);
+      }
+    }
+    return KORPdmStatus::Ok();
+  }
+  static KORPdmStatus WriteResults(KORPdmRecordList& results, const std::vector<KORPdmObjectRef>& refs,
+                                   const std::vector<std::string>& paths) {
+    if (auto status = results.AddHeader("CLASS_ID", 2, KORPdmType::SmallInt); !status) return status;
+    if (auto status = results.AddHeader("OBJECT_ID", 4, KORPdmType::Integer); !status) return status;
+    if (auto status = results.AddHeader("FILE_NAME", 257, KORPdmType::Text); !status) return status;
+    for (size_t i = 0; i < refs.size(); ++i) {
+      const int row = results.RecordCount();
+      (void)results.SetValueAsSmallInt(row, "CLASS_ID", refs[i].classId);
+      (void)results.SetValueAsInteger(row, "OBJECT_ID", refs[i].objectId);
+      if (auto status = results.SetValueAsString(row, "FILE_NAME", paths[i]); !status) return status;
+    }
+    return KORPdmStatus::Ok();
+  }
+  // The row's DIRECTORY, else its CAD_REF_DIRECTORY, without a closing separator.
+  static std::string TargetFolder(const KORPdmRecordList& list, int row) {
+    std::string folder;
+    if (!list.GetValueAsString(row, "DIRECTORY", folder) || folder.empty())
+      (void)list.GetValueAsString(row, "CAD_REF_DIRECTORY", folder);
+    while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+    return folder;
+  }
+  // An operation given as an operation object of the meta information, or by its name.
+  static std::string OperationName(const KORDispatchArgs& args, std::size_t i) {
+    if (args[i].Type() != VT_DISPATCH) return KORPdmAutoArgText(args, i);
+    KORDispatchDriver operation(args.Dispatch(i));
+    return KORPdmAutoNarrow(operation.GetProperty(Id::Operation::Name).ToString());
+  }
+  static KORPdmRecordList* OptionalListArg(const KORDispatchArgs& args, std::size_t i) {
+    if (args.size() <= i || args.IsMissing(i) || args[i].Type() != VT_DISPATCH || !args.Dispatch(i)) return nullptr;
+    return &KORPdmAutoRecordListArg(args, i);
   }
 
   // (objects, behaviour): the undo check out of every object, all or none. The behaviour's confirmations are

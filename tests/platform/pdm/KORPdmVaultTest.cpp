@@ -1,0 +1,126 @@
+// The vault as check in fills it and copies read it: a folder per check in holding the file under its
+// FILE_NAME with its previews and light file, the record columns that name it, and copies that are all or
+// none and never replace a changed local file.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "KORPdmTestInstallation.h"
+
+namespace C = KORPdmDefaultClass;
+namespace fs = std::filesystem;
+
+namespace {
+
+class KORPdmVaultTest : public KORPdmDesignerTest {
+ protected:
+  KORPdmObjectStore store = session.ObjectStore();
+  KORPdmLifeCycle life = session.LifeCycle();
+
+  KORPdmObjectRef Part(const std::string& name, const std::string& content) {
+    KORPdmObjectRef ref;
+    auto status = store.CreateObject(C::Part, KORPdmDocumentRecord(pdm.WorkFile(name, content), {}, "RQX_KORVA_PART", "KORPart"), ref);
+    EXPECT_TRUE(status.IsOk()) << status.Message();
+    return ref;
+  }
+  KORPdmObjectInfo Info(KORPdmObjectRef ref) {
+    KORPdmObjectInfo info;
+    EXPECT_TRUE(store.RetrieveObject(ref, info).IsOk());
+    return info;
+  }
+  KORPdmRecord Record(KORPdmObjectRef ref) {
+    KORPdmRecord record;
+    EXPECT_TRUE(store.GetAttributes(ref, {"DIRECTORY", "FILE_NAME", "VAULT_OBJECT_ID", "CAD_REF_DIRECTORY"}, record).IsOk());
+    return record;
+  }
+  fs::path VaultFolderOf(KORPdmObjectRef ref) {
+    return fs::path(session.Database().VaultFolder()) / Record(ref).GetValue("DIRECTORY").AsString();
+  }
+  static void Ok(const KORPdmStatus& status) { ASSERT_TRUE(status.IsOk()) << status.Message(); }
+  static bool ReadOnly(const std::string& path) {
+    return (fs::status(path).permissions() & fs::perms::owner_write) == fs::perms::none;
+  }
+};
+
+}  // namespace
+
+TEST_F(KORPdmVaultTest, CheckInKeepsTheFileWithItsPreviewsAndLightFileInAFolderOfItsOwn) {
+  const KORPdmObjectRef gear = Part("gear.KORPart", "gear");
+  pdm.WorkFile("gear.KORPart.jpg", "picture");
+  pdm.WorkFile("gear.KORPart.cgr", "light");
+  pdm.WorkFile("gear.KORPart.txt", "not a preview of parts");
+  Ok(life.CheckIn(gear));
+
+  const KORPdmRecord record = Record(gear);
+  EXPECT_EQ(record.GetValue("VAULT_OBJECT_ID").AsInteger().value_or(0), KORPdmLocalVaultId);
+  EXPECT_EQ(record.GetValue("FILE_NAME").AsString(), "gear.KORPart");
+  EXPECT_EQ(fs::path(record.GetValue("CAD_REF_DIRECTORY").AsString()), fs::path(pdm.WorkFolder())) << "where the user works";
+  const fs::path folder = VaultFolderOf(gear);
+  ASSERT_FALSE(record.GetValue("DIRECTORY").AsString().empty());
+  EXPECT_TRUE(fs::path(record.GetValue("DIRECTORY").AsString()).is_relative()) << "a folder of the vault";
+  EXPECT_EQ(KORPdmTestInstallation::Read((folder / "gear.KORPart").string()), "gear");
+  EXPECT_EQ(KORPdmTestInstallation::Read((folder / "gear.KORPart.jpg").string()), "picture");
+  EXPECT_EQ(KORPdmTestInstallation::Read((folder / "gear.KORPart.cgr").string()), "light");
+  EXPECT_FALSE(fs::exists(folder / "gear.KORPart.txt"));
+  EXPECT_FALSE(fs::exists(folder / "gear.KORPart.cgm")) << "only the previews the document has";
+  EXPECT_TRUE(ReadOnly((folder / "gear.KORPart.cgr").string()));
+  EXPECT_EQ(fs::path(Info(gear).vaultFile), folder / "gear.KORPart");
+}
+
+TEST_F(KORPdmVaultTest, TheVaultFolderFollowsTheLifeCycle) {
+  const KORPdmObjectRef gear = Part("gear.KORPart", "one");
+  pdm.WorkFile("gear.KORPart.cgr", "light one");
+  Ok(life.CheckIn(gear));
+  const fs::path first = VaultFolderOf(gear);
+
+  Ok(life.CheckOut(gear));
+  EXPECT_EQ(fs::path(Record(gear).GetValue("DIRECTORY").AsString()), fs::path(pdm.WorkFolder())) << "checked out: where it lies";
+  fs::permissions(Info(gear).WorkPath(), fs::perms::owner_write, fs::perm_options::add);
+  pdm.WorkFile("gear.KORPart", "two");
+  Ok(life.UndoCheckOut(gear));
+  EXPECT_EQ(VaultFolderOf(gear), first) << "back in the vault folder it had";
+  EXPECT_EQ(KORPdmTestInstallation::Read(Info(gear).WorkPath()), "one");
+
+  Ok(life.CheckOut(gear));
+  fs::permissions(Info(gear).WorkPath(), fs::perms::owner_write, fs::perm_options::add);
+  pdm.WorkFile("gear.KORPart", "two");
+  Ok(life.CheckIn(gear));
+  const fs::path second = VaultFolderOf(gear);
+  EXPECT_NE(second, first);
+  EXPECT_FALSE(fs::exists(first)) << "the replaced copy goes with its previews";
+  EXPECT_EQ(KORPdmTestInstallation::Read((second / "gear.KORPart").string()), "two");
+  EXPECT_TRUE(fs::exists(second / "gear.KORPart.cgr"));
+}
+
+TEST_F(KORPdmVaultTest, ACopyOfSeveralObjectsIsAllOrNone) {
+  const KORPdmObjectRef a = Part("a.KORPart", "a"), b = Part("b.KORPart", "b");
+  Ok(life.CheckIn(a));
+  Ok(life.CheckIn(b));
+  const std::string target = pdm.Path("elsewhere");
+  fs::remove(Info(b).vaultFile);
+  std::vector<std::string> paths;
+  EXPECT_FALSE(life.CopyFromVault({a, b}, {target}, paths).IsOk());
+  EXPECT_TRUE(paths.empty());
+  EXPECT_FALSE(fs::exists(fs::path(target) / "a.KORPart"));
+
+  Ok(life.CopyFromVault({a, a}, {target}, paths));
+  ASSERT_EQ(paths.size(), 2u) << "an object named twice is copied once, both entries get its path";
+  EXPECT_EQ(paths[0], paths[1]);
+  EXPECT_TRUE(ReadOnly(paths[0]));
+}
+
+TEST_F(KORPdmVaultTest, ACopyNeverReplacesAChangedLocalFile) {
+  const KORPdmObjectRef a = Part("a.KORPart", "vault");
+  Ok(life.CheckIn(a));
+  const std::string target = pdm.Path("elsewhere");
+  fs::create_directories(target);
+  const std::string mine = (fs::path(target) / "a.KORPart").string();
+  KORTestWriteFile(mine, "my changes");
+  std::string path;
+  EXPECT_FALSE(life.CopyFromVault(a, target, path).IsOk());
+  EXPECT_EQ(KORPdmTestInstallation::Read(mine), "my changes");
+
+  KORTestWriteFile(mine, "vault");  // the same content as the vault's: nothing is lost by the copy
+  Ok(life.CopyFromVault(a, target, path));
+  EXPECT_TRUE(ReadOnly(mine));
+}
