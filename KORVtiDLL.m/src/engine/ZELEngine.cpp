@@ -18,6 +18,7 @@
 #include "KORVtiPerfoManager.h"
 #include "KORVtiReportWindowManager.h"
 #include "save/KORVtiSaveInVantorel.h"
+#include "lifecycle/KORVtiUndoCheckOut.h"
 #include "KORVtiTraces.h"
 #include "KORVtiVantorelVersion.h"
 #include "KORVtiSessionServices.h"
@@ -123,7 +124,7 @@ HRESULT ZELEngine::LifeCycleCheckOut(KORIDBItemInt_var) { return E_NOTIMPL; }
 HRESULT ZELEngine::LifeCycleCheckOutEx(KORIDBItemInt_var) { return E_NOTIMPL; }
 HRESULT ZELEngine::LifeCycleNewRelease(KORIDBItemInt_var) { return E_NOTIMPL; }
 HRESULT ZELEngine::LifeCycleNewReleaseEx(KORIDBItemInt_var) { return E_NOTIMPL; }
-HRESULT ZELEngine::LifeCycleUndoCheckOut(KORIDBItemInt_var) { return E_NOTIMPL; }
+HRESULT ZELEngine::LifeCycleUndoCheckOut(KORIDBItemInt_var item) { return KORVtiEngineLifeCycleUndoCheckOut(item); }
 HRESULT ZELEngine::ReplaceSelectedRevision(KORIDBItemInt_var, const KORUnicodeString&) { return E_NOTIMPL; }
 namespace {
 

@@ -400,8 +400,9 @@ TEST_F(KOREDBItemInPDMLinksTest, LinksAreDirtyAsTheDBLinkOptionSays) {
     if (k.pdm != WithoutContextual) Link(refAsm, refC, "RQX_KOR_CONTXT_LNK");
     KORIDBItemInPDM_var item = PdmOf(asm_);
     item->ResetDBLinks();
+    item->ResetAddDocDone();
     EXPECT_EQ(item->IsDBLinksDirty(), k.dirty);
-    EXPECT_EQ(item->IsAddDocDone(), 0) << "nothing is handed to check out on the fly";
+    EXPECT_EQ(item->IsAddDocDone(), k.dirty) << "links that became dirty hand the document to check out on the fly";
   }
   KORVtiOptions::Reset();
 }
