@@ -5,11 +5,16 @@
 #include "connection/KORVtiBatchModeUncheck.h"
 #include "connection/KORVtiConnect.h"
 #include "connection/KORVtiDisconnect.h"
+#include "lifecycle/KORVtiLifeCycleApprove.h"
+#include "lifecycle/KORVtiLifeCycleCheckOut.h"
+#include "lifecycle/KORVtiLifeCycleNewRelease.h"
+#include "lifecycle/KORVtiLifeCycleRegister.h"
 #include "screens/KORVtiMapTextValue.h"
 #include "base/KORVtiProgressTask.h"
 #include "KORVtiRegistrationPass.h"
 #include "save/KORVtiSave.h"
 #include "save/KORVtiSaveAs.h"
+#include "save/KORVtiSaveAsType.h"
 #include "connection/KORVtiUIModeCheck.h"
 #include "connection/KORVtiUIModeUnCheck.h"
 
@@ -25,15 +30,19 @@ void RegisterKORVtiCommands(KORVtiRegistrationPass& pass) {
   // KORVtiCurrentTemplatesProject, KORVtiDeactivateParentsRepCmd, KORVtiDefaultLinkSettings, KORVtiDepViewCmd.
   pass.CreateByName("KORVtiDisconnect", &fctCreateKORVtiDisconnect);
   // KORVtiDisplayMeasureCmd, KORVtiFileNewFrom, KORVtiFindDocByAttributes, KORVtiFindDocByExample,
-  // KORVtiFindDocByQuery, KORVtiGlobalRefresh, KORVtiInsertComponentInWIP, KORVtiLifeCycleCheckOut,
-  // KORVtiLifeCycleNewRelease, KORVtiLifeCycleRegister, KORVtiLifeCycleApprove, KORVtiLifeCycleUndoCheckOut,
-  // KORVtiLoadProperties, KORVtiLocalFilesExplorer, KORVtiLocate.
+  // KORVtiFindDocByQuery, KORVtiGlobalRefresh, KORVtiInsertComponentInWIP.
+  pass.CreateByName("KORVtiLifeCycleCheckOut", &fctCreateKORVtiLifeCycleCheckOut);
+  pass.CreateByName("KORVtiLifeCycleNewRelease", &fctCreateKORVtiLifeCycleNewRelease);
+  pass.CreateByName("KORVtiLifeCycleRegister", &fctCreateKORVtiLifeCycleRegister);
+  pass.CreateByName("KORVtiLifeCycleApprove", &fctCreateKORVtiLifeCycleApprove);
+  // KORVtiLifeCycleUndoCheckOut, KORVtiLoadProperties, KORVtiLocalFilesExplorer, KORVtiLocate.
   pass.CreateByName("KORVtiMapTextValue", &fctCreateKORVtiMapTextValue);
   // KORVtiPropertiesManagement, KORVtiRefreshIcons, KORVtiRefreshRepresentation, KORVtiRepActivationCmd,
   // KORVtiReplaceSelectedRevision, KORVtiResetMeasureCmd, KORVtiRunScript01 to 10.
   pass.CreateByName("KORVtiSave", &fctCreateKORVtiSave);
   pass.CreateByName("KORVtiSaveAs", &fctCreateKORVtiSaveAs);
-  // KORVtiSaveAsType, KORVtiSaveProperties, KORVtiSwitchToDesignRepresentation, KORVtiSwitchToLightRepresentation,
+  pass.CreateByName("KORVtiSaveAsType", &fctCreateKORVtiSaveAsType);
+  // KORVtiSaveProperties, KORVtiSwitchToDesignRepresentation, KORVtiSwitchToLightRepresentation,
   // KORVtiSwitchToVantorel, KORVtiSynchronizeWIP.
   pass.CreateByName("KORVtiUIModeCheck", &fctCreateKORVtiUIModeCheck);
   pass.CreateByName("KORVtiUIModeUnCheck", &fctCreateKORVtiUIModeUnCheck);

@@ -19,6 +19,7 @@ int Usage() {
                "  vantorel-admin show DIR\n"
                "  vantorel-admin mapping DIR [--database NAME]\n"
                "  vantorel-admin user add DIR LOGIN [--admin] [--password P] [--database NAME] [--quick-hash]\n"
+               "  vantorel-admin user deny DIR LOGIN OPERATION [--database NAME]\n"
                "  vantorel-admin document add DIR FILE [--check-in] [--database NAME]\n"
                "Without --password the password is read from the first line of standard input.\n"
                "--quick-hash makes cheap password hashes, for test fixtures only.\n"
@@ -195,7 +196,21 @@ int Mapping(const Arguments& args) {
   return 0;
 }
 
+// Takes the right to one operation (such as APPROVE) away from a user.
+int UserDeny(const Arguments& args) {
+  if (args.positional.size() != 5) return Usage();
+  std::string databaseName;
+  std::unique_ptr<KORPdmDatabase> database;
+  if (auto status = OpenDatabase(args, args.positional[2], databaseName, database); !status) return Fail(status);
+  const std::string& login = args.positional[3];
+  const std::string& operation = args.positional[4];
+  if (auto status = database->SetOperationRight(login, operation, false); !status) return Fail(status);
+  std::cout << "user " << login << " may no longer " << operation << " in " << databaseName << "\n";
+  return 0;
+}
+
 int UserAdd(Arguments& args) {
+  if (args.positional.size() >= 2 && args.positional[1] == "deny") return UserDeny(args);
   if (args.positional.size() != 4 || args.positional[1] != "add") return Usage();
   if (!ReadPassword(args)) return Fail(KORPdmStatus::Failure("a password is needed"));
   std::string databaseName;

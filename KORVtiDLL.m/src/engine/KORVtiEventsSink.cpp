@@ -2,6 +2,9 @@
 #include "engine/KORVtiEventsSink.h"
 
 #include "KORPdmAutomation.h"
+#include "WinAutomationError.h"
+#include "ZELEngine.h"
+#include "engine/KORVtiVtEventHandlers.h"
 #include "KORVtiVantorelVersion.h"
 #include "session/VTCOMUtil.h"
 
@@ -72,12 +75,19 @@ HRESULT KORVtiVtCADEventsSink::Invoke(DISPID member, REFIID reserved, LCID local
   return S_OK;
 }
 
-// The handlers of the four events are the life-cycle bridge's; without them the module has no CAD-side work
-// for an event and raises no objection to it.
+// The handlers of the locking check, of BeforeRun and of the end of an operation are not written yet: the
+// module has no CAD-side work for those events and raises no objection to them.
 int KORVtiVtCADEventsSink::CheckLocking(const KORDispatchArgs&) { return 0; }
 int KORVtiVtCADEventsSink::BeforeRun(const KORDispatchArgs&) { return 0; }
 int KORVtiVtCADEventsSink::OnFinishLifeCycleOperation(const KORDispatchArgs&) { return 0; }
-int KORVtiVtCADEventsSink::OnStartLifeCycleOperation(const KORDispatchArgs&) { return 0; }
+int KORVtiVtCADEventsSink::OnStartLifeCycleOperation(const KORDispatchArgs& args) {
+  try {
+    return FAILED(KORVtiVtEventOnStartLifeCycleOperation(IVtObjects(args.Dispatch(1)), IVtOperation(args.Dispatch(2)))) ? 1 : 0;
+  } catch (const KORAutomationError&) {
+    ZELEngine::ReportFatalException("OnStartLifeCycleOperation");
+    return 1;
+  }
+}
 
 KORComPtr<IConnectionPoint> KORVtiFindVtEventsConnectionPoint(REFIID iid) {
   if (iid != DIID_IVtCADEvents || !KORVtiGlobalApplication.IsBuilt()) return nullptr;

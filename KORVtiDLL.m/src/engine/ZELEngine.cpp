@@ -19,6 +19,8 @@
 #include "KORVtiReportWindowManager.h"
 #include "save/KORVtiSaveInVantorel.h"
 #include "lifecycle/KORVtiUndoCheckOut.h"
+#include "lifecycle/KORVtiLifeCycleOperations.h"
+#include "KORVtiOperationAndOptionsManager.h"
 #include "KORVtiTraces.h"
 #include "KORVtiVantorelVersion.h"
 #include "KORVtiSessionServices.h"
@@ -53,6 +55,15 @@ int32_t& InsertComponentObjectId() {
   static int32_t objectId = 0;
   return objectId;
 }
+
+// No children load mode is left over from another operation, before or after.
+struct ClearChildrenLoadMode {
+  ClearChildrenLoadMode() { Clear(); }
+  ~ClearChildrenLoadMode() { Clear(); }
+  static void Clear() {
+    if (KOREDBItemIntAdapter::GetChildrenLoadMode()) KOREDBItemIntAdapter::ResetChildrenLoadMode();
+  }
+};
 
 }  // namespace
 
@@ -103,14 +114,8 @@ int32_t ZELEngine::IsConnected() { return KORVtiCADDllApp->IsConnected(); }
 
 HRESULT ZELEngine::Save(KORIDBItemInt_var item, KORIProgressTaskUI* progress) {
   KORVtiPerfoInstance probe("ZELEngine", "Save");
-  // The save sets the children load mode it needs; none is left over from another operation, before or after.
-  struct ClearChildrenLoadMode {
-    ClearChildrenLoadMode() { Clear(); }
-    ~ClearChildrenLoadMode() { Clear(); }
-    static void Clear() {
-      if (KOREDBItemIntAdapter::GetChildrenLoadMode()) KOREDBItemIntAdapter::ResetChildrenLoadMode();
-    }
-  } childrenLoad;
+  // The save sets the children load mode it needs.
+  ClearChildrenLoadMode childrenLoad;
   try {
     return VantorelSave(item, progress);
   } catch (const KORAutomationError&) {
@@ -118,13 +123,80 @@ HRESULT ZELEngine::Save(KORIDBItemInt_var item, KORIProgressTaskUI* progress) {
     return E_FAIL;
   }
 }
-HRESULT ZELEngine::LifeCycleCheckIn(KORIDBItemInt_var, KORIProgressTaskUI*) { return E_NOTIMPL; }
-HRESULT ZELEngine::LifeCycleRelease(KORIDBItemInt_var, KORIProgressTaskUI*) { return E_NOTIMPL; }
-HRESULT ZELEngine::LifeCycleCheckOut(KORIDBItemInt_var) { return E_NOTIMPL; }
-HRESULT ZELEngine::LifeCycleCheckOutEx(KORIDBItemInt_var) { return E_NOTIMPL; }
-HRESULT ZELEngine::LifeCycleNewRelease(KORIDBItemInt_var) { return E_NOTIMPL; }
-HRESULT ZELEngine::LifeCycleNewReleaseEx(KORIDBItemInt_var) { return E_NOTIMPL; }
-HRESULT ZELEngine::LifeCycleUndoCheckOut(KORIDBItemInt_var item) { return KORVtiEngineLifeCycleUndoCheckOut(item); }
+namespace {
+
+// After a life-cycle operation the session follows what the PDM now holds: the items read their identity and
+// state again, documents are writable only when checked out, and masks and command headers are redrawn.
+void FollowLifeCycleOperation() {
+  if (KORIDBConnection_var connection = KORVtiGetDBConnection(1)) {
+    auto* impl = static_cast<KORVtiDBConnection*>(connection->GetImpl());
+    impl->Dispatch(KORVtiDBConnectionVantorel_RemoveDbBufferisationEvt::ClassName());
+    impl->Dispatch(KORVtiDBConnectionVantorel_UpdateCmdHeaderEvt::ClassName());
+  }
+  if (KORSession* session = KORSession::GetPtrSession()) ZELEngine::UpdateReadWriteByState(session->GetDocuments());
+  KORVtiUpdateAllMasksInSession();
+}
+
+// The frame of a life-cycle slot: a PDM automation error is reported under the operation's title and
+// answers E_FAIL; the session follows the PDM afterwards either way.
+template <class Operation>
+HRESULT RunLifeCycle(const char* title, bool checkInOrRelease, Operation operation) {
+  HRESULT result = E_FAIL;
+  try {
+    result = operation();
+  } catch (const KORAutomationError&) {
+    if (checkInOrRelease) {
+      KORVtiOperationAndOptionsManager::SetKeepCO(0);
+      KORVtiOperationAndOptionsManager::SetKeepLocCopy(0);
+    }
+    ZELEngine::ReportFatalException(title);
+    result = E_FAIL;
+  }
+  try {
+    if (KORVtiCADDllApp->IsConnected()) FollowLifeCycleOperation();
+  } catch (const KORAutomationError&) {
+    ZELEngine::ReportFatalException(title);
+  }
+  return result;
+}
+
+HRESULT CheckOutOrNewRelease(const KORIDBItemInt_var& item, const char* operation, bool tree) {
+  unsigned char flag = tree ? 1 : 0;
+  return RunLifeCycle(std::string_view(operation) == "NEWRELEASE" ? "New Release" : "Check Out", false,
+                      [&] { return KORVtiVantorelCheckOutNewRelease(item, operation, flag); });
+}
+
+}  // namespace
+
+HRESULT ZELEngine::LifeCycleCheckIn(KORIDBItemInt_var item, KORIProgressTaskUI* progress) {
+  KORVtiPerfoInstance probe("ZELEngine", "LifeCycleCheckIn");
+  ClearChildrenLoadMode childrenLoad;
+  return RunLifeCycle("Check In", true, [&] { return KORVtiVantorelCheckInRelease(item, progress, "CHECKIN"); });
+}
+
+HRESULT ZELEngine::LifeCycleRelease(KORIDBItemInt_var item, KORIProgressTaskUI* progress) {
+  KORVtiPerfoInstance probe("ZELEngine", "LifeCycleRelease");
+  ClearChildrenLoadMode childrenLoad;
+  return RunLifeCycle("Release", true, [&] { return KORVtiVantorelCheckInRelease(item, progress, "RELEASE"); });
+}
+
+HRESULT ZELEngine::LifeCycleCheckOut(KORIDBItemInt_var item) {
+  KORVtiPerfoInstance probe("ZELEngine", "LifeCycleCheckOut");
+  return CheckOutOrNewRelease(item, "CHECKOUT", false);
+}
+
+HRESULT ZELEngine::LifeCycleCheckOutEx(KORIDBItemInt_var item) { return CheckOutOrNewRelease(item, "CHECKOUT", true); }
+
+HRESULT ZELEngine::LifeCycleNewRelease(KORIDBItemInt_var item) {
+  KORVtiPerfoInstance probe("ZELEngine", "LifeCycleNewRelease");
+  return CheckOutOrNewRelease(item, "NEWRELEASE", false);
+}
+
+HRESULT ZELEngine::LifeCycleNewReleaseEx(KORIDBItemInt_var item) { return CheckOutOrNewRelease(item, "NEWRELEASE", true); }
+
+HRESULT ZELEngine::LifeCycleUndoCheckOut(KORIDBItemInt_var item) {
+  return RunLifeCycle("Undo Check out", false, [&] { return KORVtiEngineLifeCycleUndoCheckOut(item); });
+}
 HRESULT ZELEngine::ReplaceSelectedRevision(KORIDBItemInt_var, const KORUnicodeString&) { return E_NOTIMPL; }
 namespace {
 

@@ -20,7 +20,7 @@
 #include "KORVtiDlgService.h"
 #include "KORVtiDocServices.h"
 #include "KORVtiItemServices.h"
-//TMPLC#include "KORVtiLifeCycleEntries.h"
+#include "KORVtiLifeCycleEntries.h"
 #include "KORVtiToolsOptions.h"
 #include "KORVtiTraces.h"
 #include "session/KORVtiPanelStyles.h"
@@ -276,8 +276,8 @@ HRESULT KORVtiCOOTFlyManager::Process() {
     KORDlgNotify panel(KORDlgMainWindow::Get(), "GlobalCheckOut", KORVtiQuestionPanel);
     if (panel.DisplayBlocked(message.ToUTF8(), title.ToUTF8()) == 3) {
       // The new release first, then the check out; each reports its own failures.
-      //TMPLC if (!newRelease.IsEmpty()) (void)KORVtiVantorelMultipleCheckOutNewRelease(newRelease, KORUnicodeString("NEWRELEASE"), 1);
-      //TMPLC if (!checkOut.IsEmpty()) (void)KORVtiVantorelMultipleCheckOutNewRelease(checkOut, KORUnicodeString("CHECKOUT"), 1);
+      if (!newRelease.IsEmpty()) (void)KORVtiVantorelMultipleCheckOutNewRelease(newRelease, KORUnicodeString("NEWRELEASE"), 1);
+      if (!checkOut.IsEmpty()) (void)KORVtiVantorelMultipleCheckOutNewRelease(checkOut, KORUnicodeString("CHECKOUT"), 1);
     }
   }
   KORVtiResetCmdHeaders();

@@ -7,6 +7,7 @@
 #include "KORIDBItemInt.h"
 #include "KORListVal.h"
 #include "KORUnicodeString.h"
+#include "KORVtiSaveAsTypeEntries.h"
 #include "KORVtiStatic.h"
 #include "WinHResult.h"
 
@@ -41,10 +42,7 @@ HRESULT KORVtiLoadClassBehaviorsForExchange();
 HRESULT KORVtiGetIntegrationBehaviorOfFileType(const KORUnicodeString& fileType, KORUnicodeString& behavior);
 HRESULT KORVtiGetFileTypeOfExchangeTarget(const KORUnicodeString& target, KORUnicodeString& fileType);
 HRESULT KORVtiGetFileTypeOfExtension(const KORUnicodeString& extension, KORUnicodeString& fileType);
-// Appends to `targets` the target types offered for the item, in file order, once each: lines of the item's
-// type whose PDM file type is a component type of class "Exchange". E_FAIL for no item, an item not valid for
-// the PDM or without type.
-HRESULT KORVtiGetExchangeTargetTypes(const KORIDBItemInt_var& item, KORListValKORUnicodeString& targets);
+// KORVtiGetExchangeTargetTypes, the target types offered for an item, is declared with the save-as-type entries.
 // "." and the extension of the target, when the PDM's application tool of its file type lists it; else empty.
 KORUnicodeString KORVtiGetExtensionsOfExchangeTarget(const KORUnicodeString& target);
 // Forgets the exchange table (tests).

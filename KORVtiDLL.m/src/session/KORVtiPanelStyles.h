@@ -6,6 +6,8 @@
 // An error the user must acknowledge before anything else in the application.
 inline constexpr unsigned long KORVtiErrorPanel = KORDlgNfyError | KORDlgNfyApplicationModal | KORDlgNfyModal;
 inline constexpr unsigned long KORVtiErrorOKPanel = KORDlgNfyError | KORDlgNfyOK | KORDlgNfyModal;
+// A notice the user acknowledges.
+inline constexpr unsigned long KORVtiInformationOKPanel = KORDlgNfyInformation | KORDlgNfyOK | KORDlgNfyModal;
 inline constexpr unsigned long KORVtiWarningOKPanel = KORDlgNfyWarning | KORDlgNfyOK | KORDlgNfyModal;
 // A warning or a notice the user confirms before the operation goes on.
 inline constexpr unsigned long KORVtiConfirmWarningPanel = KORDlgNfyWarning | KORDlgNfyConfirm | KORDlgNfyModal;

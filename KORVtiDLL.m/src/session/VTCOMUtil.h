@@ -186,6 +186,9 @@ HRESULT GetTheIDNamefromDBItem(const KORIDBItemInt_var& item, KORUnicodeString& 
 // when none is, or when the class has no object; 1 on failure.
 short GetObjectIdClassIdFromProject(const KORUnicodeString& className, const KORUnicodeString& yesNoAttribute,
                                     long& objectId, short& classId);
+// The highest object identifier among the objects of the class (0 when it has none): 0, or 1 on failure.
+// An object made after the look-up has a higher one, so that a caller can tell it from those there before.
+short GetLastObjectIdOfClass(const KORUnicodeString& className, long& objectId);
 // The documents of a project offered by New From: 0, 10 none, 1 failure.
 short GetVtObjectsFromASelectedProject(long projectObjectId, short projectClassId, IVtObjects& objects);
 // The record of the attributes the list's headers name (all when it has none); unbound on a PDM error,

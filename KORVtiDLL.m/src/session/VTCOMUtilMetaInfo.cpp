@@ -262,6 +262,34 @@ short GetObjectIdClassIdFromProject(const KORUnicodeString& className, const KOR
   }
 }
 
+short GetLastObjectIdOfClass(const KORUnicodeString& className, long& objectId) {
+  KORVtiPerfoInstance probe("VTCOMUtil", "GetLastObjectIdOfClass");
+  try {
+    IVtSession session = ConnectedSession();
+    IVtObjectStore store = session ? session.GetObjectStore() : IVtObjectStore();
+    IVtSimpleQuery query = store ? store.NewSimpleQuery() : IVtSimpleQuery();
+    IVtMetaInfo meta = session ? session.GetMetaInfo() : IVtMetaInfo();
+    if (!query || !meta) return 1;
+    IVtClass vtClass = meta.GetVtClassByName(className);
+    if (!vtClass) return 1;
+    // The table name comes from the PDM's meta information and is pasted only when it is a plain name.
+    const KORUnicodeString table = vtClass.GetTableName();
+    if (!IsPlainName(table)) return 1;
+    query.SetSelectStatement(
+        KORUnicodeString::Format("SELECT COALESCE(MAX(OBJECT_ID), 0) AS LAST_OBJECT_ID FROM %s", table.ToUTF8().c_str()));
+    if (query.Run() != 0) return 1;
+    IVtRecordList result = query.GetQueryResult();
+    if (!result) return 1;
+    long last = 0;
+    // No row, or a null maximum: the class holds no object yet.
+    if (result.GetRecordCount() < 1 || result.GetValueAsInteger("LAST_OBJECT_ID", 0, last) != 0) last = 0;
+    objectId = last;
+    return 0;
+  } catch (const KORAutomationError&) {
+    return 1;
+  }
+}
+
 namespace {
 
 // The first class from `from` whose table is `table`; unbound when none.

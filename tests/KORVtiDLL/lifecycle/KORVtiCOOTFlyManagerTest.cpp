@@ -132,6 +132,28 @@ TEST_F(KORVtiCOOTFlyManagerTest, AReleasedDocumentWhoseAttributesChangedGoesToAN
   EXPECT_EQ(checkOut[1].get(), modified->GetObject());
 }
 
+TEST_F(KORVtiCOOTFlyManagerTest, AnsweredYesTheNewReleaseRunsBeforeTheCheckOut) {
+  KORDocumentRef released = InState(Work("Lever.KORPart"), KORPdmState::Released);
+  KORDocumentRef checkedIn = InState(Work("Crank.KORPart"), KORPdmState::CheckedIn);
+  for (const KORDocumentRef& document : {released, checkedIn}) {
+    document->SetDocProperty("Note", "changed");
+    ASSERT_EQ(KORVtiCOOTFlyManager::AddDoc(document), S_OK);
+  }
+  KORVtiSetUI(1);
+  KORUIJournal::Instance().QueueAnswer("GlobalCheckOut", KORUIAnswer::Button(KORUIButtonYes));
+  KORUIJournal::Instance().SetStandingAnswer("VantorelLifeCycle", KORUIAnswer::Button(KORUIButtonOK));
+  KORApplication::MainApplication()->Pump();
+  KORUIJournal::Instance().ClearStandingAnswer("VantorelLifeCycle");
+  std::vector<std::string> operations;
+  for (const KORUIEntry& entry : KORUIJournal::Instance().EntriesFor("VantorelLifeCycle"))
+    if (entry.event == "show") operations.push_back(entry.title);
+  EXPECT_EQ(operations, (std::vector<std::string>{"NEWRELEASE", "CHECKOUT"}));
+  KORPdmObjectRef latest;
+  ASSERT_TRUE(CoreSession().ObjectStore().LastRevision(refs[0], latest).IsOk());
+  EXPECT_NE(latest, refs[0]) << "a new release of the released document";
+  EXPECT_EQ(State(1), KORPdmState::CheckedOut);
+}
+
 namespace {
 struct EllipsisCase {
   const char* name;

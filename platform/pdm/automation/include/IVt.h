@@ -307,6 +307,8 @@ class IVtSessionUtil : public IVtDispatch {
   IVtObject GetObjectByFileIdentityAndComponent(const KORUnicodeString& fileId, const KORUnicodeString& component) const;
   // The modification time, in seconds since 1970, of the file the object keeps (in the vault or where it lies).
   long long GetReferencedFileModificationDate(const IVtObject& object) const;
+  // Whether the PDM lets the operation run on the object now; the mode is 0.
+  bool OperationAllowedOnObject(const IVtObject& object, const IVtOperation& operation, short mode) const;
   // The undo check out of every object of the collection, all or none, carried out as the behaviour says.
   short GroupUndoCheckOutEx(const IVtObjects& objects, const IVtBehavior& behavior) const;
   short ExecuteOperationOnObjectTree(const KORUnicodeString& operation, const IVtRecordList& objects,
@@ -314,9 +316,11 @@ class IVtSessionUtil : public IVtDispatch {
     return Status(Call(KORVtDispId::SessionUtil::ExecuteOperationOnObjectTree, Arg(operation), objects.AsArgument(),
                        Arg(targetFolder)));
   }
-  // The operation on the object and, with `tree` set, every document below it. Of the two lists, the one
-  // with a row holds the parameters ("CopyFile": the target DIRECTORY, or CAD_REF_DIRECTORY); the other,
-  // when given, gets one row per object treated (CLASS_ID, OBJECT_ID, FILE_NAME: the path of its file).
+  // The operation on the object and, with `tree` set, every document below it (a life-cycle operation: those
+  // in a state it starts from), without dialog; 0 done, else the PDM's refusal or failure (nothing changed by
+  // a refusal). Of the two lists, the one with a row holds the parameters ("CopyFile": the target DIRECTORY,
+  // or CAD_REF_DIRECTORY; a check out or new release: DIRECTORY); the other, when given, gets one row per
+  // object a copy treated (CLASS_ID, OBJECT_ID, FILE_NAME: the path of its file).
   short ExecuteOperationOnObjectTree(const IVtObject& object, const IVtOperation& operation, bool tree,
                                      const IVtRecordList& first, const IVtRecordList& second) const;
   // The operation on the tree of each object of the collection: row i of `trees` (CLASS_ID, OBJECT_ID,
@@ -865,6 +869,17 @@ class IVtCADInterface : public IVtDispatch {
   // fails, the end keeps none of them.
   short BeginSaveOperation() const { return Status(Call(KORVtDispId::CADInterface::BeginSaveOperation)); }
   short EndSaveOperation() const { return Status(Call(KORVtDispId::CADInterface::EndSaveOperation)); }
+  // The life-cycle operations on the document row 0 of the list names, through the PDM's life-cycle dialog
+  // (6 when the user cancels it); the PDM says why it refuses one in its own message box. A check in or a
+  // release takes the documents below it that are new or checked out (and, for a release, checked in) along.
+  short CheckIn(const IVtRecordList& list) const { return Status(Call(KORVtDispId::CADInterface::CheckIn, list.AsArgument())); }
+  short Approve(const IVtRecordList& list) const { return Status(Call(KORVtDispId::CADInterface::Approve, list.AsArgument())); }
+  short CheckOut(const IVtRecordList& list) const {
+    return Status(Call(KORVtDispId::CADInterface::CheckOut, list.AsArgument()));
+  }
+  short NewRelease(const IVtRecordList& list) const {
+    return Status(Call(KORVtDispId::CADInterface::NewRelease, list.AsArgument()));
+  }
 };
 
 class IVtEngine : public IVtDispatch {

@@ -63,6 +63,10 @@ class CADInterface final : public KORPdmAutoObject {
         {kCall, u"OdmaSave", Id::CADInterface::OdmaSave, 1, 3, &CADInterface::OdmaSave},
         {kCall, u"BeginSaveOperation", Id::CADInterface::BeginSaveOperation, 0, 0, &CADInterface::BeginSaveOperation},
         {kCall, u"EndSaveOperation", Id::CADInterface::EndSaveOperation, 0, 0, &CADInterface::EndSaveOperation},
+        {kCall, u"CheckIn", Id::CADInterface::CheckIn, 1, 1, &CADInterface::CheckIn},
+        {kCall, u"Approve", Id::CADInterface::Approve, 1, 1, &CADInterface::Approve},
+        {kCall, u"CheckOut", Id::CADInterface::CheckOut, 1, 1, &CADInterface::CheckOut},
+        {kCall, u"NewRelease", Id::CADInterface::NewRelease, 1, 1, &CADInterface::NewRelease},
         {kCall, u"GetSatelliteClassByCLB", Id::CADInterface::SatelliteClassByCLB, 2, 2,
          &CADInterface::GetSatelliteClassByCLB},
         {kCall, u"IsOperationAllowed", Id::CADInterface::IsOperationAllowed, 3, 3, &CADInterface::IsOperationAllowed},
@@ -141,6 +145,20 @@ class CADInterface final : public KORPdmAutoObject {
     }
     if (!status && status.Code() != KORPdmStatusCode::Cancelled) session.Database().FailSaveOperation();
     return status;
+  }
+  // (record list): the life-cycle operations on the document row 0 names, through the PDM's life-cycle
+  // dialog; a check in or release takes the documents below it along, a check out or new release the
+  // document alone, into its own folder.
+  KORPdmStatus CheckIn(const KORDispatchArgs& args) { return LifeCycle("CHECKIN", args, true); }
+  KORPdmStatus Approve(const KORDispatchArgs& args) { return LifeCycle("APPROVE", args, true); }
+  KORPdmStatus CheckOut(const KORDispatchArgs& args) { return LifeCycle("CHECKOUT", args, false); }
+  KORPdmStatus NewRelease(const KORDispatchArgs& args) { return LifeCycle("NEWRELEASE", args, false); }
+  KORPdmStatus LifeCycle(const std::string& operation, const KORDispatchArgs& args, bool tree) {
+    KORPdmRecordList list = KORPdmAutoRecordListArg(args, 0);  // a look-up leaves the caller's list alone
+    KORPdmObjectRef ref;
+    // A row that names its object by identity means that revision, else the latest of its document.
+    if (auto status = ParentOf(Core().ObjectStore(), list, ref); !status) return status;
+    return KORPdmAutoRunLifeCycle(State(), _usid, operation, {ref}, nullptr, nullptr, true, tree);
   }
   // The store of the integration's set-up screens, for a session connected to its database.
   KORVariant GetIntegrationGUIStore(const KORDispatchArgs&) {

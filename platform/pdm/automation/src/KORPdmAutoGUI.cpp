@@ -14,81 +14,6 @@ namespace {
 
 namespace Id = KORVtDispId;
 
-constexpr const char* LifeCycleDialog = "VantorelLifeCycle";
-
-// The PDM's life-cycle dialog: OK carries the operation out (also its default), anything else cancels it.
-bool ConfirmLifeCycle(const std::string& operation, const std::vector<KORPdmObjectRef>& refs) {
-  std::string content;
-  for (const auto& ref : refs) content += std::to_string(ref.classId) + "/" + std::to_string(ref.objectId) + " ";
-  KORPdmAutoDialogAnswer reply =
-      KORPdmAutoShowDialog(LifeCycleDialog, operation, std::to_string(refs.size()) + " object(s)", content, KORUIButtonOK);
-  KORPdmAutoRecordAnswer(LifeCycleDialog, reply, KORUIButtonName(reply.button));
-  return reply.button == KORUIButtonOK;
-}
-
-// A sink refuses the start of an operation by answering 1 or failing.
-bool Refused(const std::vector<KORFireResult>& results) {
-  for (const auto& result : results) {
-    if (FAILED(result.status)) return true;
-    if (!result.result.IsEmpty()) {
-      KORVariant answer(result.result);
-      if (SUCCEEDED(answer.ChangeType(VT_I4)) && answer.lVal == 1) return true;
-    }
-  }
-  return false;
-}
-
-// One multiple operation: the dialog when asked for, OnStartLifeCycleOperation (which a sink may refuse), the
-// operation on each object into the parameters' DIRECTORY (the object's own folder when empty), one result
-// row per object, and OnFinishLifeCycleOperation. Answers the first failure's status, 6 when cancelled.
-KORPdmStatus RunMultiple(const KORPdmAutoStateHandle& state, int32_t usid, const std::string& operation,
-                         const std::vector<KORPdmObjectRef>& refs, const KORPdmRecordList* parameters,
-                         KORPdmRecordList* results, bool showDialog) {
-  KORPdmSession& session = state->Session(usid);
-  const KORPdmOperationDef* def = session.Database().MetaInfo().OperationByName(operation);
-  if (!def) return KORPdmStatus::Failure("no operation " + operation);
-  if (refs.empty()) return KORPdmStatus::Failure("no object to " + operation);
-  if (showDialog && !ConfirmLifeCycle(operation, refs))
-    return KORPdmStatus::Fail(KORPdmStatusCode::Cancelled, operation + " cancelled");
-
-  std::string folder;
-  if (parameters) (void)parameters->GetValueAsString(0, "DIRECTORY", folder);
-  while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
-
-  const KORVariant operationArg = KORPdmAutoObjectAnswer(KORPdmMakeOperation(state, *def));
-  if (state->fireCadEvent) {
-    const KORVariant args[] = {KORPdmAutoObjectAnswer(KORPdmMakeObjects(state, usid, {refs.front()})),
-                               KORPdmAutoObjectAnswer(KORPdmMakeObjects(state, usid, refs)), operationArg};
-    std::vector<KORFireResult> heard;
-    state->fireCadEvent(Id::CADEvents::OnStartLifeCycleOperation, args, &heard);
-    if (Refused(heard)) return KORPdmStatus::Failure(operation + " refused by the CAD integration");
-  }
-
-  KORPdmLifeCycle lifeCycle = session.LifeCycle();
-  KORPdmStatus first = KORPdmStatus::Ok();
-  if (results) {
-    (void)results->AddHeader("CLASS_ID", 2, KORPdmType::SmallInt);
-    (void)results->AddHeader("OBJECT_ID", 4, KORPdmType::Integer);
-    (void)results->AddHeader("STATUS", 2, KORPdmType::SmallInt);
-  }
-  for (const auto& ref : refs) {
-    KORPdmObjectRef made = ref;
-    KORPdmStatus status = operation == "NEWRELEASE" ? lifeCycle.NewRelease(ref, made, folder) : lifeCycle.CheckOut(ref, folder);
-    if (!status && first) first = status;
-    if (results) {
-      const int row = results->RecordCount();
-      (void)results->SetValueAsSmallInt(row, "CLASS_ID", made.classId);
-      (void)results->SetValueAsInteger(row, "OBJECT_ID", made.objectId);
-      (void)results->SetValueAsSmallInt(row, "STATUS", status.Code());
-    }
-  }
-  if (state->fireCadEvent) {
-    const KORVariant args[] = {KORPdmAutoObjectAnswer(KORPdmMakeSession(state, usid)), operationArg};
-    state->fireCadEvent(Id::CADEvents::OnFinishLifeCycleOperation, args, nullptr);
-  }
-  return first;
-}
-
 const KORPdmRecordList* OptionalList(const KORDispatchArgs& args, std::size_t i) {
   if (args.size() <= i || args.IsMissing(i) || !args.Dispatch(i)) return nullptr;
   return &KORPdmAutoRecordListArg(args, i);
@@ -128,7 +53,7 @@ class GUIStore final : public KORPdmAutoObject {
       if (!request.GetValueAsInteger(row, "OPERATION_ID", operation) || !copy || operation != copy->id)
         return KORPdmStatus::Failure("row " + std::to_string(row) + " of the request is no copy of a file");
     }
-    if (dialog && !ConfirmLifeCycle("CopyFile", refs)) return KORPdmStatus::Fail(KORPdmStatusCode::Cancelled, "copy cancelled");
+    if (dialog && !KORPdmAutoConfirmLifeCycle("CopyFile", refs)) return KORPdmStatus::Fail(KORPdmStatusCode::Cancelled, "copy cancelled");
     const std::string folder = session.DefaultWorkFolder();
     std::vector<std::string> paths;
     if (auto status = session.LifeCycle().CopyFromVault(refs, {folder}, paths); !status) return status;
@@ -158,7 +83,8 @@ class GUIStore final : public KORPdmAutoObject {
   KORPdmStatus Run(const std::string& operation, const KORDispatchArgs& args) const {
     KORPdmRecordList* results = args.size() > 2 && !args.IsMissing(2) && args.Dispatch(2) ? &KORPdmAutoRecordListArg(args, 2) : nullptr;
     const bool dialog = args.size() > 3 && !args.IsMissing(3) ? args.Bool(3) : true;
-    return RunMultiple(State(), _usid, operation, KORPdmAutoObjectsArg(State(), args, 0), OptionalList(args, 1), results, dialog);
+    return KORPdmAutoRunLifeCycle(State(), _usid, operation, KORPdmAutoObjectsArg(State(), args, 0), OptionalList(args, 1),
+                                  results, dialog, false);
   }
   int32_t _usid;
 };
@@ -301,7 +227,8 @@ class LifeCycleView final : public KORPdmAutoObject {
   }
   KORPdmStatus Run(const KORDispatchArgs&) {
     if (!_window || _window->closed) _window = KORPdmOpenViewWindow(State(), _usid, KORPdmAutoWide(_operation), 0);
-    return RunMultiple(State(), _usid, _operation, _objects, KORPdmAutoRecordListOf(_parameters.Get()), nullptr, false);
+    return KORPdmAutoRunLifeCycle(State(), _usid, _operation, _objects, KORPdmAutoRecordListOf(_parameters.Get()), nullptr,
+                                  false, false);
   }
 
   int32_t _usid;

@@ -270,6 +270,19 @@ std::vector<KORPdmObjectRef> KORPdmAutoObjectsArg(const KORPdmAutoStateHandle& s
 // The object of an object argument of this client; DISP_E_TYPEMISMATCH for anything else.
 KORPdmObjectRef KORPdmAutoObjectArg(const KORPdmAutoStateHandle& state, const KORDispatchArgs& args, std::size_t i);
 
+// The PDM's life-cycle dialog for the operation on the objects: OK carries it out (also its default), anything
+// else cancels it.
+bool KORPdmAutoConfirmLifeCycle(const std::string& operation, const std::vector<KORPdmObjectRef>& refs);
+// A life-cycle operation ("CHECKIN", "APPROVE", "CHECKOUT", "NEWRELEASE") on the objects, and with `tree` on
+// the objects below them that are in a state it starts from: the PDM's life-cycle dialog when `showDialog`
+// (6 when cancelled), the start event (which the CAD integration may refuse) and the finish event, every
+// object checked before anything changes (a refusal changes nothing and, with the dialog, says why in the
+// PDM's message box). The files go to the parameters' DIRECTORY, else each object's own folder; `results`,
+// when given, gets one row per object. Answers the first failure's status.
+KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t usid, const std::string& operation,
+                                    const std::vector<KORPdmObjectRef>& refs, const KORPdmRecordList* parameters,
+                                    KORPdmRecordList* results, bool showDialog, bool tree);
+
 // The core record list of a record-list object of this client, null for any other object.
 KORPdmRecordList* KORPdmAutoRecordListOf(IDispatch* object);
 // The core record list behind a record-list argument; throws DISP_E_TYPEMISMATCH for anything else.

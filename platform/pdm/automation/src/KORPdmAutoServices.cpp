@@ -197,12 +197,13 @@ class SessionUtil final : public KORPdmAutoObject {
   }
   // (operation name, objects record list, target folder): runs the operation on every object of the list
   // (CLASS_ID, OBJECT_ID per row); "CopyFile" writes each row's resulting FILE_NAME.
-  // (object, operation, tree flag, list, list): runs the operation on the object and, with the flag, on every
-  // document below it; of the two lists the one with a row holds the parameters, the other gets the results.
-  // Advised sinks hear BeforeRun first, with the session, the objects and the tasks (the files the operation
+  // (object, operation, tree flag, list, list): "CopyFile" copies the object's file and, with the flag, those
+  // of every document below it (of the two lists the one with a row holds the parameters, the other gets the
+  // results); a life-cycle operation runs without dialog. Advised sinks hear BeforeRun first, with the session, the objects and the tasks (the files the operation
   // touches).
   KORPdmStatus ExecuteOperationOnObjectTree(const KORDispatchArgs& args) {
-    if (args[0].Type() == VT_DISPATCH) return OperationOnObjectTree(args);
+    if (args[0].Type() == VT_DISPATCH)
+      return OperationName(args, 1) == "CopyFile" ? OperationOnObjectTree(args) : ExecuteOperationOnObject(args);
     const std::string operation = KORPdmAutoArgText(args, 0);
     if (operation != "CopyFile")
       return KORPdmStatus::Failure("the operation " + operation + " cannot run on an object tree");
@@ -359,8 +360,28 @@ class SessionUtil final : public KORPdmAutoObject {
     out = fs::path(Core().Database().VaultFolder()) / relative / name;
     return KORPdmStatus::Ok();
   }
+  // (class id, object id, operation name), or (object, operation, mode) as the object form names them.
   bool Allowed(const KORDispatchArgs& args) const {
+    if (args[0].Type() == VT_DISPATCH) {
+      const KORPdmStatus status = Core().LifeCycle().IsOperationAllowed(KORPdmAutoObjectArg(State(), args, 0), OperationName(args, 1));
+      if (!status) KORPdmAutoTraceNote("OperationAllowedOnObject: " + status.Message());
+      return status.IsOk();
+    }
     return Core().LifeCycle().IsOperationAllowed({args.Short(0), args.Long(1)}, KORPdmAutoArgText(args, 2)).IsOk();
+  }
+  // (object, operation, tree flag, parameters, parameters): a life-cycle operation on the object, and with the
+  // flag on the objects below it, without dialog; the first parameter list's DIRECTORY, when given, is where
+  // a check out or new release puts the files.
+  KORPdmStatus ExecuteOperationOnObject(const KORDispatchArgs& args) {
+    const KORPdmObjectRef ref = KORPdmAutoObjectArg(State(), args, 0);
+    const std::string operation = OperationName(args, 1);
+    const bool tree = args.size() > 2 && !args.IsMissing(2) && args.Bool(2);
+    const KORPdmRecordList* parameters = nullptr;
+    if (args.size() > 3 && !args.IsMissing(3) && args[3].Type() == VT_DISPATCH && args.Dispatch(3))
+      parameters = KORPdmAutoRecordListOf(args.Dispatch(3).Get());
+    if (operation != "CHECKIN" && operation != "APPROVE" && operation != "CHECKOUT" && operation != "NEWRELEASE")
+      return KORPdmStatus::Failure("the operation " + operation + " cannot run on an object tree");
+    return KORPdmAutoRunLifeCycle(State(), _usid, operation, {ref}, parameters, nullptr, false, tree);
   }
   static KORPdmObjectRef RowRef(const KORPdmRecordList& list, int row) {
     int32_t classId = 0, objectId = 0;

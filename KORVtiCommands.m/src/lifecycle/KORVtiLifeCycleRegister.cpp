@@ -1,0 +1,30 @@
+// KORVtiLifeCycleRegister: checks in the current document's item (the current item when the editor has no
+// document) and shows the operation's report, whatever came of it.
+#include "lifecycle/KORVtiLifeCycleRegister.h"
+
+#include "KORVtiFramework.h"
+
+#include <KORVtiItemServices.h>
+#include <KORVtiReportWindowManager.h>
+
+KORVtiImplementClass(KORVtiLifeCycleRegister, KORImplementation, KORStateCommand, "KORNull")
+KORImplementFactory(KORVtiLifeCycleRegister)
+
+KORVtiLifeCycleRegister::KORVtiLifeCycleRegister() : KORVtiStateCommand("KORVtiLifeCycleRegister") {}
+
+void KORVtiLifeCycleRegister::BuildGraph() { BuildLaunchGraph("LaunchRegisterHolvane"); }
+
+int KORVtiLifeCycleRegister::Activate() { return ActivateLaunch(); }
+
+int KORVtiLifeCycleRegister::Cancel() { return CancelLaunch(); }
+
+HRESULT KORVtiLifeCycleRegister::RunTask(KORIProgressTaskUI* progress) {
+  KORIDBItemInt_var item;
+  if (FAILED(KORVtiGetCurrentDocAsItem(item)) || !item) {
+    KORIVtiEngineInt_var engine;
+    if (SUCCEEDED(KORVtiGetCurrentEngine(engine))) (void)engine->GetCurrentItem(item);
+  }
+  if (item) (void)KORVtiEngineCheckIn(item, progress);
+  DisplayReporter(KORUnicodeString());
+  return S_OK;
+}

@@ -1,0 +1,61 @@
+// The life-cycle event handlers: the save of the session's documents a check in or release needs first.
+#include "engine/KORVtiVtEventHandlers.h"
+
+#include "KORIDBItemInPDM.h"
+#include "KORPdmStates.h"
+#include "KORSession.h"
+#include "KORVtiDocServices.h"
+#include "KORVtiTraces.h"
+#include "engine/CCADDllApp.h"
+#include "save/KORVtiSaveInVantorel.h"
+
+HRESULT KORVtiFindSessionItemOfObject(const std::vector<KORDocumentRef>& documents, int32_t objectId, int16_t classId,
+                                      KORIDBItemInt_var& item) {
+  for (const KORDocumentRef& document : documents) {
+    if (!document || KORVtiIsDocValidForVantorel(document) < 0) continue;
+    KORIDBItemInPDM_var inPdm(document->GetObject());
+    int32_t documentObjectId = -1;
+    int16_t documentClassId = -1;
+    if (!inPdm || FAILED(inPdm->GetObjectID(documentObjectId)) || FAILED(inPdm->GetClassID(documentClassId))) continue;
+    if (documentObjectId == -1 || documentClassId == -1) continue;
+    if (documentObjectId != objectId || documentClassId != classId) continue;
+    KORIDBItemInt_var found(document->GetObject());
+    if (!found) return E_FAIL;
+    item = found;
+    return S_OK;
+  }
+  return S_OK;
+}
+
+HRESULT KORVtiVtEventOnStartLifeCycleOperation(const IVtObjects& objects, const IVtOperation& operation) {
+  const KORUnicodeString name = operation.GetName();
+  if (name != KORUnicodeString("CHECKIN") && name != KORUnicodeString("APPROVE")) return S_OK;
+  KORSession* session = KORSession::GetPtrSession();
+  if (!session) return S_OK;
+  const std::vector<KORDocumentRef> documents = session->GetDocuments();
+  std::vector<KORIDBItemInt_var> toSave;
+  const long count = objects.GetCount();
+  for (long i = 0; i < count; ++i) {
+    IVtRecord data = objects.GetItem(i).GetData();
+    KORIDBItemInt_var item;
+    if (!data.IsBound() ||
+        FAILED(KORVtiFindSessionItemOfObject(documents, data.GetValueAsInteger("OBJECT_ID"),
+                                             static_cast<int16_t>(data.GetValueAsInteger("CLASS_ID")), item))) {
+      GetTraceZELError().Write(4, " !!Internal Error: an object is not matched during OnStartLifeCycleOperation!! ");
+      continue;
+    }
+    int state = -1;
+    KORIDBItemInPDM_var inPdm(item.get());
+    if (inPdm && SUCCEEDED(inPdm->GetState(state)) && (state == KORPdmState::New || state == KORPdmState::CheckedOut))
+      toSave.push_back(item);
+  }
+  for (const KORIDBItemInt_var& item : toSave) {
+    unsigned char refreshScreen = 0;
+    if (FAILED(KORVtiSaveInVantorel(item, &refreshScreen, nullptr))) {
+      KORVtiCADDllApp->DisplaySaveInterrupted();
+      GetTraceZELError().Write(4, " !!Internal Error a Save operation failed during OnStartLifeCycleOperation!! ");
+      return E_FAIL;
+    }
+  }
+  return S_OK;
+}

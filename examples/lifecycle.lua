@@ -1,0 +1,131 @@
+-- A product's life in the PDM as a user drives it: a product of two parts and its drawing built in the PDM's
+-- work folder, "KORVtiConnect" with the PDM's login answered, then each step asked for, as the commands of
+-- the PDM menu, on the document it names; after each step the product tree with its state masks and, when
+-- KORVA_PDM_SHOW names a command, what the PDM holds.
+--
+--   VANTOREL_INSTALL=DIR korva run examples/lifecycle.lua [FOLDER [PASSWORD [LOGIN [STEP...]]]]
+--
+-- DIR is a PDM installation made by `vantorel-admin init DIR`; LOGIN and PASSWORD are its user's ("admin" and
+-- "secret" when not given, "-" for the default); FOLDER holds the documents (the installation's work folder
+-- when not given or "-"). The steps, run in order, default to the product's whole life:
+--   save                 "KORVtiSave" on the drawing: the product, its parts and its drawing into the PDM
+--   checkin[:DOC]        "KORVtiLifeCycleRegister" on DOC (the drawing when none), with what is below it
+--   release[:DOC]        "KORVtiLifeCycleApprove"
+--   newrelease[:DOC]     "KORVtiLifeCycleNewRelease" (the product when none)
+--   checkout[:DOC]       "KORVtiLifeCycleCheckOut" (the product when none)
+--   change[:DOC]         a new description on DOC (the product when none), as a designer types it
+-- DOC is one of Bracket.KORDrawing, Bracket.KORProduct, Plate.KORPart, Pin.KORPart.
+
+local install = os.getenv("VANTOREL_INSTALL")
+local function given(i, default)
+  local value = arg[i]
+  if value == nil or value == "-" then return default end
+  return value
+end
+local folder = given(1, (install and install .. "/work") or host.temp_folder("korva-lifecycle"))
+local password = given(2, "secret")
+local login = given(3, "admin")
+local steps = {}
+for i = 4, #arg do steps[#steps + 1] = arg[i] end
+if #steps == 0 then
+  steps = {"save", "checkin", "release", "newrelease:Bracket.KORProduct", "checkin:Bracket.KORProduct",
+           "checkout:Bracket.KORProduct", "change:Bracket.KORProduct", "save", "checkin:Bracket.KORProduct"}
+end
+local docs = app.Documents
+local drawing_path = folder .. "/Bracket.KORDrawing"
+
+local function exists(path)
+  local file = io.open(path)
+  if file then file:close() end
+  return file ~= nil
+end
+
+-- A product of two parts and its drawing, written to disk.
+if not exists(drawing_path) then
+  local parts = {}
+  for _, number in ipairs({"Plate", "Pin"}) do
+    local doc = docs:Add("Part")
+    doc.Product.PartNumber = number
+    doc:SaveAs(folder .. "/" .. number .. ".KORPart")
+    parts[#parts + 1] = doc
+  end
+  local assembly = docs:Add("Product")
+  assembly.Product.PartNumber = "Bracket"
+  for _, doc in ipairs(parts) do assembly.Product:AddComponent(doc) end
+  assembly:SaveAs(folder .. "/Bracket.KORProduct")
+  local drawing = docs:Add("Drawing")
+  drawing.Drawing:AddSheet("Sheet.1")
+  drawing.Drawing:AddView("Sheet.1", "Front view", assembly)
+  drawing:SaveAs(drawing_path)
+  drawing:Close()
+  assembly:Close()
+  for _, doc in ipairs(parts) do doc:Close() end
+  print("Built " .. drawing_path)
+end
+
+local opened = docs:Open(drawing_path)
+print(("Opened %s: %d documents in session"):format(opened.Name, docs.Count))
+
+local function shown_since(mark)
+  local lines = host.journal()
+  local seen = {}
+  for i = mark + 1, #lines do seen[#seen + 1] = lines[i] end
+  return seen
+end
+
+-- The product tree as the host draws it, each node with the PDM state mask over its icon.
+local function print_tree()
+  local product = docs:Item("Bracket.KORProduct")
+  for _, node in ipairs(host.tree(product)) do
+    local mask = node.mask ~= "" and node.mask or "no PDM state"
+    print(("    %s%s %s: %s"):format(("  "):rep(node.depth), node.kind, node.name, mask))
+  end
+  for i = 1, docs.Count do
+    local doc = docs:Item(i)
+    print(("    %s%s"):format(doc.Name, doc.ReadOnly and " (read-only)" or ""))
+  end
+end
+
+local function show_pdm()
+  local show = os.getenv("KORVA_PDM_SHOW")
+  if show and show ~= "" then
+    io.stdout:flush()
+    os.execute(show)
+  end
+end
+
+host.answer("VantorelLogin", ('type Login "%s", type Password "%s", OK'):format(login, password))
+print("Command KORVtiConnect: " .. host.command("KORVtiConnect"))
+host.settle()
+
+local commands = {
+  save = {"KORVtiSave", "Bracket.KORDrawing"},
+  checkin = {"KORVtiLifeCycleRegister", "Bracket.KORDrawing"},
+  release = {"KORVtiLifeCycleApprove", "Bracket.KORDrawing"},
+  newrelease = {"KORVtiLifeCycleNewRelease", "Bracket.KORProduct"},
+  checkout = {"KORVtiLifeCycleCheckOut", "Bracket.KORProduct"},
+}
+
+for _, step in ipairs(steps) do
+  local name, target = step:match("^([a-z]+):?(.*)$")
+  local mark = #host.journal()
+  if name == "change" then
+    local doc = docs:Item(target ~= "" and target or "Bracket.KORProduct")
+    doc.Product.Description = "changed after the new release"
+    print(("Step %s: %s described as %q"):format(step, doc.Name, doc.Product.Description))
+  else
+    local command = commands[name]
+    assert(command, "no step " .. tostring(step))
+    local doc = docs:Item(target ~= "" and target or command[2])
+    doc:Activate()
+    print(("Step %s: command %s on %s: %s"):format(step, command[1], doc.Name, host.command(command[1])))
+    host.settle()
+  end
+  for _, line in ipairs(shown_since(mark)) do print("  " .. line) end
+  print("  Tree and documents after " .. step .. ":")
+  print_tree()
+  show_pdm()
+end
+
+print("Command KORVtiDisconnect: " .. host.command("KORVtiDisconnect"))
+host.settle()

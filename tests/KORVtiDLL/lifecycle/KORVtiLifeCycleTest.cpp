@@ -1,0 +1,308 @@
+// The life-cycle operations against a fresh PDM installation and host documents on disk: both roads (the
+// PDM's dialog with the user interface, the operation on the object tree without it), refusals that change
+// nothing, revisions that are not the latest set aside, and the multiple operations into each item's folder.
+#include <filesystem>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "KORIDBItemInPDM.h"
+#include "KORIVtiEngineInt.h"
+#include "KORIVtiEngineManager.h"
+#include "KORSession.h"
+#include "KORSysGlobalDictionary.h"
+#include "KORUIJournal.h"
+#include "KORVtiDBConnection.h"
+#include "KORVtiDlgService.h"
+#include "KORVtiPdmDocuments.h"
+#include "KORVtiPdmFixture.h"
+#include "KORVtiReportWindowManager.h"
+#include "KORTestLabel.h"
+#include "KORMsgCatalog.h"
+#include "KORTestEnv.h"
+#include "session/KORVtiBehaviorTables.h"
+#include "engine/CCADDllApp.h"
+#include "lifecycle/KORVtiLifeCycleOperations.h"
+#include "lifecycle/KORVtiLifeCycleServices.h"
+#include "lifecycle/KORVtiMacroManagement.h"
+#include "save/KORVtiSaveInVantorel.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class KORVtiLifeCycleTest : public KORVtiPdmTest {
+ protected:
+  void SetUp() override {
+    KORVtiPdmTest::SetUp();
+    KORSession::Create("life-cycle test");
+    KORVtiSetUI(1);
+    KORSysGlobalDictionary::Get().Reset();
+    // The module's catalogues, and the link behaviours a product's save links its parts by.
+    KORMsgCatalog::ResetCache();
+    _catalogues.emplace("KORMsgCatalogPath", KOR_TEST_SOURCE_DIR "/resources");
+    _reffiles.emplace("KORReffilesPath", KOR_TEST_SOURCE_DIR "/resources");
+    KORVtiResetLinkBehaviors();
+  }
+  void TearDown() override {
+    _engine = nullptr;
+    _documents.clear();
+    KORVtiCADDllApp->ResetOnDisconnect();
+    KORSession::End();
+    KORSysGlobalDictionary::Get().Reset();
+    KORVtiSetUI(1);
+    _catalogues.reset();
+    _reffiles.reset();
+    KORMsgCatalog::ResetCache();
+    KORVtiResetLinkBehaviors();
+    KORVtiPdmTest::TearDown();
+  }
+  KORIVtiEngineInt_var& Engine() {
+    if (!_engine) {
+      KORIVtiEngineManager_var manager(KORSession::GetPtrSession());
+      KORBaseUnknown_var engine;
+      EXPECT_EQ(manager->GetEngine("ZELEngine", engine), S_OK);
+      _engine = KORIVtiEngineInt_var(engine.get());
+    }
+    return _engine;
+  }
+  KORDocumentRef Document(const std::string& type, const std::string& name, const std::vector<KORDocumentRef>& parts = {},
+                          const std::string& folder = "work") {
+    const fs::path where = fs::path(Folder()) / folder;
+    fs::create_directories(where);
+    _documents.push_back(KORVtiTestSaved(type, (where / name).string(), parts));
+    return _documents.back();
+  }
+  // A product of two parts, saved into the PDM (new objects).
+  KORIDBItemInt_var SavedProduct() {
+    KORDocumentRef plate = Document("KORPart", "plate.KORPart");
+    KORDocumentRef pin = Document("KORPart", "pin.KORPart");
+    KORDocumentRef product = Document("KORProduct", "hinge.KORProduct", {plate, pin});
+    KORIDBItemInt_var item(product->GetObject());
+    EXPECT_EQ(VantorelSave(item, nullptr), S_OK);
+    return item;
+  }
+  static KORIDBItemInt_var ItemOf(const KORDocumentRef& document) { return KORIDBItemInt_var(document->GetObject()); }
+  static KORPdmObjectRef ObjectOf(const KORIDBItemInt_var& item) {
+    KORIDBItemInPDM_var inPdm(item.get());
+    int32_t objectId = 0;
+    int16_t classId = 0;
+    EXPECT_TRUE(inPdm && SUCCEEDED(inPdm->GetObjectID(objectId)) && SUCCEEDED(inPdm->GetClassID(classId)));
+    return {classId, objectId};
+  }
+  static KORPdmObjectInfo Info(KORPdmObjectRef ref) {
+    KORPdmObjectInfo info;
+    EXPECT_TRUE(CoreSession().ObjectStore().RetrieveObject(ref, info).IsOk());
+    return info;
+  }
+  // Every document object's state, in the PDM's order.
+  static std::vector<int> States() {
+    std::vector<KORPdmObjectInfo> all;
+    EXPECT_TRUE(CoreSession().ObjectStore().ListObjects(all).IsOk());
+    std::vector<int> states;
+    for (const KORPdmObjectInfo& info : all)
+      if (!info.fileName.empty()) states.push_back(info.state);
+    return states;
+  }
+  static int Shown(const std::string& window) {
+    int shown = 0;
+    for (const KORUIEntry& entry : KORUIJournal::Instance().EntriesFor(window))
+      shown += entry.event == "show" || entry.event == "modal";
+    return shown;
+  }
+  static void Answer(const char* window, const char* answer) {
+    std::string error;
+    ASSERT_TRUE(KORUIJournal::Instance().QueueAnswerText(window, answer, error)) << error;
+  }
+  std::vector<KORDocumentRef> _documents;
+
+ private:
+  KORIVtiEngineInt_var _engine;
+  std::optional<KORTestEnv> _catalogues;
+  std::optional<KORTestEnv> _reffiles;
+};
+
+// Both roads take a product with its parts through check in and release; only the user-interface road shows
+// the PDM's dialog.
+class KORVtiLifeCycleRoadTest : public KORVtiLifeCycleTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KORVtiLifeCycleRoadTest, AProductWithItsPartsIsCheckedInThenReleasedThroughTheEngine) {
+  ConnectModule();
+  KORIDBItemInt_var product = SavedProduct();
+  KORVtiSetUI(GetParam());
+  EXPECT_EQ(Engine()->LifeCycleCheckIn(product, nullptr), S_OK) << KORUIJournal::Instance().Print();
+  EXPECT_EQ(States(), (std::vector<int>{1, 1, 1}));
+  for (const KORPdmObjectInfo& info : {Info(ObjectOf(product))}) {
+    EXPECT_TRUE(fs::is_regular_file(info.vaultFile)) << info.vaultFile;
+  }
+  int state = -1;
+  ASSERT_EQ(KORIDBItemInPDM_var(product.get())->GetState(state), S_OK);
+  EXPECT_EQ(state, KORPdmState::CheckedIn) << "the item reads its state again after the operation";
+  EXPECT_EQ(Engine()->LifeCycleRelease(product, nullptr), S_OK) << KORUIJournal::Instance().Print();
+  EXPECT_EQ(States(), (std::vector<int>{3, 3, 3}));
+  EXPECT_EQ(Shown("VantorelLifeCycle"), GetParam() ? 2 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, KORVtiLifeCycleRoadTest, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param ? std::string("WithUserInterface") : std::string("WithoutUserInterface");
+                         });
+
+TEST_F(KORVtiLifeCycleTest, DisconnectedOrWithoutAnItemEveryOperationIsRefused) {
+  KORIDBItemInt_var part = ItemOf(Document("KORPart", "alone.KORPart"));
+  unsigned char tree = 0;
+  EXPECT_EQ(KORVtiVantorelCheckInRelease(part, nullptr, "CHECKIN"), E_FAIL);
+  EXPECT_EQ(KORVtiVantorelCheckOutNewRelease(part, "CHECKOUT", tree), E_FAIL);
+  KORListValKORBaseUnknown_var items;
+  items.Append(KORBaseUnknown_var(part.get()));
+  EXPECT_EQ(KORVtiVantorelMultipleCheckOutNewRelease(items, "CHECKOUT", 1), E_FAIL);
+  KORVtiMacroManagement macro;
+  EXPECT_EQ(macro.CheckIn(part), E_ABORT);
+  ConnectModule();
+  EXPECT_EQ(KORVtiVantorelCheckInRelease(nullptr, nullptr, "CHECKIN"), E_FAIL);
+  EXPECT_EQ(macro.CheckIn(nullptr), E_INVALIDARG);
+  EXPECT_EQ(macro.CheckOut(IVtObject(), tree), E_INVALIDARG);
+  EXPECT_EQ(KORVtiVantorelMultipleCheckOutNewRelease(KORListValKORBaseUnknown_var(), "CHECKOUT", 1), S_FALSE);
+}
+
+// The PDM refuses a release by a user without the right: the silent road answers the failure instead of
+// reporting success, the dialog road shows the PDM's reason; neither changes anything.
+TEST_P(KORVtiLifeCycleRoadTest, AReleaseByAUserWithoutTheRightIsRefusedAndChangesNothing) {
+  ConnectModule();
+  ASSERT_TRUE(CoreSession().Database().AddUser("bob", "bobsecret", false, KORPdmHashStrength::Minimum).IsOk());
+  ASSERT_TRUE(CoreSession().Database().SetOperationRight("bob", "APPROVE", false).IsOk());
+  KORIDBItemInt_var product = SavedProduct();
+  ASSERT_EQ(KORVtiVantorelCheckInRelease(product, nullptr, "CHECKIN"), S_OK);
+  // The same documents, in the session of another user of the PDM.
+  KORVtiCADDllApp->ResetOnDisconnect();
+  VtCADInterface->Release();
+  Connect("bob", "bobsecret");
+  KORVtiCADDllApp->InitAtConnection();
+  KORIDBItemInPDM_var(product.get())->ResetAll();
+  KORUIJournal::Instance().ClearEntries();
+  KORVtiSetUI(GetParam());
+  EXPECT_EQ(KORVtiVantorelCheckInRelease(product, nullptr, "RELEASE"), E_FAIL);
+  EXPECT_EQ(States(), (std::vector<int>{1, 1, 1}));
+  bool toldWhy = false;
+  for (const KORUIEntry& entry : KORUIJournal::Instance().EntriesFor("VantorelLifeCycle"))
+    toldWhy = toldWhy || entry.text.find("has no right to APPROVE") != std::string::npos;
+  EXPECT_EQ(toldWhy, GetParam() == 1) << KORUIJournal::Instance().Print();
+}
+
+// A check out or new release of a revision that is not the latest is refused before the PDM is asked.
+TEST_F(KORVtiLifeCycleTest, ACheckOutOfARevisionThatIsNotTheLatestIsRefusedWithThePanel) {
+  ConnectModule();
+  KORIDBItemInt_var part = ItemOf(Document("KORPart", "crank.KORPart"));
+  ASSERT_EQ(VantorelSave(part, nullptr), S_OK);
+  const KORPdmObjectRef first = ObjectOf(part);
+  ToState(first, KORPdmState::Released);
+  KORPdmObjectRef second;
+  ASSERT_TRUE(CoreSession().LifeCycle().NewRelease(first, second).IsOk());
+  ASSERT_TRUE(CoreSession().LifeCycle().CheckIn(second).IsOk());
+  // The session still holds the first revision.
+  ASSERT_EQ(KORIDBItemInPDM_var(part.get())->SetClassIDObjectID(first.objectId, first.classId), S_OK);
+  unsigned char tree = 0;
+  for (const char* operation : {"CHECKOUT", "NEWRELEASE"}) {
+    SCOPED_TRACE(operation);
+    KORUIJournal::Instance().ClearEntries();
+    EXPECT_EQ(KORVtiVantorelCheckOutNewRelease(part, operation, tree), E_FAIL);
+    EXPECT_EQ(Shown("CheckOut impossible"), 1);
+    EXPECT_EQ(Shown("VantorelLifeCycle"), 0);
+    EXPECT_EQ(Info(first).state, KORPdmState::Released);
+    EXPECT_EQ(Info(second).state, KORPdmState::CheckedIn);
+  }
+}
+
+struct SetAsideCase {
+  const char* label;
+  int ui;
+  bool allOld;
+  const char* answer;      // the answer to the panel, when one shows
+  HRESULT expected;
+  const char* panelKey;    // empty when no panel shows
+  int checkedOut;          // of the latest revisions given
+};
+
+class KORVtiLifeCycleSetAsideTest : public KORVtiLifeCycleTest, public ::testing::WithParamInterface<SetAsideCase> {};
+
+// Items that are not the latest revision are set aside from a multiple check out; the user is told and may go
+// on with the others. Without user interface the report says which were left out.
+TEST_P(KORVtiLifeCycleSetAsideTest, OlderRevisionsAreSetAsideFromAMultipleCheckOut) {
+  const SetAsideCase& c = GetParam();
+  ConnectModule();
+  KORIDBItemInt_var old = ItemOf(Document("KORPart", "old.KORPart"));
+  KORIDBItemInt_var latest = ItemOf(Document("KORPart", "latest.KORPart"));
+  ASSERT_EQ(VantorelSave(old, nullptr), S_OK);
+  ASSERT_EQ(VantorelSave(latest, nullptr), S_OK);
+  const KORPdmObjectRef first = ObjectOf(old);
+  ToState(first, KORPdmState::Released);
+  KORPdmObjectRef second;
+  ASSERT_TRUE(CoreSession().LifeCycle().NewRelease(first, second).IsOk());
+  ASSERT_TRUE(CoreSession().LifeCycle().CheckIn(second).IsOk());
+  ASSERT_EQ(KORIDBItemInPDM_var(old.get())->SetClassIDObjectID(first.objectId, first.classId), S_OK);
+  ToState(ObjectOf(latest), KORPdmState::CheckedIn);
+  KORListValKORBaseUnknown_var items;
+  items.Append(KORBaseUnknown_var(old.get()));
+  if (!c.allOld) items.Append(KORBaseUnknown_var(latest.get()));
+  if (*c.answer) Answer("CheckOut impossible", c.answer);
+  ResetReporter();
+  KORVtiSetUI(c.ui);
+  EXPECT_EQ(KORVtiVantorelMultipleCheckOutNewRelease(items, "CHECKOUT", 1), c.expected);
+  const auto panels = KORUIJournal::Instance().EntriesFor("CheckOut impossible");
+  if (*c.panelKey) {
+    ASSERT_FALSE(panels.empty());
+    EXPECT_NE(panels.front().text.find("old.KORPart"), std::string::npos) << panels.front().text;
+  } else {
+    EXPECT_TRUE(panels.empty());
+  }
+  if (!c.ui) {
+    ASSERT_EQ(KORVtiReportWindowManager::Get().Errors().size(), 1u) << "the item left out is reported";
+    EXPECT_EQ(KORVtiReportWindowManager::Get().Errors().front().GetKey(), "MultiCheckOutNotLatestRev");
+  }
+  EXPECT_EQ(Info(first).state, KORPdmState::Released);
+  EXPECT_EQ(Info(ObjectOf(latest)).state, c.checkedOut ? KORPdmState::CheckedOut : KORPdmState::CheckedIn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KORVtiLifeCycleSetAsideTest,
+    ::testing::Values(SetAsideCase{"SomeGoOnWhenTheUserSaysYes", 1, false, "Yes", S_OK, "MultiCheckOutNotLatestRev", 1},
+                      SetAsideCase{"NoneGoWhenTheUserSaysNo", 1, false, "No", E_ABORT, "MultiCheckOutNotLatestRev", 0},
+                      SetAsideCase{"AllSetAsideStops", 1, true, "", E_ABORT, "AllCheckOutNotLatestRev", 0},
+                      SetAsideCase{"WithoutUserInterfaceTheReportTellsAndTheOthersGo", 0, false, "", S_OK, "", 1}),
+    [](const ::testing::TestParamInfo<SetAsideCase>& info) { return std::string(info.param.label); });
+
+// Each object of a multiple check out goes back to its own item's folder, not to the last one's.
+TEST_F(KORVtiLifeCycleTest, AMultipleCheckOutPutsEachFileInItsOwnItemsFolder) {
+  ConnectModule();
+  KORIDBItemInt_var left = ItemOf(Document("KORPart", "left.KORPart", {}, "work/a"));
+  KORIDBItemInt_var right = ItemOf(Document("KORPart", "right.KORPart", {}, "work/b"));
+  KORListValKORBaseUnknown_var items;
+  for (const KORIDBItemInt_var& item : {left, right}) {
+    ASSERT_EQ(VantorelSave(item, nullptr), S_OK);
+    ToState(ObjectOf(item), KORPdmState::CheckedIn);
+    items.Append(KORBaseUnknown_var(item.get()));
+  }
+  KORVtiSetUI(0);
+  EXPECT_EQ(KORVtiLifeCycleServices::MultipleCheckOut(items, 1), S_OK);
+  for (const auto& [item, folder] : {std::pair{left, "a"}, std::pair{right, "b"}}) {
+    const KORPdmObjectInfo info = Info(ObjectOf(item));
+    EXPECT_EQ(info.state, KORPdmState::CheckedOut);
+    EXPECT_EQ(fs::path(info.directory).filename(), folder) << info.directory;
+  }
+  EXPECT_FALSE(fs::exists(fs::path(Folder()) / "work" / "b" / "left.KORPart"));
+  // Nothing left in a state to check out: nothing to do.
+  EXPECT_EQ(KORVtiLifeCycleServices::MultipleCheckOut(items, 1), S_FALSE);
+}
+
+TEST(KORVtiPrepareCheckInOrReleaseGate, RunsFrom517ServicePack4AndOn) {
+  struct Case {
+    int version, servicePack;
+    bool runs;
+  };
+  for (const Case& c : {Case{516, 9, false}, Case{517, 3, false}, Case{517, 4, true}, Case{518, 0, true}, Case{524, 2, true}}) {
+    SCOPED_TRACE(std::to_string(c.version) + " SP" + std::to_string(c.servicePack));
+    EXPECT_EQ(KORVtiNeedsPrepareCheckInOrRelease(c.version, c.servicePack), c.runs);
+  }
+}
+
+}  // namespace

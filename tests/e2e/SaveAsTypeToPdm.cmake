@@ -1,0 +1,172 @@
+# The save-as-type command on a fresh PDM installation, as a user runs it: examples/save_as_type.lua builds a
+# part in the PDM's work folder, saves it into the PDM and saves it as a light file (".cgr"), then as a
+# ".model". Each time the part gets a new object of the exchange class, the file in the work folder (which
+# opens again as its type) and the exchange link to it, the links made before kept. A cancelled PDM save, an
+# existing file the user will not have replaced and a file the disk cannot take each leave the PDM and the
+# work folder as they were; a replacement the user agrees to is made whole.
+file(REMOVE_RECURSE "${WORK}")
+include(${CMAKE_CURRENT_LIST_DIR}/MakePdmInstallation.cmake)
+make_pdm_installation(${ADMIN} "${WORK}/installation" secret)
+set(work "${WORK}/installation/work")
+
+function(korva_run out)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env "VANTOREL_INSTALL=${WORK}/installation" "VANTOREL_DB_PASSWORD=secret"
+                          ${KORVA} run ${SCRIPT} ${ARGN}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  message("${output}${errors}")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "korva run ${ARGN}: exit status ${rc}")
+  endif()
+  set(${out} "${output}" PARENT_SCOPE)
+endfunction()
+
+function(expect_seen output)
+  foreach(seen ${ARGN})
+    string(FIND "${output}" "${seen}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "the run's output lacks: ${seen}")
+    endif()
+  endforeach()
+endfunction()
+
+function(pdm_show out)
+  execute_process(COMMAND ${ADMIN} show "${WORK}/installation" RESULT_VARIABLE rc OUTPUT_VARIABLE shown)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "vantorel-admin show: exit status ${rc}\n${shown}")
+  endif()
+  set(${out} "${shown}" PARENT_SCOPE)
+endfunction()
+
+# The object id of the document whose file is `name`, with its class name in `class_out`.
+function(pdm_object name out class_out)
+  pdm_show(shown)
+  string(REGEX MATCHALL "[^\n]* file [^\n]*" lines "${shown}")
+  set(id)
+  foreach(line ${lines})
+    if(line MATCHES "\\(([^)]*)\\) object ([0-9]+) .* state 0 \\(new\\) file ${work}/${name}$")
+      set(class ${CMAKE_MATCH_1})
+      set(id ${CMAKE_MATCH_2})
+    endif()
+  endforeach()
+  if(id STREQUAL "")
+    message(FATAL_ERROR "no new PDM object for ${name}:\n${shown}")
+  endif()
+  set(${out} ${id} PARENT_SCOPE)
+  set(${class_out} "${class}" PARENT_SCOPE)
+endfunction()
+
+# The exchange links of the part's object, one "object N" each.
+function(part_exchange_links out)
+  pdm_show(shown)
+  string(REPLACE "\n" ";" lines "${shown}")
+  set(links)
+  set(inside 0)
+  foreach(line ${lines})
+    if(line MATCHES "^  class ")
+      set(inside 0)
+      if(line MATCHES " file ${work}/Plate\\.KORPart$")
+        set(inside 1)
+      endif()
+    elseif(inside AND line MATCHES "^    link RQX_KOR_EXCHANGE_LNK to class [0-9]+ (object [0-9]+) ")
+      list(APPEND links "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  list(SORT links)
+  set(${out} "${links}" PARENT_SCOPE)
+endfunction()
+
+# The work folder's files (temporary ones included) with their contents' hashes.
+function(work_files out)
+  file(GLOB names RELATIVE "${work}" "${work}/*" "${work}/.*")
+  list(SORT names)
+  set(files)
+  foreach(name ${names})
+    file(SHA256 "${work}/${name}" hash)
+    list(APPEND files "${name} ${hash}")
+  endforeach()
+  set(${out} "${files}" PARENT_SCOPE)
+endfunction()
+
+function(expect_made name class_name)
+  pdm_object(${name} id class)
+  if(NOT class STREQUAL class_name)
+    message(FATAL_ERROR "${name} is an object of class ${class}, not ${class_name}")
+  endif()
+  part_exchange_links(links)
+  list(FIND links "object ${id}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the part is not linked to ${name} (object ${id}): ${links}")
+  endif()
+  if(NOT EXISTS "${work}/${name}")
+    message(FATAL_ERROR "${name} is not in the work folder")
+  endif()
+endfunction()
+
+# The part into the PDM, then saved as a light file.
+korva_run(first cgr)
+expect_seen("${first}" "Command KORVtiSave: KORVtiSave" "dialog show \"Save As Type\""
+            "content=\"Types: [*cgr,model]; LinktoOriginalDoc=on\"" "progress range \"ProgressTask\" text=\"0..3\""
+            "content=\"File: \\\"${work}/Plate.cgr\\\"\"" "progress end \"ProgressTask\" text=\"0x00000000\""
+            "Reopened Plate.cgr: type cgr, part number Plate")
+pdm_object(Plate.KORPart part_id part_class)
+expect_made(Plate.cgr Exchange)
+
+# As a ".model" too: the link to the light file stays beside the new one.
+korva_run(second model)
+expect_seen("${second}" "progress end \"ProgressTask\" text=\"0x00000000\"" "Reopened Plate.model: type model, part number Plate")
+expect_made(Plate.model Exchange)
+expect_made(Plate.cgr Exchange)
+part_exchange_links(links)
+list(LENGTH links count)
+if(NOT count EQUAL 2)
+  message(FATAL_ERROR "expected the part's 2 exchange links, found: ${links}")
+endif()
+
+# A file the PDM knows nothing of, lying where the user will name the new file.
+file(WRITE "${work}/Other.cgr" "a file of someone else's\n")
+pdm_show(pdm_before)
+work_files(files_before)
+set(long_name)
+foreach(i RANGE 29)
+  string(APPEND long_name "LongLongLo")
+endforeach()
+# Each refusal or failure: the journal line that shows it, then the run's arguments.
+set(refusals "the PDM's save cancelled|VantorelSave\" -> Cancel|cgr|cancel"
+             "the existing file kept|SaveAsTypeReplaceFile\" style=0x8800200 title=\"Save As Type\" -> No|cgr|Other.cgr|no"
+             "a name the disk refuses|notify modal \"SaveAsTypeOnDiscFailed\"|cgr|${long_name}.cgr")
+foreach(refusal ${refusals})
+  string(REPLACE "|" ";" parts "${refusal}")
+  list(GET parts 0 what)
+  list(GET parts 1 seen)
+  list(SUBLIST parts 2 -1 arguments)
+  korva_run(output ${arguments})
+  expect_seen("${output}" "${seen}")
+  string(FIND "${output}" "progress end \"ProgressTask\" text=\"0x00000000\"" succeeded)
+  if(NOT succeeded EQUAL -1)
+    message(FATAL_ERROR "${what}: the save as type reported success")
+  endif()
+  pdm_show(pdm_after)
+  if(NOT pdm_after STREQUAL pdm_before)
+    message(FATAL_ERROR "${what}: the PDM changed:\nbefore ${pdm_before}\nafter ${pdm_after}")
+  endif()
+  work_files(files_after)
+  if(NOT files_after STREQUAL files_before)
+    message(FATAL_ERROR "${what}: the work folder changed:\nbefore ${files_before}\nafter ${files_after}")
+  endif()
+endforeach()
+
+# The user agrees to replace the file: it becomes the new document, linked to the part.
+korva_run(replaced cgr Other.cgr yes)
+expect_seen("${replaced}" "SaveAsTypeReplaceFile\" style=0x8800200 title=\"Save As Type\" -> Yes"
+            "progress end \"ProgressTask\" text=\"0x00000000\"")
+expect_made(Other.cgr Exchange)
+file(READ "${work}/Other.cgr" content)
+if(NOT content MATCHES "<KORDocument .*type=\"cgr\"")
+  message(FATAL_ERROR "Other.cgr was not replaced by the part's light file:\n${content}")
+endif()
+part_exchange_links(links)
+list(LENGTH links count)
+if(NOT count EQUAL 3)
+  message(FATAL_ERROR "expected the part's 3 exchange links, found: ${links}")
+endif()
+file(REMOVE_RECURSE "${WORK}")
