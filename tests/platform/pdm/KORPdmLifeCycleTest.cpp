@@ -221,6 +221,31 @@ TEST_F(KORPdmLifeCycleTest, UndoCheckOutPutsTheVaultFileBackAndRemovesANeverChec
   EXPECT_EQ(Info(again).revision, "B");
 }
 
+TEST_F(KORPdmLifeCycleTest, UndoCheckOutGivesBackTheAttributesTheCheckOutChanged) {
+  auto description = [&] {
+    KORPdmRecord record;
+    EXPECT_TRUE(store.GetAttributes(bolt, {"RQX_DESCRIPTION"}, record).IsOk());
+    return record.GetValue("RQX_DESCRIPTION").AsString();
+  };
+  KORPdmRecord changes;
+  Ok(changes.SetValue("RQX_DESCRIPTION", KORPdmValue(std::string("changed while checked out"))));
+  Ok(life.CheckIn(bolt));
+  const std::string before = description();
+  Ok(life.CheckOut(bolt));
+  Ok(store.SetAttributes(bolt, changes));
+  ASSERT_EQ(description(), "changed while checked out");
+  Ok(life.UndoCheckOut(bolt));
+  EXPECT_EQ(description(), before);
+  // A check in keeps what the check out changed, and a later undo has nothing older to give back.
+  Ok(life.CheckOut(bolt));
+  Ok(store.SetAttributes(bolt, changes));
+  Write("version 2");
+  Ok(life.CheckIn(bolt));
+  Ok(life.CheckOut(bolt));
+  Ok(life.UndoCheckOut(bolt));
+  EXPECT_EQ(description(), "changed while checked out");
+}
+
 TEST_F(KORPdmLifeCycleTest, GroupUndoCheckOutIsAllOrNothing) {
   std::string nutFile = pdm.WorkFile("nut.KORPart", "nut 1");
   KORPdmObjectRef nut;
