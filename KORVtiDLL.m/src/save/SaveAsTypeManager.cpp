@@ -220,7 +220,6 @@ HRESULT SaveAsTypeManager::PrepareBothRecordLists(IVtRecordList& source, IVtReco
   KORUnicodeString path;
   if (KORMakePath(_workFolder, base + _extension, path) != 0) return E_FAIL;
   for (int number = 1; Exists(path) || PdmHoldsDocument(path, component); ++number) {
-    if (number < 0) return E_FAIL;
     const KORUnicodeString numbered = base + KORUnicodeString(u"_") + KORUnicodeString::Format("%d", number) + _extension;
     if (KORMakePath(_workFolder, numbered, path) != 0) return E_FAIL;
   }
@@ -310,11 +309,13 @@ void SaveAsTypeManager::DeleteNewObject(const NewObject& made) {
   } catch (const KORAutomationError&) {
     status = 1;
   }
-  if (status != 0)
-    AddErrorToReport("SaveAsTypeNewObjectKept", KORVtiMainCatalog,
-                     KORUnicodeString::Format("The Vantorel object %ld of class %d made for the save as type could "
-                                              "not be deleted.",
-                                              made.objectId, static_cast<int>(made.classId)));
+  if (status == 0) return;
+  // The user is told which object is left, since the save as type ends without its file.
+  AddErrorToReport("SaveAsTypeNewObjectKept", KORVtiMainCatalog,
+                   KORUnicodeString::Format("The Vantorel object %ld of class %d made for the save as type could "
+                                            "not be deleted.",
+                                            made.objectId, static_cast<int>(made.classId)));
+  DisplayReporter(KORUnicodeString());
 }
 
 HRESULT SaveAsTypeManager::CreateAndUpdateLinks(const IVtRecordList& source, const IVtRecordList& created) {

@@ -367,6 +367,14 @@ KORPdmStatus KORPdmObjectStore::SaveDocument(KORPdmRecordList& list, KORPdmObjec
   int16_t classId = found ? ref.classId : int16_t{0};
   if (!found) {
     const std::string fileType = list.GetValue(0, "FILE_TYPE").AsString();
+    // A class the row asks for (USE_CLASS_ID) is used when it holds documents; else the file type's.
+    int32_t asked = 0;
+    if (list.HeaderIndex("USE_CLASS_ID") >= 0 && list.GetValueAsInteger(0, "USE_CLASS_ID", asked) && asked != 0) {
+      const KORPdmClassDef* use = meta.Class(static_cast<int16_t>(asked));
+      if (!use || !meta.Attribute(use->id, "FILE_NAME"))
+        return KORPdmStatus::Failure("USE_CLASS_ID " + std::to_string(asked) + " names no class of documents");
+      classId = use->id;
+    }
     for (const KORPdmIntegration& integration : meta.integrations)
       for (const KORPdmCadFileType& type : integration.fileTypes)
         if (!classId && KORPdmText::EqualNoCase(type.name, fileType)) classId = type.managedClassId;

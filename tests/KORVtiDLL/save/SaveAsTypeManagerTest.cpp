@@ -19,6 +19,7 @@
 #include "KORVtiDlgService.h"
 #include "KORVtiPdmDocuments.h"
 #include "KORVtiPdmFixture.h"
+#include "KORVtiReportWindowManager.h"
 #include "SaveAsTypeManager.h"
 #include "engine/CCADDllApp.h"
 #include "session/KORVtiBehaviorTables.h"
@@ -248,6 +249,22 @@ INSTANTIATE_TEST_SUITE_P(EachStep, SaveAsTypeDiskFailureTest,
                                            DiskFailure{"flush folder", KORFileBatchStep::FlushFolder}),
                          KORTestCaseName());
 
+TEST_F(SaveAsTypeManagerTest, ANewObjectThePdmWillNotDeleteIsNamedInTheSaveReport) {
+  ConnectModule();
+  KORIDBItemInt_var part = PartInPdm("clip.KORPart");
+  KORFileBatch::SetFaultHook([](KORFileBatchStep step, const std::string&) { return step == KORFileBatchStep::Write ? ENOSPC : 0; });
+  KORPdmRunningClient()->Faults().FailWithStatus("DeleteEx", 1);
+  EXPECT_EQ(SaveAs(part, "cgr"), E_FAIL);
+  const auto kept = DocumentOf("clip.cgr");
+  ASSERT_TRUE(kept);
+  bool named = false;
+  for (const KORVtiReportError& error : KORVtiReportWindowManager::Get().Errors())
+    named = named || (error.GetKey() == "SaveAsTypeNewObjectKept" &&
+                      error.GetText().ToUTF8().find(std::to_string(kept->ref.objectId)) != std::string::npos);
+  EXPECT_TRUE(named);
+  EXPECT_EQ(WorkFiles(), (std::vector<std::string>{"clip.KORPart"}));
+}
+
 TEST_F(SaveAsTypeManagerTest, TheSourcesExchangeLinksAreKeptEvenToAChildOfATypeTheTableDoesNotKnow) {
   ConnectModule();
   KORIDBItemInt_var part = PartInPdm("cover.KORPart");
@@ -311,6 +328,18 @@ TEST_F(SaveAsTypeDialogTest, AnExistingFileNamedInThePdmDialogIsReplacedOnlyWith
   const auto made = DocumentOf("theirs.cgr");
   ASSERT_TRUE(made);
   EXPECT_EQ(ExchangeChildren(), (std::vector<int32_t>{made->ref.objectId}));
+}
+
+TEST_F(SaveAsTypeDialogTest, ANameTypedWithoutTheTargetsExtensionIsNotWrittenAndItsObjectIsTakenBack) {
+  ConnectModule();
+  KORIDBItemInt_var part = PartInPdm("cam.KORPart");
+  // A name of the host's own type would make the save move the document in session onto it.
+  Answer("VantorelSave", "type FileName \"other.KORPart\", OK");
+  EXPECT_EQ(SaveAs(part, "cgr"), E_FAIL);
+  EXPECT_TRUE(Shown("SaveAsTypeOutsideWorkFolder"));
+  EXPECT_EQ(Documents().size(), 1u);
+  EXPECT_EQ(WorkFiles(), (std::vector<std::string>{"cam.KORPart"}));
+  EXPECT_EQ(fs::path(_documents.back()->GetPhysicalPath()), Work() / "cam.KORPart");
 }
 
 TEST_F(SaveAsTypeDialogTest, ARefusalAfterThePdmTookTheNameOfADocumentItHeldDeletesNoObjectTheSaveDidNotMake) {

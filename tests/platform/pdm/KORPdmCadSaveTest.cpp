@@ -89,6 +89,15 @@ TEST_F(KORPdmCadSaveTest, ADocumentThePdmDoesNotHoldBecomesAnObjectOfItsFileType
   }
 }
 
+TEST_F(KORPdmCadSaveTest, ADocumentMayBeSavedIntoTheDocumentClassItsRowAsksFor) {
+  KORPdmRecordList list = Row(pdm.WorkFile("light.KORPart", "light"), "", "KORPart");
+  (void)list.AddHeader("USE_CLASS_ID", 2, KORPdmType::SmallInt);
+  (void)list.SetValueAsSmallInt(0, "USE_CLASS_ID", C::Exchange);
+  KORPdmObjectRef saved;
+  ASSERT_TRUE(store.SaveDocument(list, saved).IsOk());
+  EXPECT_EQ(saved.classId, C::Exchange);
+}
+
 TEST_F(KORPdmCadSaveTest, RefusedSavesChangeNothing) {
   const std::string released = pdm.WorkFile("done.KORPart", "done");
   const KORPdmObjectRef ref = Create(C::Part, KORPdmDocumentRecord(released, {}, "RQX_KORVA_PART", "KORPart"));
@@ -101,6 +110,8 @@ TEST_F(KORPdmCadSaveTest, RefusedSavesChangeNothing) {
   };
   Case cases[] = {{"a file type no class manages", Row(pdm.WorkFolder() + "/x.unknown", "", "unknown")},
                   {"a released object", Row(released, "", "KORPart", {{"RQX_PART_NUMBER", "PN-9"}})},
+                  {"a class asked for that holds no documents", Row(pdm.WorkFolder() + "/y.KORPart", "", "KORPart",
+                                                                    {{"USE_CLASS_ID", std::to_string(C::Project)}})},
                   {"no record", KORPdmRecordList()}};
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
