@@ -90,7 +90,8 @@ file(SHA256 "${work}/Bracket.KORProduct" changed_product)
 
 # Declined at the question about the modified documents: nothing changes, the local file included.
 run_steps(out change:Bracket.KORProduct answer:UndoCheckOut=Yes answer:UndoCOUnloadDirty=No undo)
-expect_seen("${out}" "notify modal \"UndoCheckOut\"" "notify answer \"UndoCOUnloadDirty\" style=0x8800200 title=\"Undo Check Out\" -> No")
+expect_seen("${out}" "notify modal \"UndoCheckOut\"" "Documents to undo are modified (${work}/Bracket.KORProduct ...)"
+            "notify answer \"UndoCOUnloadDirty\" style=0x8800200 title=\"Undo Check Out\" -> No")
 pdm_show(after_declined)
 if(NOT after_declined STREQUAL checked_out)
   message(FATAL_ERROR "a declined undo changed the PDM:\nbefore ${checked_out}\nafter ${after_declined}")

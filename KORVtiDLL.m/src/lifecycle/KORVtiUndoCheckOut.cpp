@@ -58,9 +58,14 @@ KORUnicodeString FileNameOf(const KORUnicodeString& path) {
   return name;
 }
 
-// Asked whether modified documents may lose their changes; S_OK on yes.
+// Asked whether modified documents may lose their changes, the first of them named; S_OK on yes.
 HRESULT AskAboutModified(const KORListValKORBaseUnknown_var& items) {
-  const KORUnicodeString first = items.IsEmpty() ? KORUnicodeString() : PathOf(ItemAt(items, 1));
+  KORUnicodeString first = items.IsEmpty() ? KORUnicodeString() : PathOf(ItemAt(items, 1));
+  for (int i = 1; i <= items.Size(); ++i)
+    if (KORDocumentRef document = DocumentOf(ItemAt(items, i)); document && document->IsDirty()) {
+      first = PathOf(ItemAt(items, i));
+      break;
+    }
   const int answer = KORVtiDlgService::DisplayNotify("UndoCOUnloadDirty", {first}, KORVtiQuestionPanel,
                                                      KORVtiMainCatalog, KORUnicodeString());
   return answer == 3 ? S_OK : E_FAIL;
