@@ -9,6 +9,7 @@
 #include "KORVtiSaveFixture.h"
 #include "KORVtiToolsOptions.h"
 #include "automation/KORVtiVB.h"
+#include "engine/CCADDllApp.h"
 #include "lifecycle/KORVtiCOOTFlyManager.h"
 
 namespace fs = std::filesystem;
@@ -94,6 +95,13 @@ TEST_F(KORVtiCOOTFlyManagerTest, AModifiedDocumentIsNotedOnceAndProposedWhenTheH
   EXPECT_NE(asked.front().text.find("To check out:\n" + name.ToUTF8() + "\n"), std::string::npos) << asked.front().text;
   EXPECT_NE(asked.front().text.find("Check out this document now?"), std::string::npos) << asked.front().text;
   EXPECT_EQ(State(0), KORPdmState::CheckedIn) << "declined by default: nothing checked out";
+}
+
+TEST_F(KORVtiCOOTFlyManagerTest, TheFirstModificationOfADocumentHandsItOver) {
+  KORDocumentRef part = InState(Work("Crank.KORPart"), KORPdmState::CheckedIn);
+  KORVtiCADDllApp->AddDocumentCallbacks(part);
+  part->SetDocProperty("Note", "changed");
+  EXPECT_EQ(Pending(), std::vector<std::string>{Work("Crank.KORPart")});
 }
 
 TEST_F(KORVtiCOOTFlyManagerTest, WithoutUserInterfaceTheProposalIsAnEventAndNothingIsCheckedOut) {
