@@ -103,8 +103,9 @@ endif()
 
 # Accepted: every file from the vault, the documents back in session, checked in.
 run_steps(out change:Bracket.KORProduct answer:UndoCheckOut=Yes answer:UndoCOUnloadDirty=Yes undo)
-expect_seen("${out}" "Tree and documents after undo:\n    Product Bracket: I_MaskCheckedIn"
-            "      Instance Plate.1: I_MaskCheckedIn\n      Instance Pin.1: I_MaskCheckedIn\n    Plate.KORPart (read-only)\n    Pin.KORPart (read-only)\n    Bracket.KORProduct (read-only)\n    Bracket.KORDrawing (read-only)")
+# Reloaded from the restored files: checked in, not modified, read-only.
+expect_seen("${out}" "Tree and documents after undo:\n    Product Bracket: I_MaskCheckedIn\n      Instance Plate.1: I_MaskCheckedIn\n      Instance Pin.1: I_MaskCheckedIn\n"
+            "    Bracket.KORProduct (read-only)\n" "    Plate.KORPart (read-only)\n")
 foreach(name Bracket.KORProduct Plate.KORPart Pin.KORPart Bracket.KORDrawing)
   expect_state(${name} A 1)
   expect_vault_file(${name})

@@ -9,6 +9,7 @@
 #include "session/KORVtiCopyFile.h"
 #include "session/KORVtiFeatureSwitches.h"
 #include "session/KORVtiOptions.h"
+#include "session/KORVantorelServices.h"
 #include "session/KORVtiPanelStyles.h"
 #include "session/VTCOMUtil.h"
 
@@ -221,7 +222,7 @@ HRESULT KORVtiGetListOfValidDBItemsForUCO(const KORListValKORBaseUnknown_var& it
   return E_FAIL;
 }
 
-HRESULT KORVtiUndoCheckOutPostProcessing(KORListValKORBaseUnknown_var& valid, KORRawCollint& objectIds,
+HRESULT KORVtiUndoCheckOutPostProcessing(const KORListValKORBaseUnknown_var& valid, KORRawCollint& objectIds,
                                          KORRawCollint& classIds) {
   KORVtiPerfoInstance probe(kProbe, "KORVtiUndoCheckOutPostProcessing");
   try {
@@ -238,6 +239,7 @@ HRESULT KORVtiUndoCheckOutPostProcessing(KORListValKORBaseUnknown_var& valid, KO
       long previousId;
     };
     std::vector<Undone> undone;
+    std::vector<int> undoneAt(static_cast<size_t>(valid.Size()), -1);  // the entry of each item, -1 for none
     for (int i = 1; i <= valid.Size(); ++i) {
       KORIDBItemInPDM_var identity(valid[i].get());
       if (!identity) continue;
@@ -250,12 +252,17 @@ HRESULT KORVtiUndoCheckOutPostProcessing(KORListValKORBaseUnknown_var& valid, KO
       if (FAILED(identity->GetState(state))) return E_FAIL;
       if (state != KORPdmState::CheckedOut) continue;
       if (FAILED(identity->GetObjectID(objectId)) || FAILED(identity->GetClassID(classId))) return E_FAIL;
-      if (std::any_of(undone.begin(), undone.end(), [&](const Undone& u) { return u.objectId == objectId; })) continue;
+      const auto same = std::find_if(undone.begin(), undone.end(), [&](const Undone& u) { return u.objectId == objectId; });
+      if (same != undone.end()) {
+        undoneAt[static_cast<size_t>(i - 1)] = static_cast<int>(same - undone.begin());
+        continue;
+      }
       IVtObject object = store.RetrieveObject(classId, objectId);
       if (!object) return E_FAIL;
       Undone entry{valid[i], classId, objectId, 0, 0};
       if (FAILED(RevisionBefore(object, entry.previousId, entry.previousClass))) return E_FAIL;
       collection.Add(object);
+      undoneAt[static_cast<size_t>(i - 1)] = static_cast<int>(undone.size());
       undone.push_back(entry);
     }
     if (undone.empty()) return E_FAIL;
@@ -271,12 +278,17 @@ HRESULT KORVtiUndoCheckOutPostProcessing(KORListValKORBaseUnknown_var& valid, KO
     if (util.GroupUndoCheckOutEx(collection, behavior) != 0) return E_FAIL;
     // The undo is done: the lists say which revision's file now stands for each item (the one it was made
     // from when the undo removed a revision made by a new release).
-    valid.RemoveAll();
+    // Items whose check out was not undone keep no revision: their files stay as they are.
     objectIds.RemoveAll();
     classIds.RemoveAll();
-    for (const Undone& entry : undone) {
+    for (size_t i = 0; i < undoneAt.size(); ++i) {
+      if (undoneAt[i] < 0) {
+        objectIds.Append(KORVtiNoObjectId);
+        classIds.Append(KORVtiNoClassId);
+        continue;
+      }
+      const Undone& entry = undone[static_cast<size_t>(undoneAt[i])];
       const bool kept = entry.previousId == 0 || StillInPdm(store, entry.previousClass, entry.previousId, entry.objectId);
-      valid.Append(entry.item);
       objectIds.Append(static_cast<int>(kept ? entry.objectId : entry.previousId));
       classIds.Append(kept ? entry.classId : entry.previousClass);
     }
@@ -317,6 +329,7 @@ HRESULT KORVtiUndoCheckOutRestoreFiles(const KORListValKORBaseUnknown_var& valid
   if (!documents.empty() && FAILED(KORVtiUnloadReloadManager::StoreAndUnload(documents))) result = E_FAIL;
   if (SUCCEEDED(result)) {
     for (int i = 1; i <= valid.Size(); ++i) {
+      if (objectIds[i] == KORVtiNoObjectId) continue;
       KORUnicodeString folder = folders[static_cast<size_t>(i - 1)];
       KORUnicodeString path;
       const long objectId = objectIds[i];
@@ -353,6 +366,21 @@ HRESULT KORVtiVantorelUndoCheckOut(const KORIDBItemInt_var& item, int withChildr
     }
     KORListValKORBaseUnknown_var valid;
     if (HRESULT hr = KORVtiGetListOfValidDBItemsForUCO(items, valid, mode); FAILED(hr)) return hr;
+    // The documents must go out of session together once the PDM has undone the check out: when they cannot,
+    // nothing is undone.
+    std::vector<KORDocumentRef> documents;
+    for (int i = 1; i <= valid.Size(); ++i)
+      if (KORIDBItemInt_var kept = ItemAt(valid, i); kept && kept->IsWholeDocument())
+        if (KORDocumentRef document = DocumentOf(kept)) documents.push_back(document);
+    if (!documents.empty()) {
+      int unloadable = 0;
+      KORRawCollint reasons;
+      std::vector<KORDocumentRef> blocking;
+      if (FAILED(KORVtiUnloadDocuments::IsBunchUnloadable(documents, unloadable, reasons, blocking)) || !unloadable) {
+        (void)KORVtiShowUnsavedDocumentsAbort(blocking, "VantorelUndoCheckOut");
+        return E_FAIL;
+      }
+    }
     KORRawCollint objectIds, classIds;
     if (HRESULT hr = KORVtiUndoCheckOutPostProcessing(valid, objectIds, classIds); FAILED(hr)) return hr;
     if (HRESULT hr = KORVtiUndoCheckOutRestoreFiles(valid, objectIds, classIds); FAILED(hr)) return hr;

@@ -27,11 +27,11 @@ HRESULT KORVtiVantorelUndoCheckOut(const KORIDBItemInt_var& item, int withChildr
 // user's consent, modified ones. E_FAIL when the user declines or nothing can be unloaded.
 HRESULT KORVtiGetListOfValidDBItemsForUCO(const KORListValKORBaseUnknown_var& items, KORListValKORBaseUnknown_var& valid,
                                           int mode);
-// The PDM side: the items whose object is checked out stay in `valid` (the others are taken out) and their
-// check out is undone at once, all or none; for each, the revision whose file now stands for it goes into
-// the ID lists. Objects of vanished sheets and components made during the check out are deleted afterwards.
+// The PDM side: the check out of the items' objects that are checked out is undone at once, all or none; for
+// each item the revision whose file now stands for it goes into the ID lists (KORVtiNoObjectId and
+// KORVtiNoClassId for an item that was not checked out, whose file stays as it is). Objects of vanished sheets and components made during the check out are deleted afterwards.
 // E_FAIL, the PDM unchanged, when an object or its revisions cannot be read or the PDM refuses or fails.
-HRESULT KORVtiUndoCheckOutPostProcessing(KORListValKORBaseUnknown_var& valid, KORRawCollint& objectIds,
+HRESULT KORVtiUndoCheckOutPostProcessing(const KORListValKORBaseUnknown_var& valid, KORRawCollint& objectIds,
                                          KORRawCollint& classIds);
 // The file side: the documents are unloaded, each file copied from the vault into its own item's folder, and
 // every document unloaded is reloaded, also after a failed copy. E_FAIL for lists of unequal length; else the

@@ -73,6 +73,23 @@ TEST_F(KORVtiUndoCheckOutTest, AnAssemblyWithItsChildrenComesBackFromTheVaultEac
   EXPECT_TRUE(KORVtiUnloadReloadManager::StoredPaths().empty());
 }
 
+TEST_F(KORVtiUndoCheckOutTest, ACheckedInAssemblyOverCheckedOutPartsIsReloadedWithThem) {
+  ASSERT_TRUE(CoreSession().LifeCycle().CheckIn(refs[2]).IsOk());
+  const KORDocumentRef before = InSession(Work("Joint.KORProduct"));
+  ASSERT_EQ(KORVtiUndoCheckOut(ProductItem(), 1, KORVtiUndoCheckOutOfTree), S_OK);
+  EXPECT_EQ(Info(refs[0]).state, KORPdmState::CheckedIn);
+  EXPECT_EQ(Info(refs[1]).state, KORPdmState::CheckedIn);
+  EXPECT_EQ(Info(refs[2]).state, KORPdmState::CheckedIn);
+  for (const std::string& path : Paths()) {
+    SCOPED_TRACE(path);
+    KORDocumentRef reloaded = InSession(path);
+    ASSERT_TRUE(reloaded);
+    EXPECT_FALSE(reloaded->IsDirty());
+  }
+  EXPECT_NE(InSession(Work("Joint.KORProduct")), before) << "the assembly went out and came back with its parts";
+  EXPECT_EQ(KORTestReadFile(Work("Joint.KORProduct")), saved[2]) << "its own file, checked in, is left as it is";
+}
+
 TEST_F(KORVtiUndoCheckOutTest, TheUndoOfANewReleaseRemovesTheRevisionAndRestoresTheOneBefore) {
   KORPdmLifeCycle life = CoreSession().LifeCycle();
   const KORPdmObjectRef first = refs[3];
