@@ -6,7 +6,10 @@
 #include "KORSession.h"
 #include "KORVtiDocServices.h"
 #include "KORVtiTraces.h"
+#include "WinAutomationError.h"
 #include "engine/CCADDllApp.h"
+#include "KORVtiEnvVariableServices.h"
+#include "save/KORVtiSaveDocAndPointingDocs.h"
 #include "save/KORVtiSaveInVantorel.h"
 
 HRESULT KORVtiFindSessionItemOfObject(const std::vector<KORDocumentRef>& documents, int32_t objectId, int16_t classId,
@@ -28,7 +31,13 @@ HRESULT KORVtiFindSessionItemOfObject(const std::vector<KORDocumentRef>& documen
 }
 
 HRESULT KORVtiVtEventOnStartLifeCycleOperation(const IVtObjects& objects, const IVtOperation& operation) {
-  const KORUnicodeString name = operation.GetName();
+  // An operation the module cannot read is none of those it has work for.
+  KORUnicodeString name;
+  try {
+    name = operation.GetName();
+  } catch (const KORAutomationError&) {
+    return S_OK;
+  }
   if (name != KORUnicodeString("CHECKIN") && name != KORUnicodeString("APPROVE")) return S_OK;
   KORSession* session = KORSession::GetPtrSession();
   if (!session) return S_OK;
@@ -49,10 +58,27 @@ HRESULT KORVtiVtEventOnStartLifeCycleOperation(const IVtObjects& objects, const 
     if (inPdm && SUCCEEDED(inPdm->GetState(state)) && (state == KORPdmState::New || state == KORPdmState::CheckedOut))
       toSave.push_back(item);
   }
+  if (toSave.empty()) return S_OK;
+  KORIProgressTaskUI* progress = nullptr;
+  (void)KORVtiSaveDocAndPointingDocs::GetProgressTask(progress);
+  struct Release {
+    KORIProgressTaskUI* task;
+    ~Release() {
+      if (task) task->Release();
+    }
+  } release{progress};
+  const bool pointingDocs = KORVtiEnvVariableServices::RollbackImproveSaveDuringCheckIn();
   for (const KORIDBItemInt_var& item : toSave) {
-    unsigned char refreshScreen = 0;
-    if (FAILED(KORVtiSaveInVantorel(item, &refreshScreen, nullptr))) {
-      KORVtiCADDllApp->DisplaySaveInterrupted();
+    HRESULT saved = E_FAIL;
+    if (pointingDocs) {
+      KORVtiSaveDocAndPointingDocs::SetItemToSave(item, progress);
+      saved = KORVtiSaveDocAndPointingDocs::Save();
+    } else {
+      unsigned char refreshScreen = 0;
+      saved = KORVtiSaveInVantorel(item, &refreshScreen, progress);
+      if (FAILED(saved)) KORVtiCADDllApp->DisplaySaveInterrupted();
+    }
+    if (FAILED(saved)) {
       GetTraceZELError().Write(4, " !!Internal Error a Save operation failed during OnStartLifeCycleOperation!! ");
       return E_FAIL;
     }

@@ -1,6 +1,13 @@
 // ZELEngine: the engine the host's integration layer drives (connect, disconnect, the user-interface mode,
 // the refresh of PDM information), and its creator.
 #include "ZELEngine.h"
+#include <algorithm>
+#include "save/KORVtiSaveManager.h"
+#include "items/KOREZELVtiDBItem.h"
+#include "KORVtiEnvVariableServices.h"
+#include "KORPath.h"
+#include "KORDocumentServices.h"
+#include "KORIDBChildrenInt.h"
 
 #include "KORIVtiProvider.h"
 
@@ -30,6 +37,7 @@
 #include "KORPdmStates.h"
 #include "display/KORVtiMasks.h"
 #include "session/KORVantorelServices.h"
+#include "session/KORVtiCopyFile.h"
 #include "session/VTCOMUtil.h"
 #include "WinAutomationError.h"
 
@@ -174,9 +182,70 @@ HRESULT ZELEngine::LifeCycleCheckIn(KORIDBItemInt_var item, KORIProgressTaskUI* 
   return RunLifeCycle("Check In", true, [&] { return KORVtiVantorelCheckInRelease(item, progress, "CHECKIN"); });
 }
 
+namespace {
+
+// Opens the documents of the item's tree that are only described, not loaded, so that the release maps the
+// new revision into each of them; each item once. The first document that cannot be opened stops the walk.
+HRESULT LoadDocumentsForRelease(const KORIDBItemInt_var& item, std::vector<KORBaseUnknown*>& visited) {
+  if (!item) return E_FAIL;
+  if (std::find(visited.begin(), visited.end(), item.get()) != visited.end()) return S_OK;
+  visited.push_back(item.get());
+  KORIDBChildrenInt_var children;
+  if (FAILED(item->GetChildren(children))) return E_FAIL;
+  int count = 0;
+  if (!children) return S_OK;
+  if (FAILED(children->GetCount(count))) return E_FAIL;
+  HRESULT result = S_OK;
+  for (int i = 1; i <= count; ++i) {
+    KORIDBItemInt_var child;
+    if (FAILED(children->GetChild(i, child)) || !child) continue;
+    KORUnicodeString type;
+    child->GetFileType(type);
+    KORDocumentRef loaded;
+    if (KORDocumentServices::IsKnownAsAPersistentType(type.ToUTF8()) >= 0 &&
+        KORVtiIsItemOfHostType(child, "KORxPDMInternalDescriptor") &&
+        (FAILED(child->GetDocument(loaded)) || !loaded)) {
+      KORUnicodeString path;
+      child->GetFilePath(path);
+      KOROpenBracket bracket;
+      KORDocumentRef opened;
+      if (FAILED(KORDocumentServices::Open(path.ToUTF8(), opened, 0)) || !opened) {
+        KORUnicodeString directory, name;
+        KORSplitPath(path, directory, name);
+        AddErrorToReport("LoadingOfDocumentFailed", "KORVantorelIntegration.KORNls", name);
+        return E_FAIL;
+      }
+    }
+  }
+  for (int i = 1; i <= count; ++i) {
+    KORIDBItemInt_var child;
+    if (FAILED(children->GetChild(i, child)) || !child) continue;
+    result = LoadDocumentsForRelease(child, visited);
+    if (FAILED(result)) return result;
+  }
+  return result;
+}
+
+}  // namespace
+
 HRESULT ZELEngine::LifeCycleRelease(KORIDBItemInt_var item, KORIProgressTaskUI* progress) {
   KORVtiPerfoInstance probe("ZELEngine", "LifeCycleRelease");
   ClearChildrenLoadMode childrenLoad;
+  if (KORVtiEnvVariableServices::LoadDocumentsForRevMapping()) {
+    KOREDBItemIntAdapter::SetChildrenLoadMode(1);
+    KOREZELVtiDBItem::SetAttributeCacheMode(1);
+    std::vector<KORBaseUnknown*> visited;
+    HRESULT loaded = E_FAIL;
+    try {
+      loaded = LoadDocumentsForRelease(item, visited);
+    } catch (const KORAutomationError&) {
+      ReportFatalException("Release");
+      loaded = E_FAIL;
+    }
+    KOREDBItemIntAdapter::SetChildrenLoadMode(0);
+    KOREZELVtiDBItem::SetAttributeCacheMode(0);
+    if (FAILED(loaded)) return loaded;
+  }
   return RunLifeCycle("Release", true, [&] { return KORVtiVantorelCheckInRelease(item, progress, "RELEASE"); });
 }
 
@@ -218,13 +287,52 @@ HRESULT ZELEngine::GetItemClassID(KORIDBItemInt_var item, int16_t& classId) {
   return identity ? identity->GetClassID(classId) : E_FAIL;
 }
 
-HRESULT ZELEngine::CopyAndOpenObject(int32_t, int16_t, KORIDBItemInt_var& item) {
-  item = nullptr;
-  return E_NOTIMPL;
+namespace {
+
+// The object's file in the work folder: copied from the vault when it lies there, else where it lies; empty
+// when the copy failed, so that no file left there before is taken for it.
+KORUnicodeString CopiedFile(int32_t objectId, int16_t classId) {
+  const long object = objectId;
+  const short vtClass = classId;
+  KORUnicodeString path;
+  if (FAILED(KORVtiCopyFile(object, vtClass, path, 0, 0))) return KORUnicodeString();
+  return path;
 }
-HRESULT ZELEngine::CopyObjectFile(int32_t, int16_t, KORIDBItemInt_var& item) {
+
+}  // namespace
+
+HRESULT ZELEngine::CopyAndOpenObject(int32_t objectId, int16_t classId, KORIDBItemInt_var& item) {
   item = nullptr;
-  return E_NOTIMPL;
+  try {
+    const KORUnicodeString path = CopiedFile(objectId, classId);
+    if (path.IsEmpty()) return E_FAIL;
+    KORDocumentRef document;
+    if (FAILED(KORVtiOpenEditor(path, document, KORUnicodeString())) || !document) return E_FAIL;
+    KORIDBItemInt_var opened;
+    if (FAILED(GetVtiDBItemIntFromKORUnicodeString(KORUnicodeString::FromUTF8(document->GetPhysicalPath()), opened)) ||
+        !opened)
+      return E_FAIL;
+    item = opened;
+    return S_OK;
+  } catch (const KORAutomationError&) {
+    ReportFatalException("Copy And Open");
+    return E_FAIL;
+  }
+}
+
+HRESULT ZELEngine::CopyObjectFile(int32_t objectId, int16_t classId, KORIDBItemInt_var& item) {
+  item = nullptr;
+  try {
+    const KORUnicodeString path = CopiedFile(objectId, classId);
+    if (path.IsEmpty()) return E_FAIL;
+    KORIDBItemInt_var copied;
+    const HRESULT hr = GetVtiDBItemIntFromKORUnicodeString(path, copied);
+    if (SUCCEEDED(hr)) item = copied;
+    return hr;
+  } catch (const KORAutomationError&) {
+    ReportFatalException("Copy File");
+    return E_FAIL;
+  }
 }
 
 int32_t ZELEngine::GetUIMode() { return UIMode(); }

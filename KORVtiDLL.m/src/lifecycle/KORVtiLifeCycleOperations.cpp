@@ -22,6 +22,7 @@
 #include "KORVtiUnloadServices.h"
 #include "lifecycle/KORVtiLifeCycleServices.h"
 #include "lifecycle/KORVtiMacroManagement.h"
+#include "save/KORVtiSaveDocAndPointingDocs.h"
 #include "session/KORVtiPanelStyles.h"
 #include "session/VTCOMUtil.h"
 
@@ -96,7 +97,7 @@ bool AcceptPointedByWarning(const KORDocumentRef& document, bool newRelease) {
   for (const KORDocumentRef& listed : pointing) {
     if (listed == document) continue;
     KORUnicodeString path, directory, name;
-    if (FAILED(KORVtjGetPhysicalPath(listed, path)) || !KORSplitPath(path, directory, name) || name.IsEmpty())
+    if (FAILED(KORVtjGetPhysicalPath(listed, path)) || KORSplitPath(path, directory, name) != 0 || name.IsEmpty())
       name = "---";
     names += name + "\n";
   }
@@ -120,9 +121,19 @@ HRESULT KORVtiVantorelCheckInRelease(const KORIDBItemInt_var& item, KORIProgress
   return KORVtiVantorelCheckInReleaseItem(item, progress, operation);
 }
 
-HRESULT KORVtiVantorelCheckInReleaseItem(const KORIDBItemInt_var& item, KORIProgressTaskUI*,
+HRESULT KORVtiVantorelCheckInReleaseItem(const KORIDBItemInt_var& item, KORIProgressTaskUI* progress,
                                          const KORUnicodeString& operation) {
   if (!KORVtiIsConnected() || !item) return E_FAIL;
+  // The PDM's start event, raised while it runs the operation, saves through this record; it holds the
+  // progress task for the operation's length only.
+  struct ItemToSave {
+    ItemToSave(const KORIDBItemInt_var& item, KORIProgressTaskUI* progress) {
+      KORVtiSaveDocAndPointingDocs::SetItemToSave(item, progress);
+    }
+    ~ItemToSave() { KORVtiSaveDocAndPointingDocs::SetItemToSave(nullptr, nullptr); }
+    ItemToSave(const ItemToSave&) = delete;
+    ItemToSave& operator=(const ItemToSave&) = delete;
+  } itemToSave(item, progress);
   const bool release = operation == KORUnicodeString("RELEASE");
   short status = kStatusFailure;
   if (KORVtiUseUI()) {

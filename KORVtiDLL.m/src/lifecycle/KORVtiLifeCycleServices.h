@@ -4,6 +4,7 @@
 
 #include "KORIDBItemInt.h"
 #include "KORListVal.h"
+#include "KORRawColl.h"
 #include "WinHResult.h"
 
 class KORVtiLifeCycleServices {
@@ -16,6 +17,26 @@ class KORVtiLifeCycleServices {
   // failed (a refusal changes nothing).
   static HRESULT MultipleCheckOut(const KORListValKORBaseUnknown_var& items, unsigned char noDialog);
   static HRESULT MultipleNewRelease(const KORListValKORBaseUnknown_var& items, unsigned char noDialog);
+
+  // ---- Copies from the vault, of objects given as parallel lists of object ids and class ids, each into its
+  // target folder (one per object, or none: the PDM work folder). An empty folder or the work folder takes the
+  // copy to the work folder; another folder the copy with children there, after the notice "CopyNotifyDlg"
+  // when the user interface is on. `paths` gets one path per object, in order. Light-weight option -1 or 1
+  // sets the PDM's light-weight copy default off or on for the tree copy; a non-zero pause flag keeps the
+  // PDM's events from the sink during the copies; single-revision flag 0 lets the tree copy treat several
+  // revisions. S_OK when every object has its path; E_INVALIDARG for lists of unequal length; E_FAIL when a
+  // copy failed or an object could not be brought to disk (`paths` emptied); without folders the work-folder
+  // copy's answer.
+  static HRESULT CopyFilesFromVault(const KORRawCollint& objectIds, const KORRawCollint& classIds,
+                                    const KORListValKORUnicodeString& targetFolders, KORListValKORUnicodeString& paths,
+                                    int lightWeight, int pause, unsigned char singleRevision);
+  // The copy with children alone: S_OK, 1 (S_FALSE) for empty lists, E_FAIL for lists of unequal length, a
+  // target folder that cannot be written, an object the PDM does not hold or in no known state (its entry
+  // stays empty), or a failed copy (`paths` emptied: the trees are copied whole or not at all).
+  static HRESULT CopyFilesFromVaultPropagate(const KORRawCollint& objectIds, const KORRawCollint& classIds,
+                                             const KORListValKORUnicodeString& targetFolders,
+                                             KORListValKORUnicodeString& paths, int lightWeight, int pause,
+                                             unsigned char singleRevision);
 
  private:
   static HRESULT Multiple(const KORListValKORBaseUnknown_var& items, unsigned char noDialog, const char* operation);

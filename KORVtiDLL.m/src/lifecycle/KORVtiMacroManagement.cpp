@@ -21,6 +21,7 @@
 #include "WinAutomationError.h"
 #include "engine/CCADDllApp.h"
 #include "save/KORVtiCheckBeforeSave.h"
+#include "save/KORVtiSaveDocAndPointingDocs.h"
 #include "save/KORVtiSaveInVantorel.h"
 #include "session/KORVtiPanelStyles.h"
 #include "session/VTCOMUtil.h"
@@ -223,11 +224,19 @@ HRESULT KORVtiPrepareCheckInOrRelease(const KORIDBItemInt_var& item, const KORUn
     }
   }
   // The item's save takes what is below it along, so the PDM holds their current content before the operation.
-  unsigned char refreshScreen = 0;
-  const long saved = KORVtiSaveInVantorel(item, &refreshScreen, nullptr);
-  if (FAILED(saved)) {
-    KORVtiCADDllApp->DisplaySaveInterrupted();
-    return E_FAIL;
+  if (KORVtiEnvVariableServices::RollbackImproveSaveDuringCheckIn()) {
+    if (FAILED(KORVtiSaveDocAndPointingDocs::Save())) return E_FAIL;
+  } else {
+    unsigned char refreshScreen = 0;
+    if (FAILED(KORVtiSaveInVantorel(item, &refreshScreen, nullptr))) {
+      KORVtiCADDllApp->DisplaySaveInterrupted();
+      return E_FAIL;
+    }
   }
+  // The PDM's events raised during the operation find the item again.
+  KORIProgressTaskUI* progress = nullptr;
+  (void)KORVtiSaveDocAndPointingDocs::GetProgressTask(progress);
+  KORVtiSaveDocAndPointingDocs::SetItemToSave(item, progress);
+  if (progress) progress->Release();
   return S_OK;
 }

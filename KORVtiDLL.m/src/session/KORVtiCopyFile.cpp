@@ -12,13 +12,6 @@ namespace {
 
 constexpr short kPdmFailure = 1;
 
-// The folder with a separator at its end, so that a file name joins it directly.
-KORUnicodeString InPathForm(const KORUnicodeString& folder) {
-  if (folder.IsEmpty()) return folder;
-  KORUnicodeString out;
-  return KORMakePath(folder, KORUnicodeString(""), out) == 0 ? out : folder;
-}
-
 KORUnicodeString Joined(const KORUnicodeString& folder, const KORUnicodeString& name) {
   KORUnicodeString out;
   if (KORMakePath(folder, name, out) != 0) return KORUnicodeString();
@@ -62,15 +55,21 @@ short CopyTree(long objectId, short classId, const KORUnicodeString& folder) {
 
 }  // namespace
 
+KORUnicodeString KORVtiFolderInPathForm(const KORUnicodeString& folder) {
+  if (folder.IsEmpty()) return folder;
+  KORUnicodeString out;
+  return KORMakePath(folder, KORUnicodeString(""), out) == 0 ? out : folder;
+}
+
 HRESULT KORVtiCopyFile(const long& objectId, const short& classId, KORUnicodeString& path,
                        KORUnicodeString& targetFolder, unsigned char warning) {
   KORUnicodeString workFolder;
   try {
-    workFolder = InPathForm(VtCADInterface->GetDefaultWorkFolder());
+    workFolder = KORVtiFolderInPathForm(VtCADInterface->GetDefaultWorkFolder());
   } catch (const KORAutomationError&) {
     return E_FAIL;
   }
-  targetFolder = InPathForm(targetFolder);
+  targetFolder = KORVtiFolderInPathForm(targetFolder);
   if (!targetFolder.IsEmpty() && targetFolder != workFolder) {
     if (KORVtiUseUI() && warning)
       (void)KORVtiDisplayPanel("CopyNotifyDlg", KORVtiWarningNoticePanel, "KORVantorelIntegration",
@@ -102,7 +101,7 @@ HRESULT KORVtiCopyFileWithChildren(const long& objectId, const short& classId, K
     const long state = record.GetValueAsInteger("STATE");
     if (fileName.IsEmpty()) return E_FAIL;  // no document the PDM holds
     if (state == KORPdmState::New || state == KORPdmState::CheckedOut) {
-      targetFolder = InPathForm(record.GetValueAsString("DIRECTORY"));
+      targetFolder = KORVtiFolderInPathForm(record.GetValueAsString("DIRECTORY"));
       path = Joined(targetFolder, fileName);
       return S_OK;
     }

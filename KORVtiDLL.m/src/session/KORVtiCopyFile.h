@@ -21,3 +21,6 @@ HRESULT KORVtiCopyFile(const long& objectId, const short& classId, KORUnicodeStr
 // E_INVALIDARG an empty folder.
 HRESULT KORVtiCopyFileWithChildren(const long& objectId, const short& classId, KORUnicodeString& path,
                                    KORUnicodeString& targetFolder);
+// The folder with a separator at its end (the host's path form), so that a file name joins it directly; an
+// empty folder stays empty.
+KORUnicodeString KORVtiFolderInPathForm(const KORUnicodeString& folder);

@@ -7,14 +7,47 @@
 #include "KORDlgMainWindow.h"
 #include "KORFrame.h"
 #include "KORHostLuaLibrary.h"
+#include "KORIDBItemInt.h"
+#include "KORIVtiEngineInt.h"
+#include "KORIVtiEngineManager.h"
 #include "KORModuleLoader.h"
 #include "KORPdmStatusField.h"
 #include "KORScriptEngine.h"
 #include "KORSession.h"
 #include "KORUIJournal.h"
+#include "WinAutomationError.h"
 #include "WinCom.h"
+#include "WinDispatchObject.h"
 
 namespace {
+
+// What the host's integration layer asks of the current engine, offered to scripts as the application's item
+// "IntegrationEngine": CopyObjectFile(object id, class id) and CopyAndOpenObject(object id, class id) answer
+// the path of the item the engine gives, and raise the engine's failure.
+class IntegrationEngine final : public KORDispatchObject {
+ public:
+  IntegrationEngine() : KORDispatchObject(u"IntegrationEngine") {
+    AddMethod(u"CopyObjectFile", 1, 2, 2, [](const KORDispatchArgs& args) { return Copy(args, false); });
+    AddMethod(u"CopyAndOpenObject", 2, 2, 2, [](const KORDispatchArgs& args) { return Copy(args, true); });
+  }
+
+ private:
+  static KORVariant Copy(const KORDispatchArgs& args, bool open) {
+    KORIVtiEngineManager_var manager(KORSession::GetPtrSession());
+    KORBaseUnknown_var current;
+    if (!manager || FAILED(manager->GetCurrentEngine(current)) || !current)
+      throw KORAutomationError(E_FAIL, u"no integration engine is current");
+    KORIVtiEngineInt_var engine(current.get());
+    if (!engine) throw KORAutomationError(E_FAIL, u"the current engine is no integration engine");
+    KORIDBItemInt_var item;
+    const HRESULT hr = open ? engine->CopyAndOpenObject(args.Long(0), args.Short(1), item)
+                            : engine->CopyObjectFile(args.Long(0), args.Short(1), item);
+    if (FAILED(hr) || !item) throw KORAutomationError(FAILED(hr) ? hr : E_FAIL, u"the engine's copy failed");
+    KORUnicodeString path;
+    item->GetFilePath(path);
+    return KORVariant(path.Std());
+  }
+};
 
 // Everything a run starts fresh, and ends however the run goes.
 class SessionScope {
@@ -24,6 +57,8 @@ class SessionScope {
     KORApplicationFrame::Create(KORDlgMainWindow::Get());
     // The status bar shows the PDM connection when an integration module is loaded.
     KORPdmStatusField::Watch(KORSession::Create());
+    KORComPtr<IDispatch> engine(new IntegrationEngine());
+    KORAutomationApplication::Get()->RegisterItem(KORUnicodeString(u"IntegrationEngine"), engine.Get());
   }
   ~SessionScope() {
     KORAutomationApplication::Reset();

@@ -13,6 +13,8 @@
 #include "KORPdmObjectStore.h"
 #include "KORPdmSetup.h"
 #include "KORSession.h"
+#include "KORDocumentServices.h"
+#include "KORTestFiles.h"
 #include "KORVtiDBConnection.h"
 #include "KORVtiDlgService.h"
 #include "engine/KORVtiEventsSink.h"
@@ -237,6 +239,70 @@ TEST_F(KORVtiZELProviderTest, TheLightFileOfADocumentWorkedOnWhereItLiesIsNamedN
   }
   ASSERT_EQ(Engine()->Disconnect(), S_OK);
   EXPECT_EQ(Provider()->GetCgrFile(stored.objectId, stored.classId, folder, fileName), E_FAIL) << "not connected";
+}
+
+TEST_F(KORVtiZELProviderTest, TheLightFileOfADocumentInTheVaultIsCopiedFromIt) {
+  ConnectThroughEngine();
+  for (int state : {1, 3}) {
+    SCOPED_TRACE(state);
+    const std::string name = "gear" + std::to_string(state) + ".KORPart";
+    WorkFile(name + ".cgr", "light of " + name);
+    const KORPdmObjectRef ref = Document(name, state);
+    const std::string out = (fs::path(Folder()) / ("light" + std::to_string(state))).string();
+    fs::create_directories(out);
+    KORUnicodeString folder = KORUnicodeString::FromUTF8(out), fileName;
+    ASSERT_EQ(Provider()->GetCgrFile(ref.objectId, ref.classId, folder, fileName), S_OK);
+    EXPECT_EQ(fs::path(fileName.ToUTF8()), fs::path(out) / (name + ".cgr"));
+    EXPECT_EQ(KORTestReadFile(fileName.ToUTF8()), "light of " + name);
+
+    KORUnicodeString given = "chosen";
+    ASSERT_EQ(Provider()->GetCgrFile(ref.objectId, ref.classId, folder, given), S_OK);
+    EXPECT_EQ(given.ToUTF8(), "chosen") << "a name given by the caller stays as given";
+    EXPECT_TRUE(fs::exists(fs::path(out) / "chosen.cgr"));
+  }
+}
+
+// ---- The engine's copies.
+
+TEST_F(KORVtiZELProviderTest, TheEngineCopiesAnObjectsFileAndOpensItOrNot) {
+  ConnectThroughEngine();
+  const std::string author = (fs::path(Folder()) / "author").string();
+  fs::create_directories(author);
+  KORDocumentRef part = KORVtiTestSaved("KORPart", (fs::path(author) / "Wheel.KORPart").string());
+  const KORPdmObjectRef ref = KORVtiTestInPdm(CoreSession(), part, 3);
+  ASSERT_EQ(KORDocumentServices::Remove(part), S_OK);
+  part.reset();
+  const fs::path copy = fs::path(CoreSession().DefaultWorkFolder()) / "Wheel.KORPart";
+
+  KORIDBItemInt_var item;
+  ASSERT_EQ(Engine()->CopyObjectFile(ref.objectId, ref.classId, item), S_OK);
+  ASSERT_TRUE(item);
+  EXPECT_TRUE(fs::exists(copy));
+  KORDocumentRef inSession;
+  EXPECT_TRUE(FAILED(KORDocumentServices::GetDocumentInSession(copy.string(), inSession))) << "the file alone is copied";
+
+  item = nullptr;
+  ASSERT_EQ(Engine()->CopyAndOpenObject(ref.objectId, ref.classId, item), S_OK);
+  ASSERT_TRUE(item);
+  ASSERT_EQ(KORDocumentServices::GetDocumentInSession(copy.lexically_normal().string(), inSession), S_OK);
+  KORUnicodeString itemPath;
+  item->GetFilePath(itemPath);
+  EXPECT_EQ(fs::path(itemPath.ToUTF8()).lexically_normal(), copy.lexically_normal());
+  ASSERT_EQ(KORDocumentServices::Remove(inSession), S_OK);
+}
+
+TEST_F(KORVtiZELProviderTest, AFailedEngineCopyAnswersNoItem) {
+  ConnectThroughEngine();
+  const KORPdmObjectRef ref = Document("gone.KORPart", 1);
+  KORPdmObjectInfo info;
+  ASSERT_TRUE(CoreSession().ObjectStore().RetrieveObject(ref, info).IsOk());
+  fs::remove(info.vaultFile);
+  for (auto copy : {&KORIVtiEngineInt::CopyObjectFile, &KORIVtiEngineInt::CopyAndOpenObject}) {
+    KORIDBItemInt_var item;
+    EXPECT_EQ((Engine().get()->*copy)(ref.objectId, ref.classId, item), E_FAIL);
+    EXPECT_FALSE(item);
+    EXPECT_EQ((Engine().get()->*copy)(987654, C::Part, item), E_FAIL) << "no such object";
+  }
 }
 
 TEST_F(KORVtiZELProviderTest, OnlyADocumentItemHasADisplayableName) {

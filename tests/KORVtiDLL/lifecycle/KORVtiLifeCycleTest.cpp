@@ -2,11 +2,14 @@
 // PDM's dialog with the user interface, the operation on the object tree without it), refusals that change
 // nothing, revisions that are not the latest set aside, and the multiple operations into each item's folder.
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include <gtest/gtest.h>
 
+#include "KORIDBItem.h"
 #include "KORIDBItemInPDM.h"
+#include "KORVtiOperationAndOptionsManager.h"
 #include "KORIVtiEngineInt.h"
 #include "KORIVtiEngineManager.h"
 #include "KORSession.h"
@@ -22,6 +25,7 @@
 #include "KORTestEnv.h"
 #include "session/KORVtiBehaviorTables.h"
 #include "engine/CCADDllApp.h"
+#include "engine/KORVtiEventsSink.h"
 #include "lifecycle/KORVtiLifeCycleOperations.h"
 #include "lifecycle/KORVtiLifeCycleServices.h"
 #include "lifecycle/KORVtiMacroManagement.h"
@@ -46,6 +50,7 @@ class KORVtiLifeCycleTest : public KORVtiPdmTest {
   }
   void TearDown() override {
     _engine = nullptr;
+    KORVtiResetVtEventsSink();
     _documents.clear();
     KORVtiCADDllApp->ResetOnDisconnect();
     KORSession::End();
@@ -184,7 +189,7 @@ TEST_P(KORVtiLifeCycleRoadTest, AReleaseByAUserWithoutTheRightIsRefusedAndChange
   EXPECT_EQ(KORVtiVantorelCheckInRelease(product, nullptr, "RELEASE"), E_FAIL);
   EXPECT_EQ(States(), (std::vector<int>{1, 1, 1}));
   bool toldWhy = false;
-  for (const KORUIEntry& entry : KORUIJournal::Instance().EntriesFor("VantorelLifeCycle"))
+  for (const KORUIEntry& entry : KORUIJournal::Instance().EntriesFor("VantorelMessage"))
     toldWhy = toldWhy || entry.text.find("has no right to APPROVE") != std::string::npos;
   EXPECT_EQ(toldWhy, GetParam() == 1) << KORUIJournal::Instance().Print();
 }
@@ -302,6 +307,167 @@ TEST(KORVtiPrepareCheckInOrReleaseGate, RunsFrom517ServicePack4AndOn) {
   for (const Case& c : {Case{516, 9, false}, Case{517, 3, false}, Case{517, 4, true}, Case{518, 0, true}, Case{524, 2, true}}) {
     SCOPED_TRACE(std::to_string(c.version) + " SP" + std::to_string(c.servicePack));
     EXPECT_EQ(KORVtiNeedsPrepareCheckInOrRelease(c.version, c.servicePack), c.runs);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A checked-out part changed in session and not saved: the PDM's start event saves it before the check in,
+// so the vault takes the change.
+TEST_F(KORVtiLifeCycleTest, ACheckInThroughThePdmsDialogSavesTheChangedDocumentFirst) {
+  ConnectModule();
+  ASSERT_EQ(KORVtiAdviseVtEvents(), S_OK);
+  KORDocumentRef document = Document("KORPart", "lever.KORPart");
+  KORIDBItemInt_var part = ItemOf(document);
+  ASSERT_EQ(VantorelSave(part, nullptr), S_OK);
+  ASSERT_EQ(KORVtiVantorelCheckInRelease(part, nullptr, "CHECKIN"), S_OK);
+  ASSERT_EQ(Engine()->LifeCycleCheckOut(part), S_OK);
+  ASSERT_EQ(Info(ObjectOf(part)).state, KORPdmState::CheckedOut);
+  ASSERT_EQ(document->GetRootProduct()->SetDescription("longer lever"), S_OK);
+  ASSERT_EQ(KORVtiVantorelCheckInRelease(part, nullptr, "CHECKIN"), S_OK) << KORUIJournal::Instance().Print();
+  const KORPdmObjectInfo info = Info(ObjectOf(part));
+  EXPECT_EQ(info.state, KORPdmState::CheckedIn);
+  std::ifstream vault(info.vaultFile);
+  const std::string content((std::istreambuf_iterator<char>(vault)), std::istreambuf_iterator<char>());
+  EXPECT_NE(content.find("longer lever"), std::string::npos) << "the vault holds the file saved at the start";
+}
+
+// A check in cancelled in the PDM's dialog changes nothing and switches the keep options off.
+TEST_F(KORVtiLifeCycleTest, ACancelledLifeCycleDialogChangesNothing) {
+  ConnectModule();
+  KORIDBItemInt_var product = SavedProduct();
+  KORVtiOperationAndOptionsManager::SetKeepCO(1);
+  Answer("VantorelLifeCycle", "Cancel");
+  EXPECT_EQ(KORVtiVantorelCheckInRelease(product, nullptr, "CHECKIN"), E_FAIL);
+  EXPECT_EQ(States(), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(KORVtiOperationAndOptionsManager::GetKeepCO(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A release of a checked-in product whose checked-out part has unsaved changes asks first; declined, nothing
+// is released (the unsaved part would otherwise be released as the PDM last saw it). Accepted, the part is
+// saved and everything is released.
+TEST_F(KORVtiLifeCycleTest, AReleaseOnModifiedDocumentsDeclinedReleasesNothing) {
+  ConnectModule();
+  KORDocumentRef plate = Document("KORPart", "plate.KORPart");
+  KORDocumentRef pin = Document("KORPart", "pin.KORPart");
+  KORDocumentRef hinge = Document("KORProduct", "hinge.KORProduct", {plate, pin});
+  KORIDBItemInt_var product = ItemOf(hinge);
+  ASSERT_EQ(VantorelSave(product, nullptr), S_OK);
+  ASSERT_EQ(KORVtiVantorelCheckInRelease(product, nullptr, "CHECKIN"), S_OK);
+  unsigned char tree = 0;
+  ASSERT_EQ(KORVtiVantorelCheckOutNewRelease(ItemOf(plate), "CHECKOUT", tree), S_OK);
+  for (const KORDocumentRef& document : {plate, pin, hinge}) KORIDBItemInPDM_var(document->GetObject())->ResetAll();
+  ASSERT_EQ(plate->GetRootProduct()->SetDescription("thicker plate"), S_OK);
+  KORVtiMacroManagement macro;
+  Answer("GlobalCheckOut", "No");
+  EXPECT_EQ(macro.Approve(product), E_ABORT);
+  EXPECT_EQ(Shown("GlobalCheckOut"), 1);
+  EXPECT_EQ(Info(ObjectOf(product)).state, KORPdmState::CheckedIn);
+  EXPECT_EQ(Info(ObjectOf(ItemOf(plate))).state, KORPdmState::CheckedOut);
+
+  Answer("GlobalCheckOut", "Yes");
+  EXPECT_EQ(macro.Approve(product), S_OK);
+  EXPECT_EQ(States(), (std::vector<int>{3, 3, 3}));
+  std::ifstream vault(Info(ObjectOf(ItemOf(plate))).vaultFile);
+  const std::string content((std::istreambuf_iterator<char>(vault)), std::istreambuf_iterator<char>());
+  EXPECT_NE(content.find("thicker plate"), std::string::npos) << "the part was saved before its release";
+}
+
+}  // namespace
+
+namespace {
+
+// A part used by a released product that a checked-out assembly uses: the warning before its check out names
+// the released product (which will not follow the part), not the assembly; declined, nothing is checked out.
+TEST_F(KORVtiLifeCycleTest, TheCheckOutWarningNamesTheReleasedDocumentsBetweenThePartAndAnEditableOne) {
+  KORTestEnv warning("KORVTI_CHECK_OUT_WARNING_MESSAGE", "1");
+  ConnectModule();
+  KORDocumentRef shaft = Document("KORPart", "shaft.KORPart");
+  KORDocumentRef drive = Document("KORProduct", "drive.KORProduct", {shaft});
+  KORDocumentRef machine = Document("KORProduct", "machine.KORProduct", {drive});
+  ASSERT_EQ(VantorelSave(ItemOf(machine), nullptr), S_OK);
+  ToState(ObjectOf(ItemOf(shaft)), KORPdmState::CheckedIn);
+  ToState(ObjectOf(ItemOf(drive)), KORPdmState::Released);
+  for (const KORDocumentRef& document : {shaft, drive, machine}) KORIDBItemInPDM_var(document->GetObject())->ResetAll();
+
+  std::vector<KORDocumentRef> between, visited;
+  ASSERT_EQ(KORVtiGetPointedByDocuments(shaft, between, visited), S_OK);
+  EXPECT_EQ(between, (std::vector<KORDocumentRef>{drive}));
+
+  // The panel offers OK only; closing it declines.
+  Answer("CheckOutWarning", "Close");
+  unsigned char tree = 0;
+  EXPECT_EQ(KORVtiVantorelCheckOutNewRelease(ItemOf(shaft), "CHECKOUT", tree), E_FAIL);
+  const auto shown = KORUIJournal::Instance().EntriesFor("CheckOutWarning");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_NE(shown.front().text.find("drive.KORProduct"), std::string::npos) << shown.front().text;
+  EXPECT_EQ(shown.front().text.find("machine.KORProduct"), std::string::npos) << shown.front().text;
+  EXPECT_EQ(Info(ObjectOf(ItemOf(shaft))).state, KORPdmState::CheckedIn);
+}
+
+}  // namespace
+
+namespace {
+
+struct TreeCase {
+  const char* label;
+  bool extended;
+  std::vector<int> states;  // product, then its parts
+};
+
+class KORVtiLifeCycleTreeTest : public KORVtiLifeCycleTest, public ::testing::WithParamInterface<TreeCase> {};
+
+// Without user interface the engine's extended check out asks the PDM for the whole tree, the plain one for
+// the product alone.
+TEST_P(KORVtiLifeCycleTreeTest, TheExtendedCheckOutTakesTheTreeAlong) {
+  ConnectModule();
+  KORIDBItemInt_var product = SavedProduct();
+  ASSERT_EQ(KORVtiVantorelCheckInRelease(product, nullptr, "CHECKIN"), S_OK);
+  KORVtiSetUI(0);
+  EXPECT_EQ(GetParam().extended ? Engine()->LifeCycleCheckOutEx(product) : Engine()->LifeCycleCheckOut(product), S_OK);
+  std::vector<int> states{Info(ObjectOf(product)).state};
+  for (const KORDocumentRef& part : {_documents[0], _documents[1]}) states.push_back(Info(ObjectOf(ItemOf(part))).state);
+  EXPECT_EQ(states, GetParam().states);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, KORVtiLifeCycleTreeTest,
+                         ::testing::Values(TreeCase{"Plain", false, {2, 1, 1}}, TreeCase{"Extended", true, {2, 2, 2}}),
+                         [](const ::testing::TestParamInfo<TreeCase>& info) { return std::string(info.param.label); });
+
+}  // namespace
+
+namespace {
+
+// With the light life-cycle screen preferred, a multiple new release runs in the PDM's life-cycle view
+// instead of its dialog: each released part gets its next revision, checked out, in its own folder.
+TEST_F(KORVtiLifeCycleTest, AMultipleNewReleaseOnTheLightScreenRunsInTheLifeCycleView) {
+  ConnectModule();
+  ASSERT_TRUE(CoreSession().Config().SetValue("$User\\Life Cycle SetUp\\UseLightLifeCycleScreen", "NO").IsOk());
+  KORListValKORBaseUnknown_var items;
+  std::vector<KORPdmObjectRef> released;
+  for (const char* name : {"cam.KORPart", "follower.KORPart"}) {
+    KORIDBItemInt_var item = ItemOf(Document("KORPart", name));
+    ASSERT_EQ(VantorelSave(item, nullptr), S_OK);
+    released.push_back(ObjectOf(item));
+    ToState(released.back(), KORPdmState::Released);
+    items.Append(KORBaseUnknown_var(item.get()));
+  }
+  EXPECT_EQ(KORVtiVantorelMultipleCheckOutNewRelease(items, "NEWRELEASE", 1), S_OK);
+  EXPECT_EQ(Shown("VantorelLifeCycle"), 0) << "the light screen shows no dialog";
+  for (KORPdmObjectRef ref : released) {
+    KORPdmObjectRef latest;
+    ASSERT_TRUE(CoreSession().ObjectStore().LastRevision(ref, latest));
+    EXPECT_NE(latest, ref);
+    const KORPdmObjectInfo info = Info(latest);
+    EXPECT_EQ(info.state, KORPdmState::CheckedOut);
+    EXPECT_EQ(info.revision, "B");
+    EXPECT_EQ(Info(ref).state, KORPdmState::Released);
   }
 }
 

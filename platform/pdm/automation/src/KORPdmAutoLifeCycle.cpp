@@ -13,7 +13,8 @@ namespace {
 
 namespace Id = KORVtDispId;
 
-constexpr const char* LifeCycleDialog = "VantorelLifeCycle";
+constexpr const char* kLifeCycleDialog = "VantorelLifeCycle";
+constexpr const char* kMessageBox = "VantorelMessage";
 
 bool Is(const std::string& operation, const char* name) { return operation == name; }
 
@@ -23,13 +24,13 @@ void TellRefusal(const std::string& operation, const std::string& why) {
   KORUIEntry show;
   show.kind = KORUIKind::MessageBox;
   show.event = "show";
-  show.name = LifeCycleDialog;
+  show.name = kMessageBox;
   show.title = "Vantorel";
   show.text = operation + " refused: " + why;
   show.choices = {"OK"};
   journal.Record(show);
   bool scripted = false;
-  (void)journal.TakeAnswer(LifeCycleDialog, &scripted);
+  (void)journal.TakeAnswer(kMessageBox, &scripted);
 }
 
 // A sink refuses the start of an operation by answering 1 or failing.
@@ -122,12 +123,13 @@ KORPdmStatus Run(KORPdmLifeCycle& lifeCycle, const KORPdmSession& session, const
 
 }  // namespace
 
+// The PDM's life-cycle dialog: OK carries the operation out (also its default), anything else cancels it.
 bool KORPdmAutoConfirmLifeCycle(const std::string& operation, const std::vector<KORPdmObjectRef>& refs) {
   std::string content;
   for (const auto& ref : refs) content += std::to_string(ref.classId) + "/" + std::to_string(ref.objectId) + " ";
   KORPdmAutoDialogAnswer reply =
-      KORPdmAutoShowDialog(LifeCycleDialog, operation, std::to_string(refs.size()) + " object(s)", content, KORUIButtonOK);
-  KORPdmAutoRecordAnswer(LifeCycleDialog, reply, KORUIButtonName(reply.button));
+      KORPdmAutoShowDialog(kLifeCycleDialog, operation, std::to_string(refs.size()) + " object(s)", content, KORUIButtonOK);
+  KORPdmAutoRecordAnswer(kLifeCycleDialog, reply, KORUIButtonName(reply.button));
   return reply.button == KORUIButtonOK;
 }
 

@@ -199,11 +199,11 @@ class SessionUtil final : public KORPdmAutoObject {
   // (CLASS_ID, OBJECT_ID per row); "CopyFile" writes each row's resulting FILE_NAME.
   // (object, operation, tree flag, list, list): "CopyFile" copies the object's file and, with the flag, those
   // of every document below it (of the two lists the one with a row holds the parameters, the other gets the
-  // results); a life-cycle operation runs without dialog. Advised sinks hear BeforeRun first, with the session, the objects and the tasks (the files the operation
-  // touches).
+  // results); a life-cycle operation runs without dialog. Advised sinks hear BeforeRun first, with the session,
+  // the objects and the tasks (the files the operation touches).
   KORPdmStatus ExecuteOperationOnObjectTree(const KORDispatchArgs& args) {
     if (args[0].Type() == VT_DISPATCH)
-      return OperationName(args, 1) == "CopyFile" ? OperationOnObjectTree(args) : ExecuteOperationOnObject(args);
+      return OperationName(args, 1) == "CopyFile" ? CopyObjectTree(args) : ExecuteOperationOnObject(args);
     const std::string operation = KORPdmAutoArgText(args, 0);
     if (operation != "CopyFile")
       return KORPdmStatus::Failure("the operation " + operation + " cannot run on an object tree");
@@ -219,11 +219,10 @@ class SessionUtil final : public KORPdmAutoObject {
       if (auto status = objects.SetValueAsString(row, "FILE_NAME", paths[size_t(row)]); !status) return status;
     return KORPdmStatus::Ok();
   }
-  KORPdmStatus OperationOnObjectTree(const KORDispatchArgs& args) {
+  // (object, "CopyFile", tree flag, list, list): the copy of the object's file, and with the flag of the
+  // documents below it, into the folder of the parameters; all or none.
+  KORPdmStatus CopyObjectTree(const KORDispatchArgs& args) {
     const KORPdmObjectRef root = KORPdmAutoObjectArg(State(), args, 0);
-    const std::string operation = OperationName(args, 1);
-    if (operation != "CopyFile")
-      return KORPdmStatus::Failure("the operation " + operation + " cannot run on an object tree");
     const bool tree = args.size() > 2 && !args.IsMissing(2) && args.Bool(2);
     KORPdmRecordList* first = OptionalListArg(args, 3);
     KORPdmRecordList* second = OptionalListArg(args, 4);
@@ -323,12 +322,6 @@ class SessionUtil final : public KORPdmAutoObject {
     while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
     return folder;
   }
-  // An operation given as an operation object of the meta information, or by its name.
-  static std::string OperationName(const KORDispatchArgs& args, std::size_t i) {
-    if (args[i].Type() != VT_DISPATCH) return KORPdmAutoArgText(args, i);
-    KORDispatchDriver operation(args.Dispatch(i));
-    return KORPdmAutoNarrow(operation.GetProperty(Id::Operation::Name).ToString());
-  }
   static KORPdmRecordList* OptionalListArg(const KORDispatchArgs& args, std::size_t i) {
     if (args.size() <= i || args.IsMissing(i) || args[i].Type() != VT_DISPATCH || !args.Dispatch(i)) return nullptr;
     return &KORPdmAutoRecordListArg(args, i);
@@ -369,16 +362,22 @@ class SessionUtil final : public KORPdmAutoObject {
     }
     return Core().LifeCycle().IsOperationAllowed({args.Short(0), args.Long(1)}, KORPdmAutoArgText(args, 2)).IsOk();
   }
-  // (object, operation, tree flag, parameters, parameters): a life-cycle operation on the object, and with the
-  // flag on the objects below it, without dialog; the first parameter list's DIRECTORY, when given, is where
-  // a check out or new release puts the files.
+  // An operation argument: an operation object of the meta information, or its name.
+  static std::string OperationName(const KORDispatchArgs& args, std::size_t i) {
+    if (args[i].Type() != VT_DISPATCH) return KORPdmAutoArgText(args, i);
+    KORDispatchDriver operation(args.Dispatch(i));
+    return KORPdmAutoNarrow(operation.GetProperty(KORVtDispId::Operation::Name).ToString());
+  }
+  // (object, operation, tree flag, list, list): a life-cycle operation on the object, and with the flag on the
+  // objects below it, without dialog; the DIRECTORY of the list with a row, when given, is where a check out
+  // or new release puts the files.
   KORPdmStatus ExecuteOperationOnObject(const KORDispatchArgs& args) {
     const KORPdmObjectRef ref = KORPdmAutoObjectArg(State(), args, 0);
     const std::string operation = OperationName(args, 1);
     const bool tree = args.size() > 2 && !args.IsMissing(2) && args.Bool(2);
-    const KORPdmRecordList* parameters = nullptr;
-    if (args.size() > 3 && !args.IsMissing(3) && args[3].Type() == VT_DISPATCH && args.Dispatch(3))
-      parameters = KORPdmAutoRecordListOf(args.Dispatch(3).Get());
+    KORPdmRecordList* first = OptionalListArg(args, 3);
+    KORPdmRecordList* second = OptionalListArg(args, 4);
+    const KORPdmRecordList* parameters = first && first->RecordCount() > 0 ? first : second;
     if (operation != "CHECKIN" && operation != "APPROVE" && operation != "CHECKOUT" && operation != "NEWRELEASE")
       return KORPdmStatus::Failure("the operation " + operation + " cannot run on an object tree");
     return KORPdmAutoRunLifeCycle(State(), _usid, operation, {ref}, parameters, nullptr, false, tree);

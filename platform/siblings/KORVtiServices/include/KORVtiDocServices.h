@@ -41,6 +41,10 @@ void KORVtiEmptyUndoEditorsOfDocuments(const std::vector<KORDocumentRef>& docume
 // components inserted before stay).
 HRESULT KORVtiAddSelectedComponents(const KORListValKORUnicodeString& paths, const std::vector<KORDocumentRef>& products,
                                     std::vector<KORDocumentRef>* added);
+// The document of that file, taken from the session or opened, with an editor in the application frame when
+// there is one; `document` is set only on success. `note` is traced. E_FAIL (or the open's failure) when the
+// file cannot be opened.
+HRESULT KORVtiOpenEditor(const KORUnicodeString& path, KORDocumentRef& document, const KORUnicodeString& note);
 // 1 when the file cannot be written by its owner; -1 when it does not exist.
 int KORVtiIsReadOnlyFile(const KORUnicodeString& path);
 // Sets or clears the owner's write permission; E_FAIL when the file does not exist or cannot be changed.

@@ -2,11 +2,13 @@
 #include "KORVtiDocServices.h"
 
 #include "KOREDBItemIntAdapter.h"
+#include "KORVtiTraces.h"
 
 #include <KORDocumentObject.h>
 #include <KORDocumentIntrospectionServices.h>
 #include <KORDocumentServices.h>
 #include <KORDocumentTypes.h>
+#include <KORFrame.h>
 #include <KORProduct.h>
 #include <KORSession.h>
 #include <KORUndo.h>
@@ -125,6 +127,23 @@ HRESULT KORVtiAddSelectedComponents(const KORListValKORUnicodeString& paths, con
     }
   }
   return all;
+}
+
+HRESULT KORVtiOpenEditor(const KORUnicodeString& path, KORDocumentRef& document, const KORUnicodeString& note) {
+  if (!note.IsEmpty()) GetTraceVti().Write(4, ("open editor: " + note.ToUTF8()).c_str());
+  if (path.IsEmpty()) return E_FAIL;
+  KORDocumentRef opened;
+  if (FAILED(KORDocumentServices::GetDocumentInSession(path.ToUTF8(), opened)) || !opened) {
+    const HRESULT hr = KORDocumentServices::Open(path.ToUTF8(), opened);
+    if (FAILED(hr)) return hr;
+    if (!opened) return E_FAIL;
+  }
+  if (KORApplicationFrame* frame = KORApplicationFrame::GetFrame()) {
+    KORFrmEditorRef editor;
+    if (FAILED(frame->OpenEditor(opened, editor))) return E_FAIL;
+  }
+  document = std::move(opened);
+  return S_OK;
 }
 
 int KORVtiIsReadOnlyFile(const KORUnicodeString& path) {

@@ -138,6 +138,56 @@ TEST_F(LifeCycleFixture, ALifeCycleViewRunsItsOperationWithoutADialog) {
   EXPECT_EQ(sink->operation, "NEWRELEASE");
 }
 
+namespace {
+
+// The CAD-integration object's check in takes the documents below the product along, but only when each may
+// be checked in: one held by another user refuses the whole, changes nothing and says why.
+TEST_F(LifeCycleFixture, ACheckInThroughTheCadInterfaceTakesTheTreeOrNothing) {
+  KORPdmSession& admin = KORPdmRunningClient()->Session(0);
+  ASSERT_TRUE(admin.Database().AddUser("other", "pw3", false, KORPdmHashStrength::Minimum).IsOk());
+  KORPdmSession& other = KORPdmRunningClient()->CreateSession();
+  ASSERT_TRUE(other.OpenDatabaseConnection("VANTOREL", "dbsecret").IsOk());
+  ASSERT_TRUE(other.UserLogin("other", "pw3").IsOk());
+  ASSERT_TRUE(other.LifeCycle().CheckOut(part).IsOk());
+
+  KORPdmObjectRef bolt, product;
+  KORPdmRecord record;
+  ASSERT_TRUE(record.SetValue("FILE_NAME", KORPdmValue(WorkFile("bolt.KORPart", "bolt"))).IsOk());
+  ASSERT_TRUE(admin.ObjectStore().CreateObject(C::Part, record, bolt).IsOk());
+  const std::string productFile = WorkFile("hinge.KORProduct", "hinge");
+  ASSERT_TRUE(record.SetValue("FILE_NAME", KORPdmValue(productFile)).IsOk());
+  ASSERT_TRUE(admin.ObjectStore().CreateObject(C::Product, record, product).IsOk());
+  for (KORPdmObjectRef child : {part, bolt}) {
+    int32_t link = 0;
+    ASSERT_TRUE(admin.ObjectStore().CreateLink(product, {child, "RQX_KORVA_COMPOSEDOF", 1, {}}, link).IsOk());
+  }
+  auto stateOf = [&](KORPdmObjectRef ref) {
+    KORPdmObjectInfo info;
+    EXPECT_TRUE(admin.ObjectStore().RetrieveObject(ref, info).IsOk());
+    return info.state;
+  };
+  IVtRecordList list = c.application.NewRecordList();
+  ASSERT_EQ(list.AddHeader("FILE_NAME", 257, 1), 0);
+  ASSERT_EQ(list.SetValueAsString("FILE_NAME", 0, productFile.c_str()), 0);
+
+  EXPECT_NE(c.cad.CheckIn(list), 0);
+  EXPECT_EQ(stateOf(product), 0);
+  EXPECT_EQ(stateOf(bolt), 0);
+  EXPECT_EQ(stateOf(part), 2);
+  EXPECT_TRUE(sink->heard.empty() || sink->heard == std::vector<std::string>{"start"});
+  const auto told = KORUIJournal::Instance().EntriesFor("VantorelMessage");
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told.front().text.find("checked out by other"), std::string::npos) << told.front().text;
+
+  ASSERT_TRUE(other.LifeCycle().CheckIn(part).IsOk());
+  EXPECT_EQ(c.cad.CheckIn(list), 0);
+  EXPECT_EQ(stateOf(product), 1);
+  EXPECT_EQ(stateOf(bolt), 1);
+  EXPECT_EQ(stateOf(part), 1);
+}
+
+}  // namespace
+
 TEST_F(LifeCycleFixture, TheSessionUtilityUndoesTheCheckOutOfACollection) {
   KORPdmSession& session = KORPdmRunningClient()->Session(0);
   ASSERT_TRUE(session.LifeCycle().CheckOut(part).IsOk());
