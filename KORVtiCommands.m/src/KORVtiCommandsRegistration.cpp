@@ -9,6 +9,7 @@
 #include "lifecycle/KORVtiLifeCycleCheckOut.h"
 #include "lifecycle/KORVtiLifeCycleNewRelease.h"
 #include "lifecycle/KORVtiLifeCycleRegister.h"
+#include "lifecycle/KORVtiLifeCycleUndoCheckOut.h"
 #include "open/KORVtiBlockedDocChooser.h"
 #include "open/KORVtiBlockedDocChooserFind.h"
 #include "open/KORVtiDocumentSelector.h"
@@ -39,7 +40,8 @@ void RegisterKORVtiCommands(KORVtiRegistrationPass& pass) {
   pass.CreateByName("KORVtiLifeCycleNewRelease", &fctCreateKORVtiLifeCycleNewRelease);
   pass.CreateByName("KORVtiLifeCycleRegister", &fctCreateKORVtiLifeCycleRegister);
   pass.CreateByName("KORVtiLifeCycleApprove", &fctCreateKORVtiLifeCycleApprove);
-  // KORVtiLifeCycleUndoCheckOut, KORVtiLoadProperties, KORVtiLocalFilesExplorer, KORVtiLocate.
+  pass.CreateByName("KORVtiLifeCycleUndoCheckOut", &fctCreateKORVtiLifeCycleUndoCheckOut);
+  // KORVtiLoadProperties, KORVtiLocalFilesExplorer, KORVtiLocate.
   pass.CreateByName("KORVtiMapTextValue", &fctCreateKORVtiMapTextValue);
   // KORVtiPropertiesManagement, KORVtiRefreshIcons, KORVtiRefreshRepresentation, KORVtiRepActivationCmd,
   // KORVtiReplaceSelectedRevision, KORVtiResetMeasureCmd, KORVtiRunScript01 to 10.

@@ -10,6 +10,7 @@ class IVtEngine;
 class IVtDatabase;
 class IVtObject;
 class IVtObjects;
+class IVtBehavior;
 
 class IVtVariantList : public IVtDispatch {
  public:
@@ -309,6 +310,8 @@ class IVtSessionUtil : public IVtDispatch {
   long long GetReferencedFileModificationDate(const IVtObject& object) const;
   // Whether the PDM lets the operation run on the object now; the mode is 0.
   bool OperationAllowedOnObject(const IVtObject& object, const IVtOperation& operation, short mode) const;
+  // The undo check out of every object of the collection, all or none, carried out as the behaviour says.
+  short GroupUndoCheckOutEx(const IVtObjects& objects, const IVtBehavior& behavior) const;
   short ExecuteOperationOnObjectTree(const KORUnicodeString& operation, const IVtRecordList& objects,
                                      const KORUnicodeString& targetFolder) const {
     return Status(Call(KORVtDispId::SessionUtil::ExecuteOperationOnObjectTree, Arg(operation), objects.AsArgument(),

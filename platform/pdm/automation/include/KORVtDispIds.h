@@ -298,6 +298,7 @@ inline constexpr DISPID FileExists = 4;
 inline constexpr DISPID CopyFromVault = 5;
 inline constexpr DISPID MoveFileToVault = 38;
 inline constexpr DISPID CopyFileFromVault = 39;
+inline constexpr DISPID GroupUndoCheckOutEx = 41;
 inline constexpr DISPID ExecuteOperationOnObjectTree = 23;
 inline constexpr DISPID ExecuteOperationOnTrees = 24;
 inline constexpr DISPID ObjectByFileIdentityAndComponent = 61;

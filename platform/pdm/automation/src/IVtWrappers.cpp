@@ -105,6 +105,10 @@ long long IVtSessionUtil::GetReferencedFileModificationDate(const IVtObject& obj
   return static_cast<long long>(Double(Call(KORVtDispId::SessionUtil::ReferencedFileModificationDate, object.AsArgument())));
 }
 
+short IVtSessionUtil::GroupUndoCheckOutEx(const IVtObjects& objects, const IVtBehavior& behavior) const {
+  return Status(Call(KORVtDispId::SessionUtil::GroupUndoCheckOutEx, objects.AsArgument(), behavior.AsArgument()));
+}
+
 short IVtGUIStore::MultipleCheckOut(const IVtObjects& objects, const IVtRecordList& parameters, const IVtRecordList& results,
                                     bool showDialog) const {
   return Status(Call(KORVtDispId::GUIStore::MultipleCheckOut, objects.AsArgument(), parameters.AsArgument(),
