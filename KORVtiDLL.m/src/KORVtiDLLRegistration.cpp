@@ -3,6 +3,7 @@
 #include "engine/CCADDllApp.h"
 #include "items/KOREASMPRODUCTDBItem.h"
 #include "items/KOREDBItemInPDM.h"
+#include "items/KOREDBItemInPDM_DocDescriptor.h"
 #include "items/KOREFileDescriptorDBItem.h"
 #include "items/KORESheetDBItem.h"
 #include "items/KOREVtiProxyDBItem.h"
@@ -65,7 +66,8 @@ void RegisterKORVtiDLL(KORVtiRegistrationPass& pass) {
   pass.Pair(ZELEngineCreate::MetaObject(), KORICreateInstance::MetaObject(),
             &CreateTIEKORICreateInstanceZELEngineCreate);
   pass.Pair(KOREDBItemInPDM::MetaObject(), KORIDBItemInPDM::MetaObject(), &CreateTIEKORIDBItemInPDMKOREDBItemInPDM);
-  // Here comes, once written: KOREDBItemInPDM_DocDescriptor.
+  pass.Pair(KOREDBItemInPDM_DocDescriptor::MetaObject(), KORIDBItemInPDM::MetaObject(),
+            &CreateTIEKORIDBItemInPDMKOREDBItemInPDM_DocDescriptor);
   pass.Pair(KORVtiZELProvider::MetaObject(), KORIVtiProvider::MetaObject(), &CreateTIEKORIVtiProviderKORVtiZELProvider);
   pass.Pair(KORVtiZELHolvaneDocDesc::MetaObject(), KORIDocDescriptor::MetaObject(),
             &CreateTIEKORIDocDescriptorKORVtiZELHolvaneDocDesc);

@@ -39,8 +39,7 @@ namespace {
 
 constexpr const char* ProbeCategory = "KOREDBItemInPDM";
 constexpr const char* ContextualLinkBehavior = "RQX_KOR_CONTXT_LNK";
-// The columns of an item's own record, in the order the item holds them.
-constexpr const char* RecordColumns[] = {"FILE_NAME", "RQX_COMPONENT_NAME", "INTEGRATION_BEHAVIOR", "FILE_TYPE"};
+using KORVtiItemInPdm::RecordColumns;
 
 // The super class of display names: taken from the first item whose class is found, shared by all items.
 struct DisplayNameStatics {
@@ -73,10 +72,20 @@ void RemoveContextual(KORRawCollint& objectIds, KORRawCollint& classIds, const K
   }
 }
 
-// Appends OBJECT_ID and CLASS_ID of every row of the list, with the contextual flag given; false when a value
-// cannot be read.
-bool AppendLinks(const IVtRecordList& list, int contextualFlag, KORRawCollint& objectIds, KORRawCollint& classIds,
-                 KORRawCollint& contextual) {
+// The answer of the connection's own test, which also asks the user's right, for the operations the PDM's
+// operation test does not cover.
+// The forwarding of components and sheets that are no items of their own.
+struct Forward {
+  bool on = false;
+  KORIDBItemInPDM_var target;
+};
+
+}  // namespace
+
+// ---- Shared with the PDM view of described documents
+
+bool KORVtiItemInPdm::AppendLinks(const IVtRecordList& list, int contextualFlag, KORRawCollint& objectIds,
+                                   KORRawCollint& classIds, KORRawCollint& contextual) {
   const long count = list.GetRecordCount();
   for (long row = 0; row < count; ++row) {
     long objectId = 0, classId = 0;
@@ -89,15 +98,38 @@ bool AppendLinks(const IVtRecordList& list, int contextualFlag, KORRawCollint& o
   return true;
 }
 
-// The answer of the connection's own test, which also asks the user's right, for the operations the PDM's
-// operation test does not cover.
-// The forwarding of components and sheets that are no items of their own.
-struct Forward {
-  bool on = false;
-  KORIDBItemInPDM_var target;
-};
-
-}  // namespace
+HRESULT KORVtiItemInPdm::RequestPointedObjects(const IVtRecordList& itemList, const KORIDBItemInt_var& item,
+                                               const IVtRecordList& pointed, const IVtRecordList& contextuallyPointed) {
+  IVtRecordList behaviorList, attributes;
+  if (AttachVtRecordList(behaviorList) != 0) return E_FAIL;
+  RecListAddHeader(behaviorList, "LINK_BEHAVIOR", KORVtiColumn::TextSize, KORVtiColumn::TextType);
+  KORListValKORUnicodeString behaviors;
+  if (item) {
+    KORUnicodeString linkName;
+    item->GetIntegrationBehavior(linkName);
+    if (FAILED(KORVtiGetLinkBehaviors(linkName, behaviors))) behaviors = KORListValKORUnicodeString();
+  }
+  bool contextual = false;
+  for (const KORUnicodeString& behavior : behaviors) {
+    if (behavior == KORUnicodeString(ContextualLinkBehavior)) {
+      contextual = true;
+      continue;
+    }
+    behaviorList.SetValueAsString("LINK_BEHAVIOR", behaviorList.GetRecordCount(), behavior);
+  }
+  if (AttachVtRecordList(attributes) != 0) return E_FAIL;
+  // A table without behaviours other than the contextual one asks for no other link.
+  if (behaviorList.GetRecordCount() > 0 || !contextual)
+    if (VtCADInterface->GetLinkedObjects(itemList, behaviorList, attributes, pointed) != 0) return E_FAIL;
+  if (contextual) {
+    IVtRecordList contextualList;
+    if (AttachVtRecordList(contextualList) != 0) return E_FAIL;
+    RecListAddHeader(contextualList, "LINK_BEHAVIOR", KORVtiColumn::TextSize, KORVtiColumn::TextType);
+    contextualList.SetValueAsString("LINK_BEHAVIOR", 0, ContextualLinkBehavior);
+    if (VtCADInterface->GetLinkedObjects(itemList, contextualList, attributes, contextuallyPointed) != 0) return E_FAIL;
+  }
+  return S_OK;
+}
 
 // ---- KORVtiAuthorizationCache
 
@@ -501,36 +533,9 @@ HRESULT KOREDBItemInPDM::ResetDirtyFlagValue() {
 HRESULT KOREDBItemInPDM::DBRequestForPointedObjects(const IVtRecordList& pointed,
                                                     const IVtRecordList& contextuallyPointed) {
   KORVtiPerfoInstance probe(ProbeCategory, "DBRequestForPointedObjects (priv)");
-  IVtRecordList itemList, behaviorList, attributes;
+  IVtRecordList itemList;
   if (AttachVtRecordList(itemList) != 0 || FAILED(GetRecordList(itemList))) return E_FAIL;
-  if (AttachVtRecordList(behaviorList) != 0) return E_FAIL;
-  RecListAddHeader(behaviorList, "LINK_BEHAVIOR", KORVtiColumn::TextSize, KORVtiColumn::TextType);
-  KORListValKORUnicodeString behaviors;
-  if (KORIDBItemInt_var item = Item(); item) {
-    KORUnicodeString linkName;
-    item->GetIntegrationBehavior(linkName);
-    if (FAILED(KORVtiGetLinkBehaviors(linkName, behaviors))) behaviors = KORListValKORUnicodeString();
-  }
-  bool contextual = false;
-  for (const KORUnicodeString& behavior : behaviors) {
-    if (behavior == KORUnicodeString(ContextualLinkBehavior)) {
-      contextual = true;
-      continue;
-    }
-    behaviorList.SetValueAsString("LINK_BEHAVIOR", behaviorList.GetRecordCount(), behavior);
-  }
-  if (AttachVtRecordList(attributes) != 0) return E_FAIL;
-  // A table without behaviours other than the contextual one asks for no other link.
-  if (behaviorList.GetRecordCount() > 0 || !contextual)
-    if (VtCADInterface->GetLinkedObjects(itemList, behaviorList, attributes, pointed) != 0) return E_FAIL;
-  if (contextual) {
-    IVtRecordList contextualList;
-    if (AttachVtRecordList(contextualList) != 0) return E_FAIL;
-    RecListAddHeader(contextualList, "LINK_BEHAVIOR", KORVtiColumn::TextSize, KORVtiColumn::TextType);
-    contextualList.SetValueAsString("LINK_BEHAVIOR", 0, ContextualLinkBehavior);
-    if (VtCADInterface->GetLinkedObjects(itemList, contextualList, attributes, contextuallyPointed) != 0) return E_FAIL;
-  }
-  return S_OK;
+  return KORVtiItemInPdm::RequestPointedObjects(itemList, Item(), pointed, contextuallyPointed);
 }
 
 HRESULT KOREDBItemInPDM::GetDBLinks(KORRawCollint& objectIds, KORRawCollint& classIds, KORRawCollint& contextual) {
@@ -553,8 +558,8 @@ HRESULT KOREDBItemInPDM::GetDBLinks(KORRawCollint& objectIds, KORRawCollint& cla
         if (!failed) {
           RecListPrintForDebug(pointed, "DBRequestForPointedObjects_VtPointedReclist");
           RecListPrintForDebug(contextuallyPointed, "DBRequestForPointedObjects_VtPointedReclistContextual");
-          failed = !AppendLinks(pointed, 0, _dbLinkObjectIds, _dbLinkClassIds, _dbLinkContextual) ||
-                   !AppendLinks(contextuallyPointed, 1, _dbLinkObjectIds, _dbLinkClassIds, _dbLinkContextual);
+          failed = !KORVtiItemInPdm::AppendLinks(pointed, 0, _dbLinkObjectIds, _dbLinkClassIds, _dbLinkContextual) ||
+                   !KORVtiItemInPdm::AppendLinks(contextuallyPointed, 1, _dbLinkObjectIds, _dbLinkClassIds, _dbLinkContextual);
           if (!failed) _dbLinksKnown = 1;
         }
       } catch (const KORAutomationError&) {

@@ -36,6 +36,21 @@ class KORVtiAuthorizationCache {
   int _answers[StateCount][OperationCount];
 };
 
+// What the PDM views of loaded documents and of described ones share.
+namespace KORVtiItemInPdm {
+// The columns of an item's own record, in the order the item holds them.
+inline constexpr const char* RecordColumns[] = {"FILE_NAME", "RQX_COMPONENT_NAME", "INTEGRATION_BEHAVIOR",
+                                                "FILE_TYPE"};
+// The objects the item of record `itemList` points to in the PDM, by the link behaviours of its integration
+// behaviour: the contextual ones into `contextuallyPointed`, the others into `pointed`.
+HRESULT RequestPointedObjects(const IVtRecordList& itemList, const KORIDBItemInt_var& item, const IVtRecordList& pointed,
+                              const IVtRecordList& contextuallyPointed);
+// Appends OBJECT_ID and CLASS_ID of every row of the list, with the contextual flag given; false when a value
+// cannot be read.
+bool AppendLinks(const IVtRecordList& list, int contextualFlag, KORRawCollint& objectIds, KORRawCollint& classIds,
+                 KORRawCollint& contextual);
+}  // namespace KORVtiItemInPdm
+
 class KOREDBItemInPDM : public KORBaseUnknown, private KORCallbackOwner {
   KORDeclareClass
  public:

@@ -6,6 +6,7 @@
 
 #include "KORDocDescriptor.h"
 #include "KORHolvaneDocId.h"
+#include "KORIDBItemInPDM.h"
 #include "KORIHolvaneDocDesc.h"
 #include "KORIHolvaneDocEnv.h"
 #include "KORIVtiEngineInt.h"
@@ -103,6 +104,15 @@ class KORVtiOpenFromPdmTest : public KORVtiPdmTest {
   static KORVtiZELHolvaneDocDesc* Desc(const KORBaseUnknown_var& object) {
     return static_cast<KORVtiZELHolvaneDocDesc*>(object.get());
   }
+  static KORIDBItemInPDM_var PdmOf(const KORBaseUnknown_var& descriptor) {
+    return KORIDBItemInPDM_var(descriptor.get());
+  }
+  static KORPdmRecord Stored(KORPdmObjectRef ref) {
+    KORPdmRecord record;
+    EXPECT_TRUE(
+        CoreSession().ObjectStore().GetAttributes(ref, {"STATE", "REVISION_STG", "UNDER_OPERATION", "REVISION"}, record).IsOk());
+    return record;
+  }
   static KORIDocId FileId(const std::string& path) { return KORIDocId("File", "KORProduct", path); }
 
   KORIVtiEngineInt_var _engine;
@@ -132,6 +142,121 @@ TEST_F(KORVtiOpenFromPdmTest, PointingDocumentsAreCountedByTheirFullPath) {
   int32_t count = -1;
   d->GetPointingObjectCount(count);
   EXPECT_EQ(count, 1);
+}
+
+struct DescribedState {
+  const char* name;
+  int state;
+};
+class KORVtiDescribedIdentityTest : public KORVtiOpenFromPdmTest,
+                                    public ::testing::WithParamInterface<DescribedState> {};
+
+TEST_P(KORVtiDescribedIdentityTest, ADescribedDocumentAnswersItsPdmIdentityAndState) {
+  ConnectThroughEngine();
+  const KORPdmObjectRef plate = Authored("KORPart", "Plate.KORPart", GetParam().state);
+  KORBaseUnknown_var descriptor = Descriptor(WorkPath("Plate.KORPart"), plate.classId, plate.objectId);
+  KORIDBItemInPDM_var pdm = PdmOf(descriptor);
+  ASSERT_TRUE(pdm) << "the descriptor's PDM view is registered";
+  const KORPdmRecord stored = Stored(plate);
+  int16_t classId = 0;
+  int32_t objectId = 0;
+  int state = -9, stage = -9;
+  int16_t underOperation = -9;
+  EXPECT_EQ(pdm->GetState(state), S_OK);
+  EXPECT_EQ(state, GetParam().state);
+  EXPECT_EQ(pdm->GetClassID(classId), S_OK);
+  EXPECT_EQ(classId, plate.classId);
+  EXPECT_EQ(pdm->GetObjectID(objectId), S_OK);
+  EXPECT_EQ(objectId, plate.objectId);
+  EXPECT_EQ(pdm->GetRevisionStg(stage, underOperation), S_OK);
+  EXPECT_EQ(stage, stored.GetValue("REVISION_STG").AsInteger().value_or(-1));
+  EXPECT_EQ(underOperation, static_cast<int16_t>(stored.GetValue("UNDER_OPERATION").AsInteger().value_or(-1)))
+      << "kept in 16 bits";
+  KORUnicodeString revision;
+  EXPECT_EQ(pdm->GetRevision(revision), S_OK);
+  EXPECT_EQ(revision.ToUTF8(), stored.GetValue("REVISION").AsString());
+  EXPECT_EQ(pdm->IsDBLinksDirty(), 0) << "a described document is not edited";
+}
+
+INSTANTIATE_TEST_SUITE_P(States, KORVtiDescribedIdentityTest,
+                         ::testing::Values(DescribedState{"New", KORPdmState::New},
+                                           DescribedState{"CheckedIn", KORPdmState::CheckedIn},
+                                           DescribedState{"Released", KORPdmState::Released}),
+                         KORTestCaseName());
+
+TEST_F(KORVtiOpenFromPdmTest, ADescribedDocumentWhosePdmObjectCannotBeReadAnswersNoIdentity) {
+  ConnectThroughEngine();
+  const KORPdmObjectRef plate = Authored("KORPart", "Plate.KORPart", KORPdmState::CheckedIn);
+  KORBaseUnknown_var known = Descriptor(WorkPath("Plate.KORPart"), plate.classId, plate.objectId);
+  int state = -9;
+  ASSERT_EQ(PdmOf(known)->GetState(state), S_OK);
+  struct Case {
+    const char* what;
+    int16_t classId;
+    int32_t objectId;
+  };
+  for (const Case& c : {Case{"a descriptor that does not know its object", -1, -1},
+                        Case{"an object the PDM does not hold", plate.classId, plate.objectId + 1000},
+                        Case{"a class the PDM does not have", 999, plate.objectId}}) {
+    SCOPED_TRACE(c.what);
+    KORBaseUnknown_var descriptor = Descriptor(WorkPath("Pin.KORPart"), c.classId, c.objectId);
+    KORIDBItemInPDM_var pdm = PdmOf(descriptor);
+    ASSERT_TRUE(pdm);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      int16_t classId = 77;
+      int32_t objectId = 77;
+      int stage = 77;
+      int16_t underOperation = 77;
+      EXPECT_EQ(pdm->GetClassID(classId), E_FAIL) << "attempt " << attempt;
+      EXPECT_EQ(pdm->GetObjectID(objectId), E_FAIL) << "attempt " << attempt;
+      EXPECT_EQ(pdm->GetState(state), E_FAIL) << "attempt " << attempt;
+      EXPECT_EQ(pdm->GetRevisionStg(stage, underOperation), E_FAIL) << "attempt " << attempt;
+      EXPECT_EQ(classId, 77);
+      EXPECT_EQ(objectId, 77) << "no identifier is answered, least of all another object's";
+    }
+    KORUnicodeString revision;
+    EXPECT_EQ(pdm->GetRevision(revision), E_FAIL);
+    int dirty = 5;
+    EXPECT_EQ(pdm->GetDirtyFlagValue(dirty), E_FAIL);
+    EXPECT_EQ(dirty, 0);
+  }
+  {
+    SCOPED_TRACE("a state set to not in the PDM is answered without asking");
+    KORBaseUnknown_var descriptor = Descriptor(WorkPath("Plate.KORPart"), plate.classId, plate.objectId);
+    ASSERT_EQ(PdmOf(descriptor)->SetState(-1), S_OK);
+    int16_t classId = 77;
+    EXPECT_EQ(PdmOf(descriptor)->GetClassID(classId), E_FAIL);
+  }
+}
+
+TEST_F(KORVtiOpenFromPdmTest, WhatADescribedDocumentHeldIsForgottenAtADisconnect) {
+  ConnectThroughEngine();
+  const KORPdmObjectRef plate = Authored("KORPart", "Plate.KORPart", KORPdmState::CheckedIn);
+  KORBaseUnknown_var descriptor = Descriptor(WorkPath("Plate.KORPart"), plate.classId, plate.objectId);
+  KORIDBItemInPDM_var pdm = PdmOf(descriptor);
+  int state = -9;
+  int16_t classId = 0;
+  ASSERT_EQ(pdm->GetState(state), S_OK);
+  ASSERT_EQ(state, KORPdmState::CheckedIn);
+  int dirty = 0;
+  EXPECT_EQ(pdm->GetDirtyFlagValue(dirty), S_OK);
+  EXPECT_GT(dirty, 0) << "the flag the PDM holds for the file";
+
+  // Released by someone else: the descriptor keeps what it read until the connection tells otherwise.
+  ASSERT_TRUE(CoreSession().LifeCycle().Approve(plate).IsOk());
+  EXPECT_EQ(pdm->GetState(state), S_OK);
+  EXPECT_EQ(state, KORPdmState::CheckedIn);
+
+  ASSERT_EQ(_engine->Disconnect(), S_OK);
+  EXPECT_EQ(pdm->GetState(state), E_FAIL) << "without the PDM nothing is answered from before";
+  EXPECT_EQ(pdm->GetClassID(classId), E_FAIL);
+  EXPECT_EQ(pdm->GetDirtyFlagValue(dirty), E_FAIL);
+
+  ConnectThroughEngine();
+  EXPECT_EQ(pdm->GetState(state), S_OK);
+  EXPECT_EQ(state, KORPdmState::Released) << "the state is read again";
+  EXPECT_EQ(pdm->GetClassID(classId), S_OK);
+  EXPECT_EQ(classId, plate.classId);
 }
 
 TEST_F(KORVtiOpenFromPdmTest, RemoveForgetsEverythingButTheSecondMode) {

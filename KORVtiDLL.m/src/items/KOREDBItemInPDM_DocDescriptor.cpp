@@ -1,0 +1,437 @@
+// KOREDBItemInPDM_DocDescriptor: a described document answers for its PDM object as a loaded document does,
+// but its identifiers are the descriptor's own and its PDM values are read from that object directly.
+#include "items/KOREDBItemInPDM_DocDescriptor.h"
+
+#include "KORVtiDBConnection.h"
+#include "KORVtiFramework.h"
+#include "KORVtiItemServices.h"
+#include "KORVtiPerfoManager.h"
+#include "display/KORVtiDisplayNameServices.h"
+#include "open/KORVtiZELHolvaneDocDesc.h"
+#include "session/KORVantorelServices.h"
+#include "session/VTCOMUtil.h"
+
+#include <utility>
+
+KORVtiImplementClass(KOREDBItemInPDM_DocDescriptor, KORDataExtension, KORBaseUnknown, "KORVtiZELHolvaneDocDesc")
+KORImplementTIE(KORIDBItemInPDM, KOREDBItemInPDM_DocDescriptor)
+
+namespace {
+
+constexpr const char* ProbeCategory = "KOREDBItemInPDM_DocDescriptor";
+using KORVtiItemInPdm::RecordColumns;
+
+// The super class of display names of described documents: taken from the first one whose class is found.
+struct DisplayNameStatics {
+  int16_t superClassId = 0;
+  int16_t superClassComputed = 0;
+};
+DisplayNameStatics& Statics() {
+  static DisplayNameStatics statics;
+  return statics;
+}
+
+// The record of the PDM object (class id, object id) with all its attributes, read through a clone as the
+// PDM wants for a full read; unbound when no such object can be read.
+IVtRecord ReadObject(int16_t classId, int32_t objectId) {
+  IVtObject object;
+  if (AttachVtObject(object, classId) != 0) return IVtRecord();
+  object.SetObjectId(objectId);
+  object.AddAllAttributes();
+  if (object.Retrieve() != 0 || object.GetObjectId() != objectId) return IVtRecord();
+  IVtObject clone = object.Clone();
+  if (!clone || clone.Retrieve() != 0) return IVtRecord();
+  return clone.GetData();
+}
+
+}  // namespace
+
+// ---- Construction and the connection's notices
+
+KOREDBItemInPDM_DocDescriptor::KOREDBItemInPDM_DocDescriptor() { Subscribe(); }
+
+KOREDBItemInPDM_DocDescriptor::~KOREDBItemInPDM_DocDescriptor() {
+  Unsubscribe();
+  _authorizationCache.Reset();
+}
+
+void KOREDBItemInPDM_DocDescriptor::Subscribe() {
+  KORIDBConnection_var connection = KORVtiGetDBConnection(1);
+  if (!connection) return;
+  _connectionCallbacks = connection->GetCallbackManager();
+  if (!_connectionCallbacks) return;
+  auto reset = [this](KORBaseUnknown*, KORNotification*) { ResetAllCB(); };
+  _statusChangedId = _connectionCallbacks->AddCallback(connection->GetConnectionStatusChangedEvt().Std(), reset, this);
+  _removeBufferisationId =
+      _connectionCallbacks->AddCallback(connection->GetRemoveDbBufferisationEvt().Std(), reset, this);
+}
+
+void KOREDBItemInPDM_DocDescriptor::Unsubscribe() {
+  if (!_connectionCallbacks) return;
+  _connectionCallbacks->RemoveCallback(_statusChangedId);
+  _connectionCallbacks->RemoveCallback(_removeBufferisationId);
+  _connectionCallbacks = nullptr;
+}
+
+void KOREDBItemInPDM_DocDescriptor::OnCallbackManagerGone(KORCallbackManager& manager) {
+  if (&manager == _connectionCallbacks) _connectionCallbacks = nullptr;
+}
+
+// Forgets what ResetAll forgets without asking the PDM anything.
+void KOREDBItemInPDM_DocDescriptor::ResetAllCB() { ResetAll(); }
+
+void KOREDBItemInPDM_DocDescriptor::ResetStatics() { Statics() = DisplayNameStatics(); }
+
+KORIDBItemInt_var KOREDBItemInPDM_DocDescriptor::Item() const {
+  KORBaseUnknown* extended = GetExtendedObject();
+  return extended ? KORIDBItemInt_var(extended) : KORIDBItemInt_var();
+}
+
+// ---- Identity
+
+// The identifiers are held only with the state and revision stage their object answered: a descriptor whose
+// object cannot be read keeps failing rather than answering identifiers the PDM does not stand behind.
+HRESULT KOREDBItemInPDM_DocDescriptor::GetClassIDObjectIDRevisionStg() {
+  KORVtiPerfoInstance probe(ProbeCategory, "GetClassIDObjectIDRevisionStg");
+  if (_state.IsKnown() && _state.Value() < 0) return E_FAIL;
+  auto* descriptor = dynamic_cast<KORVtiZELHolvaneDocDesc*>(GetExtendedObject());
+  if (!descriptor) return E_FAIL;
+  int16_t classId = KORVtiNoClassId;
+  int32_t objectId = KORVtiNoObjectId;
+  if (FAILED(descriptor->GetObjectInfo(classId, objectId)) || classId < 0 || objectId < 0) return E_FAIL;
+  try {
+    IVtRecord record = ReadObject(classId, objectId);
+    if (!record) return E_FAIL;
+    const long state = record.GetValueAsInteger("STATE");
+    const long stage = record.GetValueAsInteger("REVISION_STG");
+    const long underOperation = record.GetValueAsInteger("UNDER_OPERATION");
+    _classId.Set(classId);
+    _objectId.Set(objectId);
+    _state.Set(static_cast<int>(state));
+    _revisionStage.Set({static_cast<int>(stage), static_cast<int16_t>(underOperation)});
+    return S_OK;
+  } catch (const KORAutomationError&) {
+    return E_FAIL;
+  }
+}
+
+HRESULT KOREDBItemInPDM_DocDescriptor::GetClassID(int16_t& classId) {
+  KORVtiPerfoInstance probe(ProbeCategory, "GetClassID");
+  return _classId.Answer(classId, [this] { return GetClassIDObjectIDRevisionStg(); });
+}
+
+HRESULT KOREDBItemInPDM_DocDescriptor::GetObjectID(int32_t& objectId) {
+  KORVtiPerfoInstance probe(ProbeCategory, "GetObjectID");
+  return _objectId.Answer(objectId, [this] { return GetClassIDObjectIDRevisionStg(); });
+}
+
+HRESULT KOREDBItemInPDM_DocDescriptor::GetRevisionStg(int& revisionStage, int16_t& underOperation) {
+  KORVtiPerfoInstance probe(ProbeCategory, "GetRevisionStg");
+  RevisionStage held;
+  if (FAILED(_revisionStage.Answer(held, [this] { return GetClassIDObjectIDRevisionStg(); }))) return E_FAIL;
+  revisionStage = held.stage;
+  underOperation = held.underOperation;
+  return S_OK;
+}
+
+HRESULT KOREDBItemInPDM_DocDescriptor::ResetClassIDObjectIDRevisionStg() {
+  KORVtiPerfoInstance probe(ProbeCategory, "ResetClassIDObjectIDRevisionStg");
+  _classId.Reset();
+  _objectId.Reset();
+  _revisionStage.Reset();
+  _displayName.Reset();
+  Statics().superClassComputed = 0;
+  return S_OK;
+}
+
+HRESULT KOREDBItemInPDM_DocDescriptor::SetClassIDObjectID(int32_t objectId, int16_t classId) {
+  _objectId.Set(objectId);
+  _classId.Set(classId);
+  return S_OK;
+}
+
+// ---- Authorisation
+
+HRESULT KOREDBItemInPDM_DocDescriptor::IsOperationAllowedAndAuthorized(KORUnicodeString operation, int& answer) {
+  KORVtiPerfoInstance probe(ProbeCategory, "IsOperationAllowedAndAuthorized");
+  answer = 0;
+  KORIDBItemInt_var item = Item();
+  if (!item) return E_FAIL;
+  try {
+    int state = -2;
+    if (FAILED(GetState(state))) state = -2;
+    const HRESULT hr = _authorizationCache.IsOperationAllowedAndAuthorized(item, operation, state, answer);
+    if (hr == E_FAIL) answer = 0;
+    return hr;
+  } catch (const KORAutomationError&) {
+    answer = 0;
+    return E_FAIL;
+  }
+}
+
+HRESULT KOREDBItemInPDM_DocDescriptor::ResetAuthorization() {
+  _authorizationCache.Reset();
+  return S_OK;
+}
+
+// ---- Display name
+
+HRESULT KOREDBItemInPDM_DocDescriptor::GetDisplayName(KORUnicodeString& name) {
+  KORVtiPerfoInstance probe(ProbeCategory, "GetDisplayName");
+  if (_displayName.IsKnown()) {
+    name = _displayName.Value();
+    return S_OK;
+  }
+  KORIDBItemInt_var item = Item();
+  int state = -2;
+  if (!item || FAILED(GetState(state)) || state < 0) return E_FAIL;
+  DisplayNameStatics& statics = Statics();
+  if (!statics.superClassComputed) {
+    try {
+      KORUnicodeString className;
+      if (S_GetClassNameFromDBItem(item, className) != 0) return E_FAIL;
+      IVtSession session = VtCADInterface->GetSession();
+      IVtMetaInfo meta = session ? session.GetMetaInfo() : IVtMetaInfo();
+      IVtClass vtClass = meta ? meta.GetVtClassByName(className) : IVtClass();
+      if (!vtClass) return E_FAIL;
+      const short superClassId = vtClass.GetParentClass().GetClassId();
+      if (superClassId == 0) return E_FAIL;
+      statics.superClassId = superClassId;
+      statics.superClassComputed = 1;
+    } catch (const KORAutomationError&) {
+      return E_FAIL;
+    }
+  }
+  KORUnicodeString built;
+  if (FAILED(KORVtiGetDisplayNameFromDisplayAttributes(item, built, statics.superClassId))) return E_FAIL;
+  _displayName.Set(built);
+  name = std::move(built);
+  return S_OK;
+}
+
+// ---- State
+
+HRESULT KOREDBItemInPDM_DocDescriptor::GetState(int& state) {
+  KORVtiPerfoInstance probe(ProbeCategory, "GetState");
+  return _state.Answer(state, [this] { return GetClassIDObjectIDRevisionStg(); });
+}
+
+HRESULT KOREDBItemInPDM_DocDescriptor::SetState(int state) {
+  _state.Set(state);
+  return S_OK;
+}
+
+HRESULT KOREDBItemInPDM_DocDescriptor::ResetState() {
+  _state.Reset();
+  return S_OK;
+}
+
+HRESULT KOREDBItemInPDM_DocDescriptor::ResetStateLatestRevision() {
+  _stateLatestRevision = 0;
+  return S_OK;
+}
+
+// Asks with the identifiers held, as a loaded document's item does: an unknown identity finds no revision.
+HRESULT KOREDBItemInPDM_DocDescriptor::GetStateLatestRevision(int& state) {
+  KORVtiPerfoInstance probe(ProbeCategory, "GetStateLatestRevision");
+  if (_stateLatestRevision != 0) {
+    state = _stateLatestRevision;
+    return S_OK;
+  }
+  int found = 0;
+  try {
+    if (_objectId.IsKnown() && _classId.IsKnown())
+      GetStateOfLatestRevision(_objectId.Value(), _classId.Value(), found, 0);
+  } catch (const KORAutomationError&) {
+    found = 0;
+  }
+  _stateLatestRevision = found;
+  state = found;
+  return S_OK;
+}
+
+// ---- Dirty flag
+
+HRESULT KOREDBItemInPDM_DocDescriptor::GetDirtyFlagValue(int& dirty) {
+  KORVtiPerfoInstance probe(ProbeCategory, "GetDirtyFlagValue");
+  if (!_dirtyFlag.IsKnown()) {
+    int state = -2;
+    int16_t classId = KORVtiNoClassId;
+    int32_t objectId = KORVtiNoObjectId;
+    try {
+      if (SUCCEEDED(GetState(state)) && state >= 0 && SUCCEEDED(GetClassID(classId)) &&
+          SUCCEEDED(GetObjectID(objectId)))
+        if (IVtRecord record = ReadObject(classId, objectId); record)
+          _dirtyFlag.Set(static_cast<int>(record.GetValueAsInteger("RQX_CAD_DIRTYFLAG")));
+    } catch (const KORAutomationError&) {
+      _dirtyFlag.Reset();
+    }
+  }
+  if (!_dirtyFlag.IsKnown()) {
+    dirty = 0;
+    return E_FAIL;
+  }
+  dirty = _dirtyFlag.Value();
+  return S_OK;
+}
+
+HRESULT KOREDBItemInPDM_DocDescriptor::ResetDirtyFlagValue() {
+  _dirtyFlag.Reset();
+  return S_OK;
+}
+
+// ---- Links held in the PDM
+
+HRESULT KOREDBItemInPDM_DocDescriptor::GetDBLinks(KORRawCollint& objectIds, KORRawCollint& classIds,
+                                                  KORRawCollint& contextual) {
+  KORVtiPerfoInstance probe(ProbeCategory, "GetDBLinks");
+  if (!_dbLinksKnown) {
+    _dbLinkObjectIds.RemoveAll();
+    _dbLinkClassIds.RemoveAll();
+    _dbLinkContextual.RemoveAll();
+    int state = -2;
+    bool failed = FAILED(GetState(state)) || state < 0;
+    if (!failed) {
+      try {
+        KORVtiPerfoInstance request(ProbeCategory, "DBRequestForPointedObjects (priv)");
+        IVtRecordList itemList, pointed, contextuallyPointed;
+        failed = AttachVtRecordList(itemList) != 0 || FAILED(GetRecordList(itemList)) ||
+                 AttachVtRecordList(pointed) != 0 || AttachVtRecordList(contextuallyPointed) != 0 ||
+                 FAILED(KORVtiItemInPdm::RequestPointedObjects(itemList, Item(), pointed, contextuallyPointed));
+        if (!failed) {
+          RecListPrintForDebug(pointed, "DocDescriptor_DBRequestForPointedObjects_VtPointedReclist");
+          RecListPrintForDebug(contextuallyPointed, "DocDescriptor_DBRequestForPointedObjects_VtPointedReclistContextual");
+          failed = !KORVtiItemInPdm::AppendLinks(pointed, 0, _dbLinkObjectIds, _dbLinkClassIds, _dbLinkContextual) ||
+                   !KORVtiItemInPdm::AppendLinks(contextuallyPointed, 1, _dbLinkObjectIds, _dbLinkClassIds,
+                                                 _dbLinkContextual);
+        }
+      } catch (const KORAutomationError&) {
+        failed = true;
+      }
+    }
+    if (failed) {
+      ResetDBLinks();
+      objectIds.RemoveAll();
+      classIds.RemoveAll();
+      contextual.RemoveAll();
+      return E_FAIL;
+    }
+    _dbLinksKnown = 1;
+  }
+  objectIds = _dbLinkObjectIds;
+  classIds = _dbLinkClassIds;
+  contextual = _dbLinkContextual;
+  return S_OK;
+}
+
+HRESULT KOREDBItemInPDM_DocDescriptor::SetDBLinks(const KORRawCollint& objectIds, const KORRawCollint& classIds,
+                                                  const KORRawCollint& contextual) {
+  if (objectIds.Size() != classIds.Size() || objectIds.Size() != contextual.Size()) {
+    ResetDBLinks();
+    return E_FAIL;
+  }
+  _dbLinkObjectIds = objectIds;
+  _dbLinkClassIds = classIds;
+  _dbLinkContextual = contextual;
+  _dbLinksKnown = 1;
+  return S_OK;
+}
+
+HRESULT KOREDBItemInPDM_DocDescriptor::ResetDBLinks() {
+  _dbLinksKnown = 0;
+  _dbLinkObjectIds.RemoveAll();
+  _dbLinkClassIds.RemoveAll();
+  _dbLinkContextual.RemoveAll();
+  return S_OK;
+}
+
+// ---- Record
+
+HRESULT KOREDBItemInPDM_DocDescriptor::SetRecordList(IVtRecordList& recordList) {
+  try {
+    if (recordList.GetRecordCount() != 1) return E_FAIL;
+    return TakeRecord(recordList);
+  } catch (const KORAutomationError&) {
+    _recordKnown = 0;
+    return E_FAIL;
+  }
+}
+
+// All four columns of the first row, or none.
+HRESULT KOREDBItemInPDM_DocDescriptor::TakeRecord(const IVtRecordList& recordList) {
+  _recordKnown = 0;
+  KORUnicodeString values[std::size(RecordColumns)];
+  for (std::size_t i = 0; i < std::size(RecordColumns); ++i)
+    if (recordList.GetValueAsString(RecordColumns[i], 0, values[i]) != 0) return E_FAIL;
+  for (std::size_t i = 0; i < std::size(RecordColumns); ++i) _record[i] = std::move(values[i]);
+  _recordKnown = 1;
+  return S_OK;
+}
+
+HRESULT KOREDBItemInPDM_DocDescriptor::GetRecordList(IVtRecordList& recordList) {
+  KORVtiPerfoInstance probe(ProbeCategory, "GetRecordList");
+  try {
+    if (_recordKnown) {
+      for (std::size_t i = 0; i < std::size(RecordColumns); ++i) {
+        RecListAddHeader(recordList, RecordColumns[i], KORVtiColumn::TextSize, KORVtiColumn::TextType);
+        recordList.SetValueAsString(RecordColumns[i], 0, _record[i]);
+      }
+      return S_OK;
+    }
+    KORIDBItemInt_var item = Item();
+    if (item && SUCCEEDED(RecListAddRecord(recordList, item))) return TakeRecord(recordList);
+    return E_FAIL;
+  } catch (const KORAutomationError&) {
+    _recordKnown = 0;
+    return E_FAIL;
+  }
+}
+
+HRESULT KOREDBItemInPDM_DocDescriptor::ResetRecordList() {
+  _recordKnown = 0;
+  return S_OK;
+}
+
+// The state of the latest revision stays: it is forgotten only on its own reset.
+HRESULT KOREDBItemInPDM_DocDescriptor::ResetAll() {
+  KORVtiPerfoInstance probe(ProbeCategory, "ResetAll");
+  ResetClassIDObjectIDRevisionStg();
+  ResetState();
+  ResetDirtyFlagValue();
+  ResetDBLinks();
+  ResetRecordList();
+  ResetAuthorization();
+  return S_OK;
+}
+
+// ---- Revisions
+
+// `which`: 0 the current revision, 1 the latest, 2 the current at its display size. No revision is asked
+// for an object the descriptor cannot name.
+HRESULT KOREDBItemInPDM_DocDescriptor::RevisionLookUp(KORUnicodeString& revision, int which) {
+  revision = KORUnicodeString();
+  int32_t objectId = KORVtiNoObjectId;
+  int16_t classId = KORVtiNoClassId;
+  if (FAILED(GetObjectID(objectId)) || FAILED(GetClassID(classId))) return E_FAIL;
+  try {
+    if (which == 1) return ::GetLatestRevision(classId, objectId, revision, 0);
+    return GetCurrentRevision(classId, objectId, revision, which == 2 ? 1 : 0);
+  } catch (const KORAutomationError&) {
+    return E_FAIL;
+  }
+}
+
+HRESULT KOREDBItemInPDM_DocDescriptor::GetRevision(KORUnicodeString& revision) {
+  KORVtiPerfoInstance probe(ProbeCategory, "GetRevision");
+  return RevisionLookUp(revision, 0);
+}
+
+HRESULT KOREDBItemInPDM_DocDescriptor::GetLatestRevision(KORUnicodeString& revision) {
+  KORVtiPerfoInstance probe(ProbeCategory, "GetLatestRevision");
+  return RevisionLookUp(revision, 1);
+}
+
+HRESULT KOREDBItemInPDM_DocDescriptor::GetRevisionByDisplaySize(KORUnicodeString& revision) {
+  KORVtiPerfoInstance probe(ProbeCategory, "GetRevisionByDisplaySize");
+  return RevisionLookUp(revision, 2);
+}

@@ -1,0 +1,100 @@
+// KOREDBItemInPDM_DocDescriptor: the PDM identity and state of a document the session only describes (a
+// pointed document not loaded), answered as for a loaded document: the identifiers come from the descriptor,
+// the rest is read from its PDM object and held until a reset or a connection notice.
+#pragma once
+
+#include "IVt.h"
+#include "KORCallbackManager.h"
+#include "KORIDBItemInPDM.h"
+#include "KORIDBItemInt.h"
+#include "KORRawColl.h"
+#include "KORUnicodeString.h"
+#include "WinHResult.h"
+#include "items/KOREDBItemInPDM.h"
+#include "items/KORVtiCachedValue.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+
+class KOREDBItemInPDM_DocDescriptor : public KORBaseUnknown, private KORCallbackOwner {
+  KORDeclareClass
+ public:
+  KOREDBItemInPDM_DocDescriptor();
+  ~KOREDBItemInPDM_DocDescriptor() override;
+
+  HRESULT GetClassID(int16_t& classId);
+  HRESULT GetObjectID(int32_t& objectId);
+  HRESULT GetRevisionStg(int& revisionStage, int16_t& underOperation);
+  HRESULT ResetClassIDObjectIDRevisionStg();
+  HRESULT SetClassIDObjectID(int32_t objectId, int16_t classId);
+  HRESULT IsOperationAllowedAndAuthorized(KORUnicodeString operation, int& answer);
+  HRESULT ResetAuthorization();
+  HRESULT GetDisplayName(KORUnicodeString& name);
+  HRESULT GetState(int& state);
+  HRESULT SetState(int state);
+  HRESULT ResetState();
+  HRESULT ResetStateLatestRevision();
+  HRESULT GetDirtyFlagValue(int& dirty);
+  HRESULT ResetDirtyFlagValue();
+  // A described document is not edited: its links are never dirty and it is never proposed for check out.
+  int IsDBLinksDirty() { return 0; }
+  int IsAddDocDone() { return 0; }
+  void ResetAddDocDone() {}
+  HRESULT GetDBLinks(KORRawCollint& objectIds, KORRawCollint& classIds, KORRawCollint& contextual);
+  HRESULT SetDBLinks(const KORRawCollint& objectIds, const KORRawCollint& classIds, const KORRawCollint& contextual);
+  HRESULT ResetDBLinks();
+  HRESULT SetRecordList(IVtRecordList& recordList);
+  HRESULT GetRecordList(IVtRecordList& recordList);
+  HRESULT ResetRecordList();
+  HRESULT ResetAll();
+  HRESULT GetRevision(KORUnicodeString& revision);
+  HRESULT GetLatestRevision(KORUnicodeString& revision);
+  // A described document has no file of its own being edited: nothing to mark.
+  HRESULT SetIsOnfile() { return S_OK; }
+  HRESULT GetStateLatestRevision(int& state);
+  HRESULT GetRevisionByDisplaySize(KORUnicodeString& revision);
+
+  // The connection's notices that every item must ask the PDM again.
+  void ResetAllCB();
+
+  // Forgets the process-wide super class of display names (tests).
+  static void ResetStatics();
+
+ private:
+  HRESULT GetClassIDObjectIDRevisionStg();
+  HRESULT TakeRecord(const IVtRecordList& recordList);
+  // The item view of the extended descriptor; null when it has none.
+  KORIDBItemInt_var Item() const;
+  HRESULT RevisionLookUp(KORUnicodeString& revision, int which);
+
+  void Subscribe();
+  void Unsubscribe();
+  void OnCallbackManagerGone(KORCallbackManager& manager) override;
+
+  struct RevisionStage {
+    int stage = 0;
+    int16_t underOperation = 0;
+  };
+
+  KORVtiCachedValue<int16_t> _classId;
+  KORVtiCachedValue<int32_t> _objectId;
+  KORVtiCachedValue<KORUnicodeString> _displayName;
+  KORVtiCachedValue<int> _state;
+  KORVtiCachedValue<int> _dirtyFlag;
+  KORVtiCachedValue<RevisionStage> _revisionStage;
+  int16_t _dbLinksKnown = 0;
+  KORRawCollint _dbLinkObjectIds;
+  KORRawCollint _dbLinkClassIds;
+  KORRawCollint _dbLinkContextual;
+  int16_t _recordKnown = 0;
+  KORUnicodeString _record[std::size(KORVtiItemInPdm::RecordColumns)];
+  int _stateLatestRevision = 0;
+  KORVtiAuthorizationCache _authorizationCache;
+
+  KORCallbackManager* _connectionCallbacks = nullptr;
+  KORCallbackId _statusChangedId = 0;
+  KORCallbackId _removeBufferisationId = 0;
+};
+
+KORDeclareTIECreator(KORIDBItemInPDM, KOREDBItemInPDM_DocDescriptor);
