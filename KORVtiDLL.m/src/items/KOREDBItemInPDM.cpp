@@ -131,6 +131,45 @@ HRESULT KORVtiItemInPdm::RequestPointedObjects(const IVtRecordList& itemList, co
   return S_OK;
 }
 
+HRESULT KORVtiItemInPdm::HeldRecord::Take(const IVtRecordList& recordList) {
+  _known = false;
+  KORUnicodeString values[std::size(RecordColumns)];
+  for (std::size_t i = 0; i < std::size(RecordColumns); ++i)
+    if (recordList.GetValueAsString(RecordColumns[i], 0, values[i]) != 0) return E_FAIL;
+  for (std::size_t i = 0; i < std::size(RecordColumns); ++i) _values[i] = std::move(values[i]);
+  _known = true;
+  return S_OK;
+}
+
+void KORVtiItemInPdm::HeldRecord::Put(IVtRecordList& recordList) const {
+  for (std::size_t i = 0; i < std::size(RecordColumns); ++i) {
+    RecListAddHeader(recordList, RecordColumns[i], KORVtiColumn::TextSize, KORVtiColumn::TextType);
+    recordList.SetValueAsString(RecordColumns[i], 0, _values[i]);
+  }
+}
+
+void KORVtiItemInPdm::ConnectionResets::Subscribe(std::function<void()> reset) {
+  Unsubscribe();
+  KORIDBConnection_var connection = KORVtiGetDBConnection(1);
+  if (!connection) return;
+  _manager = connection->GetCallbackManager();
+  if (!_manager) return;
+  auto callback = [reset = std::move(reset)](KORBaseUnknown*, KORNotification*) { reset(); };
+  _statusChangedId = _manager->AddCallback(connection->GetConnectionStatusChangedEvt().Std(), callback, this);
+  _removeBufferisationId = _manager->AddCallback(connection->GetRemoveDbBufferisationEvt().Std(), callback, this);
+}
+
+void KORVtiItemInPdm::ConnectionResets::Unsubscribe() {
+  if (!_manager) return;
+  _manager->RemoveCallback(_statusChangedId);
+  _manager->RemoveCallback(_removeBufferisationId);
+  _manager = nullptr;
+}
+
+void KORVtiItemInPdm::ConnectionResets::OnCallbackManagerGone(KORCallbackManager& manager) {
+  if (&manager == _manager) _manager = nullptr;
+}
+
 // ---- KORVtiAuthorizationCache
 
 void KORVtiAuthorizationCache::Reset() {
@@ -165,36 +204,31 @@ HRESULT KORVtiAuthorizationCache::IsOperationAllowedAndAuthorized(const KORIDBIt
   return S_OK;
 }
 
+HRESULT KORVtiAuthorizationCache::AnswerForItem(const KORIDBItemInt_var& item, const KORUnicodeString& operation,
+                                                const std::function<HRESULT(int&)>& state, int& answer) {
+  answer = 0;
+  if (!item) return E_FAIL;
+  try {
+    int held = -2;
+    if (FAILED(state(held))) held = -2;
+    const HRESULT hr = IsOperationAllowedAndAuthorized(item, operation, held, answer);
+    if (hr == E_FAIL) answer = 0;
+    return hr;
+  } catch (const KORAutomationError&) {
+    answer = 0;
+    return E_FAIL;
+  }
+}
+
 // ---- KOREDBItemInPDM: construction and the connection's notices
 
-KOREDBItemInPDM::KOREDBItemInPDM() { Subscribe(); }
+KOREDBItemInPDM::KOREDBItemInPDM() {
+  _connectionResets.Subscribe([this] { ResetAllCB(); });
+}
 
 KOREDBItemInPDM::~KOREDBItemInPDM() {
-  Unsubscribe();
+  _connectionResets.Unsubscribe();
   _authorizationCache.Reset();
-}
-
-void KOREDBItemInPDM::Subscribe() {
-  KORIDBConnection_var connection = KORVtiGetDBConnection(1);
-  if (!connection) return;
-  _connectionCallbacks = connection->GetCallbackManager();
-  if (!_connectionCallbacks) return;
-  auto reset = [this](KORBaseUnknown*, KORNotification*) { ResetAllCB(); };
-  _statusChangedId =
-      _connectionCallbacks->AddCallback(connection->GetConnectionStatusChangedEvt().Std(), reset, this);
-  _removeBufferisationId =
-      _connectionCallbacks->AddCallback(connection->GetRemoveDbBufferisationEvt().Std(), reset, this);
-}
-
-void KOREDBItemInPDM::Unsubscribe() {
-  if (!_connectionCallbacks) return;
-  _connectionCallbacks->RemoveCallback(_statusChangedId);
-  _connectionCallbacks->RemoveCallback(_removeBufferisationId);
-  _connectionCallbacks = nullptr;
-}
-
-void KOREDBItemInPDM::OnCallbackManagerGone(KORCallbackManager& manager) {
-  if (&manager == _connectionCallbacks) _connectionCallbacks = nullptr;
 }
 
 void KOREDBItemInPDM::ResetAllCB() {
@@ -338,19 +372,7 @@ HRESULT KOREDBItemInPDM::IsOperationAllowedAndAuthorized(KORUnicodeString operat
   KOR_FORWARD_TO_DOCUMENT("IsOperationAllowedAndAuthorized", IsOperationAllowedAndAuthorized(operation, answer),
                           (answer = 0, E_FAIL))
   KORVtiPerfoInstance probe(ProbeCategory, "IsOperationAllowedAndAuthorized");
-  answer = 0;
-  KORIDBItemInt_var item = Item();
-  if (!item) return E_FAIL;
-  try {
-    int state = -2;
-    if (FAILED(GetState(state))) state = -2;
-    const HRESULT hr = _authorizationCache.IsOperationAllowedAndAuthorized(item, operation, state, answer);
-    if (hr == E_FAIL) answer = 0;
-    return hr;
-  } catch (const KORAutomationError&) {
-    answer = 0;
-    return E_FAIL;
-  }
+  return _authorizationCache.AnswerForItem(Item(), operation, [this](int& state) { return GetState(state); }, answer);
 }
 
 HRESULT KOREDBItemInPDM::ResetAuthorization() {
@@ -705,39 +727,19 @@ HRESULT KOREDBItemInPDM::SetRecordList(IVtRecordList& recordList) {
   KORVtiPerfoInstance probe(ProbeCategory, "SetRecordList");
   try {
     if (recordList.GetRecordCount() != 1) return E_FAIL;
-    return TakeRecord(recordList);
+    return _record.Take(recordList);
   } catch (const KORAutomationError&) {
-    _recordKnown = 0;
+    _record.Reset();
     return E_FAIL;
   }
-}
-
-// Holds the four columns of the list's first row, all of them or, when one cannot be read, none: a record
-// missing its file name would be reused by every later look-up and save.
-HRESULT KOREDBItemInPDM::TakeRecord(const IVtRecordList& recordList) {
-  _recordKnown = 0;
-  KORUnicodeString values[std::size(RecordColumns)];
-  for (std::size_t i = 0; i < std::size(RecordColumns); ++i)
-    if (recordList.GetValueAsString(RecordColumns[i], 0, values[i]) != 0) return E_FAIL;
-  _recordFileName = std::move(values[0]);
-  _recordComponentName = std::move(values[1]);
-  _recordIntegrationBehavior = std::move(values[2]);
-  _recordFileType = std::move(values[3]);
-  _recordKnown = 1;
-  return S_OK;
 }
 
 HRESULT KOREDBItemInPDM::GetRecordList(IVtRecordList& recordList) {
   KOR_FORWARD_TO_DOCUMENT("GetRecordList", GetRecordList(recordList), E_FAIL)
   KORVtiPerfoInstance probe(ProbeCategory, "GetRecordList");
   try {
-    if (_recordKnown) {
-      const KORUnicodeString* held[] = {&_recordFileName, &_recordComponentName, &_recordIntegrationBehavior,
-                                        &_recordFileType};
-      for (std::size_t i = 0; i < std::size(RecordColumns); ++i) {
-        RecListAddHeader(recordList, RecordColumns[i], KORVtiColumn::TextSize, KORVtiColumn::TextType);
-        recordList.SetValueAsString(RecordColumns[i], 0, *held[i]);
-      }
+    if (_record.IsKnown()) {
+      _record.Put(recordList);
       return S_OK;
     }
     KORVtiPerfoInstance noBuffer(ProbeCategory, "GetRecordList_NoBuffer");
@@ -753,11 +755,11 @@ HRESULT KOREDBItemInPDM::GetRecordList(IVtRecordList& recordList) {
       } else {
         added = RecListAddRecord(recordList, item);
       }
-      if (SUCCEEDED(added)) return TakeRecord(recordList);
+      if (SUCCEEDED(added)) return _record.Take(recordList);
     }
     return E_FAIL;
   } catch (const KORAutomationError&) {
-    _recordKnown = 0;
+    _record.Reset();
     return E_FAIL;
   }
 }
@@ -765,7 +767,7 @@ HRESULT KOREDBItemInPDM::GetRecordList(IVtRecordList& recordList) {
 HRESULT KOREDBItemInPDM::ResetRecordList() {
   KOR_FORWARD_TO_DOCUMENT("ResetRecordList", ResetRecordList(), E_FAIL)
   KORVtiPerfoInstance probe(ProbeCategory, "ResetRecordList");
-  _recordKnown = 0;
+  _record.Reset();
   return S_OK;
 }
 

@@ -12,6 +12,8 @@
 #include "items/KORVtiCachedValue.h"
 
 #include <cstdint>
+#include <functional>
+#include <iterator>
 
 // The answers of the PDM to "may this operation run on the item", by the item's state (rows 0 to 4) and the
 // operation's index (columns 0 to 6); -1 until asked.
@@ -31,6 +33,10 @@ class KORVtiAuthorizationCache {
   // not be asked (no record list). E_FAIL for a null item.
   HRESULT IsOperationAllowedAndAuthorized(const KORIDBItemInt_var& item, const KORUnicodeString& operation, int state,
                                           int& answer);
+  // The same for an item's view: the state is the one `state` answers, -2 when it fails; `answer` is 0 on
+  // any failure, a PDM error included.
+  HRESULT AnswerForItem(const KORIDBItemInt_var& item, const KORUnicodeString& operation,
+                        const std::function<HRESULT(int&)>& state, int& answer);
 
  private:
   int _answers[StateCount][OperationCount];
@@ -49,9 +55,45 @@ HRESULT RequestPointedObjects(const IVtRecordList& itemList, const KORIDBItemInt
 // cannot be read.
 bool AppendLinks(const IVtRecordList& list, int contextualFlag, KORRawCollint& objectIds, KORRawCollint& classIds,
                  KORRawCollint& contextual);
+
+// An item's own record: the record columns of one row, held all or none.
+class HeldRecord {
+ public:
+  bool IsKnown() const { return _known; }
+  void Reset() { _known = false; }
+  // Holds the columns of the list's first row, or, when one cannot be read, none: a record missing its file
+  // name would be reused by every later look-up and save.
+  HRESULT Take(const IVtRecordList& recordList);
+  // Writes the held columns into row 0 of the list.
+  void Put(IVtRecordList& recordList) const;
+
+ private:
+  bool _known = false;
+  KORUnicodeString _values[std::size(RecordColumns)];
+};
+
+// The subscriptions of an item to the connection's notices that every item must ask the PDM again, made
+// while a connection exists and removed with the item.
+class ConnectionResets : private KORCallbackOwner {
+ public:
+  ConnectionResets() = default;
+  ~ConnectionResets() { Unsubscribe(); }
+  ConnectionResets(const ConnectionResets&) = delete;
+  ConnectionResets& operator=(const ConnectionResets&) = delete;
+
+  void Subscribe(std::function<void()> reset);
+  void Unsubscribe();
+
+ private:
+  void OnCallbackManagerGone(KORCallbackManager& manager) override;
+
+  KORCallbackManager* _manager = nullptr;
+  KORCallbackId _statusChangedId = 0;
+  KORCallbackId _removeBufferisationId = 0;
+};
 }  // namespace KORVtiItemInPdm
 
-class KOREDBItemInPDM : public KORBaseUnknown, private KORCallbackOwner {
+class KOREDBItemInPDM : public KORBaseUnknown {
   KORDeclareClass
  public:
   KOREDBItemInPDM();
@@ -95,7 +137,6 @@ class KOREDBItemInPDM : public KORBaseUnknown, private KORCallbackOwner {
 
  private:
   HRESULT GetClassIDObjectIDRevisionStg();
-  HRESULT TakeRecord(const IVtRecordList& recordList);
   HRESULT DBRequestForPointedObjects(const IVtRecordList& pointed, const IVtRecordList& contextuallyPointed);
   int ComputeDBLinksDirty();
   int IsSavedOrOnFile();
@@ -105,10 +146,6 @@ class KOREDBItemInPDM : public KORBaseUnknown, private KORCallbackOwner {
   // line (unless `warn` is false); `forwarded` tells whether the call is to be answered by it.
   KORIDBItemInPDM_var ForwardTarget(const char* operation, bool& forwarded, bool warn = true) const;
   HRESULT RevisionLookUp(KORUnicodeString& revision, int which);
-
-  void Subscribe();
-  void Unsubscribe();
-  void OnCallbackManagerGone(KORCallbackManager& manager) override;
 
   struct RevisionStage {
     int stage = 0;
@@ -130,18 +167,10 @@ class KOREDBItemInPDM : public KORBaseUnknown, private KORCallbackOwner {
   int _linksDirty = 0;
   int _addDocDone = 0;
   int _isOnFile = 0;
-  int16_t _recordKnown = 0;
-  KORUnicodeString _recordFileName;
-  KORUnicodeString _recordComponentName;
-  KORUnicodeString _recordIntegrationBehavior;
-  KORUnicodeString _recordFileType;
+  KORVtiItemInPdm::HeldRecord _record;
   int _stateLatestRevision = 0;
   KORVtiAuthorizationCache _authorizationCache;
-
-  // Where the two subscriptions were made, while the connection's callback manager lives.
-  KORCallbackManager* _connectionCallbacks = nullptr;
-  KORCallbackId _statusChangedId = 0;
-  KORCallbackId _removeBufferisationId = 0;
+  KORVtiItemInPdm::ConnectionResets _connectionResets;
 };
 
 KORDeclareTIECreator(KORIDBItemInPDM, KOREDBItemInPDM);

@@ -2,7 +2,6 @@
 // but its identifiers are the descriptor's own and its PDM values are read from that object directly.
 #include "items/KOREDBItemInPDM_DocDescriptor.h"
 
-#include "KORVtiDBConnection.h"
 #include "KORVtiFramework.h"
 #include "KORVtiItemServices.h"
 #include "KORVtiPerfoManager.h"
@@ -19,7 +18,6 @@ KORImplementTIE(KORIDBItemInPDM, KOREDBItemInPDM_DocDescriptor)
 namespace {
 
 constexpr const char* ProbeCategory = "KOREDBItemInPDM_DocDescriptor";
-using KORVtiItemInPdm::RecordColumns;
 
 // The super class of display names of described documents: taken from the first one whose class is found.
 struct DisplayNameStatics {
@@ -48,33 +46,13 @@ IVtRecord ReadObject(int16_t classId, int32_t objectId) {
 
 // ---- Construction and the connection's notices
 
-KOREDBItemInPDM_DocDescriptor::KOREDBItemInPDM_DocDescriptor() { Subscribe(); }
+KOREDBItemInPDM_DocDescriptor::KOREDBItemInPDM_DocDescriptor() {
+  _connectionResets.Subscribe([this] { ResetAllCB(); });
+}
 
 KOREDBItemInPDM_DocDescriptor::~KOREDBItemInPDM_DocDescriptor() {
-  Unsubscribe();
+  _connectionResets.Unsubscribe();
   _authorizationCache.Reset();
-}
-
-void KOREDBItemInPDM_DocDescriptor::Subscribe() {
-  KORIDBConnection_var connection = KORVtiGetDBConnection(1);
-  if (!connection) return;
-  _connectionCallbacks = connection->GetCallbackManager();
-  if (!_connectionCallbacks) return;
-  auto reset = [this](KORBaseUnknown*, KORNotification*) { ResetAllCB(); };
-  _statusChangedId = _connectionCallbacks->AddCallback(connection->GetConnectionStatusChangedEvt().Std(), reset, this);
-  _removeBufferisationId =
-      _connectionCallbacks->AddCallback(connection->GetRemoveDbBufferisationEvt().Std(), reset, this);
-}
-
-void KOREDBItemInPDM_DocDescriptor::Unsubscribe() {
-  if (!_connectionCallbacks) return;
-  _connectionCallbacks->RemoveCallback(_statusChangedId);
-  _connectionCallbacks->RemoveCallback(_removeBufferisationId);
-  _connectionCallbacks = nullptr;
-}
-
-void KOREDBItemInPDM_DocDescriptor::OnCallbackManagerGone(KORCallbackManager& manager) {
-  if (&manager == _connectionCallbacks) _connectionCallbacks = nullptr;
 }
 
 // Forgets what ResetAll forgets without asking the PDM anything.
@@ -154,19 +132,7 @@ HRESULT KOREDBItemInPDM_DocDescriptor::SetClassIDObjectID(int32_t objectId, int1
 
 HRESULT KOREDBItemInPDM_DocDescriptor::IsOperationAllowedAndAuthorized(KORUnicodeString operation, int& answer) {
   KORVtiPerfoInstance probe(ProbeCategory, "IsOperationAllowedAndAuthorized");
-  answer = 0;
-  KORIDBItemInt_var item = Item();
-  if (!item) return E_FAIL;
-  try {
-    int state = -2;
-    if (FAILED(GetState(state))) state = -2;
-    const HRESULT hr = _authorizationCache.IsOperationAllowedAndAuthorized(item, operation, state, answer);
-    if (hr == E_FAIL) answer = 0;
-    return hr;
-  } catch (const KORAutomationError&) {
-    answer = 0;
-    return E_FAIL;
-  }
+  return _authorizationCache.AnswerForItem(Item(), operation, [this](int& state) { return GetState(state); }, answer);
 }
 
 HRESULT KOREDBItemInPDM_DocDescriptor::ResetAuthorization() {
@@ -350,45 +316,31 @@ HRESULT KOREDBItemInPDM_DocDescriptor::ResetDBLinks() {
 HRESULT KOREDBItemInPDM_DocDescriptor::SetRecordList(IVtRecordList& recordList) {
   try {
     if (recordList.GetRecordCount() != 1) return E_FAIL;
-    return TakeRecord(recordList);
+    return _record.Take(recordList);
   } catch (const KORAutomationError&) {
-    _recordKnown = 0;
+    _record.Reset();
     return E_FAIL;
   }
-}
-
-// All four columns of the first row, or none.
-HRESULT KOREDBItemInPDM_DocDescriptor::TakeRecord(const IVtRecordList& recordList) {
-  _recordKnown = 0;
-  KORUnicodeString values[std::size(RecordColumns)];
-  for (std::size_t i = 0; i < std::size(RecordColumns); ++i)
-    if (recordList.GetValueAsString(RecordColumns[i], 0, values[i]) != 0) return E_FAIL;
-  for (std::size_t i = 0; i < std::size(RecordColumns); ++i) _record[i] = std::move(values[i]);
-  _recordKnown = 1;
-  return S_OK;
 }
 
 HRESULT KOREDBItemInPDM_DocDescriptor::GetRecordList(IVtRecordList& recordList) {
   KORVtiPerfoInstance probe(ProbeCategory, "GetRecordList");
   try {
-    if (_recordKnown) {
-      for (std::size_t i = 0; i < std::size(RecordColumns); ++i) {
-        RecListAddHeader(recordList, RecordColumns[i], KORVtiColumn::TextSize, KORVtiColumn::TextType);
-        recordList.SetValueAsString(RecordColumns[i], 0, _record[i]);
-      }
+    if (_record.IsKnown()) {
+      _record.Put(recordList);
       return S_OK;
     }
     KORIDBItemInt_var item = Item();
-    if (item && SUCCEEDED(RecListAddRecord(recordList, item))) return TakeRecord(recordList);
+    if (item && SUCCEEDED(RecListAddRecord(recordList, item))) return _record.Take(recordList);
     return E_FAIL;
   } catch (const KORAutomationError&) {
-    _recordKnown = 0;
+    _record.Reset();
     return E_FAIL;
   }
 }
 
 HRESULT KOREDBItemInPDM_DocDescriptor::ResetRecordList() {
-  _recordKnown = 0;
+  _record.Reset();
   return S_OK;
 }
 

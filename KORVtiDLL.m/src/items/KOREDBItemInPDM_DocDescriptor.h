@@ -4,7 +4,6 @@
 #pragma once
 
 #include "IVt.h"
-#include "KORCallbackManager.h"
 #include "KORIDBItemInPDM.h"
 #include "KORIDBItemInt.h"
 #include "KORRawColl.h"
@@ -13,11 +12,9 @@
 #include "items/KOREDBItemInPDM.h"
 #include "items/KORVtiCachedValue.h"
 
-#include <cstddef>
 #include <cstdint>
-#include <iterator>
 
-class KOREDBItemInPDM_DocDescriptor : public KORBaseUnknown, private KORCallbackOwner {
+class KOREDBItemInPDM_DocDescriptor : public KORBaseUnknown {
   KORDeclareClass
  public:
   KOREDBItemInPDM_DocDescriptor();
@@ -63,14 +60,9 @@ class KOREDBItemInPDM_DocDescriptor : public KORBaseUnknown, private KORCallback
 
  private:
   HRESULT GetClassIDObjectIDRevisionStg();
-  HRESULT TakeRecord(const IVtRecordList& recordList);
   // The item view of the extended descriptor; null when it has none.
   KORIDBItemInt_var Item() const;
   HRESULT RevisionLookUp(KORUnicodeString& revision, int which);
-
-  void Subscribe();
-  void Unsubscribe();
-  void OnCallbackManagerGone(KORCallbackManager& manager) override;
 
   struct RevisionStage {
     int stage = 0;
@@ -87,14 +79,10 @@ class KOREDBItemInPDM_DocDescriptor : public KORBaseUnknown, private KORCallback
   KORRawCollint _dbLinkObjectIds;
   KORRawCollint _dbLinkClassIds;
   KORRawCollint _dbLinkContextual;
-  int16_t _recordKnown = 0;
-  KORUnicodeString _record[std::size(KORVtiItemInPdm::RecordColumns)];
+  KORVtiItemInPdm::HeldRecord _record;
   int _stateLatestRevision = 0;
   KORVtiAuthorizationCache _authorizationCache;
-
-  KORCallbackManager* _connectionCallbacks = nullptr;
-  KORCallbackId _statusChangedId = 0;
-  KORCallbackId _removeBufferisationId = 0;
+  KORVtiItemInPdm::ConnectionResets _connectionResets;
 };
 
 KORDeclareTIECreator(KORIDBItemInPDM, KOREDBItemInPDM_DocDescriptor);
