@@ -9,7 +9,12 @@
 #include "KORVtiPerfoManager.h"
 #include "KORVtiReportWindowManager.h"
 #include "mapping/KORVtiMappingMngr.h"
+#include "KORDocumentServices.h"
+#include "KORVtiItemManager.h"
+#include "KORVtiUnloadServices.h"
+#include "mapping/KORVtiAttributeLoading.h"
 #include "mapping/KORVtiTitleBlock.h"
+#include "save/KORVtiSaveDocAndPointingDocs.h"
 #include "session/VTCOMUtil.h"
 
 KORVtiStatic<KORListValKORUnicodeString> KORVtiMappingDocManager::_RecordedNames;
@@ -39,6 +44,52 @@ KORDocumentRef DocumentOf(const KORIDBItemInt_var& item) {
   KORDocumentRef document;
   if (item) item->GetDocument(document);
   return document;
+}
+
+// The item of a recorded object: its document's in session, else the descriptor that stands for its file.
+KORIDBItemInt_var RecordedItem(const KORUnicodeString& path, const KORUnicodeString& uuid) {
+  if (KORIDBItemInt_var item = KORVtiGetDBItemFromNameAndUUID(path, uuid); item) return item;
+  KORIDBItemInt_var descriptor;
+  if (FAILED(KORVtiItemManager::GetFileDescriptor(path, descriptor, 1))) return nullptr;
+  return descriptor;
+}
+
+KORUnicodeString FileNameOf(const KORUnicodeString& path) {
+  KORUnicodeString folder, name;
+  KORSplitPath(path, folder, name);
+  return name;
+}
+
+// The probe label of one document's load or unload, when measuring.
+std::string ProbeLabel(const KORUnicodeString& path, const char* step) {
+  if (!KORVtiPerfoManager::IsStarted()) return std::string();
+  return "Map|" + FileNameOf(path).ToUTF8() + "|" + step;
+}
+
+// A document not in session, opened for the time of its mapping; null when it cannot be opened.
+KORDocumentRef OpenForMapping(const KORUnicodeString& path) {
+  KORStartOpen();
+  KORVtiPerfoInstance total("KORVtiMappingDocManager", "Map|_Load_Total");
+  KORVtiPerfoInstance one("KORVtiMappingDocManager", ProbeLabel(path, "Load").c_str());
+  KORDocumentRef document;
+  if (FAILED(KORDocumentServices::Open(path.ToUTF8(), document)) || !document) {
+    KOREndOpen();
+    return nullptr;
+  }
+  KORLockDocument(document);
+  return document;
+}
+
+void CloseAfterMapping(const KORDocumentRef& document) {
+  (void)KORUnLockDocument(document);
+  KORUnicodeString path;
+  (void)KORVtjGetPhysicalPath(document, path);
+  {
+    KORVtiPerfoInstance total("KORVtiMappingDocManager", "Map|_Unload_Total");
+    KORVtiPerfoInstance one("KORVtiMappingDocManager", ProbeLabel(path, "Unload").c_str());
+    (void)KORVtiUnload(document, 0);
+  }
+  KOREndOpen();
 }
 
 }  // namespace
@@ -86,12 +137,14 @@ HRESULT KORVtiMappingDocManager::MapRecordedDocuments(int& mappingDirty) {
   KORVtiPerfoInstance probe("KORVtiMappingDocManager", "Map");
   const IVtRecordList records = *_RecordedRecordList;
   KORListValKORUnicodeString notMapped;
+  // Documents whose revision attributes are read from their object after the operation, loaded or not.
+  KORListValKORUnicodeString toLoadPaths, toLoadUUIDs, toLoadClasses, describedPaths;
   for (int k = 1; k <= _RecordedNames->Size(); ++k) {
     const int kind = (*_RecordedKinds)[k];
     if (kind == KORVtiRecordedKind::Nothing) continue;
     const KORUnicodeString& path = (*_RecordedNames)[k];
     const long row = k - 1;
-    KORIDBItemInt_var item = KORVtiGetDBItemFromNameAndUUID(path, (*_RecordedUUIDs)[k]);
+    KORIDBItemInt_var item = RecordedItem(path, (*_RecordedUUIDs)[k]);
     KORIDBItem_var dbItem(item.get());
     try {
       if (!dbItem) {
@@ -108,14 +161,10 @@ HRESULT KORVtiMappingDocManager::MapRecordedDocuments(int& mappingDirty) {
       switch (kind) {
         case KORVtiRecordedKind::MapFromObject:
           if (!classFound || !KORVtiMappingMngr::HasVANTOREL2KORVARevisionMapping(className)) break;
-          // A document that is only described would have to be opened, mapped and saved for it; until then
-          // it is reported rather than left unmapped unseen.
-          if (IsDescriptor(item)) {
-            notMapped.Append(path);
-            break;
-          }
-          (void)KORVtiMappingMngr::VANTOREL2KORVA_Rev(item, className);
-          if (!mappingDirty) mappingDirty = KORVtiIsDocumentMappingDirty(DocumentOf(item).get());
+          toLoadPaths.Append(path);
+          toLoadUUIDs.Append((*_RecordedUUIDs)[k]);
+          toLoadClasses.Append(className);
+          if (IsDescriptor(item)) describedPaths.Append(path);
           break;
         case KORVtiRecordedKind::MapFromRecord: {
           KORIDBItemInPDM_var inPdm(item.get());
@@ -155,6 +204,44 @@ HRESULT KORVtiMappingDocManager::MapRecordedDocuments(int& mappingDirty) {
       notMapped.Append(path);
     }
   }
+  // Documents only described are opened for their mapping and their mapped attributes saved to disk;
+  // loaded ones are mapped in session and saved with it.
+  KORVtiDocumentList toSave;
+  std::vector<KORDocumentRef> opened;
+  for (int k = 1; k <= toLoadPaths.Size(); ++k) {
+    const KORUnicodeString& path = toLoadPaths[k];
+    KORIDBItemInt_var item = RecordedItem(path, toLoadUUIDs[k]);
+    if (!KORIDBItem_var(item.get())) continue;
+    try {
+      if (IsDescriptor(item)) {
+        KORDocumentRef document = OpenForMapping(path);
+        if (!document) continue;
+        opened.push_back(document);
+        if (KORIDBItemInt_var loaded(document->GetObject()); loaded && KORIDBItem_var(loaded.get())) {
+          (void)KORVtiMappingMngr::VANTOREL2KORVA_Rev(loaded, toLoadClasses[k]);
+          toSave.push_back(document);
+        }
+        continue;
+      }
+      (void)KORVtiMappingMngr::VANTOREL2KORVA_Rev(item, toLoadClasses[k]);
+      KORDocumentRef document = DocumentOf(item);
+      if (describedPaths.Locate(path)) {
+        if (document) toSave.push_back(document);
+      } else if (!mappingDirty) {
+        mappingDirty = KORVtiIsDocumentMappingDirty(document.get());
+      }
+    } catch (const KORAutomationError&) {
+      notMapped.Append(path);
+    }
+  }
+  if (!toSave.empty() && SUCCEEDED(KORVtiSaveDocAndPointingDocs::SaveAttributes(toSave, 0))) {
+    for (const KORDocumentRef& document : toSave) {
+      KORIDBItemInt_var item(document->GetObject());
+      S_SetDirtyFlagFromFileTime(item);
+      S_UpdateCADTimeStamp(item);
+    }
+  }
+  for (const KORDocumentRef& document : opened) CloseAfterMapping(document);
   if (!notMapped.IsEmpty()) {
     KORUnicodeString text;
     for (int i = 1; i <= notMapped.Size(); ++i) {
