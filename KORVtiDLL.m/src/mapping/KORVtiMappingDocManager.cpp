@@ -27,8 +27,11 @@ namespace {
 
 int mappingPending = 0;
 
-// The operation of the recorded record list's first row that writes the revision block of drawings.
-constexpr long ReleaseOperationId = 7;
+// Whether the operation of the recorded record list's first row changes which revisions a drawing's revision
+// block lists (a release, a new release). Compared by the PDM's names: the PDM numbers its operations itself.
+bool WritesRevisionBlock(long operation) {
+  return operation >= 0 && (operation == S_GetOperIdByName("APPROVE") || operation == S_GetOperIdByName("NEWRELEASE"));
+}
 constexpr long ReleasedState = KORPdmState::Released;
 constexpr const char* DescriptorType = "KORxPDMInternalDescriptor";
 constexpr const char* SheetItemType = "KORDrawing_Sheet";
@@ -181,7 +184,7 @@ HRESULT KORVtiMappingDocManager::MapRecordedDocuments(int& mappingDirty) {
             long operation = 0;
             if (document && document->GetType() == "KORDrawing" && records.GetRecordCount() > 0 &&
                 itemType != KORString(SheetItemType) && records.GetValueAsInteger("OPERATION_ID", 0, operation) == 0 &&
-                operation == ReleaseOperationId) {
+                WritesRevisionBlock(operation)) {
               (void)MapRevisionBlock(dbItem, document);
               if (!mappingDirty) mappingDirty = KORVtiIsDocumentMappingDirty(document.get());
             }
@@ -253,6 +256,45 @@ HRESULT KORVtiMappingDocManager::MapRecordedDocuments(int& mappingDirty) {
   }
   ClearRecordedObjects();
   return S_OK;
+}
+
+HRESULT KORVtiMapAfterLifeCycleOperation(const KORIDBItemInt_var& item, const KORUnicodeString& pdmOperation) {
+  KORVtiPerfoInstance probe("KORVtiMappingDocManager", "MapAfterLifeCycleOperation");
+  KORIDBItemInPDM_var inPdm(item.get());
+  if (!item || !inPdm) return E_FAIL;
+  KORDocumentRef document = DocumentOf(item);
+  if (!document) return S_OK;
+  try {
+    // The operation may have moved the document to another object (a new release) and changed its state.
+    inPdm->ResetClassIDObjectIDRevisionStg();
+    inPdm->ResetState();
+    int16_t classId = 0;
+    int32_t objectId = 0;
+    if (FAILED(inPdm->GetClassID(classId)) || FAILED(inPdm->GetObjectID(objectId))) return E_FAIL;
+    IVtRecordList records;
+    if (AttachVtRecordList(records) != 0) return E_FAIL;
+    IVtRecord record = S_GetObjectAttributes(records, objectId, classId);
+    if (!record) return E_FAIL;
+    records.CopyVtRecord(record, 0);
+    RecListAddHeader(records, "CLASS_ID", KORVtiColumn::SmallIntSize, KORVtiColumn::SmallIntType);
+    RecListAddHeader(records, "OPERATION_ID", KORVtiColumn::SmallIntSize, KORVtiColumn::SmallIntType);
+    if (records.SetValueAsSmallInt("CLASS_ID", 0, classId) != 0 ||
+        records.SetValueAsSmallInt("OPERATION_ID", 0, S_GetOperIdByName(pdmOperation)) != 0)
+      return E_FAIL;
+    KORUnicodeString uuid;
+    item->GetUUID(uuid);
+    KORListValKORUnicodeString names, uuids;
+    names.Append(KORUnicodeString::FromUTF8(document->GetPhysicalPath()));
+    uuids.Append(uuid);
+    KORRawCollint kinds, flags;
+    kinds.Append(KORVtiRecordedKind::MapFromRecord);
+    flags.Append(1);  // whatever state the operation left the document in
+    if (FAILED(KORVtiMappingDocManager::SetRecordedObjects(names, uuids, kinds, records, flags))) return E_FAIL;
+  } catch (const KORAutomationError&) {
+    return E_FAIL;
+  }
+  int mappingDirty = 0;
+  return KORVtiMappingDocManager::MapRecordedDocuments(mappingDirty);
 }
 
 HRESULT KORVtiMappingDocManager::MapRevisionBlock(const KORIDBItem_var& item, const KORDocumentRef& drawing) {
