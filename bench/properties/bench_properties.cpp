@@ -1,5 +1,6 @@
 // Documents of N properties, parameters (named or not), texts and instances (N = 1,000 and 100,000): opening
 // one and setting or adding them should grow linearly, 100,000 costing at most 120 times 1,000.
+#include "KORBenchSteps.h"
 #include "KORDocumentServices.h"
 #include "KORNameIndex.h"
 #include "KORSession.h"
@@ -16,16 +17,8 @@
 
 namespace {
 
-// Built by append: "literal" + string trips a false -Wrestrict of GCC 12 at -O3.
-std::string Named(const char* prefix, int i) {
-  std::string name(prefix);
-  name.append(std::to_string(i));
-  return name;
-}
-
-void Check(HRESULT hr) {
-  if (FAILED(hr)) throw std::runtime_error("benchmark step failed: " + KORDocumentServices::GetLastError());
-}
+using KORBench::Check;
+using KORBench::Named;
 
 // N document properties, N user properties and N parameters on a part.
 void Fill(const KORDocumentRef& part, int count) {
@@ -195,12 +188,55 @@ void BM_NameIndexAlone(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The floor with its storage reserved first: no growth of the list or the index, so no copy, no rehash and
+// no fresh pages while it runs. What stays above 100 times 1,000 is the look-ups' cache misses.
+void BM_NameIndexReserved(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<std::string> names;
+    names.reserve(count);
+    KORNameIndex index;
+    index.Reserve(count);
+    auto nameAt = [&](std::size_t i) -> const std::string& { return names[i]; };
+    state.ResumeTiming();
+    for (std::size_t i = 0; i < count; ++i) {
+      names.push_back(Named("Bolt.", static_cast<int>(i)));
+      if (!index.Insert(names.back(), names.size() - 1, nameAt).second) state.SkipWithError("name refused");
+    }
+    for (std::size_t i = 0; i < count; ++i)
+      if (index.Find(Named("Bolt.", static_cast<int>(i)), nameAt) == KORNameIndex::npos) state.SkipWithError("name lost");
+    benchmark::DoNotOptimize(names);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Look-ups alone in an index built once: the same instructions per name at every size, so the ratio above
+// 100 is the memory alone (a table of 1,000 names sits in the first-level cache, one of 100,000 does not).
+void BM_NameIndexFindOnly(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  std::vector<std::string> names;
+  KORNameIndex index;
+  auto nameAt = [&](std::size_t i) -> const std::string& { return names[i]; };
+  for (std::size_t i = 0; i < count; ++i) {
+    names.push_back(Named("Bolt.", static_cast<int>(i)));
+    index.Insert(names.back(), i, nameAt);
+  }
+  std::vector<std::string> asked(names);
+  for (auto _ : state)
+    for (const std::string& name : asked)
+      if (index.Find(name, nameAt) == KORNameIndex::npos) state.SkipWithError("name lost");
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 BENCHMARK(BM_OpenPartWithProperties)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetProperties)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddDrawingTexts)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddInstances)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddUnnamedParameters)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NameIndexAlone)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NameIndexReserved)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NameIndexFindOnly)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

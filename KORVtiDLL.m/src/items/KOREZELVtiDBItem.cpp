@@ -112,8 +112,9 @@ HRESULT KOREZELVtiDBItem::ParameterSearch::Find(const PublisherOf& publisherOf, 
     loaded = true;  // once per fill, even when loading fails
     KORIParmPublisher_var publisher;
     if (FAILED(publisherOf(publisher)) || FAILED(KORVtiGetVisibleParms(publisher, parameters, names))) return E_FAIL;
+    index = KORVtiIndexOfNames(names);
   }
-  return KORVtiGetCkeProperty(parameters, names, name, value, found);
+  return KORVtiGetCkeProperty(parameters, names, index, name, value, found);
 }
 
 void KOREZELVtiDBItem::ReadHostProperty(const KORDocumentRef& document, const KORUnicodeString& name,
@@ -175,6 +176,7 @@ HRESULT KOREZELVtiDBItem::FillPropertiesIn(const KORDocumentRef& document, const
   _cachedNames.RemoveAll();
   _cachedValues.RemoveAll();
   ParameterSearch parameters;
+  KORVtiUserPropertySearch userProperties(document);
   _sheetTextsCollected = 0;
 
   // Each source answers S_OK (found or not), a failure that drops the name, or, for the mapped texts, a
@@ -182,7 +184,7 @@ HRESULT KOREZELVtiDBItem::FillPropertiesIn(const KORDocumentRef& document, const
   enum class Outcome { Go, Drop, Fail };
   using Source = std::function<Outcome(const KORUnicodeString&, KORUnicodeString&, int&)>;
   const Source userProperty = [&](const KORUnicodeString& name, KORUnicodeString& value, int& found) {
-    return FAILED(KORVtiGetProductDocUserProperty(document, name, value, found)) ? Outcome::Drop : Outcome::Go;
+    return FAILED(userProperties.Find(name, value, found)) ? Outcome::Drop : Outcome::Go;
   };
   const Source mappedText = [&](const KORUnicodeString& name, KORUnicodeString& value, int& found) {
     return FAILED(GetTextIDPropValueOnSheet(name, value, names, found)) ? Outcome::Fail : Outcome::Go;

@@ -5,6 +5,7 @@
 
 #include "KORVtiAttributeCacheMode.h"
 #include "KORVtiFramework.h"
+#include "items/KORVtiPropertyReaders.h"
 
 #include <KORDocument.h>
 #include <KORIDBItem.h>
@@ -64,6 +65,7 @@ class KOREZELVtiDBItem : public KORBaseUnknown {
     bool loaded = false;
     KORListValKORBaseUnknown_var parameters;
     KORListValKORUnicodeString names;
+    KORNameIndex index;  // of names, so that a fill of many names reads the list once
   };
 
   // The two names every item answers from the host rather than from the document's content:

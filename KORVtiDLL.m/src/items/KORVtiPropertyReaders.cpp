@@ -275,22 +275,61 @@ HRESULT KORVtiGetProductInstanceProperty(const KORIProduct_var& product, const K
 
 HRESULT KORVtiGetProductDocUserProperty(const KORDocumentRef& document, const KORUnicodeString& name,
                                         KORUnicodeString& value, int& found) {
+  return KORVtiUserPropertySearch(document).Find(name, value, found);
+}
+
+namespace {
+// A name as the name index keys it: its UTF-16 units seen as bytes, equal exactly when the names are.
+std::string_view KeyOf(const KORUnicodeString& name) {
+  return {reinterpret_cast<const char*>(name.Std().data()), name.Std().size() * sizeof(char16_t)};
+}
+}  // namespace
+
+void KORVtiUserPropertySearch::Load() {
+  _loaded = true;
+  KORVAProduct_var root;
+  if (FAILED(KORVtiGetRootProduct(_document, root))) return;
+  KORIPrdProperties_var properties(root);
+  if (!properties) {
+    _loadResult = E_FAIL;
+    return;
+  }
+  KORBaseUnknown_var publisherObject;
+  if (FAILED(properties->GetUserPropertyPublisher(publisherObject)) || !publisherObject) return;
+  KORIParmPublisher_var publisher(publisherObject);
+  if (!publisher) return;
+  _parameters = publisher->GetParameters(false);
+  const auto count = static_cast<std::size_t>(_parameters.Size());
+  _shortNames.reserve(count);
+  for (const KORBaseUnknown_var& item : _parameters) {
+    KORICkeParm_var parameter(item);
+    _shortNames.push_back(parameter ? KORVtiProductAttributes::UserPropertyShortName(parameter->GetName())
+                                    : KORUnicodeString());
+  }
+  // Each short name's positions chained in list order, the chain's last kept while building.
+  _nextOfShortName.assign(count, KORNameIndex::npos);
+  std::vector<std::size_t> lastOfFirst(count, KORNameIndex::npos);
+  _firstOfShortName.Reserve(count);
+  const auto nameAt = [this](std::size_t i) { return KeyOf(_shortNames[i]); };
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto [first, entered] = _firstOfShortName.Insert(KeyOf(_shortNames[i]), i, nameAt);
+    if (!entered) _nextOfShortName[lastOfFirst[first]] = i;
+    lastOfFirst[first] = i;
+  }
+}
+
+HRESULT KORVtiUserPropertySearch::Find(const KORUnicodeString& name, KORUnicodeString& value, int& found) {
   found = 0;
   value = KORUnicodeString();
-  KORVAProduct_var root;
-  if (FAILED(KORVtiGetRootProduct(document, root))) return S_OK;
-  KORIPrdProperties_var properties(root);
-  if (!properties) return E_FAIL;
-  KORBaseUnknown_var publisherObject;
-  if (FAILED(properties->GetUserPropertyPublisher(publisherObject)) || !publisherObject) return S_OK;
-  KORIParmPublisher_var publisher(publisherObject);
-  if (!publisher) return S_OK;
-  // Every user property is visited: when several share the short name, the last one's value stays.
-  for (const KORBaseUnknown_var& item : publisher->GetParameters(false)) {
-    KORICkeParm_var parameter(item);
-    if (!parameter || KORVtiProductAttributes::UserPropertyShortName(parameter->GetName()) != name) continue;
+  if (!_loaded) Load();
+  if (FAILED(_loadResult)) return _loadResult;
+  const auto nameAt = [this](std::size_t i) { return KeyOf(_shortNames[i]); };
+  // Every user property of the name is visited: when several share it, the last one's value stays.
+  for (std::size_t at = _firstOfShortName.Find(KeyOf(name), nameAt); at != KORNameIndex::npos;
+       at = _nextOfShortName[at]) {
+    KORICkeParm_var parameter(_parameters[static_cast<int>(at) + 1]);
     std::string text;
-    if (FAILED(parameter->GetValueAsText(text))) continue;
+    if (!parameter || FAILED(parameter->GetValueAsText(text))) continue;
     found = 1;
     value = KORUnicodeString::FromUTF8(text);
   }
@@ -340,12 +379,9 @@ HRESULT KORVtiGetVisibleParms(const KORIParmPublisher_var& publisher, KORListVal
   return S_OK;
 }
 
-HRESULT KORVtiGetCkeProperty(const KORListValKORBaseUnknown_var& parameters, const KORListValKORUnicodeString& names,
-                             const KORUnicodeString& name, KORUnicodeString& value, int& found) {
-  found = 0;
-  value = KORUnicodeString();
-  int position = names.Locate(name);
-  if (!position) position = names.Locate(KORUnicodeString("`") + name + KORUnicodeString("`"));
+namespace {
+// The value of the parameter at a position of the list (0 for none).
+HRESULT ReadCkeAt(const KORListValKORBaseUnknown_var& parameters, int position, KORUnicodeString& value, int& found) {
   if (!position || position > parameters.Size()) return S_OK;
   KORICkeParm_var parameter(parameters[position]);
   if (!parameter) return E_FAIL;
@@ -354,4 +390,36 @@ HRESULT KORVtiGetCkeProperty(const KORListValKORBaseUnknown_var& parameters, con
   if (FAILED(parameter->GetValueAsText(text))) return E_FAIL;
   value = KORUnicodeString::FromUTF8(text);
   return S_OK;
+}
+
+KORUnicodeString Quoted(const KORUnicodeString& name) { return KORUnicodeString("`") + name + KORUnicodeString("`"); }
+}  // namespace
+
+HRESULT KORVtiGetCkeProperty(const KORListValKORBaseUnknown_var& parameters, const KORListValKORUnicodeString& names,
+                             const KORUnicodeString& name, KORUnicodeString& value, int& found) {
+  found = 0;
+  value = KORUnicodeString();
+  int position = names.Locate(name);
+  if (!position) position = names.Locate(Quoted(name));
+  return ReadCkeAt(parameters, position, value, found);
+}
+
+KORNameIndex KORVtiIndexOfNames(const KORListValKORUnicodeString& names) {
+  KORNameIndex index;
+  const auto count = static_cast<std::size_t>(names.Size());
+  index.Reserve(count);
+  const auto nameAt = [&](std::size_t i) { return KeyOf(names[static_cast<int>(i) + 1]); };
+  for (std::size_t i = 0; i < count; ++i) index.Insert(nameAt(i), i, nameAt);  // a repeated name keeps its first place
+  return index;
+}
+
+HRESULT KORVtiGetCkeProperty(const KORListValKORBaseUnknown_var& parameters, const KORListValKORUnicodeString& names,
+                             const KORNameIndex& index, const KORUnicodeString& name, KORUnicodeString& value,
+                             int& found) {
+  found = 0;
+  value = KORUnicodeString();
+  const auto nameAt = [&](std::size_t i) { return KeyOf(names[static_cast<int>(i) + 1]); };
+  std::size_t at = index.Find(KeyOf(name), nameAt);
+  if (at == KORNameIndex::npos) at = index.Find(KeyOf(Quoted(name)), nameAt);
+  return ReadCkeAt(parameters, at == KORNameIndex::npos ? 0 : static_cast<int>(at) + 1, value, found);
 }

@@ -6,11 +6,15 @@
 
 #include <KORDocument.h>
 #include <KORListVal.h>
+#include <KORNameIndex.h>
 #include <KORParmInterfaces.h>
 #include <KORPrdInterfaces.h>
 #include <KORUnicodeString.h>
 
 #include <WinHResult.h>
+
+#include <string_view>
+#include <vector>
 
 // The root product of a part or product document as the automation product; E_FAIL for any other document
 // or a document without one.
@@ -25,6 +29,27 @@ HRESULT KORVtiGetProductInstanceProperty(const KORIProduct_var& product, const K
 HRESULT KORVtiGetProductDocUserProperty(const KORDocumentRef& document, const KORUnicodeString& name,
                                         KORUnicodeString& value, int& found);
 
+// The user properties of a document's root product listed once and found by the name they are matched by,
+// for a fill that asks for many names: each look-up then costs the properties of that name, not the list.
+// The values are read at each look-up, so that a search answers what KORVtiGetProductDocUserProperty would.
+class KORVtiUserPropertySearch {
+ public:
+  explicit KORVtiUserPropertySearch(KORDocumentRef document) : _document(std::move(document)) {}
+  // As KORVtiGetProductDocUserProperty for that name; the list is read at the first call.
+  HRESULT Find(const KORUnicodeString& name, KORUnicodeString& value, int& found);
+
+ private:
+  void Load();
+
+  KORDocumentRef _document;
+  bool _loaded = false;
+  HRESULT _loadResult = S_OK;
+  KORListValKORBaseUnknown_var _parameters;
+  std::vector<KORUnicodeString> _shortNames;  // parallel to _parameters
+  KORNameIndex _firstOfShortName;              // the first position (0-based) of each short name
+  std::vector<std::size_t> _nextOfShortName;   // the next position of the same short name; npos after the last
+};
+
 // The publisher of the document's knowledge parameters: a part's or drawing's literals root, another
 // document's first root. E_FAIL for no document or no publisher.
 HRESULT KORVtiGetParmPublisher(const KORDocumentRef& document, KORIParmPublisher_var& publisher);
@@ -35,6 +60,13 @@ HRESULT KORVtiGetVisibleParms(const KORIParmPublisher_var& publisher, KORListVal
 // The value of the parameter listed under the name, or under the name in grave accents.
 HRESULT KORVtiGetCkeProperty(const KORListValKORBaseUnknown_var& parameters, const KORListValKORUnicodeString& names,
                              const KORUnicodeString& name, KORUnicodeString& value, int& found);
+// The names of a list by their first position, for many look-ups in one list: built once, each look-up
+// then costs one name.
+KORNameIndex KORVtiIndexOfNames(const KORListValKORUnicodeString& names);
+// The same look-up as above through the index of `names`.
+HRESULT KORVtiGetCkeProperty(const KORListValKORBaseUnknown_var& parameters, const KORListValKORUnicodeString& names,
+                             const KORNameIndex& index, const KORUnicodeString& name, KORUnicodeString& value,
+                             int& found);
 
 // The product attribute names and the host text each stands for, the source numbers and the short names
 // user properties are matched by.

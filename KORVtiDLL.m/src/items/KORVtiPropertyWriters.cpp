@@ -29,8 +29,8 @@ HRESULT UserPropertiesOf(const KORDocumentRef& document, KORIParmPublisher_var& 
   return publisher ? S_OK : E_FAIL;
 }
 
-// The first 30 characters, on which writes match parameter names.
-KORUnicodeString Cut(const KORUnicodeString& name) { return name.Left(30); }
+// The first 30 characters, on which writes match parameter names; a view, since every listed name is cut.
+std::u16string_view Cut(const KORUnicodeString& name) { return name.AsView().substr(0, 30); }
 
 // The item's parameter cache filled from the document's publisher when not valid.
 HRESULT FillParameterCache(const KORDocumentRef& document, KORListValKORBaseUnknown_var& parameters,
@@ -117,8 +117,9 @@ HRESULT KORVtiSetCkeProperty(const KORListValKORBaseUnknown_var& parameters, con
                              const KORILinkableObject_var& linkable) {
   KORVtiPerfoInstance probe("Mapping", "KORVtiSetCkeProperty");
   found = 0;
-  const KORUnicodeString cut = Cut(name);
-  const KORUnicodeString quoted = Cut(KORUnicodeString("`") + name + KORUnicodeString("`"));
+  const std::u16string_view cut = Cut(name);
+  const KORUnicodeString quotedName = KORUnicodeString("`") + name + KORUnicodeString("`");
+  const std::u16string_view quoted = Cut(quotedName);
   int position = 0;
   for (int pass = 0; pass < 2 && !position; ++pass)
     for (int i = 1; i <= names.Size() && !position; ++i)

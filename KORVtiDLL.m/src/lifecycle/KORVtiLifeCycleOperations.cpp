@@ -231,7 +231,6 @@ HRESULT KORVtiCheckMultipleCheckOutNewRelease(const KORListValKORBaseUnknown_var
     if (!KORVtiToolsOptionsValues::AllowCheckOutOfNonLatestRevision()) {
       IVtRecordList list;
       if (AttachVtRecordList(list) != 0) return E_FAIL;
-      (void)RecListAddRecord(list, item);
       int32_t objectId = 0;
       if (KORIDBItemInPDM_var inPdm(item.get()); !inPdm || FAILED(inPdm->GetObjectID(objectId))) objectId = 0;
       // An item the PDM does not hold yet passes: it has no other revision.

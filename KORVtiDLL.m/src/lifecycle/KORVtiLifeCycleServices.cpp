@@ -92,7 +92,7 @@ HRESULT KORVtiLifeCycleServices::Multiple(const KORListValKORBaseUnknown_var& it
     if (AttachVtObject(object, classId) != 0) return E_FAIL;
     object.SetObjectId(objectId);
     object.AddAllAttributes();
-    object.Retrieve();
+    if (object.Retrieve() != 0) return E_FAIL;
     // Each object goes back into its own item's folder, the work folder for an item without one.
     KORUnicodeString folder = workFolder;
     if (!directory.IsEmpty()) KORMakePath(directory, KORUnicodeString(), folder);

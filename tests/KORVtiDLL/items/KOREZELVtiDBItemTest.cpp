@@ -370,6 +370,26 @@ TEST_F(KOREZELVtiDBItemTest, ParametersAreMatchedWholeWhenReadAndOnThirtyCharact
   EXPECT_EQ(Write(item, "Locked", "fixed"), S_OK) << "the value it holds is no write";
 }
 
+// One fill asks for many names: user properties are matched by their short name, and where several share
+// one, the last in the list answers, whatever else lies between them.
+TEST_F(KOREZELVtiDBItemTest, UserPropertiesSharingAShortNameAnswerWithTheLastOfThem) {
+  KORDocumentRef part = New("KORPart");
+  KORParameterList& properties = part->GetRootProduct()->UserProperties();
+  AddParameter(properties, "A\\Colour", "red");
+  AddParameter(properties, "Size", "S");
+  AddParameter(properties, "B\\Colour", "blue");
+  AddParameter(properties, "C\\Size\\", "M");  // ends with "\": matched whole
+  AddParameter(properties, "C\\Colour", "green");
+  AddParameter(properties, "Group\\Shape", "round");
+  KORIDBItem_var item = ItemOf(part);
+
+  EXPECT_EQ(Read(item, {"Colour", "Missing", "Size", "C\\Size\\", "Shape", "B\\Colour"}),
+            (KORVtiNamedValues{{"Colour", "green"}, {"Size", "S"}, {"C\\Size\\", "M"}, {"Shape", "round"}}));
+  EXPECT_EQ(Write(item, "Colour", "black"), S_OK);
+  for (const char* name : {"A\\Colour", "B\\Colour", "C\\Colour"})
+    EXPECT_EQ(properties.Find(name)->value, "black") << name;
+}
+
 TEST_F(KOREZELVtiDBItemTest, AMaterialWithAValueIsWrittenToTheMaterialParameter) {
   KORDocumentRef part = New("KORPart");
   part->GetRootProduct()->SetMaterial("Steel");

@@ -7,4 +7,10 @@
 
 // Why a document cannot hold `text`, naming the first bad character and its place; empty when it can.
 std::string KORDocTextRefusal(std::string_view text);
-inline bool KORDocCanHold(std::string_view text) { return KORDocTextRefusal(text).empty(); }
+// Printable ASCII, what nearly every name and value is, is taken without the full check: a scan without
+// an early exit, which the compiler turns into a few wide compares.
+inline bool KORDocCanHold(std::string_view text) {
+  bool outside = false;
+  for (const char c : text) outside |= static_cast<unsigned char>(static_cast<unsigned char>(c) - 0x20) >= 0x60;
+  return !outside || KORDocTextRefusal(text).empty();
+}

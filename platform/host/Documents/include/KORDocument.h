@@ -79,6 +79,8 @@ class KORDocument : public std::enable_shared_from_this<KORDocument> {
   HRESULT GetDocProperty(const std::string& name, std::string& value) const;
   HRESULT RemoveDocProperty(const std::string& name);
   const std::vector<std::pair<std::string, std::string>>& DocProperties() const { return _docProperties; }
+  // Room for that many document properties in all, for a reader that knows how many come.
+  void ReserveDocProperties(std::size_t count);
 
   // Knowledge parameters of the document.
   KORParameterList& Parameters() { return _parameters; }

@@ -277,6 +277,11 @@ HRESULT KORDocument::SetDocProperty(const std::string& name, std::string value) 
   return S_OK;
 }
 
+void KORDocument::ReserveDocProperties(std::size_t count) {
+  _docProperties.reserve(count);
+  _docPropertyIndex.Reserve(count);
+}
+
 HRESULT KORDocument::GetDocProperty(const std::string& name, std::string& value) const {
   const std::string* found = FindEntry(_docProperties, _docPropertyIndex, name);
   if (!found) return E_FAIL;

@@ -6,6 +6,7 @@
 #include "KORDocumentTypes.h"
 #include "KORLinkType.h"
 
+#include <KORNameIndex.h>
 #include <KORXMLParser.h>
 #include <KORXMLWriter.h>
 
@@ -73,9 +74,14 @@ void WriteParameters(KORXMLNode& parent, const char* name, const KORParameterLis
 
 void ReadParameters(const KORXMLNode* element, KORParameterList& list) {
   if (!element) return;
+  const std::vector<const KORXMLNode*> items = element->ChildElements("Parameter");
   std::vector<KORParameter> parameters;
-  std::unordered_set<std::string> names;  // a set: lists of many parameters read in linear time
-  for (const KORXMLNode* item : element->ChildElements("Parameter")) {
+  parameters.reserve(items.size());
+  // A flat index over the names read: no copy of a name, no node per parameter.
+  KORNameIndex names;
+  names.Reserve(items.size());
+  const auto nameAt = [&](std::size_t i) -> const std::string& { return parameters[i].name; };
+  for (const KORXMLNode* item : items) {
     KORParameter parameter;
     parameter.name = Required(*item, "name");
     parameter.type = item->GetAttribute("type", "String");
@@ -83,7 +89,8 @@ void ReadParameters(const KORXMLNode* element, KORParameterList& list) {
     parameter.visible = ReadFlag(*item, "visible", true);
     parameter.readOnly = ReadFlag(*item, "readOnly", false);
     parameter.alias = item->GetAttribute("alias");
-    if (!names.insert(parameter.name).second) Fault(*item, "parameter \"" + parameter.name + "\" appears twice");
+    if (!names.Insert(parameter.name, parameters.size(), nameAt).second)
+      Fault(*item, "parameter \"" + parameter.name + "\" appears twice");
     parameters.push_back(std::move(parameter));
   }
   list.Load(std::move(parameters));
@@ -381,9 +388,11 @@ KORXMLStatus KORDocumentFile::ReadFile(const std::string& path, const std::strin
     for (const KORXMLNode* set : root.ChildElements("PropertySet"))
       for (const KORXMLNode* item : set->ChildElements("Property"))
         document->SetProperty(Required(*set, "name"), Required(*item, "name"), item->GetAttribute("value"));
-    if (const KORXMLNode* properties = root.FirstChildElement("DocProperties"))
-      for (const KORXMLNode* item : properties->ChildElements("Property"))
-        document->SetDocProperty(Required(*item, "name"), item->GetAttribute("value"));
+    if (const KORXMLNode* properties = root.FirstChildElement("DocProperties")) {
+      const std::vector<const KORXMLNode*> items = properties->ChildElements("Property");
+      document->ReserveDocProperties(items.size());
+      for (const KORXMLNode* item : items) document->SetDocProperty(Required(*item, "name"), item->GetAttribute("value"));
+    }
     ReadParameters(root.FirstChildElement("Parameters"), document->Parameters());
     if (KORProduct* product = document->GetRootProduct()) {
       const KORXMLNode* element = root.FirstChildElement("Product");

@@ -24,8 +24,9 @@ KORListValKORBaseUnknown_var KORParmPublisherBase::GetParameters(bool visibleOnl
   KORDocumentRef document = PublisherPlace().document.lock();
   KORParameterList* list = PublisherPlace().List();
   if (!list) return parameters;
-  for (const KORParameter& parameter : visibleOnly ? list->Visible() : list->All())
-    parameters.Append(KORParameterObject::Make(PublisherPlace(), parameter.name));
+  // Straight from the list: a copy of the visible ones first would double the cost for large lists.
+  for (const KORParameter& parameter : list->All())
+    if (!visibleOnly || parameter.visible) parameters.Append(KORParameterObject::Make(PublisherPlace(), parameter.name));
   return parameters;
 }
 

@@ -112,6 +112,22 @@ INSTANTIATE_TEST_SUITE_P(Places, KORDocumentTextTest, testing::Combine(testing::
                            return std::string(std::get<0>(info.param).label) + "_" + std::get<1>(info.param).label;
                          });
 
+// The quick pass over printable ASCII gives the full check's answer for every byte, wherever it stands in
+// a text long enough for the compiler's wide compares, and for texts that need decoding.
+TEST(KORDocCanHoldTest, AgreesWithTheFullCheckForEveryByte) {
+  const std::string run(40, 'a');
+  for (int code = 0; code < 256; ++code) {
+    const char byte = static_cast<char>(code);
+    for (const std::string& text : {std::string(1, byte), run + byte, byte + run, run + byte + run})
+      EXPECT_EQ(KORDocCanHold(text), KORDocTextRefusal(text).empty()) << "byte 0x" << std::hex << code;
+  }
+  const std::string decoded[] = {"\x7F", "caf\xC3\xA9 " + run, run + "\xE9", "a\tb\nc\rd"};
+  for (const std::string& text : decoded)
+    EXPECT_EQ(KORDocCanHold(text), KORDocTextRefusal(text).empty()) << text;
+  EXPECT_TRUE(KORDocCanHold(run + "\x7F~ "));
+  EXPECT_FALSE(KORDocCanHold(run + "\x1F"));
+}
+
 class KORDocumentTextRoundTripTest : public KORDocumentsFixture {};
 
 // What XML holds comes back exactly: line breaks, tabs and returns in values are content, not layout.
