@@ -197,7 +197,8 @@ HRESULT KORVtiMappingDocManager::MapRecordedDocuments(int& mappingDirty) {
           break;
         }
         case KORVtiRecordedKind::ReloadTitleBlock:
-          (void)VantorelLoadTitleBlock(item);
+          // A document only described has no title block in session to reload.
+          if (!IsDescriptor(item)) (void)VantorelLoadTitleBlock(item);
           break;
         default:
           break;

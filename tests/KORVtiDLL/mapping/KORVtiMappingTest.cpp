@@ -22,6 +22,7 @@
 #include "KORPdmObjectStore.h"
 #include "KORProduct.h"
 #include "KORSession.h"
+#include "KORTestLabel.h"
 #include "KORVtiItemManager.h"
 #include "KORVtiPdmFixture.h"
 #include "KORVtiReportWindowManager.h"
@@ -353,6 +354,36 @@ TEST_F(KORVtiMappingTest, ASecondRecordingMapsTheFirstBeforeReplacingIt) {
 }  // namespace
 
 namespace {
+
+// What the mapping after a life-cycle operation writes into a released drawing in session: its revision
+// attributes always, its revision block only after the operations that change the revisions it lists.
+struct AfterOperationCase {
+  const char* name;
+  const char* operation;
+  bool writesBlock;
+};
+
+class KORVtiMappingAfterOperationTest : public KORVtiMappingTest,
+                                        public ::testing::WithParamInterface<AfterOperationCase> {};
+
+TEST_P(KORVtiMappingAfterOperationTest, MapsTheRevisionAttributesAndTheBlockOnlyWhenTheRevisionsChanged) {
+  KORDocumentRef drawing = KORVtiTestSaved("KORDrawing", WorkPath("Cover.KORDrawing"));
+  for (const char* name : {"TB_REVISION", "REV_LETTER_0"}) AddParameterTo(drawing, name, "?");
+  ASSERT_EQ(KORDocumentServices::Save(drawing), S_OK);
+  const KORPdmObjectRef ref = KORVtiTestInPdm(CoreSession(), drawing);
+  ToState(ref, KORPdmState::Released);
+  EXPECT_EQ(KORVtiMapAfterLifeCycleOperation(ItemOf(drawing), GetParam().operation), S_OK);
+  EXPECT_EQ(Host(drawing, "TB_REVISION"), "A") << "mapped whatever state the operation left";
+  EXPECT_EQ(Host(drawing, "REV_LETTER_0"), GetParam().writesBlock ? "A" : "?");
+  EXPECT_EQ(KORVtiMappingDocManager::IsPending(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, KORVtiMappingAfterOperationTest,
+                         ::testing::Values(AfterOperationCase{"Release", "APPROVE", true},
+                                           AfterOperationCase{"NewRelease", "NEWRELEASE", true},
+                                           AfterOperationCase{"CheckIn", "CHECKIN", false},
+                                           AfterOperationCase{"Edit", "EDIT", false}),
+                         KORTestCaseName());
 
 // Records one document of the session or of a file with `kind`, as the PDM's operation asks.
 HRESULT RecordOne(const std::string& path, const KORUnicodeString& uuid, int kind, int16_t classId,
