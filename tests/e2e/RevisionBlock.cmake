@@ -3,7 +3,7 @@
 # block's rows read after each step. The release fills row 0 with the released revision and who approved it;
 # the new release puts the new revision, not approved yet, in row 0 and the released one in row 1.
 file(REMOVE_RECURSE "${WORK}")
-include(${CMAKE_CURRENT_LIST_DIR}/MakePdmInstallation.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/E2ESupport.cmake)
 make_pdm_installation(${ADMIN} "${WORK}/installation" secret)
 set(installation "${WORK}/installation")
 execute_process(COMMAND ${CMAKE_COMMAND} -E env "VANTOREL_INSTALL=${installation}" "VANTOREL_DB_PASSWORD=secret"
