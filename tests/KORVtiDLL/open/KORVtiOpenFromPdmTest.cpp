@@ -259,6 +259,32 @@ TEST_F(KORVtiOpenFromPdmTest, WhatADescribedDocumentHeldIsForgottenAtADisconnect
   EXPECT_EQ(classId, plate.classId);
 }
 
+TEST_F(KORVtiOpenFromPdmTest, AResetOfADescribedDocumentReadsItsStateAgainButKeepsThatOfItsLatestRevision) {
+  ConnectThroughEngine();
+  const KORPdmObjectRef plate = Authored("KORPart", "Plate.KORPart", KORPdmState::CheckedIn);
+  KORBaseUnknown_var descriptor = Descriptor(WorkPath("Plate.KORPart"), plate.classId, plate.objectId);
+  KORIDBItemInPDM_var pdm = PdmOf(descriptor);
+  int state = -9, latest = -9;
+  ASSERT_EQ(pdm->GetState(state), S_OK);
+  ASSERT_EQ(pdm->GetStateLatestRevision(latest), S_OK);
+  EXPECT_EQ(latest, 0) << "its own latest revision";
+  ASSERT_TRUE(CoreSession().LifeCycle().Approve(plate).IsOk());
+  KORPdmObjectRef next;
+  ASSERT_TRUE(CoreSession().LifeCycle().NewRelease(plate, next).IsOk());
+  EXPECT_EQ(pdm->GetStateLatestRevision(latest), S_OK);
+  EXPECT_EQ(latest, KORPdmState::CheckedOut) << "the new revision";
+
+  ASSERT_TRUE(CoreSession().LifeCycle().CheckIn(next).IsOk());
+  ASSERT_EQ(pdm->ResetAll(), S_OK);
+  EXPECT_EQ(pdm->GetState(state), S_OK);
+  EXPECT_EQ(state, KORPdmState::Released) << "read again after the reset";
+  EXPECT_EQ(pdm->GetStateLatestRevision(latest), S_OK);
+  EXPECT_EQ(latest, KORPdmState::CheckedOut) << "the reset leaves the latest revision's state";
+  ASSERT_EQ(pdm->ResetStateLatestRevision(), S_OK);
+  EXPECT_EQ(pdm->GetStateLatestRevision(latest), S_OK);
+  EXPECT_EQ(latest, KORPdmState::CheckedIn);
+}
+
 TEST_F(KORVtiOpenFromPdmTest, RemoveForgetsEverythingButTheSecondMode) {
   KORBaseUnknown_var descriptor = Descriptor("/work/Plate.KORPart", 12, 34);
   KORVtiZELHolvaneDocDesc* d = Desc(descriptor);
