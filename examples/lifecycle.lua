@@ -13,7 +13,12 @@
 --   release[:DOC]        "KORVtiLifeCycleApprove"
 --   newrelease[:DOC]     "KORVtiLifeCycleNewRelease" (the product when none)
 --   checkout[:DOC]       "KORVtiLifeCycleCheckOut" (the product when none)
---   change[:DOC]         a new description on DOC (the product when none), as a designer types it
+--   change[:DOC]         a new description on DOC (the product when none), as a designer types it, and the
+--                        host left idle (when the tools option AutoCheckOut is on, the check out on the fly
+--                        proposes it then)
+--   undo[:DOC]           "KORVtiLifeCycleUndoCheckOut" on DOC (the drawing when none): with the variable
+--                        KORVTI_PROPAGATE_UNDO_CHECK_OUT set, with the checked-out documents below it
+--   answer:WINDOW=ANSWER the answer given to the next window of that name (such as "answer:GlobalCheckOut=Yes")
 -- DOC is one of Bracket.KORDrawing, Bracket.KORProduct, Plate.KORPart, Pin.KORPart.
 
 local install = os.getenv("VANTOREL_INSTALL")
@@ -104,6 +109,7 @@ local commands = {
   release = {"KORVtiLifeCycleApprove", "Bracket.KORDrawing"},
   newrelease = {"KORVtiLifeCycleNewRelease", "Bracket.KORProduct"},
   checkout = {"KORVtiLifeCycleCheckOut", "Bracket.KORProduct"},
+  undo = {"KORVtiLifeCycleUndoCheckOut", "Bracket.KORDrawing"},
 }
 
 for _, step in ipairs(steps) do
@@ -111,8 +117,17 @@ for _, step in ipairs(steps) do
   local mark = #host.journal()
   if name == "change" then
     local doc = docs:Item(target ~= "" and target or "Bracket.KORProduct")
-    doc.Product.Description = "changed after the new release"
+    -- A change the document does not hold yet, so that the document is modified each time.
+    local text = "changed after the new release"
+    if doc.Product.Description == text then text = text .. ", again" end
+    doc.Product.Description = text
     print(("Step %s: %s described as %q"):format(step, doc.Name, doc.Product.Description))
+    host.settle()
+  elseif name == "answer" then
+    local window, answer = target:match("^([^=]+)=(.+)$")
+    assert(window, "no window=answer in " .. step)
+    host.answer(window, answer)
+    print(("Step %s: %s will be answered %s"):format(step, window, answer))
   else
     local command = commands[name]
     assert(command, "no step " .. tostring(step))

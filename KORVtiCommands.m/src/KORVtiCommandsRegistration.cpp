@@ -9,6 +9,11 @@
 #include "lifecycle/KORVtiLifeCycleCheckOut.h"
 #include "lifecycle/KORVtiLifeCycleNewRelease.h"
 #include "lifecycle/KORVtiLifeCycleRegister.h"
+#include "lifecycle/KORVtiLifeCycleUndoCheckOut.h"
+#include "open/KORVtiBlockedDocChooser.h"
+#include "open/KORVtiBlockedDocChooserFind.h"
+#include "open/KORVtiDocumentSelector.h"
+#include "open/KORVtiDocumentSelectorFind.h"
 #include "screens/KORVtiMapTextValue.h"
 #include "base/KORVtiProgressTask.h"
 #include "KORVtiRegistrationPass.h"
@@ -35,7 +40,8 @@ void RegisterKORVtiCommands(KORVtiRegistrationPass& pass) {
   pass.CreateByName("KORVtiLifeCycleNewRelease", &fctCreateKORVtiLifeCycleNewRelease);
   pass.CreateByName("KORVtiLifeCycleRegister", &fctCreateKORVtiLifeCycleRegister);
   pass.CreateByName("KORVtiLifeCycleApprove", &fctCreateKORVtiLifeCycleApprove);
-  // KORVtiLifeCycleUndoCheckOut, KORVtiLoadProperties, KORVtiLocalFilesExplorer, KORVtiLocate.
+  pass.CreateByName("KORVtiLifeCycleUndoCheckOut", &fctCreateKORVtiLifeCycleUndoCheckOut);
+  // KORVtiLoadProperties, KORVtiLocalFilesExplorer, KORVtiLocate.
   pass.CreateByName("KORVtiMapTextValue", &fctCreateKORVtiMapTextValue);
   // KORVtiPropertiesManagement, KORVtiRefreshIcons, KORVtiRefreshRepresentation, KORVtiRepActivationCmd,
   // KORVtiReplaceSelectedRevision, KORVtiResetMeasureCmd, KORVtiRunScript01 to 10.
@@ -48,8 +54,17 @@ void RegisterKORVtiCommands(KORVtiRegistrationPass& pass) {
   pass.CreateByName("KORVtiUIModeUnCheck", &fctCreateKORVtiUIModeUnCheck);
   // KORVtiWhereUsed, KORVtiXMLReportCmd.
 
-  // Here come, once written: the object adapters KORVtiBlockedDocChooser and KORVtiBlockedDocChooserFind, then
-  // the pairs of KORVtiDocumentSelector and KORVtiDocumentSelectorFind.
+  pass.Pair(KORVtiBlockedDocChooser::MetaObject(), KORIFmuBlockedDocChooser::MetaObject(),
+            &CreateBOAKORIFmuBlockedDocChooserKORVtiBlockedDocChooser);
+  pass.Pair(KORVtiBlockedDocChooserFind::MetaObject(), KORIFmuBlockedDocChooser::MetaObject(),
+            &CreateBOAKORIFmuBlockedDocChooserKORVtiBlockedDocChooserFind);
+  pass.Pair(KORVtiDocumentSelector::MetaObject(), KORIFmuDocumentSelector::MetaObject(),
+            &CreateBOAKORIFmuDocumentSelectorKORVtiDocumentSelector);
+  pass.Pair(KORVtiDocumentSelector::MetaObject(), KORIFmuDocEnv::MetaObject(), &CreateTIEKORIFmuDocEnvKORVtiDocumentSelector);
+  pass.Pair(KORVtiDocumentSelectorFind::MetaObject(), KORIFmuDocumentSelector::MetaObject(),
+            &CreateBOAKORIFmuDocumentSelectorKORVtiDocumentSelectorFind);
+  pass.Pair(KORVtiDocumentSelectorFind::MetaObject(), KORIFmuDocEnv::MetaObject(),
+            &CreateTIEKORIFmuDocEnvKORVtiDocumentSelectorFind);
   pass.Pair(KORVtiProgressTask::MetaObject(), KORIProgressTask::MetaObject(),
             &CreateTIEKORIProgressTaskKORVtiProgressTask);
   // Here come, once written: KORVtiScriptsSettings and KORVtiScriptsSettingsFactory.

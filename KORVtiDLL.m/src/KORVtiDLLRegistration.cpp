@@ -28,6 +28,7 @@
 #include "display/KORVtiShortHelpProvider4Drafting.h"
 #include "display/KORVtiShortHelpProvider4Prd.h"
 #include "session/VTCOMUtil.h"
+#include "open/KORVtiZELHolvaneDocDesc.h"
 #include "ZELEngine.h"
 #include "engine/KORVtiZELProvider.h"
 
@@ -66,7 +67,14 @@ void RegisterKORVtiDLL(KORVtiRegistrationPass& pass) {
   pass.Pair(KOREDBItemInPDM::MetaObject(), KORIDBItemInPDM::MetaObject(), &CreateTIEKORIDBItemInPDMKOREDBItemInPDM);
   // Here comes, once written: KOREDBItemInPDM_DocDescriptor.
   pass.Pair(KORVtiZELProvider::MetaObject(), KORIVtiProvider::MetaObject(), &CreateTIEKORIVtiProviderKORVtiZELProvider);
-  // Here come, once written: the pairs of KORVtiZELHolvaneDocDesc.
+  pass.Pair(KORVtiZELHolvaneDocDesc::MetaObject(), KORIDocDescriptor::MetaObject(),
+            &CreateTIEKORIDocDescriptorKORVtiZELHolvaneDocDesc);
+  pass.Pair(KORVtiZELHolvaneDocDesc::MetaObject(), KORIDocDescExits::MetaObject(),
+            &CreateTIEKORIDocDescExitsKORVtiZELHolvaneDocDesc);
+  pass.Pair(KORVtiZELHolvaneDocDesc::MetaObject(), LifeCycleObject::MetaObject(),
+            &CreateTIELifeCycleObjectKORVtiZELHolvaneDocDesc);
+  pass.Pair(KORVtiZELHolvaneDocDesc::MetaObject(), KORIHolvaneDocDesc::MetaObject(),
+            &CreateTIEKORIHolvaneDocDescKORVtiZELHolvaneDocDesc);
 
   // Global refresh sets its rows to this status before it knows better: the negation of 12345.
   pass.Static(KORVtiGlobalRefreshUnsetStatus, 19, "KORVtiGlobalRefreshUnsetStatus", -12345);

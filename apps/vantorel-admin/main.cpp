@@ -21,10 +21,13 @@ int Usage() {
                "  vantorel-admin user add DIR LOGIN [--admin] [--password P] [--database NAME] [--quick-hash]\n"
                "  vantorel-admin user deny DIR LOGIN OPERATION [--database NAME]\n"
                "  vantorel-admin document add DIR FILE [--check-in] [--database NAME]\n"
+               "  vantorel-admin document check-in DIR FILE... [--database NAME]\n"
                "Without --password the password is read from the first line of standard input.\n"
                "--quick-hash makes cheap password hashes, for test fixtures only.\n"
                "document add registers a host document file of one of the integration's CAD file types as a new\n"
                "PDM object where it lies, as a save would, and with --check-in checks it in.\n"
+               "document check-in checks in the new or checked-out objects whose files lie there, as their user\n"
+               "would in the PDM's window.\n"
                "mapping shows the integration's mapping definition: which host property goes to which PDM\n"
                "attribute of which class, in which directions, cut to which length.\n";
   return 2;
@@ -261,6 +264,30 @@ int DocumentAdd(const Arguments& args) {
   return 0;
 }
 
+int DocumentCheckIn(const Arguments& args) {
+  if (args.positional.size() < 4) return Usage();
+  std::string databaseName;
+  std::unique_ptr<KORPdmDatabase> database;
+  if (auto status = OpenDatabase(args, args.positional[2], databaseName, database); !status) return Fail(status);
+  KORPdmFaults faults;
+  const KORPdmUser administrator{"vantorel-admin", true};
+  std::vector<KORPdmObjectInfo> objects;
+  if (auto status = KORPdmObjectStore(*database, administrator, faults).ListObjects(objects); !status) return Fail(status);
+  for (size_t i = 3; i < args.positional.size(); ++i) {
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::weakly_canonical(args.positional[i], error);
+    const KORPdmObjectInfo* found = nullptr;
+    for (const KORPdmObjectInfo& o : objects)
+      if (o.IsLatest() && !o.cadRefFileName.empty() &&
+          std::filesystem::path(o.WorkPath()).lexically_normal() == file.lexically_normal())
+        found = &o;
+    if (!found) return Fail(KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no PDM object of " + file.string()));
+    if (auto status = KORPdmLifeCycle(*database, administrator, faults).CheckIn(found->ref); !status) return Fail(status);
+    std::cout << "document " << file.string() << " (object " << found->ref.objectId << ") checked in\n";
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -272,6 +299,8 @@ int main(int argc, char** argv) {
     if (command == "show") return Show(args);
     if (command == "mapping") return Mapping(args);
     if (command == "user") return UserAdd(args);
+    if (command == "document" && args.positional.size() > 1 && args.positional[1] == "check-in")
+      return DocumentCheckIn(args);
     if (command == "document") return DocumentAdd(args);
   } catch (const KORPdmError& e) {
     std::cerr << "vantorel-admin: " << e.what() << "\n";

@@ -1,6 +1,7 @@
 // CCADDllApp: the connected state of the module and the host events it carries to the PDM side.
 #include "engine/CCADDllApp.h"
 #include "session/KORVtiPanelStyles.h"
+#include "lifecycle/KORVtiCOOTFlyManager.h"
 
 #include "KORVtiOperationAndOptionsManager.h"
 #include "mapping/KORVtiMappingDocManager.h"
@@ -353,6 +354,7 @@ void CCADDllApp::FirstModifOnDocCB(KORBaseUnknown*, KORNotification* notificatio
     // The item the manager keeps for the file stands for the file as it was: a modified document is not it.
     if (!KORVtiEnvVariableServices::RollBackDeleteFileDocDescOnFirstModify() && KORGetDocumentDirtyStatus(document) == 3)
       ForgetItemKeptFor(KORUnicodeString::FromUTF8(document->GetStorageName()));
+    (void)KORVtiCOOTFlyManager::AddDoc(document);
   } catch (const KORAutomationError&) {
     ZELEngine::ReportFatalException("CCADDllApp::FirstModifOnDocCB");
   }

@@ -16,6 +16,13 @@
 #include "KORVtiVantorelVersion.h"
 #include "KORIDBItemInPDM.h"
 #include "KORIHolvaneDocEnv.h"
+#include "KORHolvaneDocId.h"
+#include "KORDocDescriptor.h"
+#include "KORDocEnvironment.h"
+#include "KORDocumentServices.h"
+#include "KORVtiItemServices.h"
+#include "display/KORVtiMaskServices.h"
+#include "open/KORVtiZELHolvaneDocDesc.h"
 #include "KORFile.h"
 #include "KORPath.h"
 #include "items/KORVtiLinkServices.h"
@@ -458,16 +465,132 @@ HRESULT KORVtiZELProvider::GetVantorelCodeVersion() {
   return KORVtiVersionHundredths(version) > 515 ? S_OK : E_FAIL;
 }
 
-// The vault copy of a document's file and the descriptor come with the document descriptor of the Holvane environment;
-// the linked objects with the link services; the assembly-variant slots with the assembly-variant services.
-HRESULT KORVtiZELProvider::RetrieveDocDescriptor(const KORIDocId&, KORBaseUnknown_var& descriptor,
-                                                 const KORUnicodeString&, int16_t, int32_t) {
+HRESULT KORVtiZELProvider::RetrieveDocDescriptor(const KORIDocId& pointed, KORBaseUnknown_var& descriptor,
+                                                 const KORUnicodeString& pointingName, int16_t classId,
+                                                 int32_t objectId) {
+  Trace("--> KORVtiZELProvider::RetrieveDocDescriptor");
+  KORVtiPerfoInstance probe(kCategory, "RetrieveDocDescriptor");
   descriptor = nullptr;
-  return E_NOTIMPL;
+  Trace("     1. Locate pointed document and copy it on local disk");
+  KORDocumentRef pointing;
+  const std::string pointingText = pointingName.ToUTF8();
+  if (FAILED(KORDocumentServices::GetDocumentInSession(pointingText, pointing)))
+    KORDocumentServices::GetDocumentInSession(pointingText, pointing);
+  KORIDBItemInt_var pointingItem;
+  if (pointing) KORVtiDBItemFromFullPath(KORUnicodeString::FromUTF8(pointing->GetPhysicalPath()), pointingItem);
+  if (!pointingItem) {
+    Trace("     !!!ERROR ponting object not in KORVA session ERROR!!!");
+    return E_FAIL;
+  }
+  if (pointed.IsEmpty()) {
+    Trace("     !!!ERROR pointed identifier is NULL ERROR!!!");
+    return E_FAIL;
+  }
+  const KORUnicodeString identifier = KORUnicodeString::FromUTF8(pointed.GetIdentifier());
+  if (!IsAHolvaneIdentifier(identifier)) {
+    KORUnicodeString real;
+    if (KORGetRealPath(identifier, real) != 0) {
+      Trace("     !!!ERROR Impossible to get real path ERROR!!!");
+      return E_FAIL;
+    }
+  }
+  Trace("     2. Create dedicated DocDescriptor");
+  if (!KORDocEnvManager::GetEnvironment(KORHolvaneEnvironmentName)) {
+    Trace("     !!!ERROR GetEnvironment FAILED ERROR!!!");
+    return E_FAIL;
+  }
+  KORIDocId id;
+  const HRESULT recovered = KORHolvaneDocId::ComputeIdentifier(identifier, id);
+  if (FAILED(recovered) || id.IsEmpty()) {
+    Trace("     !!!ERROR RecoverDocId FAILED ERROR!!!");
+    return E_FAIL;
+  }
+  if (id.GetType().empty() && !pointed.GetType().empty()) id = KORIDocId(id.GetEnvironment(), pointed.GetType(), id.GetIdentifier());
+  KORBaseUnknown_var made;
+  made.Attach(KORObjectAllocator::New<KORVtiZELHolvaneDocDesc>(id));
+  auto* desc = static_cast<KORVtiZELHolvaneDocDesc*>(made.get());
+  if (!desc) {
+    Trace("     !!!ERROR creation of KORVtiZELHolvaneDocDesc FAILED ERROR!!!");
+    return E_FAIL;
+  }
+  if (classId < 0 || objectId < 0) {
+    Trace("     !!!ERROR Wrong ObjectId or ClassID returned ERROR!!!");
+    return E_FAIL;
+  }
+  KORIDocId pointingId;
+  KORHolvaneDocId::ComputeIdentifier(KORUnicodeString::FromUTF8(pointing->GetPhysicalPath()), pointingId);
+  desc->AddPointingObject(pointingId);
+  desc->SetClassId(classId);
+  desc->SetObjectId(objectId);
+  KORIDocDescriptor_var asDescriptor(made.get());
+  if (!asDescriptor) {
+    Trace("     !!!ERROR DocDesc returned is NULL ERROR!!!");
+    return E_FAIL;
+  }
+  descriptor = KORBaseUnknown_var(asDescriptor.get());
+  Trace("<-- KORVtiZELProvider::RetrieveDocDescriptor");
+  return recovered;
 }
-HRESULT KORVtiZELProvider::ExtractFastCopiedFile(int32_t, int16_t, const KORUnicodeString&,
-                                                 const KORUnicodeString&) {
-  return E_NOTIMPL;
+
+HRESULT KORVtiZELProvider::ExtractFastCopiedFile(int32_t objectId, int16_t classId, const KORUnicodeString& folder,
+                                                 const KORUnicodeString& fileName) {
+  Trace("--> KORVtiZELHolvaneDocDesc::ExtractFastCopiedFile");
+  KORVtiPerfoInstance probe(kCategory, "CopyFileFromVault");
+  if (folder.IsEmpty() || fileName.IsEmpty()) return E_FAIL;
+  try {
+    IVtSession session;
+    if (!ConnectedSession(session)) return E_FAIL;
+    IVtObjectStore store = session.GetObjectStore();
+    IVtSessionUtil utility;
+    if (!store || AttachVtSessionUtil(utility) != 0) return E_FAIL;
+    IVtObject object = store.RetrieveObject(classId, objectId);
+    IVtRecord record = object ? object.GetData() : IVtRecord();
+    if (!record) return E_FAIL;
+    const KORUnicodeString directory = record.GetValueAsString("DIRECTORY");
+    const KORUnicodeString vaultFileName = record.GetValueAsString("FILE_NAME");
+    const KORUnicodeString fileId = record.GetValueAsString("RQX_FILE_ID");
+    const unsigned long state = static_cast<unsigned long>(record.GetValueAsInteger("STATE"));
+    if (state > KORPdmState::Obsolete) {
+      Trace("     Wrong Object State ERROR!!!");
+      return E_FAIL;
+    }
+    // A new or checked-out document is worked on where it lies, and an obsolete one is not fetched.
+    if (state == KORPdmState::New || state == KORPdmState::CheckedOut || state == KORPdmState::Obsolete) return S_OK;
+    KORUnicodeString target = fileName;
+    if (FAILED(ModifyTargetName(target, objectId, classId))) Trace("     ModifyTargetName FAILED ERROR!!!");
+    const long vaultId = record.GetValueAsInteger("VAULT_OBJECT_ID");
+    if (!KnowMultisite(session) || VaultFileMissing(utility, vaultId, directory, vaultFileName)) return E_FAIL;
+    if (utility.CopyFileFromVault(vaultId, directory, vaultFileName, folder, target) != 0) {
+      Trace("     ExtractFastCopiedFile ERROR!!!");
+      return E_FAIL;
+    }
+    Trace("     ExtractFastCopiedFile SUCCEEDED");
+
+    // The copy is the catalogue's from now on, so that its time stamp and identity are answered.
+    IVtFileCatalog catalog;
+    if (FAILED(GetClientContextService(catalog))) return E_FAIL;
+    IVtSmFiles files = catalog.NewSmFiles();
+    if (!files) return E_FAIL;
+    KORUnicodeString copied;
+    KORMakePath(folder, target, copied);
+    IVtFile file = files.Add(copied);
+    if (!file) return E_FAIL;
+    file.SetFileId(fileId);
+    file.MarkToSynchronizeWithServer(true);
+    int fileTypeId = static_cast<int>(record.GetValueAsInteger("FILE_TYPE"));
+    KORListValKORUnicodeString masks;
+    if (SUCCEEDED(KORVtiMaskServices::GetPreviewMasks(fileTypeId, masks)) && masks.Size() > 0) {
+      IVtFileMasks fileMasks = file.GetMasks();
+      if (!fileMasks) return E_FAIL;
+      for (int i = 1; i <= masks.Size(); ++i) fileMasks.Add(KORUnicodeString("$F") + masks[i]);
+    }
+    if (catalog.Update(files, catalog.NewSmReferences(), false, false) != 0) return E_FAIL;
+  } catch (const KORAutomationError&) {
+    ZELEngine::ReportFatalException("ExtractFastCopiedFile");
+    return E_FAIL;
+  }
+  Trace("<-- KORVtiZELProvider::ExtractFastCopiedFile");
+  return S_OK;
 }
 HRESULT KORVtiZELProvider::GetWorkDirectory(KORUnicodeString& path) {
   KORVtiPerfoInstance probe(kCategory, "GetWorkDirectory");

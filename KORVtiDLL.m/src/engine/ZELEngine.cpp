@@ -25,6 +25,7 @@
 #include "KORVtiPerfoManager.h"
 #include "KORVtiReportWindowManager.h"
 #include "save/KORVtiSaveInVantorel.h"
+#include "lifecycle/KORVtiUndoCheckOut.h"
 #include "lifecycle/KORVtiLifeCycleOperations.h"
 #include "KORVtiOperationAndOptionsManager.h"
 #include "KORVtiTraces.h"
@@ -261,7 +262,10 @@ HRESULT ZELEngine::LifeCycleNewRelease(KORIDBItemInt_var item) {
 }
 
 HRESULT ZELEngine::LifeCycleNewReleaseEx(KORIDBItemInt_var item) { return CheckOutOrNewRelease(item, "NEWRELEASE", true); }
-HRESULT ZELEngine::LifeCycleUndoCheckOut(KORIDBItemInt_var) { return E_NOTIMPL; }
+
+HRESULT ZELEngine::LifeCycleUndoCheckOut(KORIDBItemInt_var item) {
+  return RunLifeCycle("Undo Check out", false, [&] { return KORVtiEngineLifeCycleUndoCheckOut(item); });
+}
 HRESULT ZELEngine::ReplaceSelectedRevision(KORIDBItemInt_var, const KORUnicodeString&) { return E_NOTIMPL; }
 namespace {
 

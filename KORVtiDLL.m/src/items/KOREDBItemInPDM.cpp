@@ -1,6 +1,7 @@
 // KOREDBItemInPDM: what a host document item is in the PDM, asked once and held per item until a reset or a
 // notice of the connection, so that icons, commands and saves do not ask the PDM client again and again.
 #include "items/KOREDBItemInPDM.h"
+#include "lifecycle/KORVtiCOOTFlyManager.h"
 
 #include "KOREDBItemIntAdapter.h"
 #include "KORIDBChildrenInt.h"
@@ -666,8 +667,13 @@ int KOREDBItemInPDM::IsDBLinksDirty() {
   KORVtiPerfoInstance probe(ProbeCategory, "IsDBLinksDirty");
   if (KORVtiOptions::GetDBLD() == KORVtiOptions::NoLink) return 0;
   const int dirty = ComputeDBLinksDirty();
-  // On the first change to dirty the document is to be checked out on the fly; that hand-over belongs to
-  // the check-out-on-the-fly manager, which is not part of the module yet, so add doc done stays 0.
+  // Links that have just become dirty change the document: it is proposed for check out on the fly.
+  if (_linksDirty == 0 && dirty == 1) {
+    KORDocumentRef document;
+    if (KORIDBItemInt_var item = Item(); item && SUCCEEDED(item->GetDocument(document)) && document)
+      (void)KORVtiCOOTFlyManager::AddDoc(document);
+    _addDocDone = 1;
+  }
   _linksDirty = dirty;
   return dirty;
 }

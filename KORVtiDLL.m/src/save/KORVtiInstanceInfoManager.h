@@ -25,6 +25,16 @@ class KORVtiInstanceInfoManager {
   // cannot be resolved.
   const IVtClass& GetInstanceSatelliteClass();
 
+  // The instance satellite objects of a documents-tree link object; unbound when there are none to be had.
+  IVtObjects RetrieveInstanceObjects(const IVtObject& link);
+  // The position an instance object holds, and its name into `name`; the all-zero transformation, and the
+  // name left as it was, for an unbound object.
+  static KORMathTransformation GetMatrix(const IVtObject& instance, KORUnicodeString& name);
+  // 1 when the item is a checked-out product whose first child document held by the PDM is linked to it
+  // without instance records, so that the save sends its links and records again; 0 otherwise, and on any
+  // failure. PDM automation errors reach the caller.
+  int KORVtiIsInstanceDirty(const KORIDBItemInt_var& item);
+
   // One instance row: FILE_NAME, RQX_COMPONENT_NAME, INTEGRATION_BEHAVIOR, RQX_INSTANCE_NAME,
   // RQX_INSTANCE_BEHAVIOR and the twelve position coefficients. S_OK without writing for a null position;
   // E_FAIL for an empty integration behaviour. The instance name is appended to `names`, never looked up.
@@ -37,7 +47,7 @@ class KORVtiInstanceInfoManager {
                                      const KORUnicodeString& instanceName, const KORMathTransformation* position);
   // Whether the PDM client stores instance records (5.19 SP8, 5.2 SP2, 5.21 and later); asked once per process.
   static bool IsInstanceInfoSupported();
-  // Forgets the answer (tests, as a new process).
+  // Forgets the answer and the accepted child file types (tests, as a new process).
   static void ResetSupport();
 
  private:

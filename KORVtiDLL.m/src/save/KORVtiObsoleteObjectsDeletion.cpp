@@ -4,6 +4,7 @@
 
 #include "KOREDBItemIntAdapter.h"
 #include "KORIDBItemInPDM.h"
+#include "KORPdmStates.h"
 #include "KORVtiEnvVariableServices.h"
 #include "KORVtiPerfoManager.h"
 #include "WinAutomationError.h"
@@ -98,6 +99,29 @@ HRESULT KORVtiObsoleteObjectsDeletion::RemoveObjectToBeDeleted(const KORIDBItemI
     _classIds.RemovePosition(at);
     _objectIds.RemovePosition(at);
   }
+  return S_OK;
+}
+
+HRESULT KORVtiObsoleteObjectsDeletion::KeepOnlyNewObjects() {
+  KORVtiPerfoInstance probe(kCategory, "KeepOnlyNewObjects");
+  KORRawCollint classIds, objectIds;
+  for (int i = 1; i <= _classIds.Size(); ++i) {
+    IVtObject object;
+    if (AttachVtObject(object, static_cast<short>(_classIds[i])) != 0) continue;
+    object.SetObjectId(_objectIds[i]);
+    try {
+      object.AddAttributes("STATE");
+      if (object.RetrieveAttributes() != 0) continue;
+      IVtRecord record = object.GetData();
+      if (!record || record.GetValueAsInteger("STATE") != KORPdmState::New) continue;
+    } catch (const KORAutomationError&) {
+      continue;
+    }
+    classIds.Append(_classIds[i]);
+    objectIds.Append(_objectIds[i]);
+  }
+  _classIds = classIds;
+  _objectIds = objectIds;
   return S_OK;
 }
 

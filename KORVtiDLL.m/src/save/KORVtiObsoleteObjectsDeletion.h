@@ -21,6 +21,10 @@ class KORVtiObsoleteObjectsDeletion {
   // Takes a sheet's or component's object out of the list: it still exists. A sheet or component whose PDM
   // identity cannot be read may be any listed object, so nothing is deleted afterwards (E_FAIL).
   HRESULT RemoveObjectToBeDeleted(const KORIDBItemInt_var& item);
+  // Keeps in the list only the objects that were never checked in (state new): on the undo of a check out
+  // they are those made while it lasted, which the restored file no longer holds. An object whose state
+  // cannot be read is kept off the list.
+  HRESULT KeepOnlyNewObjects();
   // Deletes the listed objects, without the PDM's scripts and refusing objects still linked; a refused
   // deletion leaves that object and goes on. S_FALSE without deleting anything when an item could not be
   // told apart; E_FAIL when a PDM object cannot be bound.

@@ -25,6 +25,7 @@
 #include "display/KORVtiDisplayNameServices.h"
 #include "display/KORVtiMaskServices.h"
 #include "save/KORVtiCheckBeforeSave.h"
+#include "save/KORVtiInstanceInfoManager.h"
 #include "save/KORVtiRollBackManager.h"
 #include "save/KORVtiSaveSingleItem.h"
 #include "mapping/KORVtiAttributeLoading.h"
@@ -34,6 +35,9 @@
 #include "KORVtiDBConnection.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <set>
 
 namespace {
 
@@ -235,7 +239,8 @@ short KORVtiSaveManager::SaveSingleItem(const KORIDBItemInt_var& item, unsigned 
     return 1;
   KORIDBItemInPDM_var inPdm(item.get());
   short status = KORVtiSaveSingleItem::SaveDocInDatabase(dialog, recordList);
-  if (status == StatusOk && (newItem || prepared)) KORVtiSaveSingleItem::PrepareRecordListForFirstSave(recordList, inPdm);
+  if (status == StatusOk && (newItem || prepared))
+    status = KORVtiSaveSingleItem::PrepareRecordListForFirstSave(recordList, inPdm);
   RecListPrintForDebug(recordList, "RecordAfterSave_bis");
   if (status == StatusOk) status = KORVtiSaveSingleItem::RetrieveFullPath(recordList, document, givenPath);
   if (status == StatusOk)
@@ -361,11 +366,93 @@ HRESULT KORVtiSaveManager::GeneratePreviews(KORIProgressTaskUI* progress, const 
   return S_OK;
 }
 
+namespace {
+
+// The catalogue of the session's files, through its client context; unbound when it cannot be had.
+IVtFileCatalog SessionFileCatalog() {
+  IVtSession session = VtCADInterface->IsBound() ? VtCADInterface->GetSession() : IVtSession();
+  if (!session) return IVtFileCatalog();
+  IVtClientContextService service(session.GetService("VantaClientContextService.VtClientContextService"));
+  IVtClientContext context = service ? service.GetClientContext() : IVtClientContext();
+  return context ? context.FileCatalog() : IVtFileCatalog();
+}
+
+// Whether the PDM database keeps shared work spaces: the two digits after "5." from 12 on.
+bool DatabaseHasSharedWorkspaces() {
+  KORUnicodeString version;
+  if (FAILED(KORVtiGetPDMDatabaseVersion(version))) return false;
+  const std::string text = version.ToUTF8();
+  if (text.size() < 4) return false;
+  int number = 0;
+  return std::sscanf(text.substr(2, 2).c_str(), "%d", &number) == 1 && number >= 12;
+}
+
+// The delete rights granted for one disk save, put back when it ends, by an exception too.
+class DeletePermissionsScope {
+ public:
+  ~DeletePermissionsScope() { KORVtiSaveManager::RestoreDeletePermissions(paths, permissions); }
+  KORListValKORUnicodeString paths;
+  std::vector<std::unique_ptr<KORVtiFileDeletePermissions>> permissions;
+};
+
+}  // namespace
+
+HRESULT KORVtiSaveManager::PreprocessBeforeDiscSave(
+    KORListValKORUnicodeString& paths, std::vector<std::unique_ptr<KORVtiFileDeletePermissions>>& permissions) {
+  std::vector<KORDocumentRef> stacked;
+  KORRawCollint modes;
+  KORListValKORUnicodeString stackedPaths;
+  KORVtjDiscSaveManager::StackedDocuments(stacked, modes, stackedPaths);
+  IVtFileCatalog catalog;
+  bool catalogAsked = false;
+  std::optional<bool> sharedWorkspaces;  // asked of the PDM at the first file that may need it
+  for (std::size_t i = 0; i < stacked.size(); ++i) {
+    const int position = static_cast<int>(i) + 1;
+    const KORDocumentRef& document = stacked[i];
+    if (!document || position > modes.Size() || modes[position] == 0 || !document->IsSaved()) continue;
+    KORUnicodeString path = position <= stackedPaths.Size() ? stackedPaths[position] : KORUnicodeString();
+    if (path.IsEmpty()) path = KORUnicodeString::FromUTF8(document->GetPhysicalPath());
+    if (!sharedWorkspaces) sharedWorkspaces = DatabaseHasSharedWorkspaces();
+    if (!*sharedWorkspaces) continue;
+    KORUnicodeString folder, file;
+    if (KORSplitPath(path, folder, file) != 0) continue;
+    try {
+      if (!catalogAsked) {
+        catalog = SessionFileCatalog();
+        catalogAsked = true;
+      }
+      if (!catalog || !catalog.IsPartOfSharedWorkspace(folder)) continue;
+    } catch (const KORAutomationError&) {
+      continue;  // not known to be shared: the file keeps the rights it has
+    }
+    const std::u16string wide(path.Std());
+    auto granted = std::make_unique<KORVtiFileDeletePermissions>();
+    // Without a backup to put back, nothing is granted.
+    if (FAILED(granted->BackUpUserPermissions(wide))) continue;
+    (void)granted->GrantCurrentUserDeletePermissions(wide);
+    paths.Append(path);
+    permissions.push_back(std::move(granted));
+  }
+  return S_OK;
+}
+
+void KORVtiSaveManager::RestoreDeletePermissions(KORListValKORUnicodeString& paths,
+                                                 std::vector<std::unique_ptr<KORVtiFileDeletePermissions>>& permissions) {
+  for (std::size_t i = 0; i < permissions.size(); ++i)
+    if (permissions[i] && static_cast<int>(i) < paths.Size())
+      (void)permissions[i]->RestoreUserPermissions(std::u16string(paths[static_cast<int>(i) + 1].Std()));
+  permissions.clear();
+  paths.RemoveAll();
+}
+
 long KORVtiSaveManager::Save(KORIProgressTaskUI* progress) {
   KORVtiPerfoInstance probe(Category, "::Save");
   // A document that cannot be written (read-only, gone from the session) stops the disk save before
   // anything is written; the disc-save manager has reported it.
   if (KORVtjDiscSaveManager::ManageDirtyDocuments() != 0) return E_FAIL;
+  DeletePermissionsScope granted;
+  if (const HRESULT prepared = PreprocessBeforeDiscSave(granted.paths, granted.permissions); FAILED(prepared))
+    return prepared;
   std::vector<KORDocumentRef> stacked;
   KORRawCollint modes;
   KORListValKORUnicodeString paths;
@@ -376,8 +463,11 @@ long KORVtiSaveManager::Save(KORIProgressTaskUI* progress) {
   if (FAILED(written) || !failed.empty()) {
     DisplayReporter(KORUnicodeString());
     GeneratePreviewsBeforeRollBack(saved);
-    return KORVtiRollBackManager::RollBackForSave(_savedItems, failed);
+    const long rolledBack = KORVtiRollBackManager::RollBackForSave(_savedItems, failed);
+    RestoreDeletePermissions(granted.paths, granted.permissions);
+    return rolledBack;
   }
+  RestoreDeletePermissions(granted.paths, granted.permissions);
   for (const KORDocumentRef& document : reset) {
     KORListValKORBaseUnknown_var all;
     KORVtiGetAllDBItemOfDocument(document, all);
@@ -406,10 +496,29 @@ long KORVtiSaveManagerLauncher(const KORIDBItemInt_var& item, unsigned char* ref
   KORListValKORBaseUnknown_var itemsToSave, visited;
   const HRESULT checked = KORVtiCheckBeforeSave(item, itemsToSave, visited);
   if (FAILED(checked)) return checked;
+  KORListValKORBaseUnknown_var instanceDirty;
+  if (SaveInstancesInVantorel() == 1 && RollBackInstanceDirtyCalculation() == 0 &&
+      KORVtiInstanceInfoManager::IsInstanceInfoSupported()) {
+    KORVtiPerfoInstance instances(Category, "ComputeInstanceDirtyItems");
+    KORVtiInstanceInfoManager manager;
+    // What is saved sends its links and records anyway.
+    std::set<const KORBaseUnknown*> saved;
+    for (const KORBaseUnknown_var& entry : itemsToSave)
+      if (entry) saved.insert(entry->GetIdentity());
+    for (const KORBaseUnknown_var& entry : visited) {
+      KORIDBItemInt_var candidate(entry.get());
+      if (!candidate || saved.count(entry->GetIdentity()) || KORVtiIsDocValidForVantorel(candidate) < 0) continue;
+      try {
+        if (manager.KORVtiIsInstanceDirty(candidate)) instanceDirty.Append(entry);
+      } catch (const KORAutomationError&) {
+        // Not known to be dirty: its records are left as the PDM holds them.
+      }
+    }
+  }
   if (saveAs) {
     if (const HRESULT warned = WarnPointingDocuments(item, itemsToSave); FAILED(warned)) return warned;
   }
-  if (itemsToSave.IsEmpty()) return S_OK;
+  if (itemsToSave.IsEmpty() && instanceDirty.IsEmpty()) return S_OK;
   KORVtiSaveManager manager;
   KORVtiObsoleteObjectsDeletion obsolete;
   // A disk save left over from an interrupted save must not be written with this one.
@@ -462,8 +571,9 @@ long KORVtiSaveManagerLauncher(const KORIDBItemInt_var& item, unsigned char* ref
   // A sheet or component saved before its whole document listed the document's objects is still alive.
   for (const KORBaseUnknown_var& entry : itemsToSave) (void)obsolete.RemoveObjectToBeDeleted(KORIDBItemInt_var(entry.get()));
   long saveResult = S_OK;
-  if (stoppedAt != 1) saveResult = manager.Save(progress);
+  if (stoppedAt != 1 && !itemsToSave.IsEmpty()) saveResult = manager.Save(progress);
   else KORVtjDiscSaveManager::Reset();  // nothing was stored: nothing is written
+  if (!instanceDirty.IsEmpty()) (void)manager.UpdateInstances(instanceDirty, progress);
   // Objects go only after a save that stored every item, wrote every file and linked what uses them: after
   // any failure some of them may still be what a document on disk or in the PDM needs.
   if (itemFailure == S_OK && stoppedAt == 0 && SUCCEEDED(saveResult)) {

@@ -11,8 +11,10 @@
 #include "KORTaskController.h"
 #include "KORUnicodeString.h"
 #include "WinHResult.h"
+#include "save/KORVtiFileDeletePermissions.h"
 #include "save/KORVtiObsoleteObjectsDeletion.h"
 
+#include <memory>
 #include <vector>
 
 // The state an item answers when the PDM holds no object for it.
@@ -43,6 +45,14 @@ class KORVtiSaveManager {
                                const KORDocumentRef& document);
   // Writes the stacked documents to disk, then the time stamps of the saved items.
   long Save(KORIProgressTaskUI* progress);
+  // The files of stacked documents that lie in a PDM shared work space get the current user's delete right
+  // for the disk save; each file whose list was backed up and changed is listed with what puts it back.
+  // S_OK, or the failure of the stacked-documents query.
+  HRESULT PreprocessBeforeDiscSave(KORListValKORUnicodeString& paths,
+                                   std::vector<std::unique_ptr<KORVtiFileDeletePermissions>>& permissions);
+  // Puts back every listed file's access list and empties the lists.
+  static void RestoreDeletePermissions(KORListValKORUnicodeString& paths,
+                                       std::vector<std::unique_ptr<KORVtiFileDeletePermissions>>& permissions);
   HRESULT GeneratePreviews(KORIProgressTaskUI* progress, const KORListValKORBaseUnknown_var& items);
   // The previews of the saved items whose documents were written before a disk save failed.
   HRESULT GeneratePreviewsBeforeRollBack(const std::vector<KORDocumentRef>& savedOnDisk);

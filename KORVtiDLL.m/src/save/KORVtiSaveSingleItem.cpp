@@ -49,18 +49,21 @@ KORUnicodeString WithExtension(const KORUnicodeString& path, const KORDocumentRe
   return path + KORUnicodeString(".") + KORUnicodeString::FromUTF8(document->GetType());
 }
 
-// The item's PDM identity taken from record 0 of a list the PDM has just filled.
-void TakeIdentity(IVtRecordList& recordList, const KORIDBItemInPDM_var& inPdm) {
-  if (!inPdm) return;
+// The item's PDM identity taken from record 0 of a list the PDM has just filled. An identifier that cannot
+// be read fails and leaves the item as it was: an identity of zeros would name no object, or another one.
+short TakeIdentity(IVtRecordList& recordList, const KORIDBItemInPDM_var& inPdm) {
+  if (!inPdm) return StatusOk;
   long objectId = 0, classId = 0, state = 0;
-  recordList.GetValueAsInteger("OBJECT_ID", 0, objectId);
-  recordList.GetValueAsInteger("CLASS_ID", 0, classId);
-  recordList.GetValueAsInteger("STATE", 0, state);
+  if (recordList.GetValueAsInteger("OBJECT_ID", 0, objectId) != StatusOk ||
+      recordList.GetValueAsInteger("CLASS_ID", 0, classId) != StatusOk ||
+      recordList.GetValueAsInteger("STATE", 0, state) != StatusOk)
+    return StatusFailed;
   inPdm->ResetAll();
   inPdm->SetState(static_cast<int>(state));
   inPdm->SetClassIDObjectID(static_cast<int32_t>(objectId), static_cast<int16_t>(classId));
   inPdm->SetRecordList(recordList);
   inPdm->SetDBLinks(KORRawCollint(), KORRawCollint(), KORRawCollint());
+  return StatusOk;
 }
 
 // Whether the path lies inside the folder: at the folder itself or below it, never a longer name beside it.
@@ -207,8 +210,7 @@ short KORVtiSaveSingleItem::PrepareRecordListForFirstSave(IVtRecordList& recordL
       }
     }
   }
-  TakeIdentity(recordList, inPdm);
-  return StatusOk;
+  return TakeIdentity(recordList, inPdm);
 }
 
 short KORVtiSaveSingleItem::RetrieveFullPath(IVtRecordList& recordList, const KORDocumentRef& document,
@@ -248,7 +250,7 @@ short KORVtiSaveSingleItem::SaveDocumentOnDisk(const KORIDBItemInt_var& item, IV
         saveMode = 2;
         if (!newItem) {
           newItem = 1;
-          TakeIdentity(recordList, inPdm);
+          if (TakeIdentity(recordList, inPdm) != StatusOk) return StatusFailed;
         }
       } else {
         saveMode = 1;
@@ -322,7 +324,7 @@ HRESULT KORVtiOneDBItemSave(const KORIDBItemInt_var& item, IVtRecordList& record
       return E_FAIL;
     KORIDBItemInPDM_var inPdm(item.get());
     short status = KORVtiSaveSingleItem::SaveDocInDatabase(0, recordList);
-    if (status == StatusOk && newItem) KORVtiSaveSingleItem::PrepareRecordListForFirstSave(recordList, inPdm);
+    if (status == StatusOk && newItem) status = KORVtiSaveSingleItem::PrepareRecordListForFirstSave(recordList, inPdm);
     RecListPrintForDebug(recordList, "RecordAfterSave_bis");
     KORDocumentRef document;
     item->GetDocument(document);

@@ -32,6 +32,9 @@ class KORPdmLifeCycle {
   // 2 -> 1, the vault file back in the work folder, read-only; a revision made by a new release and never
   // checked in is removed and the revision before it is the latest again.
   KORPdmStatus UndoCheckOut(KORPdmObjectRef ref);
+  // The undo check out of several objects at once, all or none: every object is checked, and every vault
+  // file staged, before anything changes; the work files are put in place once the database has changed.
+  KORPdmStatus GroupUndoCheckOut(const std::vector<KORPdmObjectRef>& refs);
   // The file to work on: for states 1, 3 and 4 a read-only copy of the vault file in the target folder (the
   // object's work folder when empty); for states 0 and 2 the file where it lies. A missing vault file fails
   // and nothing is copied; so does a writable local file in the way that differs from the vault's, which is

@@ -46,6 +46,9 @@ class KORPdmObjectStore {
   // Which object's file, in which version (RQX_FILE_VERSION), the PDM last put at that local path by a
   // check in, check out, new release, undo check out or copy; not found (3) for a path it never wrote.
   KORPdmStatus LocalFile(const std::string& path, KORPdmObjectRef& ref, int32_t& version) const;
+  // Records that the file at that path is the object's file in its current version, as the client's catalogue
+  // does for a file it was given; refused for an object it does not hold.
+  KORPdmStatus RecordLocalFile(const std::string& path, KORPdmObjectRef ref);
   // What a reference to the class may point to: for a look-up class its values, for a class of objects the
   // latest revisions of its objects (and those of the classes below it), shown by the projection's
   // attribute (by RQX_ID when the projection is 0).
@@ -74,6 +77,9 @@ class KORPdmObjectStore {
   // The parent's links, only those of the given behaviours when some are given.
   KORPdmStatus GetLinks(KORPdmObjectRef parent, const std::vector<std::string>& behaviors, std::vector<KORPdmLink>& out) const;
   KORPdmStatus GetParents(KORPdmObjectRef child, std::vector<KORPdmLink>& out) const;
+  // The link of that identifier with its instance records; nothing found (10) when there is none. Enters
+  // the fault injector as "RetrieveSatelliteObjects".
+  KORPdmStatus GetLink(int32_t linkId, KORPdmLink& out) const;
 
  private:
   KORPdmStatus CheckModifiable(const KORPdmObjectInfo& info) const;

@@ -17,7 +17,7 @@ using KORPdmSql::Statement;
 namespace {
 
 constexpr const char* SchemaName = "KORPdm";
-constexpr const char* SchemaVersion = "3";
+constexpr const char* SchemaVersion = "4";
 
 const char* SchemaSql = R"SQL(
 CREATE TABLE PDM_INFO(KEY TEXT PRIMARY KEY, VALUE TEXT NOT NULL);
@@ -116,7 +116,9 @@ std::vector<KORPdmAttributeDef> FileAttributes() {
           Attr("RQX_FILE_VERSION", KORPdmType::Integer, 4, true),
           // Once checked in, the vault (VAULT_OBJECT_ID) and its folder (DIRECTORY) keep the file under its
           // FILE_NAME; CAD_REF_DIRECTORY and CAD_REF_FILE_NAME say where the user works on it.
-          Attr("VAULT_OBJECT_ID", KORPdmType::Integer, 4, true)};
+          Attr("VAULT_OBJECT_ID", KORPdmType::Integer, 4, true),
+          // The identity of the document's file in the client's file catalogue, kept by every revision.
+          Attr("RQX_FILE_ID", KORPdmType::Text, 257, true)};
 }
 
 const char* SqlType(KORPdmType type) {

@@ -161,6 +161,52 @@ void SetRegistry(KORPdmSql::Connection& db, int32_t objectId, const char* assign
 
 bool Is(std::string_view operation, std::string_view name) { return KORPdmText::EqualNoCase(operation, name); }
 
+// The values a checked-in object had when it was checked out, kept beside its class's table so that an undo
+// of the check out gives them back: the attributes a user may write, as the saves during the check out
+// changed them.
+std::string CheckedInTable(const std::string& table) { return table + "_CHECKED_IN"; }
+
+std::string WritableColumns(const KORPdmMetaInfo& meta, int16_t classId) {
+  std::string columns;
+  for (const auto& a : meta.Attributes(classId))
+    if (!a.service && a.name != "DIRECTORY" && a.name != "CAD_REF_DIRECTORY")
+      columns += (columns.empty() ? "" : ", ") + KORPdmText::Quoted(a.name);
+  return columns;
+}
+
+void KeepCheckedInValues(KORPdmSql::Connection& db, const std::string& table, int32_t objectId) {
+  const std::string kept = KORPdmText::Quoted(CheckedInTable(table));
+  Statement(db, "CREATE TABLE IF NOT EXISTS " + kept + " AS SELECT * FROM " + KORPdmText::Quoted(table) + " WHERE 0").Step();
+  Statement(db, "DELETE FROM " + kept + " WHERE OBJECT_ID=?").Bind(1, int64_t{objectId}).Step();
+  Statement copy(db, "INSERT INTO " + kept + " SELECT * FROM " + KORPdmText::Quoted(table) + " WHERE OBJECT_ID=?");
+  copy.Bind(1, int64_t{objectId}).Step();
+}
+
+void ForgetCheckedInValues(KORPdmSql::Connection& db, const std::string& table, int32_t objectId) {
+  Statement exists(db, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?");
+  exists.Bind(1, std::string_view(CheckedInTable(table))).Step();
+  if (exists.Integer(0) == 0) return;
+  Statement(db, "DELETE FROM " + KORPdmText::Quoted(CheckedInTable(table)) + " WHERE OBJECT_ID=?")
+      .Bind(1, int64_t{objectId})
+      .Step();
+}
+
+void RestoreCheckedInValues(KORPdmSql::Connection& db, const KORPdmMetaInfo& meta, const std::string& table,
+                            int16_t classId, int32_t objectId) {
+  Statement exists(db, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?");
+  exists.Bind(1, std::string_view(CheckedInTable(table))).Step();
+  const std::string columns = WritableColumns(meta, classId);
+  if (exists.Integer(0) == 0 || columns.empty()) return;
+  const std::string kept = KORPdmText::Quoted(CheckedInTable(table));
+  Statement held(db, "SELECT count(*) FROM " + kept + " WHERE OBJECT_ID=?");
+  held.Bind(1, int64_t{objectId}).Step();
+  if (held.Integer(0) == 0) return;
+  Statement restore(db, "UPDATE " + KORPdmText::Quoted(table) + " SET (" + columns + ") = (SELECT " + columns + " FROM " +
+                            kept + " WHERE OBJECT_ID=?1) WHERE OBJECT_ID=?1");
+  restore.Bind(1, int64_t{objectId}).Step();
+  ForgetCheckedInValues(db, table, objectId);
+}
+
 }  // namespace
 
 std::string KORPdmNextRevision(const std::string& revision) {
@@ -286,6 +332,7 @@ KORPdmStatus KORPdmLifeCycle::CheckIn(KORPdmObjectRef ref) {
     if (auto status = copies.back()->Stage(companion); !status) return status;
   }
   Savepoint transaction(db);
+  ForgetCheckedInValues(db, meta.Class(ref.classId)->tableName, ref.objectId);
   KORPdmObjectRows::Update(db, meta.Class(ref.classId)->tableName, ref.objectId,
                            {{"STATE", KORPdmValue(int64_t{KORPdmState::CheckedIn})},
                             {"RQX_FILE_VERSION", KORPdmValue(int64_t{info.fileVersion} + 1)},
@@ -318,6 +365,7 @@ KORPdmStatus KORPdmLifeCycle::CheckOut(KORPdmObjectRef ref, const std::string& t
   if (auto status = work.Stage(info.vaultFile); !status) return status;
   int64_t now = KORPdmObjectRows::Now();
   Savepoint transaction(db);
+  KeepCheckedInValues(db, meta.Class(ref.classId)->tableName, ref.objectId);
   KORPdmObjectRows::Update(db, meta.Class(ref.classId)->tableName, ref.objectId,
                            {{"STATE", KORPdmValue(int64_t{KORPdmState::CheckedOut})},
                             {"DIRECTORY", KORPdmValue(folder)},
@@ -425,37 +473,67 @@ KORPdmStatus KORPdmLifeCycle::NewRelease(KORPdmObjectRef ref, KORPdmObjectRef& n
   return work.Place(false);
 }
 
-KORPdmStatus KORPdmLifeCycle::UndoCheckOut(KORPdmObjectRef ref) {
-  KORPdmObjectInfo info;
-  if (auto status = Begin("UndoCheckOut", "UndoCheckOut", ref, info); !status) return status;
+KORPdmStatus KORPdmLifeCycle::UndoCheckOut(KORPdmObjectRef ref) { return GroupUndoCheckOut({ref}); }
+
+KORPdmStatus KORPdmLifeCycle::GroupUndoCheckOut(const std::vector<KORPdmObjectRef>& refs) {
   KORPdmSql::Connection& db = _database.Handle();
   const KORPdmMetaInfo& meta = _database.MetaInfo();
-  const std::string& table = meta.Class(ref.classId)->tableName;
-  const bool removeRevision = info.previousId != 0 && info.vaultFile.empty();
-  KORPdmObjectInfo source = info;
-  if (removeRevision) {
-    if (auto status = KORPdmObjectRows::Load(db, meta, {ref.classId, info.previousId}, source); !status) return status;
+  // What the undo of one object does: the revision whose vault file comes back, and whether the object is a
+  // revision made by a new release and never checked in, which goes away.
+  struct Undo {
+    KORPdmObjectInfo info;
+    KORPdmObjectInfo source;
+    bool removeRevision = false;
+    std::unique_ptr<StagedCopy> work;
+  };
+  std::vector<Undo> undos;
+  for (const KORPdmObjectRef& ref : refs) {
+    if (std::any_of(undos.begin(), undos.end(), [&](const Undo& u) { return u.info.ref == ref; })) continue;
+    Undo undo;
+    if (auto status = Begin("UndoCheckOut", "UndoCheckOut", ref, undo.info); !status) return status;
+    undo.removeRevision = undo.info.previousId != 0 && undo.info.vaultFile.empty();
+    undo.source = undo.info;
+    if (undo.removeRevision) {
+      if (auto status = KORPdmObjectRows::Load(db, meta, {ref.classId, undo.info.previousId}, undo.source); !status)
+        return status;
+    }
+    if (auto status = NeedVaultFile(undo.source); !status) return status;
+    undos.push_back(std::move(undo));
   }
-  if (auto status = NeedVaultFile(source); !status) return status;
-  StagedCopy work(info.WorkPath());
-  if (auto status = work.Stage(source.vaultFile); !status) return status;
+  // Every file is staged before the database changes, and none is put in place before all of them are
+  // committed: a refusal or a failure on one object leaves every object and every work file as it was.
+  for (Undo& undo : undos) {
+    undo.work = std::make_unique<StagedCopy>(undo.info.WorkPath());
+    if (auto status = undo.work->Stage(undo.source.vaultFile); !status) return status;
+  }
   Savepoint transaction(db);
-  if (removeRevision) {
-    KORPdmObjectRows::Update(db, table, info.previousId,
-                             {{"REVISION_STG", KORPdmValue(1)}, {"UNDER_OPERATION", KORPdmValue(int64_t{KORPdmLatestRevisionMark})}});
-    Statement(db, "DELETE FROM PDM_OBJECTS WHERE OBJECT_ID=?").Bind(1, int64_t{ref.objectId}).Step();
-  } else {
-    KORPdmObjectRows::Update(db, table, ref.objectId,
-                             {{"STATE", KORPdmValue(int64_t{KORPdmState::CheckedIn})},
-                              {"DIRECTORY", KORPdmValue(VaultDirectoryOf(_database.VaultFolder(), info.vaultFile))},
-                              {"CAD_REF_DIRECTORY", KORPdmValue(info.directory)},
-                              {"USER_ID_MOD", KORPdmValue(_user.login)},
-                              {"MODIFICATION_DATE", KORPdmValue(KORPdmObjectRows::Now())}});
-    SetRegistry(db, ref.objectId, "CHECKED_OUT_BY=?, CHECKED_OUT_AT=?", KORPdmValue(), KORPdmValue());
+  for (Undo& undo : undos) {
+    const KORPdmObjectRef ref = undo.info.ref;
+    const std::string& table = meta.Class(ref.classId)->tableName;
+    if (undo.removeRevision) {
+      // The revision it was made from is the family's latest again; the links and instance records of the
+      // removed revision go with it.
+      KORPdmObjectRows::Update(db, table, undo.info.previousId,
+                               {{"REVISION_STG", KORPdmValue(1)}, {"UNDER_OPERATION", KORPdmValue(int64_t{KORPdmLatestRevisionMark})}});
+      Statement(db, "DELETE FROM PDM_OBJECTS WHERE OBJECT_ID=?").Bind(1, int64_t{ref.objectId}).Step();
+    } else {
+      // What the saves during the check out wrote goes with the changes of the file.
+      RestoreCheckedInValues(db, meta, table, ref.classId, ref.objectId);
+      KORPdmObjectRows::Update(db, table, ref.objectId,
+                               {{"STATE", KORPdmValue(int64_t{KORPdmState::CheckedIn})},
+                                {"DIRECTORY", KORPdmValue(VaultDirectoryOf(_database.VaultFolder(), undo.info.vaultFile))},
+                                {"CAD_REF_DIRECTORY", KORPdmValue(undo.info.directory)},
+                                {"USER_ID_MOD", KORPdmValue(_user.login)},
+                                {"MODIFICATION_DATE", KORPdmValue(KORPdmObjectRows::Now())}});
+      SetRegistry(db, ref.objectId, "CHECKED_OUT_BY=?, CHECKED_OUT_AT=?", KORPdmValue(), KORPdmValue());
+    }
+    KORPdmObjectRows::RecordLocalFile(db, undo.work->Target(), undo.source.ref.objectId, undo.source.fileVersion);
   }
-  KORPdmObjectRows::RecordLocalFile(db, work.Target(), source.ref.objectId, source.fileVersion);
   transaction.Commit();
-  return work.Place(true);
+  KORPdmStatus placed = KORPdmStatus::Ok();
+  for (Undo& undo : undos)
+    if (auto status = undo.work->Place(true); !status && placed) placed = status;
+  return placed;
 }
 
 KORPdmStatus KORPdmLifeCycle::CopyFromVault(KORPdmObjectRef ref, const std::string& targetFolder, std::string& path) const {

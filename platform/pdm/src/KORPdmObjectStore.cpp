@@ -245,6 +245,8 @@ KORPdmStatus KORPdmObjectStore::CreateObject(int16_t classId, const KORPdmRecord
     std::snprintf(id, sizeof id, "%08d", objectId);
     Put(values, "RQX_ID", KORPdmValue(std::string(id)));
   }
+  // The identity the client's file catalogue knows the document's file by, the same for all its revisions.
+  if (meta.Attribute(classId, "RQX_FILE_ID")) Put(values, "RQX_FILE_ID", KORPdmValue(std::to_string(objectId)));
   KORPdmObjectRows::Insert(db, c->tableName, objectId, classId, values);
   transaction.Commit();
   out = {classId, objectId};
@@ -507,6 +509,17 @@ KORPdmStatus KORPdmObjectStore::LocalFile(const std::string& path, KORPdmObjectR
   return KORPdmStatus::Ok();
 }
 
+KORPdmStatus KORPdmObjectStore::RecordLocalFile(const std::string& path, KORPdmObjectRef ref) {
+  if (auto status = _faults.Enter("UpdateFileCatalog"); !status) return status;
+  KORPdmSql::Connection& db = _database.Handle();
+  KORPdmObjectInfo info;
+  if (auto status = KORPdmObjectRows::Load(db, _database.MetaInfo(), ref, info); !status) return status;
+  Savepoint transaction(db);
+  KORPdmObjectRows::RecordLocalFile(db, path, ref.objectId, info.fileVersion);
+  transaction.Commit();
+  return KORPdmStatus::Ok();
+}
+
 KORPdmStatus KORPdmObjectStore::ClassReferenceList(int16_t classId, int16_t projectionId,
                                                    std::vector<KORPdmClassReference>& out) const {
   KORPdmDatabase::Reading reading(_database);
@@ -756,6 +769,16 @@ KORPdmStatus KORPdmObjectStore::GetLinks(KORPdmObjectRef parent, const std::vect
   KORPdmObjectInfo info;
   if (auto status = KORPdmObjectRows::Load(_database.Handle(), _database.MetaInfo(), parent, info); !status) return status;
   ReadLinks("l.PARENT_ID", parent.objectId, behaviors, out);
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmObjectStore::GetLink(int32_t linkId, KORPdmLink& out) const {
+  KORPdmDatabase::Reading reading(_database);
+  if (auto status = _faults.Enter("RetrieveSatelliteObjects"); !status) return status;
+  std::vector<KORPdmLink> found;
+  ReadLinks("l.LINK_ID", linkId, {}, found);
+  if (found.empty()) return KORPdmStatus::Fail(KORPdmStatusCode::NothingFound, "no link " + std::to_string(linkId));
+  out = std::move(found.front());
   return KORPdmStatus::Ok();
 }
 

@@ -40,6 +40,9 @@ constexpr ACCESS_MASK GENERIC_READ = 0x80000000;
 
 constexpr BYTE ACCESS_ALLOWED_ACE_TYPE = 0;
 constexpr BYTE ACCESS_DENIED_ACE_TYPE = 1;
+constexpr BYTE OBJECT_INHERIT_ACE = 0x1;
+constexpr BYTE CONTAINER_INHERIT_ACE = 0x2;
+constexpr BYTE INHERIT_ONLY_ACE = 0x8;
 constexpr BYTE INHERITED_ACE = 0x10;
 constexpr DWORD ACL_REVISION = 2;
 
@@ -188,8 +191,11 @@ DWORD GetNamedSecurityInfoW(LPCWSTR path, SE_OBJECT_TYPE type, SECURITY_INFORMAT
                             PACL* dacl, PACL* sacl, PSECURITY_DESCRIPTOR* descriptor);
 // Writes a file's access list: its allow and deny entries for the owner, the group and Everyone become the
 // read, write and execute bits (FILE_WRITE_DATA or DELETE give write), and the list is kept as written.
-// PROTECTED_DACL_SECURITY_INFORMATION marks it protected. Owner, group and system lists are not written
-// (ERROR_CALL_NOT_IMPLEMENTED).
+// PROTECTED_DACL_SECURITY_INFORMATION marks it protected, UNPROTECTED_DACL_SECURITY_INFORMATION not;
+// neither keeps what it was. Owner, group and system lists are not written (ERROR_CALL_NOT_IMPLEMENTED).
+// Inheritance: entries of a folder's written list marked OBJECT_INHERIT_ACE follow, marked INHERITED_ACE,
+// the entries of the lists of the files in it that are not protected; writing such a list drops the
+// entries marked INHERITED_ACE (the folder gives them), while a protected list keeps them as its own.
 DWORD SetNamedSecurityInfoW(LPCWSTR path, SE_OBJECT_TYPE type, SECURITY_INFORMATION what, PSID owner, PSID group,
                             PACL dacl, PACL sacl);
 
@@ -205,6 +211,11 @@ class KORThreadTokenGuard {
  private:
   HANDLE _saved = nullptr;
 };
+
+// For tests: every call of the named function after the first `skip` ones fails with that Win32 error
+// (answered as the code by the functions that answer one; HeapAlloc answers null), until cleared.
+void KORInjectSecurityFailure(std::string_view function, DWORD error, int skip = 0);
+void KORClearSecurityFailures();
 
 // For tests: whether the thread impersonates and with which privilege enabled, how many token handles are
 // open (every one opened must be closed), and a reset of the thread token and the kept access lists.

@@ -209,6 +209,11 @@ struct State {
   std::shared_ptr<TokenData> thread;  // null: the thread runs as the process
   std::set<TokenHandle*> handles;
   std::map<std::pair<dev_t, ino_t>, KeptAcl> kept;
+  struct Injected {
+    DWORD error;
+    int skip;
+  };
+  std::map<std::string, Injected, std::less<>> failures;
 };
 
 State& TheState() {
@@ -237,6 +242,63 @@ HANDLE NewHandle(std::shared_ptr<TokenData> token, DWORD access) {
   return handle;
 }
 
+// The error injected for this call of the function, or none.
+std::optional<DWORD> InjectedFailure(std::string_view function) {
+  auto& failures = TheState().failures;
+  auto it = failures.find(function);
+  if (it == failures.end()) return std::nullopt;
+  if (it->second.skip > 0) {
+    --it->second.skip;
+    return std::nullopt;
+  }
+  return it->second.error;
+}
+
+#define KOR_INJECTED_FAILURE(function) \
+  if (const auto injected = InjectedFailure(function)) return Fail(static_cast<long>(*injected))
+
+// The entries of a list, each as its bytes.
+std::vector<Bytes> AceBytes(const Bytes& list) {
+  std::vector<Bytes> aces;
+  if (list.size() < sizeof(ACL)) return aces;
+  const ACL* acl = reinterpret_cast<const ACL*>(list.data());
+  std::size_t offset = sizeof(ACL);
+  for (WORD i = 0; i < acl->AceCount && offset + sizeof(ACE_HEADER) <= list.size(); ++i) {
+    const WORD size = ReadWord(list.data() + offset + 2);
+    if (size < sizeof(ACE_HEADER) || offset + size > list.size()) break;
+    aces.emplace_back(list.begin() + static_cast<std::ptrdiff_t>(offset),
+                      list.begin() + static_cast<std::ptrdiff_t>(offset + size));
+    offset += size;
+  }
+  return aces;
+}
+
+// What a file in `folder` inherits: the folder's written entries marked to pass to files.
+std::vector<Bytes> InheritedFrom(const std::string& file) {
+  const std::size_t slash = file.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : file.substr(0, slash));
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0) return {};
+  const auto& kept = TheState().kept;
+  auto it = kept.find(std::make_pair(st.st_dev, st.st_ino));
+  if (it == kept.end() || it->second.mode != st.st_mode) return {};
+  std::vector<Bytes> inherited;
+  for (Bytes ace : AceBytes(it->second.acl)) {
+    if (!(ace[1] & OBJECT_INHERIT_ACE)) continue;
+    ace[1] = INHERITED_ACE;  // on a file the inheritance marks end
+    inherited.push_back(std::move(ace));
+  }
+  return inherited;
+}
+
+// The file's own entries followed, unless its list is protected, by those its folder passes on.
+Bytes EffectiveList(const Bytes& own, bool isProtected, const std::string& file, bool isFolder) {
+  if (isProtected || isFolder) return own;
+  std::vector<Bytes> aces = AceBytes(own);
+  for (Bytes& ace : InheritedFrom(file)) aces.push_back(std::move(ace));
+  return MakeAcl(aces);
+}
+
 // The descriptor GetNamedSecurityInfoW hands out: a header, then owner SID, group SID and access list.
 struct DescriptorHeader {
   DWORD magic;
@@ -255,7 +317,7 @@ std::string PathOf(LPCWSTR path) { return KORWinUtf16ToUtf8(path); }
 HANDLE GetProcessHeap() { return kProcessHeap; }
 
 LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes) {
-  if (heap != kProcessHeap) return nullptr;
+  if (heap != kProcessHeap || InjectedFailure("HeapAlloc")) return nullptr;
   return (flags & HEAP_ZERO_MEMORY) ? std::calloc(bytes ? bytes : 1, 1) : std::malloc(bytes ? bytes : 1);
 }
 
@@ -284,6 +346,7 @@ BOOL CloseHandle(HANDLE handle) {
 }
 
 BOOL OpenProcessToken(HANDLE process, DWORD access, HANDLE* token) {
+  KOR_INJECTED_FAILURE("OpenProcessToken");
   if (!token) return Fail(ERROR_INVALID_PARAMETER);
   *token = nullptr;
   if (process != kCurrentProcess) return Fail(ERROR_INVALID_HANDLE);
@@ -292,6 +355,7 @@ BOOL OpenProcessToken(HANDLE process, DWORD access, HANDLE* token) {
 }
 
 BOOL OpenThreadToken(HANDLE thread, DWORD access, BOOL, HANDLE* token) {
+  KOR_INJECTED_FAILURE("OpenThreadToken");
   if (!token) return Fail(ERROR_INVALID_PARAMETER);
   *token = nullptr;
   if (thread != kCurrentThread) return Fail(ERROR_INVALID_HANDLE);
@@ -301,6 +365,7 @@ BOOL OpenThreadToken(HANDLE thread, DWORD access, BOOL, HANDLE* token) {
 }
 
 BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind, LPVOID info, DWORD length, DWORD* needed) {
+  KOR_INJECTED_FAILURE("GetTokenInformation");
   TokenHandle* h = HandleOf(token);
   if (!h) return Fail(ERROR_INVALID_HANDLE);
   if (!(h->access & TOKEN_QUERY)) return Fail(ERROR_ACCESS_DENIED);
@@ -318,6 +383,7 @@ BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind, LPVOID info
 }
 
 BOOL ImpersonateSelf(SECURITY_IMPERSONATION_LEVEL) {
+  KOR_INJECTED_FAILURE("ImpersonateSelf");
   auto copy = std::make_shared<TokenData>(*TheState().process);
   copy->impersonation = true;
   TheState().thread = std::move(copy);
@@ -330,6 +396,7 @@ BOOL RevertToSelf() {
 }
 
 BOOL SetThreadToken(HANDLE* thread, HANDLE token) {
+  KOR_INJECTED_FAILURE("SetThreadToken");
   if (thread && *thread != kCurrentThread) return Fail(ERROR_INVALID_HANDLE);
   if (!token) return RevertToSelf();
   TokenHandle* h = HandleOf(token);
@@ -340,6 +407,7 @@ BOOL SetThreadToken(HANDLE* thread, HANDLE token) {
 }
 
 BOOL LookupPrivilegeValueW(LPCWSTR system, LPCWSTR name, LUID* luid) {
+  KOR_INJECTED_FAILURE("LookupPrivilegeValueW");
   if (system && *system) return Fail(ERROR_CALL_NOT_IMPLEMENTED);  // only this machine
   if (!name || !luid) return Fail(ERROR_INVALID_PARAMETER);
   for (const auto& p : kPrivileges)
@@ -352,6 +420,7 @@ BOOL LookupPrivilegeValueW(LPCWSTR system, LPCWSTR name, LUID* luid) {
 
 BOOL AdjustTokenPrivileges(HANDLE token, BOOL disableAll, const TOKEN_PRIVILEGES* newState, DWORD bufferLength,
                            TOKEN_PRIVILEGES* previous, DWORD* returnLength) {
+  KOR_INJECTED_FAILURE("AdjustTokenPrivileges");
   TokenHandle* h = HandleOf(token);
   if (!h) return Fail(ERROR_INVALID_HANDLE);
   if (!(h->access & TOKEN_ADJUST_PRIVILEGES)) return Fail(ERROR_ACCESS_DENIED);
@@ -398,6 +467,7 @@ BOOL EqualSid(PSID a, PSID b) {
 }
 
 BOOL InitializeAcl(PACL acl, DWORD length, DWORD revision) {
+  KOR_INJECTED_FAILURE("InitializeAcl");
   if (!acl) return Fail(ERROR_INVALID_PARAMETER);
   if (length < sizeof(ACL) || length > 0xFFFF) return Fail(ERROR_INSUFFICIENT_BUFFER);
   if (revision != 2 && revision != 4) return Fail(ERROR_INVALID_PARAMETER);
@@ -406,6 +476,7 @@ BOOL InitializeAcl(PACL acl, DWORD length, DWORD revision) {
 }
 
 BOOL GetAclInformation(PACL acl, LPVOID info, DWORD length, ACL_INFORMATION_CLASS kind) {
+  KOR_INJECTED_FAILURE("GetAclInformation");
   const auto used = UsedBytes(acl);
   if (!used) return Fail(ERROR_INVALID_ACL);
   if (!info) return Fail(ERROR_INVALID_PARAMETER);
@@ -425,6 +496,7 @@ BOOL GetAclInformation(PACL acl, LPVOID info, DWORD length, ACL_INFORMATION_CLAS
 }
 
 BOOL GetAce(PACL acl, DWORD index, LPVOID* ace) {
+  KOR_INJECTED_FAILURE("GetAce");
   if (!ace || !UsedBytes(acl)) return Fail(ERROR_INVALID_PARAMETER);
   if (index >= acl->AceCount) return Fail(ERROR_INVALID_PARAMETER);
   BYTE* base = reinterpret_cast<BYTE*>(acl);
@@ -435,6 +507,7 @@ BOOL GetAce(PACL acl, DWORD index, LPVOID* ace) {
 }
 
 BOOL AddAce(PACL acl, DWORD revision, DWORD startIndex, LPVOID aceList, DWORD listLength) {
+  KOR_INJECTED_FAILURE("AddAce");
   const auto used = UsedBytes(acl);
   if (!used) return Fail(ERROR_INVALID_ACL);
   if (revision != 2 && revision != 4) return Fail(ERROR_INVALID_PARAMETER);
@@ -497,6 +570,7 @@ DWORD GetNamedSecurityInfoW(LPCWSTR path, SE_OBJECT_TYPE type, SECURITY_INFORMAT
   if (sacl) *sacl = nullptr;
   if (descriptor) *descriptor = nullptr;
   if (!path || type != SE_FILE_OBJECT || !descriptor) return ERROR_INVALID_PARAMETER;
+  if (const auto injected = InjectedFailure("GetNamedSecurityInfoW")) return *injected;
   struct stat st;
   if (::stat(PathOf(path).c_str(), &st) != 0) return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
 
@@ -512,6 +586,7 @@ DWORD GetNamedSecurityInfoW(LPCWSTR path, SE_OBJECT_TYPE type, SECURITY_INFORMAT
     if (it != kept.end()) kept.erase(it);  // the bits were changed behind its back: the bits speak now
     list = AclOfMode(st);
   }
+  list = EffectiveList(list, isProtected, PathOf(path), S_ISDIR(st.st_mode));
   const Bytes ownerSid = UserSid(st.st_uid), groupSid = GroupSid(st.st_gid);
   DescriptorHeader header{kDescriptorMagic, static_cast<WORD>(SE_SELF_RELATIVE | SE_DACL_PRESENT |
                                                               (isProtected ? SE_DACL_PROTECTED : 0)),
@@ -538,6 +613,7 @@ DWORD SetNamedSecurityInfoW(LPCWSTR path, SE_OBJECT_TYPE type, SECURITY_INFORMAT
   if (owner || group || sacl || (what & (OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION)))
     return ERROR_CALL_NOT_IMPLEMENTED;
   if (!(what & DACL_SECURITY_INFORMATION)) return ERROR_SUCCESS;
+  if (const auto injected = InjectedFailure("SetNamedSecurityInfoW")) return *injected;
   const std::string file = PathOf(path);
   struct stat st;
   if (::stat(file.c_str(), &st) != 0) return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
@@ -552,16 +628,27 @@ DWORD SetNamedSecurityInfoW(LPCWSTR path, SE_OBJECT_TYPE type, SECURITY_INFORMAT
     const WORD size = static_cast<WORD>(*used);
     std::memcpy(list.data() + 2, &size, 2);
   }
-  const mode_t bits = ModeOfAcl(reinterpret_cast<const ACL*>(list.data()), st);
+  auto& kept = TheState().kept;
+  const auto before = std::make_pair(st.st_dev, st.st_ino);
+  bool isProtected = kept.count(before) ? kept[before].isProtected : false;
+  if (what & PROTECTED_DACL_SECURITY_INFORMATION) isProtected = true;
+  if (what & UNPROTECTED_DACL_SECURITY_INFORMATION) isProtected = false;
+  // A protected list owns what it was given; another one takes the inherited entries from its folder again.
+  std::vector<Bytes> own;
+  for (Bytes& ace : AceBytes(list)) {
+    if (ace[1] & INHERITED_ACE) {
+      if (!isProtected) continue;
+      ace[1] = static_cast<BYTE>(ace[1] & ~INHERITED_ACE);
+    }
+    own.push_back(std::move(ace));
+  }
+  list = MakeAcl(own);
+  const Bytes effective = EffectiveList(list, isProtected, file, S_ISDIR(st.st_mode));
+  const mode_t bits = ModeOfAcl(reinterpret_cast<const ACL*>(effective.data()), st);
   if (::chmod(file.c_str(), (st.st_mode & ~mode_t(0777)) | bits) != 0)
     return errno == EPERM || errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
   if (::stat(file.c_str(), &st) != 0) return ERROR_FILE_NOT_FOUND;
-  auto& kept = TheState().kept;
-  const auto key = std::make_pair(st.st_dev, st.st_ino);
-  bool isProtected = kept.count(key) ? kept[key].isProtected : false;
-  if (what & PROTECTED_DACL_SECURITY_INFORMATION) isProtected = true;
-  if (what & UNPROTECTED_DACL_SECURITY_INFORMATION) isProtected = false;
-  kept[key] = KeptAcl{st.st_mode, std::move(list), isProtected};
+  kept[std::make_pair(st.st_dev, st.st_ino)] = KeptAcl{st.st_mode, std::move(list), isProtected};
   return ERROR_SUCCESS;
 }
 
@@ -573,8 +660,12 @@ KORThreadTokenGuard::KORThreadTokenGuard() {
 }
 
 KORThreadTokenGuard::~KORThreadTokenGuard() {
-  SetThreadToken(nullptr, _saved);  // a null token ends the impersonation
-  if (_saved) CloseHandle(_saved);
+  if (_saved) {
+    SetThreadToken(nullptr, _saved);
+    CloseHandle(_saved);
+  } else {
+    RevertToSelf();  // cannot fail: the thread runs as the process again whatever happened in the scope
+  }
 }
 
 // ---- test hooks ----
@@ -591,8 +682,15 @@ bool KORIsThreadPrivilegeEnabled(std::u16string_view name) {
 
 int KOROpenTokenHandleCount() { return static_cast<int>(TheState().handles.size()); }
 
+void KORInjectSecurityFailure(std::string_view function, DWORD error, int skip) {
+  TheState().failures[std::string(function)] = State::Injected{error, skip};
+}
+
+void KORClearSecurityFailures() { TheState().failures.clear(); }
+
 void KORResetSecurityForTests() {
   auto& state = TheState();
+  state.failures.clear();
   state.thread.reset();
   state.kept.clear();
   state.process->enabled.clear();

@@ -22,6 +22,8 @@
 #include "KORTestFolder.h"
 #include "KORTraceChannel.h"
 #include "session/KORVtiBehaviorTables.h"
+#include "KORVtiToolsOptions.h"
+#include "lifecycle/KORVtiCOOTFlyManager.h"
 #include "KORVtiDBConnection.h"
 #include "KORVtiDlgService.h"
 #include "KORVtiItemServices.h"
@@ -400,10 +402,28 @@ TEST_F(KOREDBItemInPDMLinksTest, LinksAreDirtyAsTheDBLinkOptionSays) {
     if (k.pdm != WithoutContextual) Link(refAsm, refC, "RQX_KOR_CONTXT_LNK");
     KORIDBItemInPDM_var item = PdmOf(asm_);
     item->ResetDBLinks();
+    item->ResetAddDocDone();
     EXPECT_EQ(item->IsDBLinksDirty(), k.dirty);
-    EXPECT_EQ(item->IsAddDocDone(), 0) << "nothing is handed to check out on the fly";
+    EXPECT_EQ(item->IsAddDocDone(), k.dirty) << "links that became dirty hand the document to check out on the fly";
   }
   KORVtiOptions::Reset();
+}
+
+TEST_F(KOREDBItemInPDMLinksTest, LinksThatBecomeDirtyProposeTheDocumentForCheckOutOnTheFlyOnce) {
+  KORBaseUnknown_var controller;
+  ASSERT_EQ(GetKORVtiVantorelSettingCtrl(KORIVtiVantorelSettingAtt::ClassId(), controller), S_OK);
+  KORIVtiVantorelSettingAtt_var settings(controller.get());
+  ASSERT_EQ(settings->SetAutoCheckOut(1), S_OK);
+  KORVtiCOOTFlyManager::Reset();
+  Link(refAsm, refA, "RQX_KORVA_COMPOSEDOF");  // b is not linked: the links are dirty
+  KORIDBItemInPDM_var item = PdmOf(asm_);
+  EXPECT_EQ(item->IsDBLinksDirty(), 1);
+  EXPECT_EQ(item->IsDBLinksDirty(), 1);
+  KORListValKORUnicodeString pending;
+  KORVtiCOOTFlyManager::GetPendingDocs(pending);
+  EXPECT_EQ(pending, KORListValKORUnicodeString({KORUnicodeString::FromUTF8(asm_->GetPhysicalPath())}));
+  KORVtiCOOTFlyManager::Reset();
+  ASSERT_EQ(settings->SetAutoCheckOut(0), S_OK);
 }
 
 TEST_F(KOREDBItemInPDMLinksTest, AChildNotInThePdmMakesTheLinksDirty) {

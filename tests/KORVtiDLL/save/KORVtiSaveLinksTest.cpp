@@ -371,6 +371,39 @@ TEST_P(KORVtiSaveRecordReadTest, ASaveWhoseRecordReadFailedFailsAndTheNextSaveSt
   ExpectRetrySavesItAll(built, std::string("record read ") + GetParam().label);
 }
 
+// The identifier the PDM wrote back into the record of the first item it stored, failing to be read: that
+// item's save fails rather than give the item an identity of zeros, and the next save stores it all.
+TEST_P(KORVtiSaveRecordReadTest, ASaveWhoseIdentifierReadFailedFailsAndTheNextSaveStoresItAll) {
+  std::vector<std::string> calls;
+  {
+    const Built built = Build();
+    KORPdmRunningClient()->Faults().ResetCalls();
+    ASSERT_EQ(VantorelSave(ItemOf(built.drawing), nullptr), S_OK);
+    calls = KORPdmRunningClient()->Faults().Entered();
+  }
+  const std::size_t stored = std::find(calls.begin(), calls.end(), "Save") - calls.begin();
+  ASSERT_LT(stored, calls.size());
+  const std::size_t n = std::find(calls.begin() + static_cast<std::ptrdiff_t>(stored), calls.end(), "GetValueAsInteger") -
+                        calls.begin() + 1;
+  ASSERT_LE(n, calls.size());
+
+  Restart();
+  const Built built = Build();
+  KORPdmRunningClient()->Faults().ResetCalls();
+  KORPdmRunningClient()->Faults().FailCallNumber(static_cast<int>(n), GetParam().status);
+  EXPECT_TRUE(FAILED(VantorelSave(ItemOf(built.drawing), nullptr)));
+  for (const KORDocumentRef& document : _documents) {
+    KORIDBItemInPDM_var inPdm(document->GetObject());
+    int32_t objectId = 0;
+    if (inPdm && SUCCEEDED(inPdm->GetObjectID(objectId))) {
+      EXPECT_NE(objectId, 0) << document->GetPhysicalPath() << ": no identity of zeros";
+    }
+  }
+  EXPECT_EQ(Inconsistencies(), std::vector<std::string>{});
+  EXPECT_EQ(DamagedFiles(built), std::vector<std::string>{});
+  ExpectRetrySavesItAll(built, std::string("identifier read ") + GetParam().label);
+}
+
 INSTANTIATE_TEST_SUITE_P(, KORVtiSaveRecordReadTest,
                          ::testing::Values(FailedRecordRead{"Thrown", std::nullopt}, FailedRecordRead{"AnsweredWithAStatus", 1}),
                          [](const ::testing::TestParamInfo<FailedRecordRead>& info) { return std::string(info.param.label); });

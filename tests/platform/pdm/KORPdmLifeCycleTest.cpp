@@ -221,6 +221,61 @@ TEST_F(KORPdmLifeCycleTest, UndoCheckOutPutsTheVaultFileBackAndRemovesANeverChec
   EXPECT_EQ(Info(again).revision, "B");
 }
 
+TEST_F(KORPdmLifeCycleTest, UndoCheckOutGivesBackTheAttributesTheCheckOutChanged) {
+  auto description = [&] {
+    KORPdmRecord record;
+    EXPECT_TRUE(store.GetAttributes(bolt, {"RQX_DESCRIPTION"}, record).IsOk());
+    return record.GetValue("RQX_DESCRIPTION").AsString();
+  };
+  KORPdmRecord changes;
+  Ok(changes.SetValue("RQX_DESCRIPTION", KORPdmValue(std::string("changed while checked out"))));
+  Ok(life.CheckIn(bolt));
+  const std::string before = description();
+  Ok(life.CheckOut(bolt));
+  Ok(store.SetAttributes(bolt, changes));
+  ASSERT_EQ(description(), "changed while checked out");
+  Ok(life.UndoCheckOut(bolt));
+  EXPECT_EQ(description(), before);
+  // A check in keeps what the check out changed, and a later undo has nothing older to give back.
+  Ok(life.CheckOut(bolt));
+  Ok(store.SetAttributes(bolt, changes));
+  Write("version 2");
+  Ok(life.CheckIn(bolt));
+  Ok(life.CheckOut(bolt));
+  Ok(life.UndoCheckOut(bolt));
+  EXPECT_EQ(description(), "changed while checked out");
+}
+
+TEST_F(KORPdmLifeCycleTest, GroupUndoCheckOutIsAllOrNothing) {
+  std::string nutFile = pdm.WorkFile("nut.KORPart", "nut 1");
+  KORPdmObjectRef nut;
+  Ok(store.CreateObject(C::Part, KORPdmDocumentRecord(nutFile), nut));
+  Ok(life.CheckIn(bolt));
+  Ok(life.CheckIn(nut));
+  Ok(life.CheckOut(bolt));
+  Write("bolt changed");
+  // The nut is still checked in: the group is refused and the bolt keeps its check out and its work file.
+  const std::string before = pdm.Snapshot();
+  EXPECT_FALSE(life.GroupUndoCheckOut({bolt, nut}).IsOk());
+  EXPECT_EQ(pdm.Snapshot(), before);
+
+  Ok(life.CheckOut(nut));
+  fs::permissions(nutFile, fs::perms::owner_write, fs::perm_options::add);
+  KORTestWriteFile(nutFile, "nut changed");
+  pdm.Client().Faults().FailWithStatus("UndoCheckOut", 1);
+  const std::string failed = pdm.Snapshot();
+  EXPECT_FALSE(life.GroupUndoCheckOut({bolt, nut}).IsOk());
+  EXPECT_EQ(pdm.Snapshot(), failed) << "an injected failure changes nothing either";
+  pdm.Client().Faults().ClearAll();
+
+  Ok(life.GroupUndoCheckOut({bolt, nut, bolt}));
+  EXPECT_EQ(Info(bolt).state, KORPdmState::CheckedIn);
+  EXPECT_EQ(Info(nut).state, KORPdmState::CheckedIn);
+  EXPECT_EQ(KORPdmTestInstallation::Read(work), "version 1");
+  EXPECT_EQ(KORPdmTestInstallation::Read(nutFile), "nut 1");
+  EXPECT_TRUE(ReadOnly(nutFile));
+}
+
 TEST_F(KORPdmLifeCycleTest, CopyFromTheVaultCopiesCheckedInFilesAndUsesNewOnesWhereTheyLie) {
   std::string path;
   Ok(life.CopyFromVault(bolt, pdm.Path("elsewhere"), path));

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -249,6 +250,105 @@ TEST_F(SecurityTest, ThreadTokenGuardPutsTheTokenBack) {
   }
   EXPECT_TRUE(KORIsThreadPrivilegeEnabled(u"SeBackupPrivilege")) << "the token held before is back";
   RevertToSelf();
+}
+
+// A folder's written list passes its entries marked for files to the lists of the files in it that are not
+// protected; a write of such a list leaves the inherited entries to the folder, a protected one owns them.
+TEST_F(SecurityTest, FilesInheritTheirFoldersEntriesUnlessProtected) {
+  const std::string folder = std::string(::testing::TempDir()) + "kor_security_folder_" + std::to_string(::getpid());
+  ::mkdir(folder.c_str(), 0755);
+  const std::string inside = folder + "/file.txt";
+  std::ofstream(inside) << "content";
+  ::chmod(inside.c_str(), 0600);
+  const std::u16string wfolder = Wide(folder), winside = Wide(inside);
+  auto sid = CurrentUserSid();
+  alignas(4) BYTE everyone[12] = {1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};  // S-1-1-0
+  {
+    alignas(4) BYTE buffer[256];
+    auto* acl = reinterpret_cast<PACL>(buffer);
+    ASSERT_TRUE(InitializeAcl(acl, sizeof buffer, ACL_REVISION));
+    ASSERT_TRUE(AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, sid.data()));
+    ASSERT_TRUE(AddAccessAllowedAce(acl, ACL_REVISION, FILE_GENERIC_READ, everyone));
+    Entry(acl, 1)->Header.AceFlags = OBJECT_INHERIT_ACE;
+    ASSERT_EQ(SetNamedSecurityInfoW(wfolder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, acl,
+                                    nullptr),
+              DWORD(ERROR_SUCCESS));
+  }
+  auto entries = [&](std::vector<BYTE>* flags) {
+    PSECURITY_DESCRIPTOR d = nullptr;
+    PACL acl = nullptr;
+    EXPECT_EQ(GetNamedSecurityInfoW(winside.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &acl,
+                                    nullptr, &d),
+              DWORD(ERROR_SUCCESS));
+    flags->clear();
+    for (DWORD i = 0; i < acl->AceCount; ++i) flags->push_back(Entry(acl, i)->Header.AceFlags);
+    return std::unique_ptr<void, HLOCAL (*)(HLOCAL)>(d, &LocalFree);
+  };
+  std::vector<BYTE> flags;
+  {
+    auto held = entries(&flags);
+    EXPECT_EQ(flags.back(), INHERITED_ACE) << "the folder's entry for files comes last, marked inherited";
+  }
+  const std::size_t count = flags.size();
+  // Written back as read: the inherited entry is not doubled, it still comes from the folder.
+  for (SECURITY_INFORMATION extra : {SECURITY_INFORMATION(0), UNPROTECTED_DACL_SECURITY_INFORMATION}) {
+    PSECURITY_DESCRIPTOR d = nullptr;
+    PACL acl = nullptr;
+    ASSERT_EQ(GetNamedSecurityInfoW(winside.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &acl,
+                                    nullptr, &d),
+              DWORD(ERROR_SUCCESS));
+    ASSERT_EQ(SetNamedSecurityInfoW(winside.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | extra, nullptr,
+                                    nullptr, acl, nullptr),
+              DWORD(ERROR_SUCCESS));
+    LocalFree(d);
+    auto held = entries(&flags);
+    EXPECT_EQ(flags.size(), count);
+    EXPECT_EQ(flags.back(), INHERITED_ACE);
+  }
+  // Protected: the entry becomes the file's own and nothing is inherited any more.
+  {
+    PSECURITY_DESCRIPTOR d = nullptr;
+    PACL acl = nullptr;
+    ASSERT_EQ(GetNamedSecurityInfoW(winside.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &acl,
+                                    nullptr, &d),
+              DWORD(ERROR_SUCCESS));
+    ASSERT_EQ(SetNamedSecurityInfoW(winside.c_str(), SE_FILE_OBJECT,
+                                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    acl, nullptr),
+              DWORD(ERROR_SUCCESS));
+    LocalFree(d);
+    auto held = entries(&flags);
+    EXPECT_EQ(flags.size(), count);
+    EXPECT_EQ(flags.back(), 0) << "kept as the file's own entry";
+  }
+  std::remove(inside.c_str());
+  ::rmdir(folder.c_str());
+}
+
+TEST_F(SecurityTest, InjectedFailuresFailTheCallsAfterTheSkippedOnesUntilCleared) {
+  KORInjectSecurityFailure("SetNamedSecurityInfoW", ERROR_ACCESS_DENIED, 1);
+  WriteDacl({{ACCESS_ALLOWED_ACE_TYPE, FILE_GENERIC_READ | WRITE_DAC}});  // the skipped call
+  EXPECT_EQ(Mode(), 0400);
+  {
+    Read r;
+    ReadDacl(r);
+    Entry(r.dacl, 0)->Mask |= DELETE;
+    EXPECT_EQ(SetNamedSecurityInfoW(wfile.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, r.dacl,
+                                    nullptr),
+              DWORD(ERROR_ACCESS_DENIED));
+  }
+  EXPECT_EQ(Mode(), 0400) << "a failed write changes nothing";
+  KORInjectSecurityFailure("OpenProcessToken", ERROR_ACCESS_DENIED);
+  HANDLE token = nullptr;
+  EXPECT_FALSE(OpenProcessToken(GetCurrentProcess(), TOKEN_READ, &token));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+  KORInjectSecurityFailure("HeapAlloc", ERROR_NOT_ENOUGH_MEMORY);
+  EXPECT_EQ(HeapAlloc(GetProcessHeap(), 0, 16), nullptr);
+  KORClearSecurityFailures();
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_READ, &token));
+  CloseHandle(token);
+  WriteDacl({{ACCESS_ALLOWED_ACE_TYPE, FILE_GENERIC_READ | WRITE_DAC | DELETE}});
+  EXPECT_EQ(Mode(), 0600);
 }
 
 TEST(WinSecurityAcl, BuildingInsertingAndRoom) {

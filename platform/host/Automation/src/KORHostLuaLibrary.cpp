@@ -9,6 +9,7 @@
 #include "KORAutomationText.h"
 #include "KORCmdHeader.h"
 #include "KORDocumentServices.h"
+#include "KORFmuOpenDriver.h"
 #include "KORLuaDispatch.h"
 #include "KORSession.h"
 #include "KORStateCommand.h"
@@ -354,12 +355,40 @@ int ClearJournal(lua_State* L) {
   });
 }
 
+// File > Open through the menu: the source and the chooser's dialogs are answered in the journal. A table
+// of `status` (the driver's, as a number), `opened` (the paths of the documents opened, in order) and
+// `errors` (one line per document that could not be opened).
+int FileOpen(lua_State* L) {
+  return Guarded(L, "host.file_open", [&] {
+    const KORFmuOpenResult result = KORFmuOpenDriver::OpenFromMenu();
+    lua_createtable(L, 0, 3);
+    lua_pushinteger(L, static_cast<lua_Integer>(result.status));
+    lua_setfield(L, -2, "status");
+    lua_createtable(L, static_cast<int>(result.documents.size()), 0);
+    lua_Integer slot = 1;
+    for (const KORDocumentRef& document : result.documents) {
+      lua_pushstring(L, document->GetPhysicalPath().c_str());
+      lua_rawseti(L, -2, slot++);
+    }
+    lua_setfield(L, -2, "opened");
+    lua_createtable(L, static_cast<int>(result.errors.size()), 0);
+    slot = 1;
+    for (const std::string& error : result.errors) {
+      lua_pushstring(L, error.c_str());
+      lua_rawseti(L, -2, slot++);
+    }
+    lua_setfield(L, -2, "errors");
+    return 1;
+  });
+}
+
 }  // namespace
 
 void KORLuaOpenHost(lua_State* L) {
   const luaL_Reg functions[] = {
       {"new", New},
       {"open", Open},
+      {"file_open", FileOpen},
       {"save", Save},
       {"save_as", SaveAs},
       {"close", Close},

@@ -107,4 +107,6 @@ class KORFileMenuMethods {
   // An open from the File menu: the document goes on the recently-used list and the end-of-open
   // dispatcher is told.
   static HRESULT Open(const std::string& path, KORDocumentRef& out);
+  // The same by identifier (its environment gives the file).
+  static HRESULT Open(const KORIDocId& id, KORDocumentRef& out);
 };

@@ -2,6 +2,7 @@
 // them, so a bad file fails the whole open and leaves the session as it was.
 #include "KORDocumentServices.h"
 
+#include "KORDocDescriptor.h"
 #include "KORDocEnvironment.h"
 #include "KORDocNotifications.h"
 #include "KORFileMenuEndOpenDocDispatcher.h"
@@ -47,6 +48,31 @@ bool FileExists(const std::string& path) {
 HRESULT ReadTree(const KORSession& session, const std::string& path, bool loadPointed,
                  std::vector<KORDocumentRef>& loaded, std::set<std::string>& seen);
 
+// A link of a document read by the running open whose file is nowhere to be found.
+struct Missing {
+  KORDocument* pointing;
+  std::string pointed;
+  std::string from;
+};
+std::vector<Missing>& MissingPointed() {
+  static std::vector<Missing> missing;
+  return missing;
+}
+
+// Once the documents read are in session: each missing pointed document the environments' loaders bring
+// (through a descriptor) is linked to where it now lies. Taken whole first, as a load opens documents too.
+void LoadMissingPointed(const KORSession& session) {
+  std::vector<Missing> missing = std::move(MissingPointed());
+  MissingPointed().clear();
+  for (const Missing& link : missing) {
+    KORDocumentRef document = KORPointedDocumentLoaders::Load(link.pointed, link.from);
+    if (!document || document->GetPhysicalPath().empty() || !session.FindDocumentByPath(document->GetPhysicalPath()))
+      continue;
+    link.pointing->RelinkPath(link.pointed, document->GetPhysicalPath());
+    link.pointing->ResolveLinks([&](const std::string& path) { return session.FindDocumentByPath(path); });
+  }
+}
+
 // Reads, depth first, the documents `document` points to that are neither in session nor read yet.
 // `from` is where the document's file lies, against which the locators look.
 HRESULT ReadPointed(const KORSession& session, KORDocument& document, const std::string& from,
@@ -55,7 +81,12 @@ HRESULT ReadPointed(const KORSession& session, KORDocument& document, const std:
     std::string target = pointed;
     if (!FileExists(target)) {
       const std::string found = KORDocLocatorManager::Get().Locate(pointed, from);
-      if (found.empty()) continue;  // stays unresolved: the host opens what it can find
+      if (found.empty()) {
+        // Asked of the environments' loaders once the pointing document is in session; until then, and when
+        // none loads it, the link stays unresolved: the host opens what it can find.
+        MissingPointed().push_back({&document, pointed, from});
+        continue;
+      }
       document.RelinkPath(pointed, found);
       target = found;
     }
@@ -167,12 +198,14 @@ HRESULT KORDocumentServices::Open(const std::string& path, KORDocumentRef& out, 
   const bool loadPointed = !LoadProhibited() && session->GetLoadMode() == 0;
   std::vector<KORDocumentRef> loaded;
   std::set<std::string> seen;
+  MissingPointed().clear();
   if (HRESULT hr = ReadTree(*session, normal, loadPointed, loaded, seen); FAILED(hr)) return hr;
 
   if (HRESULT hr = CheckUUIDs(*session, loaded); FAILED(hr)) return hr;
 
   KOROpenBracket bracket;
   for (const auto& document : loaded) session->AddDocument(document);
+  LoadMissingPointed(*session);
   out = loaded.back();
   if (flags & 1) out->SetReadOnly(1);
   return S_OK;
@@ -388,6 +421,7 @@ HRESULT KORFileMenuMethods::NewFrom(const std::string& path, KORDocumentRef& out
   source->RenewUUID();
   std::vector<KORDocumentRef> loaded;
   std::set<std::string> seen;
+  MissingPointed().clear();
   if (!LoadProhibited() && session->GetLoadMode() == 0)
     if (HRESULT hr = ReadPointed(*session, *source, from, loaded, seen); FAILED(hr)) return hr;
   loaded.push_back(source);
@@ -396,6 +430,7 @@ HRESULT KORFileMenuMethods::NewFrom(const std::string& path, KORDocumentRef& out
     KOROpenBracket bracket;
     source->SetDefaultName(session->NextDefaultName(source->GetType()));
     for (const auto& document : loaded) session->AddDocument(document);
+    LoadMissingPointed(*session);
   }
   source->SetDirty(1);
   KORSendNotification<KORReplaceUUIDsNotification>(
@@ -406,6 +441,13 @@ HRESULT KORFileMenuMethods::NewFrom(const std::string& path, KORDocumentRef& out
 
 HRESULT KORFileMenuMethods::Open(const std::string& path, KORDocumentRef& out) {
   if (HRESULT hr = KORDocumentServices::Open(path, out); FAILED(hr)) return hr;
+  KORMRUManager::GetMRUManager().Add(out->GetPhysicalPath());
+  KORFileMenuEndOpenDocDispatcher::Get()->Dispatch(out);
+  return S_OK;
+}
+
+HRESULT KORFileMenuMethods::Open(const KORIDocId& id, KORDocumentRef& out) {
+  if (HRESULT hr = KORDocumentServices::Open(id, out); FAILED(hr)) return hr;
   KORMRUManager::GetMRUManager().Add(out->GetPhysicalPath());
   KORFileMenuEndOpenDocDispatcher::Get()->Dispatch(out);
   return S_OK;

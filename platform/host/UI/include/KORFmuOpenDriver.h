@@ -35,4 +35,17 @@ class KORFmuOpenDriver {
   static KORFmuOpenResult Open(const std::string& sourceType, const KORFmuDocChooserOptions& options = {},
                                std::vector<std::string> filterTexts = {},
                                std::vector<std::string> filterPatterns = {});
+
+  // The document sources File > Open offers: the late types whose data extension answers the selector
+  // interface, in the dictionary's order, with the title each gives and its availability (0 are left out).
+  struct Source {
+    std::string type;
+    std::string title;
+    int availability = 0;
+  };
+  static std::vector<Source> ListSources();
+  // File > Open as a person runs it: the window "File Open" lists the sources ("select Sources [n]"); the
+  // one picked, when usable (2), runs as Open does. Cancel, the default, or an unusable source opens
+  // nothing (status S_FALSE, E_FAIL respectively).
+  static KORFmuOpenResult OpenFromMenu(const KORFmuDocChooserOptions& options = {});
 };

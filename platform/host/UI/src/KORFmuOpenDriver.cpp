@@ -2,6 +2,7 @@
 #include "KORFmuOpenDriver.h"
 
 #include "KORCommandSelector.h"
+#include "KORDictionary.h"
 #include "KORDocumentServices.h"
 #include "KORFmuServices.h"
 #include "KORUIJournal.h"
@@ -14,7 +15,7 @@ KORImplementInterface(KORIFmuDocEnv, "{3E4B9A10-7C21-4D55-8E0F-5A1B2C3D4E03}", K
 
 namespace {
 HRESULT OpenWithDocumentServices(const KORIDocId& id, bool readOnly, KORDocumentRef& out, std::string& error) {
-  HRESULT hr = KORFileMenuMethods::Open(id.GetIdentifier(), out);
+  HRESULT hr = KORFileMenuMethods::Open(id, out);
   if (FAILED(hr) || !out) {
     error = KORDocumentServices::GetLastError();
     return FAILED(hr) ? hr : E_FAIL;
@@ -132,4 +133,68 @@ KORFmuOpenResult KORFmuOpenDriver::Open(const std::string& sourceType, const KOR
   Record("answer", title, opened, std::to_string(result.documents.size()) + " of " + std::to_string(count) + " opened",
          result.status);
   return result;
+}
+
+std::vector<KORFmuOpenDriver::Source> KORFmuOpenDriver::ListSources() {
+  std::vector<Source> sources;
+  for (const KORDictionaryEntry& entry : KORListDictionary()) {
+    if (entry.kind != KORDictionaryEntryKind::ClassInterface || !entry.classMeta ||
+        entry.interfaceMeta != KORIFmuDocumentSelector::MetaObject() || entry.classMeta->GetKind() != KORDataExtension)
+      continue;
+    Source source;
+    source.type = entry.classMeta->GetLateType();
+    KORIFmuDocumentSelector_var selector = GetSelector(source.type);
+    if (!selector) continue;
+    selector->GetTitle(source.title);
+    selector->GetAvailability(source.availability);
+    if (source.availability != 0) sources.push_back(std::move(source));
+  }
+  return sources;
+}
+
+KORFmuOpenResult KORFmuOpenDriver::OpenFromMenu(const KORFmuDocChooserOptions& options) {
+  constexpr const char* kWindow = "File Open";
+  const std::vector<Source> sources = ListSources();
+  KORUIEntry show;
+  show.kind = KORUIKind::Dialog;
+  show.event = "show";
+  show.name = kWindow;
+  show.title = "Open";
+  show.text = std::to_string(sources.size()) + " document source(s)";
+  show.choices = {"OK", "Cancel"};
+  for (std::size_t i = 0; i < sources.size(); ++i)
+    show.content += "Sources [" + std::to_string(i + 1) + "] " + sources[i].title +
+                    (sources[i].availability == 2 ? " " : " (not available) ");
+  KORUIJournal& journal = KORUIJournal::Instance();
+  journal.Record(show);
+  bool scripted = false;
+  const std::optional<KORUIAnswer> answer = journal.TakeAnswer(kWindow, &scripted);
+  int line = 0;
+  if (answer && answer->FinalButton() == KORUIButtonOK)
+    for (const KORUIStep& step : answer->Steps())
+      if (step.kind == KORUIStep::Kind::Select && step.control == "Sources" && !step.lines.empty()) line = step.lines.front();
+
+  KORUIEntry reply;
+  reply.kind = KORUIKind::Dialog;
+  reply.event = "answer";
+  reply.name = kWindow;
+  reply.scripted = scripted;
+  KORFmuOpenResult result;
+  if (line == 0) {
+    reply.answer = "Cancel";
+    reply.result = KORUIButtonCancel;
+    journal.Record(std::move(reply));
+    result.status = S_FALSE;
+    return result;
+  }
+  if (line < 1 || static_cast<std::size_t>(line) > sources.size() || sources[line - 1].availability != 2) {
+    reply.answer = "no usable source at line " + std::to_string(line);
+    reply.result = KORUIButtonOK;
+    journal.Record(std::move(reply));
+    return result;
+  }
+  reply.answer = sources[line - 1].title;
+  reply.result = KORUIButtonOK;
+  journal.Record(std::move(reply));
+  return Open(sources[line - 1].type, options);
 }

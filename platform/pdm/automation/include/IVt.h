@@ -10,6 +10,7 @@ class IVtEngine;
 class IVtDatabase;
 class IVtObject;
 class IVtObjects;
+class IVtBehavior;
 
 class IVtVariantList : public IVtDispatch {
  public:
@@ -254,6 +255,7 @@ class IVtMetaInfo : public IVtDispatch {
   IVtApplicationTools GetDefaultApplicationTools() const {
     return Bind<IVtApplicationTools>(Get(KORVtDispId::MetaInfo::DefaultApplicationTools));
   }
+  class IVtClassList NewVtClasses() const;
 };
 
 class IVtUserMetaInfo : public IVtDispatch {
@@ -316,6 +318,8 @@ class IVtSessionUtil : public IVtDispatch {
   long long GetReferencedFileModificationDate(const IVtObject& object) const;
   // Whether the PDM lets the operation run on the object now; the mode is 0.
   bool OperationAllowedOnObject(const IVtObject& object, const IVtOperation& operation, short mode) const;
+  // The undo check out of every object of the collection, all or none, carried out as the behaviour says.
+  short GroupUndoCheckOutEx(const IVtObjects& objects, const IVtBehavior& behavior) const;
   short ExecuteOperationOnObjectTree(const KORUnicodeString& operation, const IVtRecordList& objects,
                                      const KORUnicodeString& targetFolder) const {
     return Status(Call(KORVtDispId::SessionUtil::ExecuteOperationOnObjectTree, Arg(operation), objects.AsArgument(),
@@ -343,6 +347,32 @@ class IVtFile : public IVtDispatch {
   KORUnicodeString GetPrimaryComponentName() const { return Text(Get(KORVtDispId::File::PrimaryComponentName)); }
   bool GetExistsInCatalog() const { return Bool(Get(KORVtDispId::File::ExistsInCatalog)); }
   bool GetExistsInFileSystem() const { return Bool(Get(KORVtDispId::File::ExistsInFileSystem)); }
+  // A file being registered (IVtSmFiles::Add): the identity of the PDM document it holds, and whether the
+  // catalogue's next Update records it.
+  void SetFileId(const KORUnicodeString& fileId) const { Put(KORVtDispId::File::FileId, Arg(fileId)); }
+  void MarkToSynchronizeWithServer(bool mark) const { Call(KORVtDispId::File::MarkToSynchronizeWithServer, mark); }
+  class IVtFileMasks GetMasks() const;
+};
+
+class IVtFileMasks : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  long GetCount() const { return Long(Get(KORVtDispId::FileMasks::Count)); }
+  void Add(const KORUnicodeString& mask) const { Call(KORVtDispId::FileMasks::Add, Arg(mask)); }
+};
+inline IVtFileMasks IVtFile::GetMasks() const { return Bind<IVtFileMasks>(Get(KORVtDispId::File::Masks)); }
+
+// The files a catalogue Update registers, each made by Add from its local path.
+class IVtSmFiles : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  IVtFile Add(const KORUnicodeString& path) const { return Bind<IVtFile>(Call(KORVtDispId::SmFiles::Add, Arg(path))); }
+  long GetCount() const { return Long(Get(KORVtDispId::SmFiles::Count)); }
+};
+
+class IVtSmReferences : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
 };
 
 // Return code 0: the path is catalogued; 1: a file the catalogue does not know; 2: neither.
@@ -386,6 +416,14 @@ class IVtFileCatalog : public IVtDispatch {
   bool IsPartOfSharedWorkspace(const KORUnicodeString& folder) const {
     return Bool(Call(KORVtDispId::FileCatalog::IsPartOfSharedWorkspace, Arg(folder)));
   }
+  IVtSmFiles NewSmFiles() const { return Bind<IVtSmFiles>(Call(KORVtDispId::FileCatalog::NewSmFiles)); }
+  IVtSmReferences NewSmReferences() const {
+    return Bind<IVtSmReferences>(Call(KORVtDispId::FileCatalog::NewSmReferences));
+  }
+  // Records the marked files (each at its path holds the document of its file id); 0 when done.
+  short Update(const IVtSmFiles& files, const IVtSmReferences& references, bool checkIn, bool force) const {
+    return Status(Call(KORVtDispId::FileCatalog::Update, files.AsArgument(), references.AsArgument(), checkIn, force));
+  }
 };
 
 class IVtClientContext : public IVtDispatch {
@@ -426,9 +464,57 @@ class IVtObjects;
 
 // The GUI store's multiple operations show the PDM's life-cycle dialog when asked and raise the life-cycle
 // events; they answer the first failure's status (6 when the dialog was cancelled).
+// A collection of class ids; IndexOf answers -1 for a class it does not hold.
+class IVtClassList : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  long GetCount() const { return Long(Get(KORVtDispId::ClassList::Count)); }
+  short GetItem(long index) const { return short(Long(Get(KORVtDispId::ClassList::Item, LONG(index)))); }
+  void Add(short classId) const { Call(KORVtDispId::ClassList::Add, SHORT(classId)); }
+  long IndexOf(short classId) const { return Long(Call(KORVtDispId::ClassList::IndexOf, SHORT(classId))); }
+};
+
+// One control of a PDM dialog.
+class IVtGUIProperty : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  void SetVisible(bool visible) const { Put(KORVtDispId::GUIProperty::Visible, KORVariant(visible)); }
+  void SetEnabled(bool enabled) const { Put(KORVtDispId::GUIProperty::Enabled, KORVariant(enabled)); }
+  void SetChecked(bool checked) const { Put(KORVtDispId::GUIProperty::Checked, KORVariant(checked)); }
+  bool GetChecked() const { return Bool(Get(KORVtDispId::GUIProperty::Checked)); }
+};
+
+class IVtControlsProperties : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  IVtGUIProperty CreateGUIPropertyByName(const KORUnicodeString& name) const {
+    return Bind<IVtGUIProperty>(Call(KORVtDispId::ControlsProperties::CreateGUIPropertyByName, Arg(name)));
+  }
+};
+
+// The PDM's open dialog: ShowModal answers, and ModalResult holds, 1 when the person chose objects (OK).
+class IVtOpenDialog : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  void SetCaption(const KORUnicodeString& caption) const { Put(KORVtDispId::OpenDialog::Caption, Arg(caption)); }
+  void SetAllowMultipleSelection(bool allow) const { Put(KORVtDispId::OpenDialog::AllowMultipleSelection, KORVariant(allow)); }
+  IVtControlsProperties GetControlsProperties() const {
+    return Bind<IVtControlsProperties>(Get(KORVtDispId::OpenDialog::ControlsProperties));
+  }
+  IVtObject GetSelectedMainClassObject() const;
+  void SetSelectedMainClassObject(const IVtObject& object) const;
+  void SetClasses(const IVtClassList& classes) const { Put(KORVtDispId::OpenDialog::Classes, classes.AsArgument()); }
+  long ShowModal() const { return Long(Call(KORVtDispId::OpenDialog::ShowModal)); }
+  long GetModalResult() const { return Long(Get(KORVtDispId::OpenDialog::ModalResult)); }
+  IVtObjects GetSelectedObjects() const;
+};
+
 class IVtGUIStore : public IVtDispatch {
  public:
   using IVtDispatch::IVtDispatch;
+  IVtOpenDialog NewOpenDialog() const { return Bind<IVtOpenDialog>(Call(KORVtDispId::GUIStore::NewOpenDialog)); }
+  // The PDM's select-on-query (find) dialog; unbound when nothing was chosen.
+  IVtObjects SelectObjectOnQuery() const;
   short MultipleCheckOut(const IVtObjects& objects, const IVtRecordList& parameters, const IVtRecordList& results,
                          bool showDialog) const;
   short MultipleNewRelease(const IVtObjects& objects, const IVtRecordList& parameters, const IVtRecordList& results,
@@ -709,6 +795,22 @@ class IVtObjects : public IVtDispatch {
   IVtRecordList GetData() const { return Bind<IVtRecordList>(Get(KORVtDispId::Objects::Data)); }
 };
 
+inline IVtClassList IVtMetaInfo::NewVtClasses() const {
+  return Bind<IVtClassList>(Call(KORVtDispId::MetaInfo::NewVtClasses));
+}
+inline IVtObject IVtOpenDialog::GetSelectedMainClassObject() const {
+  return Bind<IVtObject>(Get(KORVtDispId::OpenDialog::SelectedMainClassObject));
+}
+inline void IVtOpenDialog::SetSelectedMainClassObject(const IVtObject& object) const {
+  Put(KORVtDispId::OpenDialog::SelectedMainClassObject, object.AsArgument());
+}
+inline IVtObjects IVtGUIStore::SelectObjectOnQuery() const {
+  return Bind<IVtObjects>(Call(KORVtDispId::GUIStore::SelectObjectOnQuery));
+}
+inline IVtObjects IVtOpenDialog::GetSelectedObjects() const {
+  return Bind<IVtObjects>(Get(KORVtDispId::OpenDialog::SelectedObjects));
+}
+
 class IVtLookUpObject : public IVtDispatch {
  public:
   using IVtDispatch::IVtDispatch;
@@ -814,6 +916,11 @@ class IVtCADInterface : public IVtDispatch {
   IVtIntegrationGUIStore GetIntegrationGUIStore() const {
     return Bind<IVtIntegrationGUIStore>(Get(KORVtDispId::CADInterface::IntegrationGUIStore));
   }
+  // The current project the integration files documents under (0 and 0 when none).
+  short GetProject(long& objectId, short& classId) const;
+  short SetProjectById(long objectId, short classId) const {
+    return Status(Call(KORVtDispId::CADInterface::SetProjectById, LONG(objectId), SHORT(classId)));
+  }
   void SetMainWindowHandle(HWND window, bool useMainWindow) const {
     Call(KORVtDispId::CADInterface::SetMainWindowHandle, KORVariant(static_cast<double>(reinterpret_cast<std::intptr_t>(window))),
          useMainWindow);
@@ -831,6 +938,9 @@ class IVtCADInterface : public IVtDispatch {
   IVtClass GetSatelliteClassByCLB(short linkClassId, short mechanismId) const {
     return Bind<IVtClass>(Call(KORVtDispId::CADInterface::SatelliteClassByCLB, SHORT(linkClassId), SHORT(mechanismId)));
   }
+  // The instance satellite objects of a link (a PDM object of the link class whose identifier is the
+  // link's), each with its RQX_INSTANCE_NAME and position numbers as data; unbound when there is no such link.
+  IVtObjects RetrieveSatelliteObjects(const IVtObject& link, const IVtClass& satelliteClass) const;
   short IsOperationAllowed(short classId, long objectId, const KORUnicodeString& operation) const {
     return Status(Call(KORVtDispId::CADInterface::IsOperationAllowed, SHORT(classId), LONG(objectId), Arg(operation)));
   }

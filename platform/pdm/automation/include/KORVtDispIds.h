@@ -94,6 +94,7 @@ inline constexpr DISPID GetLinkedObjects = 24;
 inline constexpr DISPID IsOperationAllowedOnRecord = 25;
 inline constexpr DISPID UpdateLinks = 26;
 inline constexpr DISPID UpdateLinksWithInstances = 27;
+inline constexpr DISPID RetrieveSatelliteObjects = 28;
 inline constexpr DISPID IntegrationStore = 30;
 inline constexpr DISPID IntegrationGUIStore = 31;
 inline constexpr DISPID Save = 32;
@@ -107,6 +108,8 @@ inline constexpr DISPID NewRelease = 43;
 inline constexpr DISPID DefaultWorkFolder = 48;
 inline constexpr DISPID TemporaryFolder = 49;
 inline constexpr DISPID CheckOutForEdit = 50;
+inline constexpr DISPID GetProject = 55;
+inline constexpr DISPID SetProjectById = 56;
 }  // namespace CADInterface
 
 // The CAD-events outgoing interface: every argument is an object reference.
@@ -184,7 +187,16 @@ inline constexpr DISPID DefaultApplicationTools = 10;
 inline constexpr DISPID Version = 11;
 inline constexpr DISPID OriginalVersion = 12;
 inline constexpr DISPID ClassMechanismByName = 23;
+inline constexpr DISPID NewVtClasses = 24;
 }  // namespace MetaInfo
+
+// A collection of class ids, as the open dialog is given the classes it offers.
+namespace ClassList {
+inline constexpr DISPID Item = 0;
+inline constexpr DISPID Count = 1;
+inline constexpr DISPID Add = 2;
+inline constexpr DISPID IndexOf = 3;
+}  // namespace ClassList
 
 namespace Class {
 inline constexpr DISPID Name = 2;
@@ -293,6 +305,7 @@ inline constexpr DISPID FileExists = 4;
 inline constexpr DISPID CopyFromVault = 5;
 inline constexpr DISPID MoveFileToVault = 38;
 inline constexpr DISPID CopyFileFromVault = 39;
+inline constexpr DISPID GroupUndoCheckOutEx = 41;
 inline constexpr DISPID ExecuteOperationOnObjectTree = 23;
 inline constexpr DISPID ExecuteOperationOnTrees = 24;
 inline constexpr DISPID ObjectByFileIdentityAndComponent = 61;
@@ -400,11 +413,29 @@ inline constexpr DISPID Initialize = 10;
 }  // namespace ClientContext
 
 namespace FileCatalog {
+inline constexpr DISPID NewSmReferences = 1;
+inline constexpr DISPID Update = 2;
 inline constexpr DISPID FileItems = 3;
 inline constexpr DISPID IsPartOfSharedWorkspace = 4;
 inline constexpr DISPID NewVtFileIdentifiers = 14;
+inline constexpr DISPID NewSmFiles = 15;
 inline constexpr DISPID NewVtRetrieveFilter = 53;
 }  // namespace FileCatalog
+
+// Files and references handed to the catalogue's Update, and the masks of a file.
+namespace SmFiles {
+inline constexpr DISPID Add = 1;
+inline constexpr DISPID Count = 2;
+}  // namespace SmFiles
+
+namespace SmReferences {
+inline constexpr DISPID Count = 2;
+}  // namespace SmReferences
+
+namespace FileMasks {
+inline constexpr DISPID Count = 2;
+inline constexpr DISPID Add = 3;
+}  // namespace FileMasks
 
 namespace FileIdentifiers {
 inline constexpr DISPID KeyType = 1;
@@ -427,6 +458,8 @@ inline constexpr DISPID Path = 1;
 inline constexpr DISPID FileVersion = 2;
 inline constexpr DISPID FileId = 10;
 inline constexpr DISPID PrimaryComponentName = 13;
+inline constexpr DISPID Masks = 16;
+inline constexpr DISPID MarkToSynchronizeWithServer = 18;
 inline constexpr DISPID ExistsInCatalog = 20;
 inline constexpr DISPID ExistsInFileSystem = 21;
 }  // namespace File
@@ -462,7 +495,31 @@ namespace GUIStore {
 inline constexpr DISPID MultipleCheckOut = 1;
 inline constexpr DISPID MultipleNewRelease = 2;
 inline constexpr DISPID MultipleGet = 3;
+inline constexpr DISPID NewOpenDialog = 5;
+inline constexpr DISPID SelectObjectOnQuery = 6;
 }  // namespace GUIStore
+
+// The PDM's open dialog: configured, shown modally, then read for the objects chosen.
+namespace OpenDialog {
+inline constexpr DISPID Caption = 1;
+inline constexpr DISPID AllowMultipleSelection = 2;
+inline constexpr DISPID ControlsProperties = 3;
+inline constexpr DISPID SelectedMainClassObject = 4;
+inline constexpr DISPID Classes = 5;
+inline constexpr DISPID ShowModal = 6;
+inline constexpr DISPID ModalResult = 7;
+inline constexpr DISPID SelectedObjects = 8;
+}  // namespace OpenDialog
+
+namespace ControlsProperties {
+inline constexpr DISPID CreateGUIPropertyByName = 1;
+}  // namespace ControlsProperties
+
+namespace GUIProperty {
+inline constexpr DISPID Visible = 1;
+inline constexpr DISPID Enabled = 2;
+inline constexpr DISPID Checked = 3;
+}  // namespace GUIProperty
 
 // The life-cycle view's properties and its run method, as callers number them.
 namespace LifeCycleView {

@@ -77,6 +77,17 @@ short IVtCADInterface::FindObject(const IVtRecordList& list, long& objectId, sho
   return status;
 }
 
+short IVtCADInterface::GetProject(long& objectId, short& classId) const {
+  KORVariant project, projectClass;
+  const KORVariant args[] = {RefTo(project), RefTo(projectClass)};
+  const short status = Status(Invoke(KORVtDispId::CADInterface::GetProject, DISPATCH_METHOD, args));
+  if (status == 0) {
+    objectId = Long(project);
+    classId = short(Long(projectClass));
+  }
+  return status;
+}
+
 short IVtCADInterface::OdmaSave(const IVtRecordList& list, short& showFlag, short options) const {
   KORVariant flag{SHORT(showFlag)};
   const KORVariant args[] = {list.AsArgument(), RefTo(flag), KORVariant(SHORT(options))};
@@ -92,6 +103,10 @@ IVtObject IVtSessionUtil::GetObjectByFileIdentityAndComponent(const KORUnicodeSt
 
 long long IVtSessionUtil::GetReferencedFileModificationDate(const IVtObject& object) const {
   return static_cast<long long>(Double(Call(KORVtDispId::SessionUtil::ReferencedFileModificationDate, object.AsArgument())));
+}
+
+short IVtSessionUtil::GroupUndoCheckOutEx(const IVtObjects& objects, const IVtBehavior& behavior) const {
+  return Status(Call(KORVtDispId::SessionUtil::GroupUndoCheckOutEx, objects.AsArgument(), behavior.AsArgument()));
 }
 
 short IVtGUIStore::MultipleCheckOut(const IVtObjects& objects, const IVtRecordList& parameters, const IVtRecordList& results,
@@ -127,6 +142,11 @@ short IVtSessionUtil::ExecuteOperationOnTrees(const IVtObjects& objects, const I
 void IVtLifeCycleView::SetObjects(const IVtObjects& objects) const { Put(KORVtDispId::LifeCycleView::Objects, objects.AsArgument()); }
 
 IVtEngine IVtSession::GetEngine() const { return Bind<IVtEngine>(Get(KORVtDispId::Session::Engine)); }
+
+IVtObjects IVtCADInterface::RetrieveSatelliteObjects(const IVtObject& link, const IVtClass& satelliteClass) const {
+  return Bind<IVtObjects>(
+      Call(KORVtDispId::CADInterface::RetrieveSatelliteObjects, link.AsArgument(), satelliteClass.AsArgument()));
+}
 
 bool IVtSessionUtil::OperationAllowedOnObject(const IVtObject& object, const IVtOperation& operation, short mode) const {
   return Long(Call(KORVtDispId::SessionUtil::OperationAllowedOnObject, object.AsArgument(), operation.AsArgument(),

@@ -53,6 +53,8 @@ class CADInterface final : public KORPdmAutoObject {
         {kGet, u"DefaultWorkFolder", Id::CADInterface::DefaultWorkFolder, 0, 0, &CADInterface::GetDefaultWorkFolder},
         {kGet, u"TemporaryFolder", Id::CADInterface::TemporaryFolder, 0, 0, &CADInterface::GetTemporaryFolder},
         {kCall, u"CheckOutForEdit", Id::CADInterface::CheckOutForEdit, 2, 2, &CADInterface::CheckOutForEdit},
+        {kCall, u"GetProject", Id::CADInterface::GetProject, 2, 2, &CADInterface::GetProject},
+        {kCall, u"SetProjectById", Id::CADInterface::SetProjectById, 2, 2, &CADInterface::SetProjectById},
         {kGet, u"IntegrationStore", Id::CADInterface::IntegrationStore, 0, 0, &CADInterface::GetIntegrationStore},
         {kGet, u"IntegrationGUIStore", Id::CADInterface::IntegrationGUIStore, 0, 0, &CADInterface::GetIntegrationGUIStore},
         {kCall, u"SetMainWindowHandle", Id::CADInterface::SetMainWindowHandle, 1, 2,
@@ -73,6 +75,8 @@ class CADInterface final : public KORPdmAutoObject {
         {kCall, u"IsOperationAllowedOnRecord", Id::CADInterface::IsOperationAllowedOnRecord, 2, 2,
          &CADInterface::IsOperationAllowedOnRecord},
         {kCall, u"GetLinkedObjects", Id::CADInterface::GetLinkedObjects, 4, 4, &CADInterface::GetLinkedObjects},
+        {kCall, u"RetrieveSatelliteObjects", Id::CADInterface::RetrieveSatelliteObjects, 2, 2,
+         &CADInterface::RetrieveSatelliteObjects},
         {kCall, u"UpdateLinks", Id::CADInterface::UpdateLinks, 3, 3, &CADInterface::UpdateLinks},
         {kCall, u"UpdateLinksWithInstances", Id::CADInterface::UpdateLinksWithInstances, 4, 4,
          &CADInterface::UpdateLinksWithInstances},
@@ -80,6 +84,22 @@ class CADInterface final : public KORPdmAutoObject {
   }
 
  private:
+  // (out object id, out class id): the current project the integration's documents are filed under; 0 and 0
+  // when none was set.
+  KORPdmStatus GetProject(const KORDispatchArgs& args) {
+    const KORPdmObjectRef project = State()->SessionState(_usid).project;
+    args.SetOut(0, KORVariant(LONG(project.objectId)));
+    args.SetOut(1, KORVariant(SHORT(project.classId)));
+    return KORPdmStatus::Ok();
+  }
+  // (object id, class id): makes the object the current project; an object the PDM does not hold is refused.
+  KORPdmStatus SetProjectById(const KORDispatchArgs& args) {
+    const KORPdmObjectRef project{args.Short(1), args.Long(0)};
+    KORPdmObjectInfo info;
+    if (auto status = State()->Session(_usid).ObjectStore().RetrieveObject(project, info); !status) return status;
+    State()->SessionState(_usid).project = project;
+    return KORPdmStatus::Ok();
+  }
   // (object id, class id): a new object, or one checked out to the user, may be edited where it lies.
   KORPdmStatus CheckOutForEdit(const KORDispatchArgs& args) {
     return State()->Session(_usid).LifeCycle().IsOperationAllowed({args.Short(1), args.Long(0)}, "EDIT");
@@ -240,6 +260,36 @@ class CADInterface final : public KORPdmAutoObject {
     const int16_t satellite = Core().Database().MetaInfo().SatelliteClass(args.Short(0), args.Short(1));
     if (!satellite) return KORVariant();
     return KORPdmAutoObjectAnswer(KORPdmMakeClass(State(), _usid, satellite));
+  }
+  // (link object, satellite class): the satellite objects of the link the object names by its identifier,
+  // one per instance record, with RQX_INSTANCE_NAME and the twelve position numbers as their data; nothing
+  // for a class that is not the link class's satellite.
+  KORVariant RetrieveSatelliteObjects(const KORDispatchArgs& args) {
+    const KORPdmObjectRef linkObject = KORPdmAutoObjectArg(State(), args, 0);
+    const int16_t satelliteClass = KORPdmAutoClassIdArg(args, 1);
+    KORPdmLink link;
+    if (auto status = Core().ObjectStore().GetLink(linkObject.objectId, link); !status) {
+      if (status.Code() == KORPdmStatusCode::NothingFound) return KORVariant();
+      throw KORPdmError(status.Message());
+    }
+    const KORPdmMetaInfo& meta = Core().Database().MetaInfo();
+    int16_t satellite = 0;
+    for (const auto& mechanism : meta.mechanisms)
+      if (mechanism.classId == link.linkClassId && mechanism.satelliteClassId == satelliteClass)
+        satellite = mechanism.satelliteClassId;
+    if (!satellite || linkObject.classId != link.linkClassId) return KORVariant();
+    // In the order the store keeps a position.
+    static constexpr const char* kPosition[12] = {"RQX_A11", "RQX_A12", "RQX_A13", "RQX_A21", "RQX_A22", "RQX_A23",
+                                                  "RQX_A31", "RQX_A32", "RQX_A33", "RQX_U1",  "RQX_U2",  "RQX_U3"};
+    std::vector<std::pair<KORPdmObjectRef, KORPdmRecord>> objects;
+    for (const KORPdmInstance& instance : link.instances) {
+      KORPdmRecord record;
+      (void)record.SetValue("RQX_INSTANCE_NAME", KORPdmValue(instance.name), KORPdmType::Text);
+      for (size_t k = 0; k < 12; ++k)
+        (void)record.SetValue(kPosition[k], KORPdmValue(instance.position[k]), KORPdmType::Double);
+      objects.emplace_back(KORPdmObjectRef{satellite, instance.id}, std::move(record));
+    }
+    return KORPdmAutoObjectAnswer(KORPdmMakeObjectsWithData(State(), _usid, std::move(objects)));
   }
   // (class id, object id, operation name): 0 when the operation may run on the object now.
   KORPdmStatus IsOperationAllowed(const KORDispatchArgs& args) {

@@ -88,6 +88,89 @@ class ResultItems final : public KORPdmAutoObject {
   std::vector<CatalogueFile> _files;
 };
 
+// A file given to the catalogue to register: its path, the identity of the document it holds (the document's
+// RQX_FILE_ID), its masks, and whether the next Update records it.
+class SmFile final : public KORPdmAutoObject {
+ public:
+  SmFile(KORPdmAutoStateHandle state, std::string path) : KORPdmAutoObject(u"VtFile", std::move(state)), path(std::move(path)) {
+    Register(this, {
+        {kGet, u"Path", Id::File::Path, 0, 0, &SmFile::GetPath},
+        {kGet, u"FileId", Id::File::FileId, 0, 0, &SmFile::GetFileId},
+        {kPut, u"FileId", Id::File::FileId, 0, 0, &SmFile::PutFileId},
+        {kCall, u"MarkToSynchronizeWithServer", Id::File::MarkToSynchronizeWithServer, 1, 1, &SmFile::Mark},
+        {kGet, u"Masks", Id::File::Masks, 0, 0, &SmFile::GetMasks},
+    });
+  }
+  std::string path;
+  std::string fileId;
+  bool marked = false;
+  std::shared_ptr<std::vector<std::string>> masks = std::make_shared<std::vector<std::string>>();
+
+ private:
+  KORVariant GetPath(const KORDispatchArgs&) { return KORPdmAutoText(path); }
+  KORVariant GetFileId(const KORDispatchArgs&) { return KORPdmAutoText(fileId); }
+  KORVariant PutFileId(const KORDispatchArgs& args) {
+    fileId = KORPdmAutoArgText(args, 0);
+    return KORVariant();
+  }
+  KORVariant Mark(const KORDispatchArgs& args) {
+    marked = args.Bool(0);
+    return KORVariant();
+  }
+  KORVariant GetMasks(const KORDispatchArgs&) { return KORPdmAutoObjectAnswer(KORPdmAutoMake<FileMasks>(State(), masks)); }
+
+  class FileMasks final : public KORPdmAutoObject {
+   public:
+    FileMasks(KORPdmAutoStateHandle state, std::shared_ptr<std::vector<std::string>> masks)
+        : KORPdmAutoObject(u"VtFileMasks", std::move(state)), _masks(std::move(masks)) {
+      Register(this, {
+          {kGet, u"Count", Id::FileMasks::Count, 0, 0, &FileMasks::GetCount},
+          {kCall, u"Add", Id::FileMasks::Add, 1, 1, &FileMasks::Add},
+      });
+    }
+
+   private:
+    KORVariant GetCount(const KORDispatchArgs&) { return KORVariant(LONG(_masks->size())); }
+    KORVariant Add(const KORDispatchArgs& args) {
+      _masks->push_back(KORPdmAutoArgText(args, 0));
+      return KORVariant();
+    }
+    std::shared_ptr<std::vector<std::string>> _masks;
+  };
+};
+
+class SmFiles final : public KORPdmAutoObject {
+ public:
+  explicit SmFiles(KORPdmAutoStateHandle state) : KORPdmAutoObject(u"VtSmFiles", std::move(state)) {
+    Register(this, {
+        {kCall, u"Add", Id::SmFiles::Add, 1, 1, &SmFiles::Add},
+        {kGet, u"Count", Id::SmFiles::Count, 0, 0, &SmFiles::GetCount},
+    });
+  }
+  std::vector<KORComPtr<IDispatch>> files;
+
+ private:
+  // (path): a new file of that path, kept for the Update.
+  KORVariant Add(const KORDispatchArgs& args) {
+    const std::string path = KORPdmAutoArgText(args, 0);
+    if (path.empty()) throw KORAutomationError(E_INVALIDARG, u"a file is added by its path");
+    files.push_back(KORPdmAutoMake<SmFile>(State(), path));
+    return KORPdmAutoObjectAnswer(files.back());
+  }
+  KORVariant GetCount(const KORDispatchArgs&) { return KORVariant(LONG(files.size())); }
+};
+
+// References between files: this catalogue records none, it takes them where callers pass them.
+class SmReferences final : public KORPdmAutoObject {
+ public:
+  explicit SmReferences(KORPdmAutoStateHandle state) : KORPdmAutoObject(u"VtSmReferences", std::move(state)) {
+    Register(this, {{kGet, u"Count", Id::SmReferences::Count, 0, 0, &SmReferences::GetCount}});
+  }
+
+ private:
+  KORVariant GetCount(const KORDispatchArgs&) { return KORVariant(LONG(0)); }
+};
+
 // Key type 0 names files by their path, the only key this catalogue keeps.
 class FileIdentifiers final : public KORPdmAutoObject {
  public:
@@ -134,10 +217,47 @@ class FileCatalog final : public KORPdmAutoObject {
         {kCall, u"GetFileItems", Id::FileCatalog::FileItems, 1, 2, &FileCatalog::GetFileItems},
         {kCall, u"IsPartOfSharedWorkspace", Id::FileCatalog::IsPartOfSharedWorkspace, 1, 1,
          &FileCatalog::IsPartOfSharedWorkspace},
+        {kCall, u"NewSmFiles", Id::FileCatalog::NewSmFiles, 0, 0, &FileCatalog::NewSmFiles},
+        {kCall, u"NewSmReferences", Id::FileCatalog::NewSmReferences, 0, 0, &FileCatalog::NewSmReferences},
+        {kCall, u"Update", Id::FileCatalog::Update, 1, 4, &FileCatalog::Update},
     });
   }
 
  private:
+  KORVariant NewSmFiles(const KORDispatchArgs&) { return KORPdmAutoObjectAnswer(KORPdmAutoMake<SmFiles>(State())); }
+  KORVariant NewSmReferences(const KORDispatchArgs&) {
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<SmReferences>(State()));
+  }
+  // (files, references, check in, force): each marked file, which must lie on disk, is recorded as holding
+  // the latest revision of the document of its file identity (RQX_FILE_ID); all or none.
+  KORPdmStatus Update(const KORDispatchArgs& args) {
+    SmFiles* files = KORPdmAutoNativeOf<SmFiles>(args.Dispatch(0).Get());
+    if (!files) throw KORDispatchArgumentError{0, DISP_E_TYPEMISMATCH};
+    KORPdmObjectStore store = State()->Session(_usid).ObjectStore();
+    std::vector<KORPdmObjectInfo> objects;
+    if (auto status = store.ListObjects(objects); !status) return status;
+    std::vector<std::pair<std::string, KORPdmObjectRef>> records;
+    for (const auto& dispatch : files->files) {
+      SmFile* file = KORPdmAutoNativeOf<SmFile>(dispatch.Get());
+      if (!file || !file->marked) continue;
+      std::error_code error;
+      if (!fs::is_regular_file(file->path, error)) return KORPdmStatus::Failure("no file " + file->path);
+      // The file identity is the document's RQX_FILE_ID: its latest revision is the one the file holds.
+      const KORPdmObjectInfo* latest = nullptr;
+      for (const KORPdmObjectInfo& info : objects) {
+        if (!info.IsLatest()) continue;
+        KORPdmRecord identity;
+        if (store.GetAttributes(info.ref, {"RQX_FILE_ID"}, identity) &&
+            !file->fileId.empty() && identity.GetValue("RQX_FILE_ID").AsString() == file->fileId)
+          latest = &info;
+      }
+      if (!latest) return KORPdmStatus::Fail(KORPdmStatusCode::NothingFound, "no document of the file " + file->path);
+      records.emplace_back(file->path, latest->ref);
+    }
+    for (const auto& [path, ref] : records)
+      if (auto status = store.RecordLocalFile(path, ref); !status) return status;
+    return KORPdmStatus::Ok();
+  }
   KORVariant NewVtFileIdentifiers(const KORDispatchArgs&) {
     return KORPdmAutoObjectAnswer(KORPdmAutoMake<FileIdentifiers>(State()));
   }

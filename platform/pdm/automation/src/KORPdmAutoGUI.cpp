@@ -25,11 +25,15 @@ class GUIStore final : public KORPdmAutoObject {
     Register(this, {
         {kCall, u"MultipleCheckOut", Id::GUIStore::MultipleCheckOut, 1, 4, &GUIStore::MultipleCheckOut},
         {kCall, u"MultipleNewRelease", Id::GUIStore::MultipleNewRelease, 1, 4, &GUIStore::MultipleNewRelease},
+        {kCall, u"NewOpenDialog", Id::GUIStore::NewOpenDialog, 0, 0, &GUIStore::NewOpenDialog},
+        {kCall, u"SelectObjectOnQuery", Id::GUIStore::SelectObjectOnQuery, 0, 0, &GUIStore::SelectObjectOnQuery},
         {kCall, u"MultipleGet", Id::GUIStore::MultipleGet, 2, 4, &GUIStore::MultipleGet},
     });
   }
 
  private:
+  KORVariant NewOpenDialog(const KORDispatchArgs&) { return KORPdmAutoObjectAnswer(KORPdmMakeOpenDialog(State(), _usid)); }
+  KORVariant SelectObjectOnQuery(const KORDispatchArgs&) { return KORPdmSelectObjectsOnQuery(State(), _usid); }
   // (objects, request, answer, show dialog): 1 when the file of every object is in the work folder, 0 when
   // none was brought (the reason is traced). Row k of the request names the k-th object's operation
   // ("CopyFile") and gets DIRECTORY, the folder its file is in; the answer one row per object with the path.

@@ -241,10 +241,12 @@ class MetaInfo final : public SessionBound {
         {kCall, u"ClassMechanismByName", Id::MetaInfo::ClassMechanismByName, 1, 1, &MetaInfo::ClassMechanismByName},
         {kGet, u"DefaultApplicationTools", Id::MetaInfo::DefaultApplicationTools, 0, 0,
          &MetaInfo::GetDefaultApplicationTools},
+        {kCall, u"NewVtClasses", Id::MetaInfo::NewVtClasses, 0, 0, &MetaInfo::NewVtClasses},
     });
   }
 
  private:
+  KORVariant NewVtClasses(const KORDispatchArgs&) { return KORPdmAutoObjectAnswer(KORPdmMakeClasses(State())); }
   // The connected database of the session, by its catalogue entry.
   KORVariant GetDatabase(const KORDispatchArgs&) {
     const auto& databases = State()->Client().Installation().Databases();
@@ -672,4 +674,10 @@ KORComPtr<IDispatch> KORPdmMakeClass(const KORPdmAutoStateHandle& state, int32_t
 }
 KORComPtr<IDispatch> KORPdmMakeMetaInfo(const KORPdmAutoStateHandle& state, int32_t usid) {
   return KORPdmAutoMake<MetaInfo>(state, usid);
+}
+
+int16_t KORPdmAutoClassIdArg(const KORDispatchArgs& args, std::size_t i) {
+  if (args.size() <= i || args.IsMissing(i) || !args.Dispatch(i)) return 0;
+  const Class* vtClass = KORPdmAutoNativeOf<Class>(args.Dispatch(i).Get());
+  return vtClass ? vtClass->ClassId() : int16_t{0};
 }

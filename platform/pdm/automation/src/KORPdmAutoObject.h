@@ -32,6 +32,7 @@ struct KORPdmAutoSessionState {
   std::vector<std::string> initializedIntegrations;
   HWND mainWindow = nullptr;                         // the CAD host's window, owner of the client's dialogs
   std::vector<KORPdmViewWindowHandle> viewWindows;  // in opening order
+  KORPdmObjectRef project;                           // the CAD integration's current project, none at first
 };
 
 // One running client: the storage core and what all its automation objects share. Objects hold it by a
@@ -243,6 +244,9 @@ KORComPtr<IDispatch> KORPdmMakeIntegrationGUIStore(const KORPdmAutoStateHandle& 
 KORComPtr<IDispatch> KORPdmMakeObjectStore(const KORPdmAutoStateHandle& state, int32_t usid);
 // An object with all its attributes read.
 KORComPtr<IDispatch> KORPdmMakeObject(const KORPdmAutoStateHandle& state, int32_t usid, KORPdmObjectRef ref);
+// A collection of objects whose data is the record given with each, as read by whoever made them.
+KORComPtr<IDispatch> KORPdmMakeObjectsWithData(const KORPdmAutoStateHandle& state, int32_t usid,
+                                               std::vector<std::pair<KORPdmObjectRef, KORPdmRecord>> objects);
 KORComPtr<IDispatch> KORPdmMakeClass(const KORPdmAutoStateHandle& state, int32_t usid, int16_t classId);
 KORComPtr<IDispatch> KORPdmMakeMetaInfo(const KORPdmAutoStateHandle& state, int32_t usid);
 KORComPtr<IDispatch> KORPdmMakeRecordList(const KORPdmAutoStateHandle& state, KORPdmRecordList list = {});
@@ -253,6 +257,11 @@ KORComPtr<IDispatch> KORPdmMakeSessionUtil(const KORPdmAutoStateHandle& state, i
 KORComPtr<IDispatch> KORPdmMakeClientContextService(const KORPdmAutoStateHandle& state, int32_t usid);
 KORComPtr<IDispatch> KORPdmMakeVaults(const KORPdmAutoStateHandle& state, int32_t usid);
 KORComPtr<IDispatch> KORPdmMakeGUIServices(const KORPdmAutoStateHandle& state, int32_t usid);
+KORComPtr<IDispatch> KORPdmMakeOpenDialog(const KORPdmAutoStateHandle& state, int32_t usid);
+// An empty collection of class ids.
+KORComPtr<IDispatch> KORPdmMakeClasses(const KORPdmAutoStateHandle& state);
+// The PDM's select-on-query dialog through the journal: the objects chosen, EMPTY when none.
+KORVariant KORPdmSelectObjectsOnQuery(const KORPdmAutoStateHandle& state, int32_t usid);
 
 // View windows: a new one of the session, shown on the client's UI thread; and closing all of a session's, as
 // the session's end does.
@@ -269,6 +278,9 @@ KORComPtr<IDispatch> KORPdmMakeObjects(const KORPdmAutoStateHandle& state, int32
 std::vector<KORPdmObjectRef> KORPdmAutoObjectsArg(const KORPdmAutoStateHandle& state, const KORDispatchArgs& args, std::size_t i);
 // The object of an object argument of this client; DISP_E_TYPEMISMATCH for anything else.
 KORPdmObjectRef KORPdmAutoObjectArg(const KORPdmAutoStateHandle& state, const KORDispatchArgs& args, std::size_t i);
+
+// The class identifier of a class argument of this client; 0 for anything else.
+int16_t KORPdmAutoClassIdArg(const KORDispatchArgs& args, std::size_t i);
 
 // The PDM's life-cycle dialog for the operation on the objects: OK carries it out (also its default), anything
 // else cancels it.

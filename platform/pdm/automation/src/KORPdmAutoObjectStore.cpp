@@ -652,6 +652,13 @@ KORComPtr<IDispatch> KORPdmMakeObjectStore(const KORPdmAutoStateHandle& state, i
   return KORPdmAutoMake<ObjectStore>(state, usid);
 }
 
+KORComPtr<IDispatch> KORPdmMakeObjectsWithData(const KORPdmAutoStateHandle& state, int32_t usid,
+                                               std::vector<std::pair<KORPdmObjectRef, KORPdmRecord>> objects) {
+  std::vector<ObjectData> items;
+  for (auto& [ref, record] : objects) items.push_back(ObjectData{ref, {}, true, std::move(record), {}});
+  return KORPdmAutoMake<Objects>(state, usid, std::move(items));
+}
+
 KORComPtr<IDispatch> KORPdmMakeObject(const KORPdmAutoStateHandle& state, int32_t usid, KORPdmObjectRef ref) {
   ObjectData data{ref, {}, true, {}, {}};
   (void)state->Session(usid).ObjectStore().GetAttributes(ref, {}, data.data);

@@ -83,6 +83,7 @@ class SessionUtil final : public KORPdmAutoObject {
          &SessionUtil::ExecuteOperationOnObjectTree},
         {kCall, u"ExecuteOperationOnTrees", Id::SessionUtil::ExecuteOperationOnTrees, 2, 3,
          &SessionUtil::ExecuteOperationOnTrees},
+        {kCall, u"GroupUndoCheckOutEx", Id::SessionUtil::GroupUndoCheckOutEx, 1, 2, &SessionUtil::GroupUndoCheckOutEx},
     });
   }
 
@@ -324,6 +325,12 @@ class SessionUtil final : public KORPdmAutoObject {
   static KORPdmRecordList* OptionalListArg(const KORDispatchArgs& args, std::size_t i) {
     if (args.size() <= i || args.IsMissing(i) || args[i].Type() != VT_DISPATCH || !args.Dispatch(i)) return nullptr;
     return &KORPdmAutoRecordListArg(args, i);
+  }
+
+  // (objects, behaviour): the undo check out of every object, all or none. The behaviour's confirmations are
+  // the PDM window's; this client asks none of its own.
+  KORPdmStatus GroupUndoCheckOutEx(const KORDispatchArgs& args) {
+    return Core().LifeCycle().GroupUndoCheckOut(KORPdmAutoObjectsArg(State(), args, 0));
   }
 
   KORPdmSession& Core() const { return State()->Session(_usid); }

@@ -13,6 +13,9 @@
 // The integration behaviour under which the integration saves a document of that type the first time; empty
 // for a type the PDM does not hold.
 const char* KORVtiIntegrationBehaviorOfType(std::string_view type);
+// Whether a host file extension ("KORPart") names a document type the PDM holds, whose CAD file type bears
+// that name.
+bool KORVtiGetVantorelTypeFromKORVAType(std::string_view extension);
 // 0 for a document the PDM can hold (a part, product, drawing or cgr in session); negative otherwise
 // (-1 no document, -2 a type the PDM does not hold).
 int KORVtiIsDocValidForVantorel(const KORDocumentRef& document);

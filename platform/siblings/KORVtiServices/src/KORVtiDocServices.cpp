@@ -38,6 +38,8 @@ namespace {
 bool IsTypeHeldByVantorel(std::string_view type) { return *KORVtiIntegrationBehaviorOfType(type) != '\0'; }
 }  // namespace
 
+bool KORVtiGetVantorelTypeFromKORVAType(std::string_view extension) { return IsTypeHeldByVantorel(extension); }
+
 int KORVtiIsDocValidForVantorel(const KORDocumentRef& document) {
   if (!document) return -1;
   return IsTypeHeldByVantorel(document->GetType()) ? 0 : -2;

@@ -1,6 +1,7 @@
 // Document services: look-ups, open modes and binding, save as, remove, environments, locators, session end.
 #include "KORDocumentsFixture.h"
 
+#include "KORDocDescriptor.h"
 #include "KORDocumentTypes.h"
 #include "KORDocInterfaces.h"
 #include "KORFileMenuEndOpenDocDispatcher.h"
@@ -155,6 +156,36 @@ TEST_F(KORAssemblyOnDiskTest, LocatorsFindAMovedPart) {
   ASSERT_EQ(KORDocLocatorManager::Get().SetLocatorActive("SearchFolders", 0), S_OK);
   Open(Path("Asm.KORProduct"));
   EXPECT_EQ(Session().GetDocuments().size(), 2u) << "with the locator off the moved part stays unresolved";
+}
+
+// A pointed part missing from disk and found by no locator is asked of the environments' loaders once its
+// assembly is in session; the link follows the document a loader brings, and stays unresolved without one.
+TEST_F(KORAssemblyOnDiskTest, AMissingPointedPartComesFromALoader) {
+  const auto kept = _folder / "kept";
+  std::filesystem::create_directory(kept);
+  std::filesystem::rename(Path("A.KORPart"), (kept / "A.KORPart").string());
+  std::vector<std::string> asked;
+  bool pointingInSession = false;
+  KORPointedDocumentLoaders::Set("Test", [&](const std::string& pointed, const std::string& pointing) -> KORDocumentRef {
+    asked.push_back(std::filesystem::path(pointed).filename().string());
+    KORDocumentRef found;
+    pointingInSession = KORDocumentServices::GetDocumentInSession(pointing, found) == S_OK;
+    const std::string file = (kept / std::filesystem::path(pointed).filename()).string();
+    KORDocumentRef document;
+    if (!std::filesystem::exists(file) || FAILED(KORDocumentServices::Open(file, document))) return nullptr;
+    return document;
+  });
+  KORDocumentRef assembly = Open(Path("Asm.KORProduct"));
+  KORPointedDocumentLoaders::Set("Test", {});
+  EXPECT_EQ(asked, (std::vector<std::string>{"A.KORPart"}));
+  EXPECT_TRUE(pointingInSession) << "the pointing document is in session when the loader is asked";
+  ASSERT_EQ(Session().GetDocuments().size(), 3u);
+  EXPECT_EQ(assembly->GetRootProduct()->GetChildren()[0]->GetReferenceDocument()->GetPhysicalPath(),
+            (kept / "A.KORPart").string());
+
+  FreshSession();
+  Open(Path("Asm.KORProduct"));
+  EXPECT_EQ(Session().GetDocuments().size(), 2u) << "without a loader the missing part stays unresolved";
 }
 
 TEST_F(KORAssemblyOnDiskTest, RemoveRefusesLockedAndUsedDocuments) {

@@ -127,10 +127,13 @@ class KORFmuOpenDriverTest : public KORUITest {
     KORDictionaryOwnerScope scope("KORUITests", "KORUITests");
     KORFillDictionary(TestSelector::MetaObject(), KORIFmuDocumentSelector::MetaObject(),
                       &CreateBOAKORIFmuDocumentSelectorTestSelector);
+    // The chooser names documents of an environment whose identifiers are their paths.
+    KORDocEnvManager::Register(std::make_shared<KORDocEnvironment>("Holvane"));
     KORSession::Create();
   }
   void TearDown() override {
     KORSession::End();
+    KORDocEnvManager::Unregister("Holvane");
     KORRemoveDictionaryEntries("KORUITests");
     KORUITest::TearDown();
   }
@@ -241,6 +244,49 @@ TEST_F(KORFmuOpenDriverTest, OpenBoxIsTheEditorsActiveCommandWhileTheChooserRuns
   EXPECT_EQ(activeDuringDialog, "OpenBox");
   EXPECT_EQ(KORCommandSelector::OfEditor(editor)->GetActivatedCommand(), running) << "given back after File > Open";
   KORApplicationFrame::Destroy();
+}
+
+TEST_F(KORFmuOpenDriverTest, TheMenuOffersTheSourcesAndOpensWithThePickedOne) {
+  std::vector<KORFmuOpenDriver::Source> sources = KORFmuOpenDriver::ListSources();
+  auto test = std::find_if(sources.begin(), sources.end(), [](const auto& s) { return s.type == "KORUITestDocSelector"; });
+  ASSERT_NE(test, sources.end());
+  EXPECT_EQ(test->title, "Vantorel");
+  const int line = static_cast<int>(test - sources.begin()) + 1;
+
+  std::vector<std::string> parts = SavedParts({"menu.KORPart"});
+  chosenPaths = parts;
+  chosenReadOnly = {0};
+  Journal().QueueAnswer("File Open", KORUIAnswer::Button(KORUIButtonOK).Select("Sources", {line}));
+  KORFmuOpenResult result = KORFmuOpenDriver::OpenFromMenu();
+  EXPECT_EQ(result.status, S_OK);
+  ASSERT_EQ(result.documents.size(), 1u);
+  EXPECT_EQ(result.documents[0]->GetPhysicalPath(), parts[0]);
+  EXPECT_FALSE(Journal().EntriesFor("File Open").empty());
+}
+
+TEST_F(KORFmuOpenDriverTest, TheMenuOpensNothingWhenCancelledOrTheSourceIsNotUsable) {
+  chosenPaths = SavedParts({"never.KORPart"});
+  chosenReadOnly = {0};
+  struct Case {
+    const char* label;
+    int availability;
+    bool answer;
+    HRESULT status;
+  };
+  for (Case c : {Case{"cancelled by default", 2, false, S_FALSE}, Case{"source not usable", 1, true, E_FAIL}}) {
+    calls.clear();
+    availability = c.availability;
+    if (c.answer) {
+      std::vector<KORFmuOpenDriver::Source> sources = KORFmuOpenDriver::ListSources();
+      auto test = std::find_if(sources.begin(), sources.end(), [](const auto& s) { return s.type == "KORUITestDocSelector"; });
+      ASSERT_NE(test, sources.end()) << c.label;
+      Journal().QueueAnswer("File Open", KORUIAnswer::Button(KORUIButtonOK).Select("Sources", {int(test - sources.begin()) + 1}));
+    }
+    KORFmuOpenResult result = KORFmuOpenDriver::OpenFromMenu();
+    EXPECT_EQ(result.status, c.status) << c.label;
+    EXPECT_TRUE(result.documents.empty()) << c.label;
+    EXPECT_TRUE(calls.empty()) << c.label << ": the chooser is not made";
+  }
 }
 
 TEST(KORFmuServicesTest, ExtensionsFiltersAndTypesOfPaths) {

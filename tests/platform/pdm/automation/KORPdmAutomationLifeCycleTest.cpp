@@ -187,3 +187,16 @@ TEST_F(LifeCycleFixture, ACheckInThroughTheCadInterfaceTakesTheTreeOrNothing) {
 }
 
 }  // namespace
+
+TEST_F(LifeCycleFixture, TheSessionUtilityUndoesTheCheckOutOfACollection) {
+  KORPdmSession& session = KORPdmRunningClient()->Session(0);
+  ASSERT_TRUE(session.LifeCycle().CheckOut(part).IsOk());
+  IVtSessionUtil util(c.session.GetService("VtUtil"));
+  IVtBehavior behavior = c.session.GetObjectStore().GetDefaultBehavior().Clone();
+  behavior.SetConfirmOperations(2);
+  ASSERT_EQ(util.GroupUndoCheckOutEx(Objects(), behavior), 0);
+  EXPECT_EQ(State(), 1);
+  // Checked in now: the same undo is refused with a status, not an exception.
+  EXPECT_NE(util.GroupUndoCheckOutEx(Objects(), behavior), 0);
+  EXPECT_EQ(State(), 1);
+}

@@ -1,0 +1,66 @@
+-- Open a product from the PDM as a second user does on a machine of their own: "KORVtiConnect" with the
+-- PDM's login answered, then File > Open with the document source "Vantorel" and the PDM's open dialog
+-- answered in the journal (the product chosen by its file name). The product's file comes from the vault into
+-- the PDM's work folder; the parts it points to, missing from disk, come from the PDM through their document
+-- descriptors. The script prints what was opened, the work folder's files and the product tree with the PDM
+-- state over its nodes.
+--
+--   VANTOREL_INSTALL=DIR korva run examples/open.lua [PRODUCT] [PASSWORD]
+--
+-- DIR is a PDM installation in which another user saved and checked in a product (examples/save.lua, then
+-- `vantorel-admin document check-in DIR FILE...`); PRODUCT is its file name ("Bracket.KORProduct" when none
+-- is given), PASSWORD the user's ("secret" when none is given).
+
+local install = os.getenv("VANTOREL_INSTALL")
+local product = arg[1] or "Bracket.KORProduct"
+local password = arg[2] or "secret"
+local docs = app.Documents
+
+local function shown_since(mark)
+  local lines = host.journal()
+  local seen = {}
+  for i = mark + 1, #lines do seen[#seen + 1] = lines[i] end
+  return seen
+end
+local function exists(path)
+  local file = io.open(path)
+  if file then file:close() end
+  return file ~= nil
+end
+
+host.answer("VantorelLogin", ('type Login "admin", type Password "%s", OK'):format(password))
+print("Command KORVtiConnect: " .. host.command("KORVtiConnect"))
+host.settle()
+print(("Documents in session before opening: %d"):format(docs.Count))
+
+-- File > Open: the first source the menu offers is the PDM's; its open dialog is answered by the name.
+host.answer("File Open", "select Sources [1], OK")
+host.answer("VantorelOpenDialog", ('type Name "%s", OK'):format(product))
+local mark = #host.journal()
+local result = host.file_open()
+host.settle()
+for _, line in ipairs(shown_since(mark)) do print("  " .. line) end
+print(("File > Open: status %d, %d opened, %d failed"):format(result.status, #result.opened, #result.errors))
+for _, path in ipairs(result.opened) do print("  opened " .. path) end
+for _, line in ipairs(result.errors) do print("  not opened " .. line) end
+print(("Documents in session after opening: %d"):format(docs.Count))
+
+local work = install and install .. "/work" or ""
+for _, name in ipairs({product, "Plate.KORPart", "Pin.KORPart"}) do
+  print(("Work folder %s: %s"):format(name, exists(work .. "/" .. name) and "there" or "missing"))
+end
+for i = 1, docs.Count do
+  local doc = docs:Item(i)
+  print(("In session %s%s"):format(doc.FullName, doc.ReadOnly and " (read-only)" or ""))
+end
+
+if #result.opened > 0 then
+  local opened = docs:Item(product)
+  print("Tree of " .. opened.Name .. ":")
+  for _, node in ipairs(host.tree(opened)) do
+    local mask = node.mask ~= "" and node.mask or "no PDM state"
+    print(("  %s%s %s: %s"):format(("  "):rep(node.depth), node.kind, node.name, mask))
+  end
+end
+print("Command KORVtiDisconnect: " .. host.command("KORVtiDisconnect"))
+host.settle()

@@ -1,0 +1,151 @@
+// The "Vantorel" source of File > Open against a fresh PDM: its availability by the connection, its chooser
+// run through the host's File > Open with the PDM's open dialog answered in the journal, and what a cancel or
+// a disconnected PDM leaves.
+#include "KORApplication.h"
+#include "KORFmuOpenDriver.h"
+#include "KORSession.h"
+#include "KORTestEnv.h"
+#include "KORUIJournal.h"
+#include "KORVtiDBConnection.h"
+#include "KORVtiPdmFixture.h"
+#include "connection/KORVtiConnect.h"
+#include "open/KORVtiBlockedDocChooserFind.h"
+#include "open/KORVtiDocumentSelector.h"
+
+#include <KORCmdHeader.h>
+#include <KORIVtiEngineManager.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kSource = "VantorelDocSelector";
+
+class KORVtiDocumentSelectorTest : public KORVtiPdmTest {
+ protected:
+  void SetUp() override {
+    KORVtiPdmTest::SetUp();
+    KORApplication::Reset();
+    KORSession::Create();
+    KORVtiConnect::ResetRecordModeCache();
+    UseHolvaneDocEnvMode(0);
+  }
+  void TearDown() override {
+    if (KORVtiIsConnected()) Run("KORVtiDisconnect");
+    KORSession::End();
+    KORApplication::Reset();
+    KORVtiPdmTest::TearDown();
+  }
+  static void Run(const char* className) {
+    KORCommand* command = KORCmdCreation::Start(className);
+    ASSERT_NE(command, nullptr) << className;
+    KORApplication::MainApplication()->Settle();
+  }
+  void ConnectCommand() {
+    KORUIJournal::Instance().QueueAnswer(
+        "VantorelLogin", KORUIAnswer::Button(KORUIButtonOK).Type("Login", "admin").Type("Password", "secret"));
+    Run("KORVtiConnect");
+    ASSERT_EQ(KORVtiIsConnected(), 1);
+  }
+  // A document another designer saved in a folder of their own, in the PDM at `state`, out of the session.
+  void Authored(const std::string& type, const std::string& name, int state) {
+    const fs::path folder = fs::path(Folder()) / "author";
+    fs::create_directories(folder);
+    KORDocumentRef document = KORVtiTestSaved(type, (folder / name).string());
+    KORVtiTestInPdm(CoreSession(), document, state);
+    KORDocumentServices::Remove(document);
+  }
+  static int Availability() {
+    KORIFmuDocumentSelector_var selector = KORFmuOpenDriver::GetSelector(kSource);
+    EXPECT_TRUE(selector);
+    int availability = -1;
+    if (selector) selector->GetAvailability(availability);
+    return availability;
+  }
+};
+
+TEST_F(KORVtiDocumentSelectorTest, AvailableWhileConnectedAndNotOfferedWithTheUserInterfaceOff) {
+  EXPECT_EQ(Availability(), 1) << "disconnected";
+  ConnectCommand();
+  EXPECT_EQ(Availability(), 2);
+  {
+    KORTestEnv off("KORVTI_DEACTIVATE_INTEGRATION_UI", "1");
+    EXPECT_EQ(Availability(), 0) << "whatever the connection";
+  }
+  std::string title, icon;
+  KORFmuOpenDriver::GetSelector(kSource)->GetTitle(title);
+  KORFmuOpenDriver::GetSelector(kSource)->GetIconName(icon);
+  EXPECT_EQ(title, "Vantorel");
+  EXPECT_EQ(icon, "I_WkNvVantorelOpen");
+}
+
+TEST_F(KORVtiDocumentSelectorTest, FileOpenOpensTheChosenDocumentsReadOnlyWhenOneIsInTheVault) {
+  ConnectCommand();
+  Authored("KORPart", "Plate.KORPart", 1);
+  Authored("KORPart", "Pin.KORPart", 0);
+  KORUIJournal::Instance().QueueAnswer(
+      "VantorelOpenDialog",
+      KORUIAnswer::Button(KORUIButtonOK).Type("Name", "Plate.KORPart").Type("Name", "Pin.KORPart"));
+  KORFmuOpenResult result = KORFmuOpenDriver::Open(kSource);
+  EXPECT_EQ(result.status, S_OK);
+  EXPECT_EQ(result.chosen, 1);
+  ASSERT_EQ(result.ids.size(), 2u);
+  EXPECT_EQ(result.ids[0].GetEnvironment(), "Holvane");
+  EXPECT_TRUE(result.readOnly) << "the checked-in part";
+  ASSERT_EQ(result.documents.size(), 2u);
+
+  Authored("KORPart", "Bolt.KORPart", 0);
+  KORUIJournal::Instance().QueueAnswer("VantorelOpenDialog", KORUIAnswer::Button(KORUIButtonOK).Type("Name", "Bolt.KORPart"));
+  result = KORFmuOpenDriver::Open(kSource);
+  EXPECT_EQ(result.status, S_OK);
+  EXPECT_FALSE(result.readOnly) << "only a new part";
+}
+
+TEST_F(KORVtiDocumentSelectorTest, ACancelledDialogChoosesNothingAndForgetsTheLastChoice) {
+  ConnectCommand();
+  Authored("KORPart", "Plate.KORPart", 1);
+  KORIFmuDocumentSelector_var selector = KORFmuOpenDriver::GetSelector(kSource);
+  KORIFmuBlockedDocChooser_var chooser;
+  ASSERT_EQ(selector->CreateBlockedDocChooser(chooser), S_OK);
+  KORUIJournal::Instance().QueueAnswer("VantorelOpenDialog", KORUIAnswer::Button(KORUIButtonOK).Type("Name", "Plate.KORPart"));
+  int chosen = -1, count = -1;
+  ASSERT_EQ(chooser->DisplayBlocked(chosen), S_OK);
+  chooser->GetDocIdCount(count);
+  EXPECT_EQ(count, 1);
+  ASSERT_EQ(chooser->DisplayBlocked(chosen), S_OK) << "cancelled by default";
+  chooser->GetDocIdCount(count);
+  EXPECT_EQ(chosen, 0);
+  EXPECT_EQ(count, 0);
+
+  Run("KORVtiDisconnect");
+  EXPECT_EQ(chooser->DisplayBlocked(chosen), E_FAIL) << "disconnected";
+}
+
+TEST_F(KORVtiDocumentSelectorTest, TheQuerySourceOpensWhatTheFindDialogChose) {
+  ConnectCommand();
+  Authored("KORPart", "Plate.KORPart", 1);
+  Authored("KORPart", "Pin.KORPart", 1);
+  KORIFmuDocumentSelector_var selector = KORFmuOpenDriver::GetSelector("VantorelDocSelectorFind");
+  ASSERT_TRUE(selector);
+  std::string title;
+  selector->GetTitle(title);
+  EXPECT_EQ(title, "Vantorel Query");
+  KORUIJournal::Instance().QueueAnswer(
+      "VantorelSelectOnQuery", KORUIAnswer::Button(KORUIButtonOK).Type("Name", "Plate.KORPart").Type("Name", "Pin.KORPart"));
+  KORFmuOpenResult result = KORFmuOpenDriver::Open("VantorelDocSelectorFind");
+  EXPECT_EQ(result.status, S_OK);
+  ASSERT_EQ(result.documents.size(), 2u);
+  EXPECT_FALSE(result.readOnly) << "the find chooser answers no read-only";
+
+  KORIFmuBlockedDocChooser_var chooser;
+  ASSERT_EQ(selector->CreateBlockedDocChooser(chooser), S_OK);
+  int chosen = -1, count = -1;
+  ASSERT_EQ(chooser->DisplayBlocked(chosen), S_OK) << "cancelled by default";
+  chooser->GetDocIdCount(count);
+  EXPECT_EQ(chosen, 0);
+  EXPECT_EQ(count, 0);
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+# Open from the PDM as a second user: on a fresh PDM installation a first user saves a product with two parts
+# and its drawing (examples/save.lua, in a folder of their own) and checks them in; their folder is then gone.
+# The second user, with an empty work folder, opens the product through File > Open and the PDM's open dialog
+# answered in the journal (examples/open.lua): the product's file comes from the vault, the parts it points
+# to, missing from disk, come from the PDM through their descriptors, all into the work folder and read-only,
+# and the tree shows their state. Then, with the product's vault file gone, the same open opens nothing and
+# says which document could not be brought.
+file(REMOVE_RECURSE "${WORK}")
+include(${CMAKE_CURRENT_LIST_DIR}/MakePdmInstallation.cmake)
+make_pdm_installation(${ADMIN} "${WORK}/installation" secret)
+set(env ${CMAKE_COMMAND} -E env "VANTOREL_INSTALL=${WORK}/installation" "VANTOREL_DB_PASSWORD=secret")
+set(first "${WORK}/first-user")
+file(MAKE_DIRECTORY "${first}")
+
+execute_process(COMMAND ${env} ${KORVA} run ${SOURCE}/examples/save.lua "${first}" RESULT_VARIABLE rc
+                OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the first user's save: exit status ${rc}\n${out}${err}")
+endif()
+execute_process(COMMAND ${ADMIN} document check-in "${WORK}/installation" "${first}/Bracket.KORDrawing"
+                        "${first}/Bracket.KORProduct" "${first}/Plate.KORPart" "${first}/Pin.KORPart"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "check in: exit status ${rc}\n${out}${err}")
+endif()
+file(REMOVE_RECURSE "${first}")
+
+function(run_open out)
+  execute_process(COMMAND ${env} ${KORVA} run ${SOURCE}/examples/open.lua RESULT_VARIABLE rc OUTPUT_VARIABLE o
+                  ERROR_VARIABLE e)
+  message("${o}${e}")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "open: exit status ${rc}")
+  endif()
+  set(${out} "${o}${e}" PARENT_SCOPE)
+endfunction()
+
+run_open(opened)
+set(work "${WORK}/installation/work")
+foreach(seen "dialog show \"File Open\"[^\n]*Sources \\[1\\] Vantorel"
+             "dialog show \"VantorelOpenDialog\"[^\n]*Bracket.KORProduct"
+             "File > Open: status 0, 1 opened, 0 failed"
+             "opened ${work}/Bracket.KORProduct"
+             "Documents in session after opening: 3"
+             "Work folder Bracket.KORProduct: there" "Work folder Plate.KORPart: there" "Work folder Pin.KORPart: there"
+             "In session ${work}/Bracket.KORProduct \\(read-only\\)"
+             "In session ${work}/Plate.KORPart" "In session ${work}/Pin.KORPart"
+             "Product Bracket: I_MaskCheckedIn" "Instance Plate.1: I_MaskCheckedIn" "Instance Pin.1: I_MaskCheckedIn")
+  if(NOT opened MATCHES "${seen}")
+    message(FATAL_ERROR "the open did not show \"${seen}\"")
+  endif()
+endforeach()
+if(opened MATCHES "not opened|[Ee]rror|VANTOREL:")
+  message(FATAL_ERROR "the open reported a failure")
+endif()
+# The copies out of the vault are read-only, as their checked-in state says.
+foreach(name Bracket.KORProduct Plate.KORPart Pin.KORPart)
+  execute_process(COMMAND stat -c %A "${work}/${name}" OUTPUT_VARIABLE mode OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT mode MATCHES "^-r--r--r--$")
+    message(FATAL_ERROR "${name} in the work folder is ${mode}, not read-only")
+  endif()
+endforeach()
+
+# A product whose vault file is gone is not opened, nothing else of it either, and the user is told.
+file(REMOVE_RECURSE "${work}")
+file(MAKE_DIRECTORY "${work}")
+file(GLOB_RECURSE vaulted "${WORK}/installation/*/Bracket.KORProduct")
+if(NOT vaulted)
+  message(FATAL_ERROR "no vault file of the product under ${WORK}/installation")
+endif()
+file(REMOVE ${vaulted})
+run_open(refused)
+foreach(seen "OpenCopyFailed[^\n]*could not be brought from the vault[^\n]*Bracket.KORProduct"
+             "File > Open: status 0, 0 opened, 0 failed" "Documents in session after opening: 0"
+             "Work folder Bracket.KORProduct: missing" "Work folder Plate.KORPart: missing")
+  if(NOT refused MATCHES "${seen}")
+    message(FATAL_ERROR "the open of a product without its vault file did not show \"${seen}\"")
+  endif()
+endforeach()
