@@ -8,6 +8,7 @@
 #include "KORDlgMainWindow.h"
 #include "KORDlgNotify.h"
 #include "KORFmuServices.h"
+#include "KORVtiCheckOutForEdit.h"
 #include "KORFrame.h"
 #include "KORIDBItemInPDM.h"
 #include "KORPdmStates.h"
@@ -146,7 +147,8 @@ HRESULT KORVtiPostProcessManager::PerformActionLogged(const IVtSession& session)
   const Flags pending = Pending();
   KORTraceChannel& trace = GetTraceVtiPostProcessMngr();
   if (pending.reroute && FAILED(Reroute(session))) return E_FAIL;
-  if (pending.mapping && !MappingWaitsForOpen(session)) {
+  // A check out for edit maps what it opens itself.
+  if (pending.mapping && !KORVtiCheckOutForEdit::GetOpenForEdit() && !MappingWaitsForOpen(session)) {
     int mappingDirty = 0;
     if (FAILED(KORVtiMappingDocManager::MapRecordedDocuments(mappingDirty))) {
       GetTraceZELError().Write(4, " Internal Error During MappingAction in KORVtiPostProcessManager::PerformActionLogged");
