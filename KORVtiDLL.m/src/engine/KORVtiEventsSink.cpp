@@ -4,7 +4,6 @@
 #include "KORPdmAutomation.h"
 #include "WinAutomationError.h"
 #include "ZELEngine.h"
-#include "engine/KORVtiPostProcessManager.h"
 #include "engine/KORVtiVtEventHandlers.h"
 #include "KORVtiVantorelVersion.h"
 #include "session/VTCOMUtil.h"
@@ -88,7 +87,7 @@ int KORVtiVtCADEventsSink::OnFinishLifeCycleOperation(const KORDispatchArgs& arg
                ? 1
                : 0;
   } catch (const KORAutomationError&) {
-    KORVtiPostProcessManager::ResetAll();
+    KORVtiVtEventAbandonLifeCycleOperation();
     ZELEngine::ReportFatalException("OnFinishLifeCycleOperation");
     return 1;
   }

@@ -88,6 +88,14 @@ HRESULT KORVtiVtEventOnStartLifeCycleOperation(const IVtObjects& objects, const 
   return S_OK;
 }
 
+void KORVtiVtEventAbandonLifeCycleOperation() {
+  KORVtiPostProcessManager::ResetAll();
+  // The documents unloaded for the operation reopen from what their files hold now, and none stays stored for a
+  // later operation.
+  std::vector<std::string> all;
+  (void)KORVtiUnloadReloadManager::RerouteAndAccess(all, 1);
+}
+
 HRESULT KORVtiVtEventOnFinishLifeCycleOperation(const IVtSession& session, const IVtFinishedOperation& operation) {
   // An end the module cannot read is no failure of the operation, but nothing of it may wait for the next one.
   bool readable = true;
@@ -98,11 +106,7 @@ HRESULT KORVtiVtEventOnFinishLifeCycleOperation(const IVtSession& session, const
     readable = false;
   }
   if (!completed) {
-    KORVtiPostProcessManager::ResetAll();
-    // The files were not all replaced: the documents unloaded for the operation reopen from what their files
-    // hold now, and none stays stored for a later operation.
-    std::vector<std::string> all;
-    (void)KORVtiUnloadReloadManager::RerouteAndAccess(all, 1);
+    KORVtiVtEventAbandonLifeCycleOperation();
     return readable ? E_FAIL : S_OK;
   }
   const HRESULT status = KORVtiPostProcessManager::PerformActionLogged(session);

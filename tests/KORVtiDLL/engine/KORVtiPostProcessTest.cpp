@@ -175,6 +175,7 @@ struct EndCase {
   const char* label;
   bool completed;
   bool sessionReadable;
+  bool reroutePending;
   bool failureAnswered;
 };
 
@@ -186,7 +187,7 @@ TEST_P(KORVtiPostProcessEndTest, NothingIsLeftPendingOrStored) {
   KORDocumentRef aside = SavedPart("pin.KORPart");
   const std::string path = aside->GetPhysicalPath();
   PutAside(aside);
-  KORVtiPostProcessManager::Pending() = Flags{true, true, true, true, true, true};
+  KORVtiPostProcessManager::Pending() = Flags{GetParam().reroutePending, true, true, true, true, true};
   // A session object that answers none of the session's members makes the post-process throw.
   IVtRecordList bare;
   ASSERT_EQ(AttachVtRecordList(bare), 0);
@@ -201,9 +202,10 @@ TEST_P(KORVtiPostProcessEndTest, NothingIsLeftPendingOrStored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, KORVtiPostProcessEndTest,
-                         ::testing::Values(EndCase{"Completed", true, true, false},
-                                           EndCase{"NotCompleted", false, true, true},
-                                           EndCase{"PostProcessThrows", true, false, true}),
+                         ::testing::Values(EndCase{"Completed", true, true, true, false},
+                                           EndCase{"NotCompleted", false, true, true, true},
+                                           EndCase{"RerouteThrows", true, false, true, true},
+                                           EndCase{"MappingThrowsBeforeAnyReroute", true, false, false, true}),
                          [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.label); });
 
 TEST_F(KORVtiPostProcessTest, AnEndThatCannotBeReadIsLetPassButClearsWhatWasPending) {
