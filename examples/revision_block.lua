@@ -60,6 +60,8 @@ local commands = {
 local changes = 0
 
 for _, step in ipairs(steps) do
+  -- An undo check out takes the drawing out of session and brings back the vault's file: found again by name.
+  drawing = docs:Item("Gearbox.KORDrawing")
   drawing:Activate()
   if step == "change" then
     changes = changes + 1
@@ -71,6 +73,7 @@ for _, step in ipairs(steps) do
     print(("Step %s: command %s: %s"):format(step, command, host.command(command)))
     host.settle()
   end
+  drawing = docs:Item("Gearbox.KORDrawing")
   local values = {}
   for _, name in ipairs(shown) do values[#values + 1] = ("%s=%q"):format(name, drawing:Parameter(name) or "") end
   print("  " .. table.concat(values, " "))

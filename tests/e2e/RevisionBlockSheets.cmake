@@ -1,6 +1,7 @@
 # A drawing and its sheet, which the PDM keeps as two objects of the drawing's one file, through korva and
 # examples/revision_block.lua on fresh PDM installations: a new release and a check out take the sheet along,
-# so that the check in after them saves and checks in both, at the drawing's revision.
+# so that the check in after them saves and checks in both, at the drawing's revision; an undo of the new
+# release takes both new revisions away.
 include(${CMAKE_CURRENT_LIST_DIR}/E2ESupport.cmake)
 
 # Runs the steps on a fresh installation in the folder; `out` is what vantorel-admin shows of it afterwards.
@@ -62,4 +63,18 @@ expect_both_checked_in("${shown}" A)
 # The second check in gave each object a new vault copy.
 if(NOT shown MATCHES "vault [^\n]*/12-2/Gearbox\\.KORDrawing" OR NOT shown MATCHES "vault [^\n]*/13-2/Gearbox\\.KORDrawing")
   message(FATAL_ERROR "the check in after the check out did not check in both objects:\n${shown}")
+endif()
+
+# An undo of the new release removes both new revisions; the next new release and check in take both along
+# again.
+run_steps("${WORK}/undo" shown save checkin release newrelease save undocheckout newrelease save checkin)
+expect_both_checked_in("${shown}" B)
+latest_of("${shown}" A "3 \\(released\\)" released)
+if(released)
+  message(FATAL_ERROR "revision A is still the latest:\n${shown}")
+endif()
+string(REGEX MATCHALL "revision B " revisions "${shown}")
+list(LENGTH revisions count)
+if(NOT count EQUAL 2)
+  message(FATAL_ERROR "the undone revisions B are still in the PDM:\n${shown}")
 endif()
