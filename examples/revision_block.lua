@@ -7,8 +7,9 @@
 --
 -- DIR is a PDM installation made by `vantorel-admin init DIR`; LOGIN and PASSWORD are its user's ("admin"
 -- and "secret" when not given, "-" for the default); FOLDER holds the drawing (the installation's work
--- folder when not given or "-"). The steps, run in order, are save, checkin, release and newrelease, by
--- default each once in that order.
+-- folder when not given or "-"). The steps, run in order, are save, checkin, release, newrelease, checkout,
+-- undocheckout and change (a new value of the drawing's TB_TITLE parameter, in session only), by default the
+-- first four each once in that order.
 
 local install = os.getenv("VANTOREL_INSTALL")
 local function given(i, default)
@@ -53,14 +54,26 @@ local commands = {
   checkin = "KORVtiLifeCycleRegister",
   release = "KORVtiLifeCycleApprove",
   newrelease = "KORVtiLifeCycleNewRelease",
+  checkout = "KORVtiLifeCycleCheckOut",
+  undocheckout = "KORVtiLifeCycleUndoCheckOut",
 }
+local changes = 0
 
 for _, step in ipairs(steps) do
-  local command = commands[step]
-  assert(command, "no step " .. tostring(step))
+  -- An undo check out takes the drawing out of session and brings back the vault's file: found again by name.
+  drawing = docs:Item("Gearbox.KORDrawing")
   drawing:Activate()
-  print(("Step %s: command %s: %s"):format(step, command, host.command(command)))
-  host.settle()
+  if step == "change" then
+    changes = changes + 1
+    drawing:SetParameter("TB_TITLE", "Change " .. changes)
+    print(("Step %s: command %s: %s"):format(step, "SetParameter", "TB_TITLE"))
+  else
+    local command = commands[step]
+    assert(command, "no step " .. tostring(step))
+    print(("Step %s: command %s: %s"):format(step, command, host.command(command)))
+    host.settle()
+  end
+  drawing = docs:Item("Gearbox.KORDrawing")
   local values = {}
   for _, name in ipairs(shown) do values[#values + 1] = ("%s=%q"):format(name, drawing:Parameter(name) or "") end
   print("  " .. table.concat(values, " "))

@@ -292,6 +292,15 @@ HRESULT KORVtiUndoCheckOutPostProcessing(const KORListValKORBaseUnknown_var& val
       objectIds.Append(static_cast<int>(kept ? entry.objectId : entry.previousId));
       classIds.Append(kept ? entry.classId : entry.previousClass);
     }
+    // An item whose revision the undo removed stands for the revision before it again: what it knew of the
+    // removed one is void.
+    for (const Undone& entry : undone) {
+      if (entry.previousId == 0 || StillInPdm(store, entry.previousClass, entry.previousId, entry.objectId)) continue;
+      if (KORIDBItemInPDM_var identity(entry.item.get()); identity) {
+        identity->ResetClassIDObjectIDRevisionStg();
+        identity->ResetState();
+      }
+    }
     // Sheets and components saved as objects of their own while the documents were checked out are in no
     // restored file: they go, and nothing that was checked in before.
     for (const Undone& entry : undone) {

@@ -25,6 +25,10 @@ class KORPdmLifeCycle {
   // 1 -> 2 for the latest revision: the vault file is copied, writable, to the target folder (the object's
   // own folder when empty), and who and when are recorded.
   KORPdmStatus CheckOut(KORPdmObjectRef ref, const std::string& targetFolder = {});
+  // The objects linked below the object that keep its very file (a drawing's sheets). A check out or a new
+  // release of the object takes them along, in the same transaction, and the new revision is linked to
+  // theirs; an undo check out of the object gives them back too.
+  KORPdmStatus SharedFileObjects(KORPdmObjectRef ref, std::vector<KORPdmObjectRef>& out) const;
   // 1 -> 3; the revision this one was made from, when released, becomes obsolete (4).
   KORPdmStatus Approve(KORPdmObjectRef ref);
   // From 3: the next revision of the family, checked out (2) to the user, its file copied from the vault.

@@ -207,6 +207,28 @@ void RestoreCheckedInValues(KORPdmSql::Connection& db, const KORPdmMetaInfo& met
   ForgetCheckedInValues(db, table, objectId);
 }
 
+// The objects linked below the object that keep its very file, as a drawing's sheets do: they move through
+// the life cycle with it.
+KORPdmStatus SharedFileChildren(KORPdmSql::Connection& db, const KORPdmMetaInfo& meta, const KORPdmObjectInfo& info,
+                                std::vector<KORPdmObjectInfo>& out) {
+  out.clear();
+  Statement links(db, "SELECT DISTINCT o.CLASS_ID, o.OBJECT_ID FROM PDM_LINKS l JOIN PDM_OBJECTS o ON o.OBJECT_ID=l.CHILD_ID "
+                      "WHERE l.PARENT_ID=? ORDER BY o.OBJECT_ID");
+  links.Bind(1, int64_t{info.ref.objectId});
+  std::vector<KORPdmObjectRef> children;
+  while (links.Step())
+    children.push_back({static_cast<int16_t>(links.Integer(0)), static_cast<int32_t>(links.Integer(1))});
+  const fs::path file = fs::path(info.WorkPath()).lexically_normal();
+  for (const KORPdmObjectRef& child : children) {
+    if (child == info.ref || !meta.Class(child.classId)) continue;
+    KORPdmObjectInfo childInfo;
+    if (auto status = KORPdmObjectRows::Load(db, meta, child, childInfo); !status) return status;
+    if (info.cadRefFileName.empty() || fs::path(childInfo.WorkPath()).lexically_normal() != file) continue;
+    out.push_back(std::move(childInfo));
+  }
+  return KORPdmStatus::Ok();
+}
+
 }  // namespace
 
 std::string KORPdmNextRevision(const std::string& revision) {
@@ -359,23 +381,43 @@ KORPdmStatus KORPdmLifeCycle::CheckOut(KORPdmObjectRef ref, const std::string& t
   KORPdmSql::Connection& db = _database.Handle();
   const KORPdmMetaInfo& meta = _database.MetaInfo();
   if (auto status = NeedVaultFile(info); !status) return status;
+  // The objects keeping the same file are checked out with it, or nothing is.
+  std::vector<KORPdmObjectInfo> sharing;
+  if (auto status = SharedFileChildren(db, meta, info, sharing); !status) return status;
+  for (const KORPdmObjectInfo& other : sharing)
+    if (auto status = Allowed(other, "CHECKOUT"); !status) return status;
   std::string folder = targetFolder.empty() ? info.LocalFolder() : targetFolder;
   if (auto status = MakeFolder(folder); !status) return status;
   StagedCopy work((fs::path(folder) / info.cadRefFileName).string());
   if (auto status = work.Stage(info.vaultFile); !status) return status;
   int64_t now = KORPdmObjectRows::Now();
   Savepoint transaction(db);
-  KeepCheckedInValues(db, meta.Class(ref.classId)->tableName, ref.objectId);
-  KORPdmObjectRows::Update(db, meta.Class(ref.classId)->tableName, ref.objectId,
-                           {{"STATE", KORPdmValue(int64_t{KORPdmState::CheckedOut})},
-                            {"DIRECTORY", KORPdmValue(folder)},
-                            {"CAD_REF_DIRECTORY", KORPdmValue(folder)},
-                            {"USER_ID_MOD", KORPdmValue(_user.login)},
-                            {"MODIFICATION_DATE", KORPdmValue(now)}});
-  SetRegistry(db, ref.objectId, "CHECKED_OUT_BY=?, CHECKED_OUT_AT=?", KORPdmValue(_user.login), KORPdmValue(now));
+  sharing.insert(sharing.begin(), info);
+  for (const KORPdmObjectInfo& each : sharing) {
+    const std::string& table = meta.Class(each.ref.classId)->tableName;
+    KeepCheckedInValues(db, table, each.ref.objectId);
+    KORPdmObjectRows::Update(db, table, each.ref.objectId,
+                             {{"STATE", KORPdmValue(int64_t{KORPdmState::CheckedOut})},
+                              {"DIRECTORY", KORPdmValue(folder)},
+                              {"CAD_REF_DIRECTORY", KORPdmValue(folder)},
+                              {"USER_ID_MOD", KORPdmValue(_user.login)},
+                              {"MODIFICATION_DATE", KORPdmValue(now)}});
+    SetRegistry(db, each.ref.objectId, "CHECKED_OUT_BY=?, CHECKED_OUT_AT=?", KORPdmValue(_user.login), KORPdmValue(now));
+  }
   KORPdmObjectRows::RecordLocalFile(db, work.Target(), ref.objectId, info.fileVersion);
   transaction.Commit();
   return work.Place(false);
+}
+
+KORPdmStatus KORPdmLifeCycle::SharedFileObjects(KORPdmObjectRef ref, std::vector<KORPdmObjectRef>& out) const {
+  KORPdmDatabase::Reading reading(_database);
+  out.clear();
+  KORPdmObjectInfo info;
+  if (auto status = KORPdmObjectRows::Load(_database.Handle(), _database.MetaInfo(), ref, info); !status) return status;
+  std::vector<KORPdmObjectInfo> sharing;
+  if (auto status = SharedFileChildren(_database.Handle(), _database.MetaInfo(), info, sharing); !status) return status;
+  for (const KORPdmObjectInfo& other : sharing) out.push_back(other.ref);
+  return KORPdmStatus::Ok();
 }
 
 KORPdmStatus KORPdmLifeCycle::Approve(KORPdmObjectRef ref) {
@@ -403,19 +445,15 @@ KORPdmStatus KORPdmLifeCycle::Approve(KORPdmObjectRef ref) {
   return KORPdmStatus::Ok();
 }
 
-KORPdmStatus KORPdmLifeCycle::NewRelease(KORPdmObjectRef ref, KORPdmObjectRef& newRevision, const std::string& targetFolder) {
-  KORPdmObjectInfo info;
-  if (auto status = Begin("NewRelease", "NEWRELEASE", ref, info); !status) return status;
-  KORPdmSql::Connection& db = _database.Handle();
-  const KORPdmMetaInfo& meta = _database.MetaInfo();
-  if (auto status = NeedVaultFile(info); !status) return status;
-  const KORPdmClassDef& c = *meta.Class(ref.classId);
-  std::string folder = targetFolder.empty() ? info.LocalFolder() : targetFolder;
-  if (auto status = MakeFolder(folder); !status) return status;
-  StagedCopy work((fs::path(folder) / info.cadRefFileName).string());
-  if (auto status = work.Stage(info.vaultFile); !status) return status;
+namespace {
 
-  // The new revision carries the attributes of the one before, except what the life cycle keeps itself.
+// The next revision of the object as a new release makes it, checked out to the user with its file in the
+// folder: it carries the attributes of the one before, except what the life cycle keeps itself, and starts
+// with its links. The object id of the new revision.
+int32_t InsertNextRevision(KORPdmSql::Connection& db, const KORPdmMetaInfo& meta, const KORPdmObjectInfo& info,
+                           const std::string& login, const std::string& folder, int64_t now) {
+  const KORPdmObjectRef ref = info.ref;
+  const KORPdmClassDef& c = *meta.Class(ref.classId);
   Values values;
   {
     std::string sql = "SELECT ";
@@ -430,15 +468,14 @@ KORPdmStatus KORPdmLifeCycle::NewRelease(KORPdmObjectRef ref, KORPdmObjectRef& n
         for (size_t i = 0; i < copied.size(); ++i) values.emplace_back(copied[i].name, select.Value(static_cast<int>(i)));
     }
   }
-  int64_t now = KORPdmObjectRows::Now();
   Values system{{"STATE", KORPdmValue(int64_t{KORPdmState::CheckedOut})},
                 {"REVISION", KORPdmValue(KORPdmNextRevision(info.revision))},
                 {"REVISION_STG", KORPdmValue(1)},
                 {"UNDER_OPERATION", KORPdmValue(int64_t{KORPdmLatestRevisionMark})},
-                {"USER_ID_MOD", KORPdmValue(_user.login)},
+                {"USER_ID_MOD", KORPdmValue(login)},
                 {"MODIFICATION_DATE", KORPdmValue(now)},
                 {"CREATION_DATE", KORPdmValue(now)},
-                {"RQX_ORG_USER_ID", KORPdmValue(_user.login)},
+                {"RQX_ORG_USER_ID", KORPdmValue(login)},
                 {"RQX_ORG_CREATEDATE", KORPdmValue(now)},
                 {"RQX_FILE_VERSION", KORPdmValue(int64_t{info.fileVersion})}};
   for (auto& [name, value] : values) {
@@ -446,14 +483,12 @@ KORPdmStatus KORPdmLifeCycle::NewRelease(KORPdmObjectRef ref, KORPdmObjectRef& n
   }
   for (auto& entry : system) values.push_back(std::move(entry));
 
-  Savepoint transaction(db);
   Statement insert(db, "INSERT INTO PDM_OBJECTS(CLASS_ID, FAMILY_ID, PREVIOUS_ID, CHECKED_OUT_BY, CHECKED_OUT_AT) VALUES(?,?,?,?,?)");
   insert.Bind(1, int64_t{ref.classId}).Bind(2, int64_t{info.familyId}).Bind(3, int64_t{ref.objectId});
-  insert.Bind(4, std::string_view(_user.login)).Bind(5, now).Step();
+  insert.Bind(4, std::string_view(login)).Bind(5, now).Step();
   auto objectId = static_cast<int32_t>(sqlite3_last_insert_rowid(db.get()));
   KORPdmObjectRows::Update(db, c.tableName, ref.objectId, {{"REVISION_STG", KORPdmValue(0)}, {"UNDER_OPERATION", KORPdmValue(0)}});
   KORPdmObjectRows::Insert(db, c.tableName, objectId, ref.classId, values);
-  // The new revision starts with the links of the one before.
   Statement links(db, "SELECT LINK_ID, CHILD_ID, BEHAVIOR, QUANTITY FROM PDM_LINKS WHERE PARENT_ID=? ORDER BY LINK_ID");
   links.Bind(1, int64_t{ref.objectId});
   while (links.Step()) {
@@ -466,6 +501,36 @@ KORPdmStatus KORPdmLifeCycle::NewRelease(KORPdmObjectRef ref, KORPdmObjectRef& n
                         "RQX_A12, RQX_A13, RQX_A21, RQX_A22, RQX_A23, RQX_A31, RQX_A32, RQX_A33, RQX_U1, RQX_U2, RQX_U3 "
                         "FROM PDM_INSTANCES WHERE LINK_ID=? ORDER BY INSTANCE_ID");
     instances.Bind(1, newLink).Bind(2, links.Integer(0)).Step();
+  }
+  return objectId;
+}
+
+}  // namespace
+
+KORPdmStatus KORPdmLifeCycle::NewRelease(KORPdmObjectRef ref, KORPdmObjectRef& newRevision, const std::string& targetFolder) {
+  KORPdmObjectInfo info;
+  if (auto status = Begin("NewRelease", "NEWRELEASE", ref, info); !status) return status;
+  KORPdmSql::Connection& db = _database.Handle();
+  const KORPdmMetaInfo& meta = _database.MetaInfo();
+  if (auto status = NeedVaultFile(info); !status) return status;
+  // The objects keeping the same file get their next revision with it, or nothing changes.
+  std::vector<KORPdmObjectInfo> sharing;
+  if (auto status = SharedFileChildren(db, meta, info, sharing); !status) return status;
+  for (const KORPdmObjectInfo& other : sharing)
+    if (auto status = Allowed(other, "NEWRELEASE"); !status) return status;
+  std::string folder = targetFolder.empty() ? info.LocalFolder() : targetFolder;
+  if (auto status = MakeFolder(folder); !status) return status;
+  StagedCopy work((fs::path(folder) / info.cadRefFileName).string());
+  if (auto status = work.Stage(info.vaultFile); !status) return status;
+
+  int64_t now = KORPdmObjectRows::Now();
+  Savepoint transaction(db);
+  const int32_t objectId = InsertNextRevision(db, meta, info, _user.login, folder, now);
+  // The new revision keeps the new revisions of what shares its file, not the released ones.
+  for (const KORPdmObjectInfo& other : sharing) {
+    const int32_t next = InsertNextRevision(db, meta, other, _user.login, folder, now);
+    Statement relink(db, "UPDATE PDM_LINKS SET CHILD_ID=? WHERE PARENT_ID=? AND CHILD_ID=?");
+    relink.Bind(1, int64_t{next}).Bind(2, int64_t{objectId}).Bind(3, int64_t{other.ref.objectId}).Step();
   }
   KORPdmObjectRows::RecordLocalFile(db, work.Target(), objectId, info.fileVersion);
   transaction.Commit();
@@ -498,12 +563,32 @@ KORPdmStatus KORPdmLifeCycle::GroupUndoCheckOut(const std::vector<KORPdmObjectRe
         return status;
     }
     if (auto status = NeedVaultFile(undo.source); !status) return status;
+    // What keeps the same file was checked out with the object and goes back with it.
+    std::vector<KORPdmObjectInfo> sharing;
+    if (auto status = SharedFileChildren(db, meta, undo.info, sharing); !status) return status;
     undos.push_back(std::move(undo));
+    for (const KORPdmObjectInfo& other : sharing) {
+      if (other.state != KORPdmState::CheckedOut) continue;
+      if (std::any_of(undos.begin(), undos.end(), [&](const Undo& u) { return u.info.ref == other.ref; })) continue;
+      Undo along;
+      if (auto status = Begin("UndoCheckOut", "UndoCheckOut", other.ref, along.info); !status) return status;
+      along.removeRevision = along.info.previousId != 0 && along.info.vaultFile.empty();
+      along.source = along.info;
+      if (along.removeRevision) {
+        if (auto status = KORPdmObjectRows::Load(db, meta, {other.ref.classId, along.info.previousId}, along.source); !status)
+          return status;
+      }
+      undos.push_back(std::move(along));
+    }
   }
   // Every file is staged before the database changes, and none is put in place before all of them are
   // committed: a refusal or a failure on one object leaves every object and every work file as it was.
+  // Objects keeping one file have one work file, put back once from the first of them.
   for (Undo& undo : undos) {
-    undo.work = std::make_unique<StagedCopy>(undo.info.WorkPath());
+    const std::string target = undo.info.WorkPath();
+    if (std::any_of(undos.begin(), undos.end(), [&](const Undo& u) { return u.work && u.work->Target() == target; }))
+      continue;
+    undo.work = std::make_unique<StagedCopy>(target);
     if (auto status = undo.work->Stage(undo.source.vaultFile); !status) return status;
   }
   Savepoint transaction(db);
@@ -527,12 +612,14 @@ KORPdmStatus KORPdmLifeCycle::GroupUndoCheckOut(const std::vector<KORPdmObjectRe
                                 {"MODIFICATION_DATE", KORPdmValue(KORPdmObjectRows::Now())}});
       SetRegistry(db, ref.objectId, "CHECKED_OUT_BY=?, CHECKED_OUT_AT=?", KORPdmValue(), KORPdmValue());
     }
-    KORPdmObjectRows::RecordLocalFile(db, undo.work->Target(), undo.source.ref.objectId, undo.source.fileVersion);
+    if (undo.work)
+      KORPdmObjectRows::RecordLocalFile(db, undo.work->Target(), undo.source.ref.objectId, undo.source.fileVersion);
   }
   transaction.Commit();
   KORPdmStatus placed = KORPdmStatus::Ok();
   for (Undo& undo : undos)
-    if (auto status = undo.work->Place(true); !status && placed) placed = status;
+    if (undo.work)
+      if (auto status = undo.work->Place(true); !status && placed) placed = status;
   return placed;
 }
 

@@ -353,3 +353,105 @@ TEST_F(KORPdmLifeCycleTest, TheFileVersionCountsCheckInsAndTheLocalCatalogueKnow
   ASSERT_TRUE(write.SetValue("RQX_FILE_VERSION", KORPdmValue(9)).IsOk());
   EXPECT_FALSE(store.SetAttributes(bolt, write).IsOk()) << "the version is the PDM's to count";
 }
+
+namespace {
+
+// A drawing with one sheet object keeping the drawing's own file, and a part (of its own file) below it.
+class KORPdmSharedFileLifeCycleTest : public KORPdmLifeCycleTest {
+ protected:
+  std::string drawingFile = pdm.WorkFile("plan.KORDrawing", "plan 1");
+  KORPdmObjectRef drawing = Document(drawingFile, {});
+  KORPdmObjectRef sheet = Document(drawingFile, "Sheet.1");
+
+  void SetUp() override {
+    for (KORPdmObjectRef child : {sheet, bolt}) {
+      KORPdmLinkSpec link;
+      link.child = child;
+      link.behavior = "RQX_KOR_DESIGN_LNK";
+      int32_t linkId = 0;
+      Ok(store.CreateLink(drawing, link, linkId));
+    }
+    for (KORPdmObjectRef ref : {bolt, sheet, drawing}) Ok(life.CheckIn(ref));
+  }
+  KORPdmObjectRef Document(const std::string& file, const std::string& component) {
+    KORPdmObjectRef ref;
+    auto status = store.CreateObject(C::Drawing, KORPdmDocumentRecord(file, component), ref);
+    EXPECT_TRUE(status.IsOk()) << status.Message();
+    return ref;
+  }
+  std::vector<KORPdmObjectRef> Children(KORPdmObjectRef parent) {
+    std::vector<KORPdmLink> links;
+    EXPECT_TRUE(store.GetLinks(parent, {}, links).IsOk());
+    std::vector<KORPdmObjectRef> children;
+    for (const KORPdmLink& link : links) children.push_back(link.child);
+    return children;
+  }
+  void Release() {
+    for (KORPdmObjectRef ref : {bolt, sheet, drawing}) Ok(life.Approve(ref));
+  }
+};
+
+}  // namespace
+
+TEST_F(KORPdmSharedFileLifeCycleTest, NewReleaseTakesTheSheetAlongAndItsUndoRemovesBothRevisions) {
+  Release();
+  std::vector<KORPdmObjectRef> sharing;
+  Ok(life.SharedFileObjects(drawing, sharing));
+  EXPECT_EQ(sharing, std::vector<KORPdmObjectRef>{sheet}) << "the part has a file of its own";
+
+  KORPdmObjectRef drawingB;
+  Ok(life.NewRelease(drawing, drawingB));
+  KORPdmObjectRef sheetB;
+  Ok(store.LastRevision(sheet, sheetB));
+  ASSERT_NE(sheetB, sheet) << "the sheet has a new revision";
+  const KORPdmObjectInfo newSheet = Info(sheetB);
+  EXPECT_EQ(newSheet.revision, "B");
+  EXPECT_EQ(newSheet.state, KORPdmState::CheckedOut);
+  EXPECT_EQ(newSheet.checkedOutBy, "designer");
+  EXPECT_FALSE(Info(sheet).IsLatest());
+  EXPECT_EQ(Children(drawingB), (std::vector<KORPdmObjectRef>{sheetB, bolt}));
+  EXPECT_EQ(Children(drawing), (std::vector<KORPdmObjectRef>{sheet, bolt})) << "the released revision keeps its links";
+  EXPECT_EQ(Info(bolt).state, KORPdmState::Released) << "a part with a file of its own is not taken along";
+  // Saves of the new revision may write the sheet, and a check in of both keeps them.
+  Ok(life.IsOperationAllowed(sheetB, "SAVE"));
+
+  Ok(life.UndoCheckOut(drawingB));
+  KORPdmObjectInfo gone;
+  EXPECT_EQ(store.RetrieveObject(sheetB, gone).Code(), KORPdmStatusCode::NotFound);
+  EXPECT_EQ(store.RetrieveObject(drawingB, gone).Code(), KORPdmStatusCode::NotFound);
+  EXPECT_TRUE(Info(sheet).IsLatest());
+  EXPECT_EQ(Info(sheet).state, KORPdmState::Released);
+  EXPECT_EQ(KORPdmTestInstallation::Read(drawingFile), "plan 1");
+  EXPECT_TRUE(ReadOnly(drawingFile));
+}
+
+TEST_F(KORPdmSharedFileLifeCycleTest, CheckOutTakesTheSheetAlongAndItsUndoGivesItBack) {
+  Ok(life.CheckOut(drawing));
+  EXPECT_EQ(Info(sheet).state, KORPdmState::CheckedOut);
+  EXPECT_EQ(Info(sheet).checkedOutBy, "designer");
+  EXPECT_EQ(Info(bolt).state, KORPdmState::CheckedIn);
+  Ok(life.IsOperationAllowed(sheet, "SAVE"));
+
+  Ok(life.UndoCheckOut(drawing));
+  EXPECT_EQ(Info(sheet).state, KORPdmState::CheckedIn);
+  EXPECT_EQ(Info(drawing).state, KORPdmState::CheckedIn);
+  EXPECT_TRUE(Info(sheet).checkedOutBy.empty());
+  EXPECT_TRUE(ReadOnly(drawingFile));
+}
+
+TEST_F(KORPdmSharedFileLifeCycleTest, ASheetThatCannotMoveRefusesTheWholeOperation) {
+  KORPdmLifeCycle others = pdm.Login("other", "pw3").LifeCycle();
+  KORPdmObjectRef ignored;
+  // Checked out by someone else, the sheet cannot be checked out with its drawing.
+  Ok(others.CheckOut(sheet));
+  std::string before = pdm.Snapshot();
+  EXPECT_FALSE(life.CheckOut(drawing).IsOk());
+  EXPECT_EQ(pdm.Snapshot(), before);
+  Ok(others.UndoCheckOut(sheet));
+
+  // Released without its sheet, the drawing gets no new revision.
+  Ok(life.Approve(drawing));
+  before = pdm.Snapshot();
+  EXPECT_FALSE(life.NewRelease(drawing, ignored).IsOk());
+  EXPECT_EQ(pdm.Snapshot(), before);
+}

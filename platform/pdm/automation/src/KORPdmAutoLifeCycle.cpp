@@ -78,6 +78,22 @@ bool JoinsTree(const std::string& operation, int16_t state) {
   return false;
 }
 
+// A check out or a new release of an object takes along what keeps its file (a drawing's sheets): those are
+// no members of their own.
+KORPdmStatus LeaveOutTakenAlong(const KORPdmSession& session, const std::string& operation,
+                                std::vector<KORPdmObjectRef>& members) {
+  if (!Is(operation, "CHECKOUT") && !Is(operation, "NEWRELEASE")) return KORPdmStatus::Ok();
+  const KORPdmLifeCycle lifeCycle = session.LifeCycle();
+  std::vector<KORPdmObjectRef> along;
+  for (const auto& ref : members) {
+    std::vector<KORPdmObjectRef> sharing;
+    if (auto status = lifeCycle.SharedFileObjects(ref, sharing); !status) return status;
+    along.insert(along.end(), sharing.begin(), sharing.end());
+  }
+  std::erase_if(members, [&](const KORPdmObjectRef& ref) { return std::find(along.begin(), along.end(), ref) != along.end(); });
+  return KORPdmStatus::Ok();
+}
+
 // Each object, with those below it when asked, children before their parents and each once.
 KORPdmStatus Members(const KORPdmSession& session, const std::string& operation, const std::vector<KORPdmObjectRef>& refs,
                      bool tree, std::vector<KORPdmObjectRef>& out) {
@@ -85,7 +101,7 @@ KORPdmStatus Members(const KORPdmSession& session, const std::string& operation,
   if (!tree) {
     for (const auto& ref : refs)
       if (std::find(out.begin(), out.end(), ref) == out.end()) out.push_back(ref);
-    return KORPdmStatus::Ok();
+    return LeaveOutTakenAlong(session, operation, out);
   }
   KORPdmObjectStore store = session.ObjectStore();
   std::vector<KORPdmObjectRef> visited;
@@ -109,7 +125,7 @@ KORPdmStatus Members(const KORPdmSession& session, const std::string& operation,
   } walk{store, operation, visited, out};
   for (const auto& ref : refs)
     if (auto status = walk.Visit(ref, true); !status) return status;
-  return KORPdmStatus::Ok();
+  return LeaveOutTakenAlong(session, operation, out);
 }
 
 // Whether the operation may run on the object now; a release of a new or checked-out object checks it in first.
