@@ -3,7 +3,7 @@
 # folder moved to a second folder, into that one and opened there. Each copy is read-only and holds what the
 # vault holds; a copy over a file the user changed there is refused and the change kept.
 file(REMOVE_RECURSE "${WORK}")
-include(${CMAKE_CURRENT_LIST_DIR}/MakePdmInstallation.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/E2ESupport.cmake)
 make_pdm_installation(${ADMIN} "${WORK}/installation" secret)
 set(installation "${WORK}/installation")
 set(work "${installation}/work")
@@ -21,23 +21,7 @@ function(run out script)
   set(${out} "${output}" PARENT_SCOPE)
 endfunction()
 
-function(expect_seen output)
-  foreach(seen ${ARGN})
-    string(FIND "${output}" "${seen}" at)
-    if(at EQUAL -1)
-      message(FATAL_ERROR "the run's output lacks: ${seen}")
-    endif()
-  endforeach()
-endfunction()
 
-function(expect_read_only path)
-  # The file's mode, not an access test: a test run as the superuser may write to any file.
-  execute_process(COMMAND stat -c %A "${path}" OUTPUT_VARIABLE mode OUTPUT_STRIP_TRAILING_WHITESPACE)
-  string(SUBSTRING "${mode}" 2 1 owner_write)
-  if(owner_write STREQUAL "w")
-    message(FATAL_ERROR "${path} is writable")
-  endif()
-endfunction()
 
 function(expect_same path vault)
   file(SHA256 "${path}" copied)
@@ -70,7 +54,7 @@ file(REMOVE "${work}/Plate.KORPart")
 run(out ${SCRIPT} ${object_id} ${class_id} copy)
 expect_seen("${out}" "Command KORVtiConnect: KORVtiConnect" "Copied to ${work}/Plate.KORPart")
 expect_same("${work}/Plate.KORPart" "${vault}")
-expect_read_only("${work}/Plate.KORPart")
+expect_writable("${work}/Plate.KORPart" FALSE)
 
 # The work folder moved to a second folder: the copy goes there, and is opened.
 file(READ "${installation}/VNTREL32.INI" ini)
@@ -79,7 +63,7 @@ file(WRITE "${installation}/VNTREL32.INI" "${ini}")
 run(out ${SCRIPT} ${object_id} ${class_id} open)
 expect_seen("${out}" "Copied to ${second}/Plate.KORPart" "In session: Plate.KORPart (read-only)")
 expect_same("${second}/Plate.KORPart" "${vault}")
-expect_read_only("${second}/Plate.KORPart")
+expect_writable("${second}/Plate.KORPart" FALSE)
 
 # A change the user made to the copy is never overwritten by another copy.
 file(CHMOD "${second}/Plate.KORPart" PERMISSIONS OWNER_READ OWNER_WRITE)

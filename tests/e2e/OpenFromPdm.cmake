@@ -6,7 +6,7 @@
 # and the tree shows their state. Then, with the product's vault file gone, the same open opens nothing and
 # says which document could not be brought.
 file(REMOVE_RECURSE "${WORK}")
-include(${CMAKE_CURRENT_LIST_DIR}/MakePdmInstallation.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/E2ESupport.cmake)
 make_pdm_installation(${ADMIN} "${WORK}/installation" secret)
 set(env ${CMAKE_COMMAND} -E env "VANTOREL_INSTALL=${WORK}/installation" "VANTOREL_DB_PASSWORD=secret")
 set(first "${WORK}/first-user")

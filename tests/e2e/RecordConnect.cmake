@@ -5,7 +5,7 @@
 set(password secret)
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
-include(${CMAKE_CURRENT_LIST_DIR}/MakePdmInstallation.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/E2ESupport.cmake)
 make_pdm_installation(${ADMIN} "${WORK}/installation" ${password})
 set(environment ${CMAKE_COMMAND} -E env "VANTOREL_INSTALL=${WORK}/installation" "VANTOREL_DB_PASSWORD=${password}"
     ZEL_RECORD_MODE=1 "PLW_QTR_REC=${WORK}" PLW_QTR_SLASH=/ --unset=VTQTR_RECORD_FILE_NAME)

@@ -5,7 +5,7 @@
 # existing file the user will not have replaced and a file the disk cannot take each leave the PDM and the
 # work folder as they were; a replacement the user agrees to is made whole.
 file(REMOVE_RECURSE "${WORK}")
-include(${CMAKE_CURRENT_LIST_DIR}/MakePdmInstallation.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/E2ESupport.cmake)
 make_pdm_installation(${ADMIN} "${WORK}/installation" secret)
 set(work "${WORK}/installation/work")
 
@@ -20,26 +20,11 @@ function(korva_run out)
   set(${out} "${output}" PARENT_SCOPE)
 endfunction()
 
-function(expect_seen output)
-  foreach(seen ${ARGN})
-    string(FIND "${output}" "${seen}" at)
-    if(at EQUAL -1)
-      message(FATAL_ERROR "the run's output lacks: ${seen}")
-    endif()
-  endforeach()
-endfunction()
 
-function(pdm_show out)
-  execute_process(COMMAND ${ADMIN} show "${WORK}/installation" RESULT_VARIABLE rc OUTPUT_VARIABLE shown)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "vantorel-admin show: exit status ${rc}\n${shown}")
-  endif()
-  set(${out} "${shown}" PARENT_SCOPE)
-endfunction()
 
 # The object id of the document whose file is `name`, with its class name in `class_out`.
 function(pdm_object name out class_out)
-  pdm_show(shown)
+  pdm_show("${WORK}/installation" shown)
   string(REGEX MATCHALL "[^\n]* file [^\n]*" lines "${shown}")
   set(id)
   foreach(line ${lines})
@@ -57,7 +42,7 @@ endfunction()
 
 # The exchange links of the part's object, one "object N" each.
 function(part_exchange_links out)
-  pdm_show(shown)
+  pdm_show("${WORK}/installation" shown)
   string(REPLACE "\n" ";" lines "${shown}")
   set(links)
   set(inside 0)
@@ -124,7 +109,7 @@ endif()
 
 # A file the PDM knows nothing of, lying where the user will name the new file.
 file(WRITE "${work}/Other.cgr" "a file of someone else's\n")
-pdm_show(pdm_before)
+pdm_show("${WORK}/installation" pdm_before)
 work_files(files_before)
 set(long_name)
 foreach(i RANGE 29)
@@ -145,7 +130,7 @@ foreach(refusal ${refusals})
   if(NOT succeeded EQUAL -1)
     message(FATAL_ERROR "${what}: the save as type reported success")
   endif()
-  pdm_show(pdm_after)
+  pdm_show("${WORK}/installation" pdm_after)
   if(NOT pdm_after STREQUAL pdm_before)
     message(FATAL_ERROR "${what}: the PDM changed:\nbefore ${pdm_before}\nafter ${pdm_after}")
   endif()

@@ -3,21 +3,14 @@
 # the unchanged documents once more. The test then reads the PDM database (objects, links and their instance
 # records) and the files itself.
 file(REMOVE_RECURSE "${WORK}")
-include(${CMAKE_CURRENT_LIST_DIR}/MakePdmInstallation.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/E2ESupport.cmake)
 make_pdm_installation(${ADMIN} "${WORK}/installation" secret)
 set(run ${CMAKE_COMMAND} -E env "VANTOREL_INSTALL=${WORK}/installation" "VANTOREL_DB_PASSWORD=secret" ${KORVA} run ${SCRIPT})
 set(documents Bracket.KORDrawing Bracket.KORProduct Plate.KORPart Pin.KORPart)
 
-function(pdm_show out)
-  execute_process(COMMAND ${ADMIN} show "${WORK}/installation" RESULT_VARIABLE rc OUTPUT_VARIABLE shown)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "vantorel-admin show: exit status ${rc}\n${shown}")
-  endif()
-  set(${out} "${shown}" PARENT_SCOPE)
-endfunction()
 
 function(pdm_objects out)
-  pdm_show(shown)
+  pdm_show("${WORK}/installation" shown)
   # The documents' objects only: the installation's own objects (file types, projects) have no file.
   string(REGEX MATCHALL "[^\n]* file [^\n]*" lines "${shown}")
   set(${out} "${lines}" PARENT_SCOPE)
@@ -26,7 +19,7 @@ endfunction()
 # The links the PDM holds from the object of document `name`, one "link ..." entry each (with its quantity
 # and its count of instance records), in the order the PDM lists them.
 function(pdm_links_of name out)
-  pdm_show(shown)
+  pdm_show("${WORK}/installation" shown)
   string(REPLACE "\n" ";" lines "${shown}")
   set(links)
   set(inside 0)
@@ -121,7 +114,7 @@ foreach(part Plate.KORPart Pin.KORPart)
     message(FATAL_ERROR "the product is not linked to ${part} (object ${part_id}) once: ${product_links}")
   endif()
 endforeach()
-pdm_show(shown_first)
+pdm_show("${WORK}/installation" shown_first)
 document_files(files)
 
 # Files written at the same second would not show a rewrite in their time stamp.
@@ -137,7 +130,7 @@ if(saved EQUAL -1)
   message(FATAL_ERROR "the second save did not run")
 endif()
 # Objects, links and instance records all as they were.
-pdm_show(shown_after)
+pdm_show("${WORK}/installation" shown_after)
 if(NOT shown_after STREQUAL shown_first)
   message(FATAL_ERROR "the second save changed the PDM:\nbefore ${shown_first}\nafter ${shown_after}")
 endif()

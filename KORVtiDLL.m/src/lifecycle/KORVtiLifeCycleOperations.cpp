@@ -22,6 +22,7 @@
 #include "KORVtiUnloadServices.h"
 #include "lifecycle/KORVtiLifeCycleServices.h"
 #include "lifecycle/KORVtiMacroManagement.h"
+#include "mapping/KORVtiMappingDocManager.h"
 #include "save/KORVtiSaveDocAndPointingDocs.h"
 #include "session/KORVtiPanelStyles.h"
 #include "session/VTCOMUtil.h"
@@ -145,7 +146,10 @@ HRESULT KORVtiVantorelCheckInReleaseItem(const KORIDBItemInt_var& item, KORIProg
     const HRESULT done = release ? macro.Approve(item) : macro.CheckIn(item);
     status = FAILED(done) ? kStatusFailure : kStatusOk;
   }
-  if (status == kStatusOk) return S_OK;
+  if (status == kStatusOk) {
+    if (release) (void)KORVtiMapAfterLifeCycleOperation(item, "APPROVE");
+    return S_OK;
+  }
   KORVtiOperationAndOptionsManager::SetKeepCO(0);
   KORVtiOperationAndOptionsManager::SetKeepLocCopy(0);
   return E_FAIL;
@@ -183,7 +187,10 @@ HRESULT KORVtiVantorelCheckOutNewRelease(const KORIDBItemInt_var& item, const KO
     const HRESULT done = newRelease ? macro.NewRelease(object, tree) : macro.CheckOut(object, tree);
     status = FAILED(done) ? kStatusFailure : kStatusOk;
   }
-  if (status == kStatusOk || status == kStatusNotFound) return S_OK;
+  if (status == kStatusOk || status == kStatusNotFound) {
+    if (newRelease) (void)KORVtiMapAfterLifeCycleOperation(item, "NEWRELEASE");
+    return S_OK;
+  }
   KORVtiOperationAndOptionsManager::SetMapTodoAfterCORelease(0);
   return E_FAIL;
 }

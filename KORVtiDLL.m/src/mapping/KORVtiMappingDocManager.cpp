@@ -9,7 +9,12 @@
 #include "KORVtiPerfoManager.h"
 #include "KORVtiReportWindowManager.h"
 #include "mapping/KORVtiMappingMngr.h"
+#include "KORDocumentServices.h"
+#include "KORVtiItemManager.h"
+#include "KORVtiUnloadServices.h"
+#include "mapping/KORVtiAttributeLoading.h"
 #include "mapping/KORVtiTitleBlock.h"
+#include "save/KORVtiSaveDocAndPointingDocs.h"
 #include "session/VTCOMUtil.h"
 
 KORVtiStatic<KORListValKORUnicodeString> KORVtiMappingDocManager::_RecordedNames;
@@ -22,8 +27,11 @@ namespace {
 
 int mappingPending = 0;
 
-// The operation of the recorded record list's first row that writes the revision block of drawings.
-constexpr long ReleaseOperationId = 7;
+// Whether the operation of the recorded record list's first row changes which revisions a drawing's revision
+// block lists (a release, a new release). Compared by the PDM's names: the PDM numbers its operations itself.
+bool WritesRevisionBlock(long operation) {
+  return operation >= 0 && (operation == S_GetOperIdByName("APPROVE") || operation == S_GetOperIdByName("NEWRELEASE"));
+}
 constexpr long ReleasedState = KORPdmState::Released;
 constexpr const char* DescriptorType = "KORxPDMInternalDescriptor";
 constexpr const char* SheetItemType = "KORDrawing_Sheet";
@@ -39,6 +47,52 @@ KORDocumentRef DocumentOf(const KORIDBItemInt_var& item) {
   KORDocumentRef document;
   if (item) item->GetDocument(document);
   return document;
+}
+
+// The item of a recorded object: its document's in session, else the descriptor that stands for its file.
+KORIDBItemInt_var RecordedItem(const KORUnicodeString& path, const KORUnicodeString& uuid) {
+  if (KORIDBItemInt_var item = KORVtiGetDBItemFromNameAndUUID(path, uuid); item) return item;
+  KORIDBItemInt_var descriptor;
+  if (FAILED(KORVtiItemManager::GetFileDescriptor(path, descriptor, 1))) return nullptr;
+  return descriptor;
+}
+
+KORUnicodeString FileNameOf(const KORUnicodeString& path) {
+  KORUnicodeString folder, name;
+  KORSplitPath(path, folder, name);
+  return name;
+}
+
+// The probe label of one document's load or unload, when measuring.
+std::string ProbeLabel(const KORUnicodeString& path, const char* step) {
+  if (!KORVtiPerfoManager::IsStarted()) return std::string();
+  return "Map|" + FileNameOf(path).ToUTF8() + "|" + step;
+}
+
+// A document not in session, opened for the time of its mapping; null when it cannot be opened.
+KORDocumentRef OpenForMapping(const KORUnicodeString& path) {
+  KORStartOpen();
+  KORVtiPerfoInstance total("KORVtiMappingDocManager", "Map|_Load_Total");
+  KORVtiPerfoInstance one("KORVtiMappingDocManager", ProbeLabel(path, "Load").c_str());
+  KORDocumentRef document;
+  if (FAILED(KORDocumentServices::Open(path.ToUTF8(), document)) || !document) {
+    KOREndOpen();
+    return nullptr;
+  }
+  KORLockDocument(document);
+  return document;
+}
+
+void CloseAfterMapping(const KORDocumentRef& document) {
+  (void)KORUnLockDocument(document);
+  KORUnicodeString path;
+  (void)KORVtjGetPhysicalPath(document, path);
+  {
+    KORVtiPerfoInstance total("KORVtiMappingDocManager", "Map|_Unload_Total");
+    KORVtiPerfoInstance one("KORVtiMappingDocManager", ProbeLabel(path, "Unload").c_str());
+    (void)KORVtiUnload(document, 0);
+  }
+  KOREndOpen();
 }
 
 }  // namespace
@@ -86,12 +140,14 @@ HRESULT KORVtiMappingDocManager::MapRecordedDocuments(int& mappingDirty) {
   KORVtiPerfoInstance probe("KORVtiMappingDocManager", "Map");
   const IVtRecordList records = *_RecordedRecordList;
   KORListValKORUnicodeString notMapped;
+  // Documents whose revision attributes are read from their object after the operation, loaded or not.
+  KORListValKORUnicodeString toLoadPaths, toLoadUUIDs, toLoadClasses, describedPaths;
   for (int k = 1; k <= _RecordedNames->Size(); ++k) {
     const int kind = (*_RecordedKinds)[k];
     if (kind == KORVtiRecordedKind::Nothing) continue;
     const KORUnicodeString& path = (*_RecordedNames)[k];
     const long row = k - 1;
-    KORIDBItemInt_var item = KORVtiGetDBItemFromNameAndUUID(path, (*_RecordedUUIDs)[k]);
+    KORIDBItemInt_var item = RecordedItem(path, (*_RecordedUUIDs)[k]);
     KORIDBItem_var dbItem(item.get());
     try {
       if (!dbItem) {
@@ -108,14 +164,10 @@ HRESULT KORVtiMappingDocManager::MapRecordedDocuments(int& mappingDirty) {
       switch (kind) {
         case KORVtiRecordedKind::MapFromObject:
           if (!classFound || !KORVtiMappingMngr::HasVANTOREL2KORVARevisionMapping(className)) break;
-          // A document that is only described would have to be opened, mapped and saved for it; until then
-          // it is reported rather than left unmapped unseen.
-          if (IsDescriptor(item)) {
-            notMapped.Append(path);
-            break;
-          }
-          (void)KORVtiMappingMngr::VANTOREL2KORVA_Rev(item, className);
-          if (!mappingDirty) mappingDirty = KORVtiIsDocumentMappingDirty(DocumentOf(item).get());
+          toLoadPaths.Append(path);
+          toLoadUUIDs.Append((*_RecordedUUIDs)[k]);
+          toLoadClasses.Append(className);
+          if (IsDescriptor(item)) describedPaths.Append(path);
           break;
         case KORVtiRecordedKind::MapFromRecord: {
           KORIDBItemInPDM_var inPdm(item.get());
@@ -132,7 +184,7 @@ HRESULT KORVtiMappingDocManager::MapRecordedDocuments(int& mappingDirty) {
             long operation = 0;
             if (document && document->GetType() == "KORDrawing" && records.GetRecordCount() > 0 &&
                 itemType != KORString(SheetItemType) && records.GetValueAsInteger("OPERATION_ID", 0, operation) == 0 &&
-                operation == ReleaseOperationId) {
+                WritesRevisionBlock(operation)) {
               (void)MapRevisionBlock(dbItem, document);
               if (!mappingDirty) mappingDirty = KORVtiIsDocumentMappingDirty(document.get());
             }
@@ -145,7 +197,8 @@ HRESULT KORVtiMappingDocManager::MapRecordedDocuments(int& mappingDirty) {
           break;
         }
         case KORVtiRecordedKind::ReloadTitleBlock:
-          (void)VantorelLoadTitleBlock(item);
+          // A document only described has no title block in session to reload.
+          if (!IsDescriptor(item)) (void)VantorelLoadTitleBlock(item);
           break;
         default:
           break;
@@ -155,6 +208,44 @@ HRESULT KORVtiMappingDocManager::MapRecordedDocuments(int& mappingDirty) {
       notMapped.Append(path);
     }
   }
+  // Documents only described are opened for their mapping and their mapped attributes saved to disk;
+  // loaded ones are mapped in session and saved with it.
+  KORVtiDocumentList toSave;
+  std::vector<KORDocumentRef> opened;
+  for (int k = 1; k <= toLoadPaths.Size(); ++k) {
+    const KORUnicodeString& path = toLoadPaths[k];
+    KORIDBItemInt_var item = RecordedItem(path, toLoadUUIDs[k]);
+    if (!KORIDBItem_var(item.get())) continue;
+    try {
+      if (IsDescriptor(item)) {
+        KORDocumentRef document = OpenForMapping(path);
+        if (!document) continue;
+        opened.push_back(document);
+        if (KORIDBItemInt_var loaded(document->GetObject()); loaded && KORIDBItem_var(loaded.get())) {
+          (void)KORVtiMappingMngr::VANTOREL2KORVA_Rev(loaded, toLoadClasses[k]);
+          toSave.push_back(document);
+        }
+        continue;
+      }
+      (void)KORVtiMappingMngr::VANTOREL2KORVA_Rev(item, toLoadClasses[k]);
+      KORDocumentRef document = DocumentOf(item);
+      if (describedPaths.Locate(path)) {
+        if (document) toSave.push_back(document);
+      } else if (!mappingDirty) {
+        mappingDirty = KORVtiIsDocumentMappingDirty(document.get());
+      }
+    } catch (const KORAutomationError&) {
+      notMapped.Append(path);
+    }
+  }
+  if (!toSave.empty() && SUCCEEDED(KORVtiSaveDocAndPointingDocs::SaveAttributes(toSave, 0))) {
+    for (const KORDocumentRef& document : toSave) {
+      KORIDBItemInt_var item(document->GetObject());
+      S_SetDirtyFlagFromFileTime(item);
+      S_UpdateCADTimeStamp(item);
+    }
+  }
+  for (const KORDocumentRef& document : opened) CloseAfterMapping(document);
   if (!notMapped.IsEmpty()) {
     KORUnicodeString text;
     for (int i = 1; i <= notMapped.Size(); ++i) {
@@ -166,6 +257,45 @@ HRESULT KORVtiMappingDocManager::MapRecordedDocuments(int& mappingDirty) {
   }
   ClearRecordedObjects();
   return S_OK;
+}
+
+HRESULT KORVtiMapAfterLifeCycleOperation(const KORIDBItemInt_var& item, const KORUnicodeString& pdmOperation) {
+  KORVtiPerfoInstance probe("KORVtiMappingDocManager", "MapAfterLifeCycleOperation");
+  KORIDBItemInPDM_var inPdm(item.get());
+  if (!item || !inPdm) return E_FAIL;
+  KORDocumentRef document = DocumentOf(item);
+  if (!document) return S_OK;
+  try {
+    // The operation may have moved the document to another object (a new release) and changed its state.
+    inPdm->ResetClassIDObjectIDRevisionStg();
+    inPdm->ResetState();
+    int16_t classId = 0;
+    int32_t objectId = 0;
+    if (FAILED(inPdm->GetClassID(classId)) || FAILED(inPdm->GetObjectID(objectId))) return E_FAIL;
+    IVtRecordList records;
+    if (AttachVtRecordList(records) != 0) return E_FAIL;
+    IVtRecord record = S_GetObjectAttributes(records, objectId, classId);
+    if (!record) return E_FAIL;
+    records.CopyVtRecord(record, 0);
+    RecListAddHeader(records, "CLASS_ID", KORVtiColumn::SmallIntSize, KORVtiColumn::SmallIntType);
+    RecListAddHeader(records, "OPERATION_ID", KORVtiColumn::SmallIntSize, KORVtiColumn::SmallIntType);
+    if (records.SetValueAsSmallInt("CLASS_ID", 0, classId) != 0 ||
+        records.SetValueAsSmallInt("OPERATION_ID", 0, S_GetOperIdByName(pdmOperation)) != 0)
+      return E_FAIL;
+    KORUnicodeString uuid;
+    item->GetUUID(uuid);
+    KORListValKORUnicodeString names, uuids;
+    names.Append(KORUnicodeString::FromUTF8(document->GetPhysicalPath()));
+    uuids.Append(uuid);
+    KORRawCollint kinds, flags;
+    kinds.Append(KORVtiRecordedKind::MapFromRecord);
+    flags.Append(1);  // whatever state the operation left the document in
+    if (FAILED(KORVtiMappingDocManager::SetRecordedObjects(names, uuids, kinds, records, flags))) return E_FAIL;
+  } catch (const KORAutomationError&) {
+    return E_FAIL;
+  }
+  int mappingDirty = 0;
+  return KORVtiMappingDocManager::MapRecordedDocuments(mappingDirty);
 }
 
 HRESULT KORVtiMappingDocManager::MapRevisionBlock(const KORIDBItem_var& item, const KORDocumentRef& drawing) {

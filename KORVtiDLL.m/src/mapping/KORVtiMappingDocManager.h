@@ -5,6 +5,7 @@
 #include "IVt.h"
 #include "KORDocument.h"
 #include "KORIDBItem.h"
+#include "KORIDBItemInt.h"
 #include "KORListVal.h"
 #include "KORRawColl.h"
 #include "KORVtiStatic.h"
@@ -41,3 +42,9 @@ class KORVtiMappingDocManager {
 };
 
 int KORVtiIsDocumentMappingDirty(const KORDocument* document);
+
+// After a life-cycle operation the module ran on the item ("APPROVE", "NEWRELEASE", ... as the PDM names
+// it): maps the revision attributes of the item's object as the operation left it into the item's document
+// in session, and after a release or a new release the revision block of a drawing. S_OK also when the item has no document
+// in session; E_FAIL for a null item or one whose object cannot be read.
+HRESULT KORVtiMapAfterLifeCycleOperation(const KORIDBItemInt_var& item, const KORUnicodeString& pdmOperation);

@@ -12,6 +12,7 @@
 
 #include "KORDocumentFile.h"
 #include "KORDocumentIntrospectionServices.h"
+#include "KORFile.h"
 #include "KORDocumentServices.h"
 #include "KORDrawing.h"
 #include "KOREDBItemIntAdapter.h"
@@ -21,9 +22,11 @@
 #include "KORPdmObjectStore.h"
 #include "KORProduct.h"
 #include "KORSession.h"
+#include "KORTestLabel.h"
 #include "KORVtiItemManager.h"
 #include "KORVtiPdmFixture.h"
 #include "KORVtiReportWindowManager.h"
+#include "KORVtiUnloadServices.h"
 #include "items/KOREDBItemInPDM.h"
 #include "mapping/KORVtiAttributeLoading.h"
 #include "mapping/KORVtiMappingDocManager.h"
@@ -346,6 +349,109 @@ TEST_F(KORVtiMappingTest, ASecondRecordingMapsTheFirstBeforeReplacingIt) {
   int dirty = 0;
   EXPECT_EQ(KORVtiMappingDocManager::MapRecordedDocuments(dirty), S_OK);
   EXPECT_EQ(KORVtiMappingDocManager::IsPending(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// What the mapping after a life-cycle operation writes into a released drawing in session: its revision
+// attributes always, its revision block only after the operations that change the revisions it lists.
+struct AfterOperationCase {
+  const char* name;
+  const char* operation;
+  bool writesBlock;
+};
+
+class KORVtiMappingAfterOperationTest : public KORVtiMappingTest,
+                                        public ::testing::WithParamInterface<AfterOperationCase> {};
+
+TEST_P(KORVtiMappingAfterOperationTest, MapsTheRevisionAttributesAndTheBlockOnlyWhenTheRevisionsChanged) {
+  KORDocumentRef drawing = KORVtiTestSaved("KORDrawing", WorkPath("Cover.KORDrawing"));
+  for (const char* name : {"TB_REVISION", "REV_LETTER_0"}) AddParameterTo(drawing, name, "?");
+  ASSERT_EQ(KORDocumentServices::Save(drawing), S_OK);
+  const KORPdmObjectRef ref = KORVtiTestInPdm(CoreSession(), drawing);
+  ToState(ref, KORPdmState::Released);
+  EXPECT_EQ(KORVtiMapAfterLifeCycleOperation(ItemOf(drawing), GetParam().operation), S_OK);
+  EXPECT_EQ(Host(drawing, "TB_REVISION"), "A") << "mapped whatever state the operation left";
+  EXPECT_EQ(Host(drawing, "REV_LETTER_0"), GetParam().writesBlock ? "A" : "?");
+  EXPECT_EQ(KORVtiMappingDocManager::IsPending(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, KORVtiMappingAfterOperationTest,
+                         ::testing::Values(AfterOperationCase{"Release", "APPROVE", true},
+                                           AfterOperationCase{"NewRelease", "NEWRELEASE", true},
+                                           AfterOperationCase{"CheckIn", "CHECKIN", false},
+                                           AfterOperationCase{"Edit", "EDIT", false}),
+                         KORTestCaseName());
+
+// Records one document of the session or of a file with `kind`, as the PDM's operation asks.
+HRESULT RecordOne(const std::string& path, const KORUnicodeString& uuid, int kind, int16_t classId,
+                  const char* revision, int flag = 0) {
+  IVtRecordList records;
+  EXPECT_EQ(AttachVtRecordList(records), 0);
+  RecListAddHeader(records, "CLASS_ID", 2, 2);
+  RecListAddHeader(records, "REVISION", 33, 1);
+  EXPECT_EQ(records.SetValueAsSmallInt("CLASS_ID", 0, classId), 0);
+  EXPECT_EQ(records.SetValueAsString("REVISION", 0, revision), 0);
+  KORListValKORUnicodeString names, uuids;
+  names.Append(KORUnicodeString::FromUTF8(path));
+  uuids.Append(uuid);
+  KORRawCollint kinds, flags;
+  kinds.Append(kind);
+  flags.Append(flag);
+  return KORVtiMappingDocManager::SetRecordedObjects(names, uuids, kinds, records, flags);
+}
+
+TEST_F(KORVtiMappingTest, ADocumentNotLoadedIsOpenedMappedSavedStampedAndUnloadedAgain) {
+  const std::string path = WorkPath("Axle.KORPart");
+  KORDocumentRef part = KORVtiTestSaved("KORPart", path);
+  const KORPdmObjectRef ref = KORVtiTestInPdm(CoreSession(), part);
+  AddParameterTo(part, "PDM_REVISION", "?");
+  ASSERT_EQ(KORDocumentServices::Save(part), S_OK);
+  KORUnicodeString uuid;
+  ItemOf(part)->GetUUID(uuid);
+  ASSERT_EQ(KORVtiUnload(part, 0), S_OK);
+  part = nullptr;
+  KORVtiItemManager::MakeFileDescriptor(path);
+
+  ASSERT_EQ(RecordOne(path, uuid, KORVtiRecordedKind::MapFromObject, ref.classId, "A"), S_OK);
+  int dirty = 1;
+  EXPECT_EQ(KORVtiMappingDocManager::MapRecordedDocuments(dirty), S_OK);
+  EXPECT_EQ(dirty, 0) << "the mapped document was saved, nothing waits in session";
+  KORDocumentRef left;
+  EXPECT_TRUE(FAILED(KORDocumentServices::GetDocumentInSession(path, left))) << "unloaded again after its mapping";
+  EXPECT_EQ(ReportKeys(), std::vector<std::string>{});
+
+  KORDocumentRef reread;
+  ASSERT_EQ(KORDocumentServices::Open(path, reread), S_OK);
+  EXPECT_EQ(Host(reread, "PDM_REVISION"), "A") << "the mapped value reached the file";
+  KORFileStatus status;
+  ASSERT_EQ(KORFileStat(KORUnicodeString::FromUTF8(path), status, 1), 0);
+  EXPECT_EQ(InPdm(ref, "RQX_CAD_DIRTYFLAG"), std::to_string(static_cast<long long>(status.modificationTime)))
+      << "the PDM knows the file it holds as saved now";
+}
+
+TEST_F(KORVtiMappingTest, ADescribedDocumentWhoseRevisionChangedIsReportedByItsFileName) {
+  const std::string path = WorkPath("Hub.KORPart");
+  KORDocumentRef part = KORVtiTestSaved("KORPart", path);
+  const KORPdmObjectRef ref = KORVtiTestInPdm(CoreSession(), part);
+  KORUnicodeString uuid;
+  ItemOf(part)->GetUUID(uuid);
+  ASSERT_EQ(KORVtiUnload(part, 0), S_OK);
+  part = nullptr;
+  KORVtiItemManager::MakeFileDescriptor(path);
+  // The same revision as the PDM's is nothing to map; another one could not be mapped into a description.
+  ASSERT_EQ(RecordOne(path, uuid, KORVtiRecordedKind::MapFromRecord, ref.classId, "A", 1), S_OK);
+  int dirty = 0;
+  EXPECT_EQ(KORVtiMappingDocManager::MapRecordedDocuments(dirty), S_OK);
+  EXPECT_EQ(ReportKeys(), std::vector<std::string>{});
+  ASSERT_EQ(RecordOne(path, uuid, KORVtiRecordedKind::MapFromRecord, ref.classId, "B", 1), S_OK);
+  EXPECT_EQ(KORVtiMappingDocManager::MapRecordedDocuments(dirty), S_OK);
+  ASSERT_EQ(KORVtiReportWindowManager::Get().Errors().size(), 1u);
+  const KORVtiReportError& error = KORVtiReportWindowManager::Get().Errors().front();
+  EXPECT_EQ(std::string(error.GetKey().ConvertToChar()), "MappingFailedDueToCacheMode");
+  EXPECT_EQ(error.GetText().ToUTF8(), "\nHub.KORPart");
 }
 
 }  // namespace

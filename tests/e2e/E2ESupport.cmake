@@ -1,0 +1,42 @@
+# What the end-to-end scripts share: a fresh PDM installation, what vantorel-admin shows of it, and checks of a
+# run's output and of a file's write permission.
+
+# A fresh PDM installation made by vantorel-admin, for the end-to-end runs that connect.
+function(make_pdm_installation admin folder password)
+  execute_process(COMMAND ${admin} init "${folder}" --password ${password} --quick-hash
+                  RESULT_VARIABLE made OUTPUT_VARIABLE made_out ERROR_VARIABLE made_err)
+  if(NOT made EQUAL 0)
+    message(FATAL_ERROR "vantorel-admin init: exit status ${made}\n${made_out}${made_err}")
+  endif()
+endfunction()
+
+# What `vantorel-admin show` prints of the installation (ADMIN is the tool).
+function(pdm_show installation out)
+  execute_process(COMMAND ${ADMIN} show "${installation}" RESULT_VARIABLE rc OUTPUT_VARIABLE shown)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "vantorel-admin show: exit status ${rc}\n${shown}")
+  endif()
+  set(${out} "${shown}" PARENT_SCOPE)
+endfunction()
+
+# Every further argument is found in the output.
+function(expect_seen output)
+  foreach(seen ${ARGN})
+    string(FIND "${output}" "${seen}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "the run's output lacks: ${seen}")
+    endif()
+  endforeach()
+endfunction()
+
+# The file's owner may write it or not, as `writable` says. The file's mode, not an access test: a test run as
+# the superuser may write to any file.
+function(expect_writable path writable)
+  execute_process(COMMAND stat -c %A "${path}" OUTPUT_VARIABLE mode OUTPUT_STRIP_TRAILING_WHITESPACE)
+  string(SUBSTRING "${mode}" 2 1 owner_write)
+  if(writable AND NOT owner_write STREQUAL "w")
+    message(FATAL_ERROR "${path} is read-only")
+  elseif(NOT writable AND owner_write STREQUAL "w")
+    message(FATAL_ERROR "${path} is writable")
+  endif()
+endfunction()
