@@ -75,11 +75,23 @@ HRESULT KORVtiVtCADEventsSink::Invoke(DISPID member, REFIID reserved, LCID local
   return S_OK;
 }
 
-// The handlers of the locking check, of BeforeRun and of the end of an operation are not written yet: the
-// module has no CAD-side work for those events and raises no objection to them.
+// The handlers of the locking check and of BeforeRun are not written yet: the module has no CAD-side work for
+// those events and raises no objection to them.
 int KORVtiVtCADEventsSink::CheckLocking(const KORDispatchArgs&) { return 0; }
 int KORVtiVtCADEventsSink::BeforeRun(const KORDispatchArgs&) { return 0; }
-int KORVtiVtCADEventsSink::OnFinishLifeCycleOperation(const KORDispatchArgs&) { return 0; }
+int KORVtiVtCADEventsSink::OnFinishLifeCycleOperation(const KORDispatchArgs& args) {
+  // The client has done its work and does not read the answer: an end it cannot be told about is only traced.
+  try {
+    return FAILED(KORVtiVtEventOnFinishLifeCycleOperation(IVtSession(args.Dispatch(0)),
+                                                          IVtFinishedOperation(args.Dispatch(1))))
+               ? 1
+               : 0;
+  } catch (const KORAutomationError&) {
+    KORVtiVtEventAbandonLifeCycleOperation();
+    ZELEngine::ReportFatalException("OnFinishLifeCycleOperation");
+    return 1;
+  }
+}
 int KORVtiVtCADEventsSink::OnStartLifeCycleOperation(const KORDispatchArgs& args) {
   try {
     return FAILED(KORVtiVtEventOnStartLifeCycleOperation(IVtObjects(args.Dispatch(1)), IVtOperation(args.Dispatch(2)))) ? 1 : 0;

@@ -11,6 +11,8 @@
 #include "KORVtiEnvVariableServices.h"
 #include "save/KORVtiSaveDocAndPointingDocs.h"
 #include "save/KORVtiSaveInVantorel.h"
+#include "KORVtiUnloadServices.h"
+#include "engine/KORVtiPostProcessManager.h"
 
 HRESULT KORVtiFindSessionItemOfObject(const std::vector<KORDocumentRef>& documents, int32_t objectId, int16_t classId,
                                       KORIDBItemInt_var& item) {
@@ -84,4 +86,31 @@ HRESULT KORVtiVtEventOnStartLifeCycleOperation(const IVtObjects& objects, const 
     }
   }
   return S_OK;
+}
+
+void KORVtiVtEventAbandonLifeCycleOperation() {
+  KORVtiPostProcessManager::ResetAll();
+  // The documents unloaded for the operation reopen from what their files hold now, and none stays stored for a
+  // later operation.
+  std::vector<std::string> all;
+  (void)KORVtiUnloadReloadManager::RerouteAndAccess(all, 1);
+}
+
+HRESULT KORVtiVtEventOnFinishLifeCycleOperation(const IVtSession& session, const IVtFinishedOperation& operation) {
+  // An end the module cannot read is no failure of the operation, but nothing of it may wait for the next one.
+  bool readable = true;
+  bool completed = false;
+  try {
+    completed = operation.GetCompleted();
+  } catch (const KORAutomationError&) {
+    readable = false;
+  }
+  if (!completed) {
+    KORVtiVtEventAbandonLifeCycleOperation();
+    return readable ? E_FAIL : S_OK;
+  }
+  const HRESULT status = KORVtiPostProcessManager::PerformActionLogged(session);
+  if (FAILED(status))
+    GetTraceZELError().Write(4, " !!Internal Error PerformActionLogged during OnFinishLifeCycleOperation!! ");
+  return status;
 }

@@ -178,6 +178,14 @@ class IVtOperation : public IVtDispatch {
 };
 using IVtOperations = IVtCollection<IVtOperation>;
 
+class IVtFinishedOperation : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  short GetId() const { return short(Long(Get(KORVtDispId::FinishedOperation::Id))); }
+  bool GetCompleted() const { return Bool(Get(KORVtDispId::FinishedOperation::Completed)); }
+  KORUnicodeString GetName() const { return Text(Get(KORVtDispId::FinishedOperation::Name)); }
+};
+
 class IVtClassMechanism : public IVtDispatch {
  public:
   using IVtDispatch::IVtDispatch;

@@ -224,6 +224,13 @@ inline constexpr DISPID Id = 1;
 inline constexpr DISPID Name = 2;
 }  // namespace Operation
 
+// The operation as its end reports it: whether it was carried out on every object.
+namespace FinishedOperation {
+inline constexpr DISPID Id = 1;
+inline constexpr DISPID Completed = 2;
+inline constexpr DISPID Name = 3;
+}  // namespace FinishedOperation
+
 namespace ClassMechanism {
 inline constexpr DISPID Id = 1;
 inline constexpr DISPID Name = 2;

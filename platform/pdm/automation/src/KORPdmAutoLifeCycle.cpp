@@ -18,6 +18,28 @@ constexpr const char* kMessageBox = "VantorelMessage";
 
 bool Is(const std::string& operation, const char* name) { return operation == name; }
 
+// What the end of an operation tells the CAD integration: which operation, and whether every object went
+// through it.
+class FinishedOperation final : public KORPdmAutoObject {
+ public:
+  FinishedOperation(KORPdmAutoStateHandle state, KORPdmOperationDef def, bool completed)
+      : KORPdmAutoObject(u"VtFinishedOperation", std::move(state)), _def(std::move(def)), _completed(completed) {
+    Register(this, {
+        {kGet, u"Id", Id::FinishedOperation::Id, 0, 0, &FinishedOperation::GetId},
+        {kGet, u"Completed", Id::FinishedOperation::Completed, 0, 0, &FinishedOperation::GetCompleted},
+        {kGet, u"Name", Id::FinishedOperation::Name, 0, 0, &FinishedOperation::GetName},
+    });
+  }
+
+ private:
+  KORVariant GetId(const KORDispatchArgs&) { return KORVariant(SHORT(_def.id)); }
+  KORVariant GetCompleted(const KORDispatchArgs&) { return KORVariant(_completed); }
+  KORVariant GetName(const KORDispatchArgs&) { return KORPdmAutoText(_def.name); }
+
+  KORPdmOperationDef _def;
+  bool _completed;
+};
+
 // The PDM's own message box, telling the user why it refused the operation.
 void TellRefusal(const std::string& operation, const std::string& why) {
   KORUIJournal& journal = KORUIJournal::Instance();
@@ -197,7 +219,8 @@ KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t 
   }
   if (!first && showDialog) TellRefusal(operation, first.Message());
   if (state->fireCadEvent) {
-    const KORVariant args[] = {KORPdmAutoObjectAnswer(KORPdmMakeSession(state, usid)), operationArg};
+    const KORVariant args[] = {KORPdmAutoObjectAnswer(KORPdmMakeSession(state, usid)),
+                               KORPdmAutoObjectAnswer(KORPdmAutoMake<FinishedOperation>(state, *def, bool(first)))};
     state->fireCadEvent(Id::CADEvents::OnFinishLifeCycleOperation, args, nullptr);
   }
   return first;
