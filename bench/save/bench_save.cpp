@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -180,6 +181,31 @@ void BM_SaveNewProductIntoPdm(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SaveNewProductIntoPdm)->Arg(1000)->Arg(10000)->Iterations(1)->Repetitions(2)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
+// `--parts=N[,M...]` runs those sizes once each instead of the table's pair (to profile smaller saves).
+int main(int argc, char** argv) {
+  std::vector<long> sizes{1000, 10000};
+  int repetitions = 2;
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--parts=", 0) != 0) {
+      rest.push_back(argv[i]);
+      continue;
+    }
+    sizes.clear();
+    repetitions = 1;
+    for (std::size_t at = 8; at < arg.size();) {
+      const std::size_t comma = std::min(arg.find(',', at), arg.size());
+      sizes.push_back(std::stol(arg.substr(at, comma - at)));
+      at = comma + 1;
+    }
+  }
+  auto* bench = benchmark::RegisterBenchmark("BM_SaveNewProductIntoPdm", &BM_SaveNewProductIntoPdm);
+  for (long size : sizes) bench->Arg(size);
+  bench->Iterations(1)->Repetitions(repetitions)->Unit(benchmark::kMillisecond);
+  int count = static_cast<int>(rest.size());
+  benchmark::Initialize(&count, rest.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

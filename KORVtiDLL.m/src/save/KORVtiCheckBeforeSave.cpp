@@ -18,6 +18,8 @@
 #include "save/KORVtiSaveInVantorel.h"
 #include "save/KORVtiSaveManager.h"
 
+#include <unordered_set>
+
 namespace {
 
 // The risk kinds: changes that are only mapping or link changes (or no pointing documents known), a
@@ -60,19 +62,46 @@ KORUnicodeString NameOf(const KORIDBItemInt_var& item) {
   return name;
 }
 
+// The identities in the walk's lists of visited items and items to save, so that a walk over a large
+// assembly asks "listed already?" in constant time; every append to those lists goes here too.
+struct SeenItems {
+  std::unordered_set<const KORBaseUnknown*> visited, toSave;
+};
+
+HRESULT CheckBeforeSaveWalk(const KORIDBItemInt_var& item, KORListValKORBaseUnknown_var& atRisk,
+                            KORRawCollint& riskKinds, KORListValKORBaseUnknown_var& itemsToSave,
+                            KORListValKORBaseUnknown_var& visited, unsigned char* ancestorAtRisk, SeenItems& seen);
+
 }  // namespace
 
 HRESULT KORVtiCheckBeforeSaveProcess(const KORIDBItemInt_var& item, KORListValKORBaseUnknown_var& atRisk,
                                      KORRawCollint& riskKinds, KORListValKORBaseUnknown_var& itemsToSave,
                                      KORListValKORBaseUnknown_var& visited, unsigned char* ancestorAtRisk) {
+  SeenItems seen;
+  for (const KORBaseUnknown_var& entry : visited)
+    if (entry) seen.visited.insert(entry->GetIdentity());
+  for (const KORBaseUnknown_var& entry : itemsToSave)
+    if (entry) seen.toSave.insert(entry->GetIdentity());
+  return CheckBeforeSaveWalk(item, atRisk, riskKinds, itemsToSave, visited, ancestorAtRisk, seen);
+}
+
+namespace {
+
+HRESULT CheckBeforeSaveWalk(const KORIDBItemInt_var& item, KORListValKORBaseUnknown_var& atRisk,
+                            KORRawCollint& riskKinds, KORListValKORBaseUnknown_var& itemsToSave,
+                            KORListValKORBaseUnknown_var& visited, unsigned char* ancestorAtRisk, SeenItems& seen) {
   KORVtiPerfoInstance probe("Save", "KORVtiCheckBeforeSaveProcess");
   if (!item) return E_FAIL;
   if (KORVtiIsDocValidForVantorel(item) < 0) return S_OK;
   KORUnicodeString behavior;
   item->GetIntegrationBehavior(behavior);
   if (KORVtiCADDllApp->IsSupportedBehavior(behavior) != S_OK) return S_OK;
-  if (KORVtiPositionOfItem(visited, item.get())) return S_OK;
+  if (!seen.visited.insert(item->GetIdentity()).second) return S_OK;
   visited.Append(KORBaseUnknown_var(item.get()));
+  auto addToSave = [&]() {
+    itemsToSave.Append(KORBaseUnknown_var(item.get()));
+    seen.toSave.insert(item->GetIdentity());
+  };
 
   KORDocumentRef document;
   item->GetDocument(document);
@@ -88,11 +117,11 @@ HRESULT KORVtiCheckBeforeSaveProcess(const KORIDBItemInt_var& item, KORListValKO
     }
     if (container) {
       int state = KORVtiNotInPdm;
-      if (KORVtiPositionOfItem(itemsToSave, container.get())) {
-        itemsToSave.Append(KORBaseUnknown_var(item.get()));
+      if (seen.toSave.count(container->GetIdentity())) {
+        addToSave();
       } else if (inPdm && SUCCEEDED(inPdm->GetState(state)) &&
                  (state == KORPdmState::New || state == KORPdmState::CheckedOut) && inPdm->IsDBLinksDirty()) {
-        itemsToSave.Append(KORBaseUnknown_var(item.get()));
+        addToSave();
       }
     }
   } else if (inPdm) {
@@ -117,11 +146,11 @@ HRESULT KORVtiCheckBeforeSaveProcess(const KORIDBItemInt_var& item, KORListValKO
     }
     if (changed && !listed && state != KORPdmState::CheckedIn && state != KORPdmState::Released &&
         state != KORPdmState::Obsolete)
-      itemsToSave.Append(KORBaseUnknown_var(item.get()));
+      addToSave();
   }
 
   // The children of a document only described, and not saved, are not asked for.
-  const bool toSave = KORVtiPositionOfItem(itemsToSave, item.get()) != 0;
+  const bool toSave = seen.toSave.count(item->GetIdentity()) != 0;
   if (KORVtiIsItemOfHostType(item, "KORxPDMInternalDescriptor") && !toSave) return S_OK;
   // The children of a part that is not saved are not loaded to be asked.
   const bool partNotSaved = KORVtiIsItemOfHostType(item, "KORPart") && KOREDBItemIntAdapter::GetChildrenLoadMode() && !toSave;
@@ -135,10 +164,12 @@ HRESULT KORVtiCheckBeforeSaveProcess(const KORIDBItemInt_var& item, KORListValKO
     KORIDBItemInt_var child;
     if (FAILED(children->GetChild(i, child))) return E_FAIL;
     unsigned char flag = *ancestorAtRisk;
-    if (FAILED(KORVtiCheckBeforeSaveProcess(child, atRisk, riskKinds, itemsToSave, visited, &flag))) return E_FAIL;
+    if (FAILED(CheckBeforeSaveWalk(child, atRisk, riskKinds, itemsToSave, visited, &flag, seen))) return E_FAIL;
   }
   return S_OK;
 }
+
+}  // namespace
 
 HRESULT KORVtiCheckBeforeSaveNotify(const KORListValKORBaseUnknown_var& atRisk, const KORRawCollint& riskKinds) {
   if (atRisk.IsEmpty()) return E_FAIL;

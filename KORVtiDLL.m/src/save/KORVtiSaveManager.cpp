@@ -123,6 +123,7 @@ KORVtiSaveManager::~KORVtiSaveManager() { Reset(); }
 void KORVtiSaveManager::Reset() {
   KORVtiPerfoInstance probe(Category, "::Reset");
   _savedItems.RemoveAll();
+  _savedIdentities.clear();
   _labels.RemoveAll();
   _newItemFlags.RemoveAll();
   _nameAndIdentifierPairs.RemoveAll();
@@ -271,7 +272,7 @@ HRESULT KORVtiSaveManager::UpdateProgessTaskBar(const KORIDBItemInt_var& item, I
     progress->SetProgress(*index);
     label = GetObjectMessage(text, "VTSave.Object2", *index, label);
   }
-  if (KORVtiPositionOfItem(_savedItems, item.get())) return S_OK;
+  if (!_savedIdentities.insert(item->GetIdentity()).second) return S_OK;
   _savedItems.Append(KORBaseUnknown_var(item.get()));
   _newItemFlags.Append(*newItem);
   _labels.Append(label);
@@ -316,7 +317,7 @@ HRESULT KORVtiSaveManager::GeneratePreviews(KORIProgressTaskUI* progress, const 
     KORDocumentRef document;
     item->GetDocument(document);
     KORBaseUnknown_var own(document ? KORIDBItemInt_var(document->GetObject()).get() : nullptr);
-    if (own && !KORVtiPositionOfItem(_savedItems, own.get()) && !KORVtiPositionOfItem(waiting, own.get())) {
+    if (own && !_savedIdentities.count(own->GetIdentity()) && !KORVtiPositionOfItem(waiting, own.get())) {
       waiting.Append(own);
       ++work;
     }

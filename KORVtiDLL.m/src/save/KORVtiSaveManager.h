@@ -15,6 +15,7 @@
 #include "save/KORVtiObsoleteObjectsDeletion.h"
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 // The state an item answers when the PDM holds no object for it.
@@ -85,6 +86,8 @@ class KORVtiSaveManager {
  private:
   int _connectionBatchMode = -1;
   KORListValKORBaseUnknown_var _savedItems;
+  // The identities of the saved items, so that a large save asks "saved already?" in constant time.
+  std::unordered_set<const KORBaseUnknown*> _savedIdentities;
   KORListValKORUnicodeString _labels;
   KORRawCollint _newItemFlags;
   std::vector<KORDocumentRef> _documentsLoadedForMapping;

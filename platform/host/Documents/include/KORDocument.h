@@ -38,12 +38,12 @@ class KORDocument : public std::enable_shared_from_this<KORDocument> {
   KORIDocId GetDocId() const;
   // The environment's name of the document: its path in the "File" environment unless one was set.
   std::string GetStorageName() const;
-  void SetStorageName(std::string storageName) { _storageName = std::move(storageName); }
+  void SetStorageName(std::string storageName);
   const std::string& GetPhysicalPath() const { return _path; }
   // The file name, or the default name of a new document ("Product1").
   std::string GetDisplayName() const;
   const std::string& GetDocEnvironment() const { return _environment; }
-  void SetDocEnvironment(std::string environment) { _environment = std::move(environment); }
+  void SetDocEnvironment(std::string environment);
 
   // State.
   bool IsSaved() const { return _saved; }

@@ -41,6 +41,10 @@ class KORSession : public KORBaseUnknown {
   bool Contains(const KORDocumentRef& document) const { return document && _members.count(document.get()) > 0; }
   // The document of that (normalised) path; null when none.
   KORDocumentRef FindDocumentByPath(const std::string& path) const;
+  // The first document, in session order, of that environment and storage name (and type, ignoring case,
+  // unless empty); null when none.
+  KORDocumentRef FindDocumentByIdentity(const std::string& environment, const std::string& storageName,
+                                        const std::string& type) const;
   // The session is the publisher of KORCreateDocumentNotification, KOREndOpenTransactionNotification,
   // KORCloseDocTransactionNotification and KORReplaceUUIDsNotification; it answers KORIDocLifeEvents.
   const char* GetCreateDocumentEvent() { return "KORCreateDocumentNotification"; }
@@ -75,6 +79,8 @@ class KORSession : public KORBaseUnknown {
   void RecordRedraw(const KORDocumentRef& document);
   // A document of the session now lies at another path: the index follows, waiting links bind.
   void PathChanged(const KORDocumentRef& document, const std::string& oldPath);
+  // A document's environment or storage name changed from these: the identity index follows.
+  void IdentityChanged(const KORDocument& document, const std::string& oldEnvironment, const std::string& oldStorageName);
   int& OpenDepth() { return _openDepth; }
   std::vector<KORDocumentRef>& CreatedInOpen() { return _createdInOpen; }
 
@@ -85,11 +91,15 @@ class KORSession : public KORBaseUnknown {
   std::string _name;
   void BindWaitingFor(const KORDocumentRef& document);
   void Index(const KORDocumentRef& document);
+  void IndexIdentity(const KORDocument& document);
+  void UnindexIdentity(const KORDocument& document, const std::string& environment, const std::string& storageName);
 
   std::vector<KORDocumentRef> _documents;
   // Indexes that keep large assemblies linear: members, paths, and documents whose links wait for a path.
   std::unordered_set<const KORDocument*> _members;
   std::unordered_map<std::string, std::weak_ptr<KORDocument>> _byPath;
+  // Members by environment and storage name; several share a key only when two documents share a name.
+  std::unordered_map<std::string, std::vector<const KORDocument*>> _byIdentity;
   std::unordered_map<std::string, std::vector<std::weak_ptr<KORDocument>>> _waiting;
   KORUndoLog _undo;
   std::vector<std::shared_ptr<KORSessionLifeCycleObject>> _lifeCycle;

@@ -84,6 +84,18 @@ KORIDocId KORDocument::GetDocId() const { return KORIDocId(_environment, _type, 
 
 std::string KORDocument::GetStorageName() const { return _storageName.empty() ? _path : _storageName; }
 
+// The session finds its documents by environment and storage name: it follows every change of either.
+void KORDocument::SetStorageName(std::string storageName) {
+  const std::string old = GetStorageName();
+  _storageName = std::move(storageName);
+  if (KORSession* session = KORSession::GetPtrSession()) session->IdentityChanged(*this, _environment, old);
+}
+
+void KORDocument::SetDocEnvironment(std::string environment) {
+  std::string old = std::exchange(_environment, std::move(environment));
+  if (KORSession* session = KORSession::GetPtrSession()) session->IdentityChanged(*this, old, GetStorageName());
+}
+
 std::string KORDocument::GetDisplayName() const {
   if (!_path.empty()) return KORDocPath::FileName(_path);
   return _defaultName.empty() ? _type : _defaultName;
@@ -140,8 +152,12 @@ void KORDocument::SetPhysicalPath(std::string path) { SetNormalPhysicalPath(KORD
 
 void KORDocument::SetNormalPhysicalPath(std::string normal) {
   if (normal == _path) return;
+  const std::string oldStorage = GetStorageName();
   std::string old = std::exchange(_path, normal);
-  if (KORSession* session = KORSession::GetPtrSession()) session->PathChanged(shared_from_this(), old);
+  if (KORSession* session = KORSession::GetPtrSession()) {
+    session->IdentityChanged(*this, _environment, oldStorage);
+    session->PathChanged(shared_from_this(), old);
+  }
   if (InSession())
     KORSendNotification<KORNameModificationNotification>(GetObject(), [&](KORNameModificationNotification& n) {
       n.SetDocument(shared_from_this());
@@ -150,8 +166,10 @@ void KORDocument::SetNormalPhysicalPath(std::string normal) {
 }
 
 void KORDocument::ForgetFile() {
+  const std::string oldStorage = GetStorageName();
   _path.clear();
   _storageName.clear();
+  if (KORSession* session = KORSession::GetPtrSession()) session->IdentityChanged(*this, _environment, oldStorage);
   _saved = false;
   _readOnly = false;
 }

@@ -233,14 +233,7 @@ HRESULT KORDocumentServices::GetDocumentInSession(const KORIDocId& id, KORDocume
   KORSession* session = SessionOrFail();
   if (!session) return E_UNEXPECTED;
   if (id.IsEmpty()) return Fail(E_INVALIDARG, "empty document identifier");
-  for (const auto& document : session->GetDocuments()) {
-    const KORIDocId own = document->GetDocId();
-    if (own.GetEnvironment() == id.GetEnvironment() && own.GetIdentifier() == id.GetIdentifier() &&
-        (id.GetType().empty() || KOREqualsIgnoringCase(own.GetType(), id.GetType()))) {
-      out = document;
-      return S_OK;
-    }
-  }
+  if ((out = session->FindDocumentByIdentity(id.GetEnvironment(), id.GetIdentifier(), id.GetType()))) return S_OK;
   // A "File" identifier is a path: the same file reached by another spelling is the same document.
   if (id.GetEnvironment() == "File") return GetDocumentInSession(id.GetIdentifier(), out);
   return Fail(E_FAIL, "no document " + id.GetIdentifier() + " in session");

@@ -2,6 +2,7 @@
 #include "KORSession.h"
 
 #include "KORDocNotifications.h"
+#include "KORDocumentTypes.h"
 #include "KORFrame.h"
 
 #include <algorithm>
@@ -51,6 +52,49 @@ KORDocumentRef KORSession::FindDocumentByPath(const std::string& path) const {
 
 void KORSession::Index(const KORDocumentRef& document) {
   if (!document->GetPhysicalPath().empty()) _byPath[document->GetPhysicalPath()] = document;
+}
+
+namespace {
+std::string IdentityKey(const std::string& environment, const std::string& storageName) {
+  std::string key;
+  key.reserve(environment.size() + 1 + storageName.size());
+  key.append(environment).push_back('\0');
+  key.append(storageName);
+  return key;
+}
+}  // namespace
+
+void KORSession::IndexIdentity(const KORDocument& document) {
+  _byIdentity[IdentityKey(document.GetDocEnvironment(), document.GetStorageName())].push_back(&document);
+}
+
+void KORSession::UnindexIdentity(const KORDocument& document, const std::string& environment,
+                                 const std::string& storageName) {
+  auto it = _byIdentity.find(IdentityKey(environment, storageName));
+  if (it == _byIdentity.end()) return;
+  std::erase(it->second, &document);
+  if (it->second.empty()) _byIdentity.erase(it);
+}
+
+void KORSession::IdentityChanged(const KORDocument& document, const std::string& oldEnvironment,
+                                 const std::string& oldStorageName) {
+  if (!_members.count(&document)) return;
+  UnindexIdentity(document, oldEnvironment, oldStorageName);
+  IndexIdentity(document);
+}
+
+KORDocumentRef KORSession::FindDocumentByIdentity(const std::string& environment, const std::string& storageName,
+                                                  const std::string& type) const {
+  auto it = _byIdentity.find(IdentityKey(environment, storageName));
+  if (it == _byIdentity.end()) return nullptr;
+  std::vector<const KORDocument*> matching;
+  for (const KORDocument* document : it->second)
+    if (type.empty() || KOREqualsIgnoringCase(document->GetType(), type)) matching.push_back(document);
+  if (matching.empty()) return nullptr;
+  if (matching.size() == 1) return std::const_pointer_cast<KORDocument>(matching.front()->shared_from_this());
+  for (const KORDocumentRef& document : _documents)
+    if (std::find(matching.begin(), matching.end(), document.get()) != matching.end()) return document;
+  return nullptr;
 }
 
 void KORSession::BindWaitingFor(const KORDocumentRef& document) {
@@ -119,6 +163,7 @@ void KORSession::AddDocument(const KORDocumentRef& document) {
   _documents.push_back(document);
   _members.insert(document.get());
   Index(document);
+  IndexIdentity(*document);
   document->ResolveLinks([this](const std::string& path) { return FindDocumentByPath(path); });
   for (const std::string& path : document->GetUnresolvedPaths()) _waiting[path].push_back(document);
   BindWaitingFor(document);
@@ -136,6 +181,7 @@ void KORSession::RemoveDocument(const KORDocumentRef& document) {
   auto it = std::find(_documents.rbegin(), _documents.rend(), keep);
   if (it != _documents.rend()) _documents.erase(std::next(it).base());
   _members.erase(keep.get());
+  UnindexIdentity(*keep, keep->GetDocEnvironment(), keep->GetStorageName());
   if (KORApplicationFrame* frame = KORApplicationFrame::GetFrame()) frame->CloseEditorsOf(keep.get());
   // Documents still here that used it wait for it by path again (not worth it when all are leaving).
   if (!_ending)

@@ -141,9 +141,10 @@ std::string Listed(const std::vector<KORPdmObjectInfo>& offered) {
   std::string content;
   for (size_t i = 0; i < offered.size(); ++i) {
     const KORPdmObjectInfo& info = offered[i];
-    content += "[" + std::to_string(i + 1) + "] " + info.fileName + " " + info.revision + " (" +
-               std::to_string(info.ref.classId) + "/" + std::to_string(info.ref.objectId) + ", state " +
-               std::to_string(info.state) + ") ";
+    // Appended piece by piece: GCC 12's -O3 warns falsely on the chained temporaries.
+    content.append("[").append(std::to_string(i + 1)).append("] ").append(info.fileName).append(" ");
+    content.append(info.revision).append(" (").append(std::to_string(info.ref.classId)).append("/");
+    content.append(std::to_string(info.ref.objectId)).append(", state ").append(std::to_string(info.state)).append(") ");
   }
   return content;
 }

@@ -10,6 +10,7 @@
 #include <KORSession.h>
 
 #include <set>
+#include <unordered_map>
 
 namespace {
 
@@ -23,6 +24,19 @@ struct Stacked {
 std::vector<Stacked>& Stack() {
   static std::vector<Stacked> stack;
   return stack;
+}
+
+// Where each stacked document stands in the stack, so that stacking many documents stays linear; it
+// follows every change of the stack.
+std::unordered_map<const KORDocument*, std::size_t>& Positions() {
+  static std::unordered_map<const KORDocument*, std::size_t> positions;
+  return positions;
+}
+
+void Restack(std::vector<Stacked> stack) {
+  Stack() = std::move(stack);
+  Positions().clear();
+  for (std::size_t i = 0; i < Stack().size(); ++i) Positions()[Stack()[i].document.get()] = i;
 }
 
 std::set<std::string>& InjectedFailures() {
@@ -39,14 +53,15 @@ std::string TargetPath(const Stacked& entry) {
 HRESULT KORVtjDiscSaveManager::AddDoc(const KORDocumentRef& document, int mode, const KORUnicodeString& path,
                                       const KORUnicodeString& label, int) {
   if (!document || mode < 0 || mode > 2) return E_INVALIDARG;
-  for (Stacked& entry : Stack()) {
-    if (entry.document != document) continue;
+  if (auto at = Positions().find(document.get()); at != Positions().end()) {
+    Stacked& entry = Stack()[at->second];
     if (mode != 0) {
       entry.mode = mode;
       entry.path = path.ToUTF8();
     }
     return S_OK;
   }
+  Positions()[document.get()] = Stack().size();
   Stack().push_back({document, mode, path.ToUTF8(), label.ToUTF8()});
   return S_OK;
 }
@@ -83,7 +98,7 @@ int KORVtjDiscSaveManager::ManageDirtyDocuments() {
     }
     kept.push_back(std::move(entry));
   }
-  Stack() = std::move(kept);
+  Restack(std::move(kept));
   return refused;
 }
 
@@ -94,7 +109,7 @@ HRESULT KORVtjDiscSaveManager::DoSave(KORIProgressTaskUI* progress, const KORUni
   reset.clear();
   failed.clear();
   std::vector<Stacked> stack = std::move(Stack());
-  Stack().clear();
+  Restack({});
   if (stack.empty()) return S_OK;
   if (progress) {
     progress->SetRange(0, static_cast<int>(stack.size()));
@@ -137,6 +152,6 @@ HRESULT KORVtjDiscSaveManager::DoSave(KORIProgressTaskUI* progress, const KORUni
   return S_OK;
 }
 
-void KORVtjDiscSaveManager::Reset() { Stack().clear(); }
+void KORVtjDiscSaveManager::Reset() { Restack({}); }
 void KORVtjDiscSaveManager::InjectFailure(const std::string& path) { InjectedFailures().insert(path); }
 void KORVtjDiscSaveManager::ClearInjectedFailures() { InjectedFailures().clear(); }

@@ -12,6 +12,7 @@
 
 #include <KORSettingRepository.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -48,6 +49,54 @@ TEST_F(KORAssemblyOnDiskTest, FindInSessionByIdentifierPathAndStorageName) {
   EXPECT_EQ(KORDocumentServices::GetDocumentInSession(Path("C.KORPart"), found), E_FAIL);
   EXPECT_FALSE(found);
   EXPECT_EQ(KORDocumentServices::GetDocumentInSession(KORIDocId("Holvane", "KORPart", "x"), found), E_FAIL);
+}
+
+// The look-up by identifier follows every change of a document's environment, storage name and path, and
+// of two documents of one identifier gives the one that came first into the session.
+TEST_F(KORAssemblyOnDiskTest, FindByIdentifierFollowsRenamesAndKeepsSessionOrder) {
+  KORDocumentRef assembly = Open(Path("Asm.KORProduct"));
+  KORDocumentRef a = KORSession::GetPtrSession()->FindDocumentByPath(Path("A.KORPart"));
+  KORDocumentRef b = KORSession::GetPtrSession()->FindDocumentByPath(Path("B.KORPart"));
+  ASSERT_TRUE(a && b);
+  KORDocumentRef found;
+  a->SetDocEnvironment("Holvane");
+  a->SetStorageName("x");
+  EXPECT_EQ(KORDocumentServices::GetDocumentInSession(KORIDocId("Holvane", "KORPart", "x"), found), S_OK);
+  EXPECT_EQ(found, a);
+  EXPECT_EQ(KORDocumentServices::GetDocumentInSession(KORIDocId("Holvane", "", "x"), found), S_OK) << "no type asked";
+  EXPECT_EQ(found, a);
+  EXPECT_EQ(KORDocumentServices::GetDocumentInSession(KORIDocId("Holvane", "korpart", "x"), found), S_OK);
+  EXPECT_EQ(KORDocumentServices::GetDocumentInSession(KORIDocId("Holvane", "KORProduct", "x"), found), E_FAIL);
+  EXPECT_EQ(KORDocumentServices::GetDocumentInSession(KORIDocId("Store", "KORPart", "x"), found), E_FAIL);
+  a->SetStorageName("y");
+  EXPECT_EQ(KORDocumentServices::GetDocumentInSession(KORIDocId("Holvane", "KORPart", "x"), found), E_FAIL);
+  EXPECT_EQ(KORDocumentServices::GetDocumentInSession(KORIDocId("Holvane", "KORPart", "y"), found), S_OK);
+  EXPECT_EQ(found, a);
+
+  // Two documents of one identifier: the first in the session, whichever was renamed last.
+  const auto& documents = KORSession::GetPtrSession()->GetDocuments();
+  const bool aFirst = std::find(documents.begin(), documents.end(), a) < std::find(documents.begin(), documents.end(), b);
+  b->SetDocEnvironment("Holvane");
+  b->SetStorageName("y");
+  EXPECT_EQ(KORDocumentServices::GetDocumentInSession(KORIDocId("Holvane", "KORPart", "y"), found), S_OK);
+  EXPECT_EQ(found, aFirst ? a : b);
+  (aFirst ? a : b)->SetStorageName("z");
+  EXPECT_EQ(KORDocumentServices::GetDocumentInSession(KORIDocId("Holvane", "KORPart", "y"), found), S_OK);
+  EXPECT_EQ(found, aFirst ? b : a);
+
+  // Back in the file environment the identifier is the path again, and follows a save as.
+  b->SetDocEnvironment("File");
+  b->SetStorageName({});
+  std::filesystem::create_directory(_folder / "v2");
+  ASSERT_EQ(KORDocumentServices::SaveAs(b, Path("v2/B2.KORPart")), S_OK);
+  EXPECT_EQ(KORDocumentServices::GetDocumentInSession(KORIDocId("File", "KORPart", Path("v2/B2.KORPart")), found), S_OK);
+  EXPECT_EQ(found, b);
+  EXPECT_EQ(KORDocumentServices::GetDocumentInSession(KORIDocId("File", "KORPart", Path("B.KORPart")), found), E_FAIL);
+
+  // A document that left the session is found no more.
+  ASSERT_EQ(KORDocumentServices::Remove(assembly), S_OK);
+  ASSERT_EQ(KORDocumentServices::Remove(a), S_OK);
+  EXPECT_EQ(KORDocumentServices::GetDocumentInSession(KORIDocId("Holvane", "KORPart", "z"), found), E_FAIL);
 }
 
 // An environment of another library: identifiers that are names in a store folder.
