@@ -2,6 +2,7 @@
 // engine's connect and real host documents saved in its work folder with their PDM objects: both forms of
 // the name, the attributes and separator of the user's tree preferences held until reset, the titles and
 // the desk's name, and the failures that leave no name.
+#include "CCADDllAppTestSupport.h"
 #include "KORDesk.h"
 #include "KORDocNotifications.h"
 #include "KORDocumentServices.h"
@@ -42,10 +43,7 @@ class KORVtiDisplayNameTest : public KORVtiPdmTest {
     Connect();
   }
   static void Connect() {
-    KORUIJournal::Instance().QueueAnswer("VantorelLogin", KORUIAnswer::Button(KORUIButtonOK)
-                                                              .Type("Login", "admin")
-                                                              .Type("Password", KORTestPdmInstallation::kAdminPassword));
-    ASSERT_EQ(Engine()->Connect("", ""), S_OK);
+    ASSERT_EQ(KORVtiTestConnectThroughEngine(), S_OK);
     ASSERT_EQ(KORVtiIsConnected(), 1);
   }
   void TearDown() override {
@@ -62,10 +60,7 @@ class KORVtiDisplayNameTest : public KORVtiPdmTest {
     KORMsgCatalog::ResetCache();
   }
   static KORIVtiEngineInt_var Engine() {
-    KORIVtiEngineManager_var manager(KORSession::GetPtrSession());
-    KORBaseUnknown_var engine;
-    if (!manager || FAILED(manager->GetEngine("ZELEngine", engine))) return nullptr;
-    return KORIVtiEngineInt_var(engine.get());
+    return KORVtiTestEngine();
   }
 
   std::string WorkPath(const std::string& name) const { return (std::filesystem::path(Folder()) / "work" / name).string(); }

@@ -2,6 +2,7 @@
 // objects are made as an earlier save would have left them, each in a state; what the trees show for them
 // through the providers (masks, sizes, short help) and what the choice answers, dirty and mapping dirty
 // included; a client that dies while connected.
+#include "CCADDllAppTestSupport.h"
 #include "display/KORVtiMasks.h"
 
 #include "KORDocumentServices.h"
@@ -52,10 +53,7 @@ class KORVtiMaskStateTest : public KORVtiPdmTest {
     KORVtiStateToolTips->RemoveAll();
     KORMsgCatalog::ResetCache();
     _catalogues.emplace("KORMsgCatalogPath", KOR_TEST_SOURCE_DIR "/resources");
-    KORUIJournal::Instance().QueueAnswer("VantorelLogin", KORUIAnswer::Button(KORUIButtonOK)
-                                                              .Type("Login", "admin")
-                                                              .Type("Password", KORTestPdmInstallation::kAdminPassword));
-    ASSERT_EQ(Engine()->Connect("", ""), S_OK);
+    ASSERT_EQ(KORVtiTestConnectThroughEngine(), S_OK);
     ASSERT_EQ(KORVtiIsConnected(), 1);
     // Sheets and components answer for their document (the connect read the PDM's expose modes).
     KOREDBItemIntAdapter::SetExposeModeComponent(0);
@@ -75,10 +73,9 @@ class KORVtiMaskStateTest : public KORVtiPdmTest {
     KORVtiPdmTest::TearDown();
   }
   static KORIVtiEngineInt_var Engine() {
-    KORIVtiEngineManager_var manager(KORSession::GetPtrSession());
-    KORBaseUnknown_var engine;
-    EXPECT_EQ(manager->GetEngine("ZELEngine", engine), S_OK);
-    return KORIVtiEngineInt_var(engine.get());
+    KORIVtiEngineInt_var engine = KORVtiTestEngine();
+    EXPECT_TRUE(engine);
+    return engine;
   }
   std::string WorkPath(const std::string& name) const { return (std::filesystem::path(Folder()) / "work" / name).string(); }
   static std::string BehaviorOf(const std::string& type) { return KORVtiTestBehaviorOf(type); }

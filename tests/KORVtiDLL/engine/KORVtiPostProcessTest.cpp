@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CCADDllAppTestSupport.h"
 #include "KORIDBItemInPDM.h"
 #include "KORIVtiEngineInt.h"
 #include "KORIVtiEngineManager.h"
@@ -78,12 +79,8 @@ class KORVtiPostProcessTest : public KORVtiPdmTest {
     KORVtiPdmTest::TearDown();
   }
   KORIVtiEngineInt_var& Engine() {
-    if (!_engine) {
-      KORIVtiEngineManager_var manager(KORSession::GetPtrSession());
-      KORBaseUnknown_var engine;
-      EXPECT_EQ(manager->GetEngine("ZELEngine", engine), S_OK);
-      _engine = KORIVtiEngineInt_var(engine.get());
-    }
+    if (!_engine) _engine = KORVtiTestEngine();
+    EXPECT_TRUE(_engine);
     return _engine;
   }
   KORDocumentRef SavedPart(const std::string& name) {

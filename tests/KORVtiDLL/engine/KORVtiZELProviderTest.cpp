@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include "CCADDllAppTestSupport.h"
 #include "KORHolvaneDocId.h"
 #include "KORIHolvaneDocEnv.h"
 #include "KORIVtiEngineManager.h"
@@ -47,12 +48,8 @@ class KORVtiZELProviderTest : public KORVtiPdmTest {
   }
 
   KORIVtiEngineInt_var& Engine() {
-    if (!_engine) {
-      KORIVtiEngineManager_var manager(KORSession::GetPtrSession());
-      KORBaseUnknown_var engine;
-      EXPECT_EQ(manager->GetEngine("ZELEngine", engine), S_OK);
-      _engine = KORIVtiEngineInt_var(engine.get());
-    }
+    if (!_engine) _engine = KORVtiTestEngine();
+    EXPECT_TRUE(_engine);
     return _engine;
   }
   KORIVtiProvider_var& Provider() {
@@ -61,10 +58,7 @@ class KORVtiZELProviderTest : public KORVtiPdmTest {
     return _provider;
   }
   void ConnectThroughEngine() {
-    KORUIJournal::Instance().QueueAnswer("VantorelLogin", KORUIAnswer::Button(KORUIButtonOK)
-                                                              .Type("Login", "admin")
-                                                              .Type("Password", KORTestPdmInstallation::kAdminPassword));
-    ASSERT_EQ(Engine()->Connect("", ""), S_OK);
+    ASSERT_EQ(KORVtiTestConnectThroughEngine(), S_OK);
     ASSERT_EQ(KORVtiIsConnected(), 1);
   }
   // A document object of the file, with that component name, taken to `state` (0 new, 1 checked in, 2

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <optional>
 
+#include "CCADDllAppTestSupport.h"
 #include "KORTestEnv.h"
 #include "KORDocEnvironment.h"
 #include "KORHolvaneDocId.h"
@@ -55,19 +56,12 @@ class ZELEngineTest : public KORVtiPdmTest {
   }
 
   KORIVtiEngineInt_var& Engine() {
-    if (!_engine) {
-      KORIVtiEngineManager_var manager(KORSession::GetPtrSession());
-      KORBaseUnknown_var engine;
-      EXPECT_EQ(manager->GetEngine("ZELEngine", engine), S_OK);
-      _engine = KORIVtiEngineInt_var(engine.get());
-    }
+    if (!_engine) _engine = KORVtiTestEngine();
+    EXPECT_TRUE(_engine);
     return _engine;
   }
   void ConnectThroughEngine() {
-    KORUIJournal::Instance().QueueAnswer("VantorelLogin", KORUIAnswer::Button(KORUIButtonOK)
-                                                              .Type("Login", "admin")
-                                                              .Type("Password", KORTestPdmInstallation::kAdminPassword));
-    ASSERT_EQ(Engine()->Connect("", ""), S_OK) << KORUIJournal::Instance().Print();
+    ASSERT_EQ(KORVtiTestConnectThroughEngine(), S_OK) << KORUIJournal::Instance().Print();
     ASSERT_EQ(KORVtiIsConnected(), 1);
   }
   KORDocumentRef SavedInWork(const std::string& name) {

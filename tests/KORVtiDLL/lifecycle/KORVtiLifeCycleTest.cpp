@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CCADDllAppTestSupport.h"
 #include "KORIDBItem.h"
 #include "KORIDBItemInPDM.h"
 #include "KORVtiOperationAndOptionsManager.h"
@@ -63,12 +64,8 @@ class KORVtiLifeCycleTest : public KORVtiPdmTest {
     KORVtiPdmTest::TearDown();
   }
   KORIVtiEngineInt_var& Engine() {
-    if (!_engine) {
-      KORIVtiEngineManager_var manager(KORSession::GetPtrSession());
-      KORBaseUnknown_var engine;
-      EXPECT_EQ(manager->GetEngine("ZELEngine", engine), S_OK);
-      _engine = KORIVtiEngineInt_var(engine.get());
-    }
+    if (!_engine) _engine = KORVtiTestEngine();
+    EXPECT_TRUE(_engine);
     return _engine;
   }
   KORDocumentRef Document(const std::string& type, const std::string& name, const std::vector<KORDocumentRef>& parts = {},

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "CCADDllAppTestSupport.h"
 #include "engine/CCADDllApp.h"
 #include "KORDisconnectionManager.h"
 #include "KORDocEnvironment.h"
@@ -79,11 +80,9 @@ class KORVtiConnectionTest : public KORVtiPdmTest {
   }
 
   static KORIVtiEngineInt_var Engine() {
-    KORIVtiEngineManager_var manager(KORSession::GetPtrSession());
-    EXPECT_TRUE(manager);
-    KORBaseUnknown_var engine;
-    EXPECT_EQ(manager->GetEngine("ZELEngine", engine), S_OK);
-    return KORIVtiEngineInt_var(engine.get());
+    KORIVtiEngineInt_var engine = KORVtiTestEngine();
+    EXPECT_TRUE(engine);
+    return engine;
   }
   static KORBaseUnknown* ConnectionObject() { return KORVtiGetDBConnection(0)->GetImpl(); }
   static void AnswerLogin(const char* password = KORTestPdmInstallation::kAdminPassword) {

@@ -1,5 +1,6 @@
 // The window utility against the PDM client's real main window and the host frame's, and the PDM's view
 // windows at disconnect and after a document is made, with the module connected to a fresh PDM.
+#include "CCADDllAppTestSupport.h"
 #include "engine/CCADDllApp.h"
 #include "KORFrame.h"
 #include "KORIVtiEngineManager.h"
@@ -178,10 +179,9 @@ class KORVtiPdmViewWindowsTest : public KORVtiWindowsUtilityTest {
   }
 
   static KORIVtiEngineInt_var Engine() {
-    KORIVtiEngineManager_var manager(KORSession::GetPtrSession());
-    KORBaseUnknown_var engine;
-    EXPECT_EQ(manager->GetEngine("ZELEngine", engine), S_OK);
-    return KORIVtiEngineInt_var(engine.get());
+    KORIVtiEngineInt_var engine = KORVtiTestEngine();
+    EXPECT_TRUE(engine);
+    return engine;
   }
   void ConnectModule() {
     ASSERT_EQ(Engine()->Connect("", ""), S_OK);
