@@ -4,6 +4,7 @@
 #include "KORPdmAutomation.h"
 #include "WinAutomationError.h"
 #include "ZELEngine.h"
+#include "engine/KORVtiVtEventBeforeRun.h"
 #include "engine/KORVtiVtEventHandlers.h"
 #include "KORVtiVantorelVersion.h"
 #include "session/VTCOMUtil.h"
@@ -75,10 +76,46 @@ HRESULT KORVtiVtCADEventsSink::Invoke(DISPID member, REFIID reserved, LCID local
   return S_OK;
 }
 
-// The handlers of the locking check and of BeforeRun are not written yet: the module has no CAD-side work for
-// those events and raises no objection to them.
-int KORVtiVtCADEventsSink::CheckLocking(const KORDispatchArgs&) { return 0; }
-int KORVtiVtCADEventsSink::BeforeRun(const KORDispatchArgs&) { return 0; }
+namespace {
+// The event's list copied into one of the module's own, so that what the handler reads and writes stays its own.
+IVtRecordList CopiedList(IDispatch* list) {
+  IVtRecordList copy;
+  if (AttachVtRecordList(copy) != 0) return IVtRecordList();
+  copy.Clear();
+  copy.CopyExternal(IVtRecordList(KORComPtr<IDispatch>(list)));
+  return copy;
+}
+}  // namespace
+
+int KORVtiVtCADEventsSink::CheckLocking(const KORDispatchArgs& args) {
+  try {
+    if (!args.Dispatch(0) || !args.Dispatch(1)) return 0;
+    IVtRecordList files = CopiedList(args.Dispatch(1).Get());
+    if (!files.IsBound()) return 1;
+    RecListPrintForDebug(files, "CheckLocking_OriginalFilesList");
+    const HRESULT hr = KORVtiVtEventCheckLocking(files);
+    RecListPrintForDebug(files, "CheckLocking_ModifiedFilesList");
+    return FAILED(hr) ? 1 : 0;
+  } catch (const KORAutomationError&) {
+    ZELEngine::ReportFatalException("CheckLocking");
+    return 1;
+  }
+}
+int KORVtiVtCADEventsSink::BeforeRun(const KORDispatchArgs& args) {
+  try {
+    if (!args.Dispatch(0) || !args.Dispatch(1) || !args.Dispatch(2)) return 0;
+    IVtRecordList objects = CopiedList(args.Dispatch(1).Get());
+    IVtRecordList tasks = CopiedList(args.Dispatch(2).Get());
+    if (!objects.IsBound() || !tasks.IsBound()) return 1;
+    RecListPrintForDebug(objects, "BeforeRun_OriginalObjectList");
+    RecListPrintForDebug(tasks, "BeforeRun_OriginalTaskList");
+    return FAILED(KORVtiVtEventBeforeRun(IVtSession(args.Dispatch(0)), objects, tasks)) ? 1 : 0;
+  } catch (const KORAutomationError&) {
+    // What the analysis took is given back by the handler itself; the operation is refused.
+    ZELEngine::ReportFatalException("BeforeRun");
+    return 1;
+  }
+}
 int KORVtiVtCADEventsSink::OnFinishLifeCycleOperation(const KORDispatchArgs& args) {
   // The client has done its work and does not read the answer: an end it cannot be told about is only traced.
   try {

@@ -23,11 +23,16 @@
 #include "KORVtiUnloadServices.h"
 #include "display/KORVtiMasks.h"
 #include "engine/KORVtiEventsSink.h"
+#include "KOREDBItemIntAdapter.h"
+#include "KORIDBItem.h"
+#include "KORVtiItemServices.h"
 #include "mapping/KORVtiMappingDocManager.h"
+#include "mapping/KORVtiMappingMngr.h"
 #include "save/KORVtiSaveDocAndPointingDocs.h"
 #include "session/KORVtiCopyFile.h"
 #include "session/KORVtiOptions.h"
 #include "session/KORVtiPanelStyles.h"
+#include "session/VTCOMUtil.h"
 
 namespace {
 
@@ -168,6 +173,10 @@ HRESULT KORVtiPostProcessManager::PerformActionLogged(const IVtSession& session)
     trace.Write(4, " Update Window Name (After A Check Out)");
     UpdateWindowNames();
   }
+  if (pending.keepCheckedOutMapping) {
+    trace.Write(4, " Update Mapping Attribute if Option KeepCO has been Checked");
+    UpdateMapping();
+  }
   if (pending.emptyUndo) {
     trace.Write(4, " Emty Undo Log ");
     KORVtiEmptyUndo();
@@ -189,4 +198,33 @@ void KORVtiPostProcessManager::UpdateWindowNames() {
     if (state == KORPdmState::CheckedIn || state == KORPdmState::CheckedOut || state == KORPdmState::Released)
       KORFmuServices::UpdateWindowName(document, editor);
   }
+}
+
+void KORVtiPostProcessManager::UpdateMapping() {
+  KORVtiPerfoInstance probe(kCategory, "UpdateMapping");
+  KORListValKORUnicodeString& files = KORVtiOperationAndOptionsManager::filesToUpdateMapping();
+  KORListValKORUnicodeString seen;
+  KORSession* session = KORSession::GetPtrSession();
+  for (int i = 1; i <= files.Size(); ++i) {
+    if (seen.Contains(files[i])) continue;
+    seen.Append(files[i]);
+    KORDocumentRef document = session ? session->FindDocumentByPath(files[i].ToUTF8()) : nullptr;
+    if (!document) continue;
+    KORListValKORBaseUnknown_var items;
+    const bool alone = (document->GetType() == "KORProduct" && !KOREDBItemIntAdapter::GetExposeModeComponent()) ||
+                       (document->GetType() == "KORDrawing" && !KOREDBItemIntAdapter::GetExposeModeSheet());
+    if (alone)
+      items.Append(KORBaseUnknown_var(document->GetObject()));
+    else
+      (void)KORVtiGetAllDBItemOfDocument(document, items);
+    for (int k = 1; k <= items.Size(); ++k) {
+      KORIDBItemInt_var item(items[k].get());
+      KORUnicodeString className;
+      if (!item || !KORIDBItem_var(item.get()) || S_GetClassNameFromDBItem(item, className) != 0 || className.IsEmpty())
+        continue;
+      if (KORVtiMappingMngr::HasVANTOREL2KORVARevisionMapping(className))
+        (void)KORVtiMappingMngr::VANTOREL2KORVA_Rev(item, className);
+    }
+  }
+  files.RemoveAll();
 }

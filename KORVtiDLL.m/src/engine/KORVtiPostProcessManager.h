@@ -15,6 +15,7 @@ class KORVtiPostProcessManager {
     bool masks = false;           // the state masks of the session
     bool windowNames = false;     // the titles of the editors of PDM documents
     bool emptyUndo = false;       // what the undo log held no longer matches the files
+    bool keepCheckedOutMapping = false;  // the revision attributes of documents a check in kept checked out
   };
   static Flags& Pending();
 
@@ -24,4 +25,7 @@ class KORVtiPostProcessManager {
   static void ResetAll();
   // The window names of the editors of documents the PDM holds as checked in, checked out or released.
   static void UpdateWindowNames();
+  // The revision attributes of the documents of the option manager's files to update mapped again from
+  // their objects, each path once; the list is emptied.
+  static void UpdateMapping();
 };

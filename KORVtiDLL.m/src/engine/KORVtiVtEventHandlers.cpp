@@ -13,6 +13,140 @@
 #include "save/KORVtiSaveInVantorel.h"
 #include "KORVtiUnloadServices.h"
 #include "engine/KORVtiPostProcessManager.h"
+#include "engine/KORVtiVtEventsServices.h"
+#include "KOREDBItemIntAdapter.h"
+#include "KORPath.h"
+#include "KORUndo.h"
+#include "KORVtiItemServices.h"
+#include "open/KORVtiEnvironmentCheck.h"
+#include "session/VTCOMUtil.h"
+
+#include <algorithm>
+
+namespace {
+
+bool gUndoLocked = false;
+bool gEnvironmentCheckSuppressed = false;
+
+// Saves each item in turn (each with the documents it points to); the save-interrupted panel and E_FAIL at
+// the first that fails.
+HRESULT SaveItems(const std::vector<KORIDBItemInt_var>& items) {
+  KORIProgressTaskUI* progress = nullptr;
+  (void)KORVtiSaveDocAndPointingDocs::GetProgressTask(progress);
+  struct Release {
+    KORIProgressTaskUI* task;
+    ~Release() {
+      if (task) task->Release();
+    }
+  } release{progress};
+  for (const KORIDBItemInt_var& item : items) {
+    unsigned char refreshScreen = 0;
+    if (FAILED(KORVtiSaveInVantorel(item, &refreshScreen, progress))) {
+      KORVtiCADDllApp->DisplaySaveInterrupted();
+      return E_FAIL;
+    }
+  }
+  return S_OK;
+}
+
+bool IsNewOrCheckedOut(const KORIDBItemInt_var& item) {
+  KORIDBItemInPDM_var inPdm(item.get());
+  int state = -1;
+  return inPdm && SUCCEEDED(inPdm->GetState(state)) && (state == KORPdmState::New || state == KORPdmState::CheckedOut);
+}
+
+}  // namespace
+
+void KORVtiVtEventLockUndo() {
+  if (gUndoLocked) return;
+  gUndoLocked = SUCCEEDED(KORAfrLockUndoRedoTransactions());
+}
+
+bool KORVtiVtEventUnlockUndo(bool newTransaction) {
+  if (!gUndoLocked) return false;
+  gUndoLocked = false;
+  (void)KORAfrUnlockUndoRedoTransactions();
+  if (newTransaction) (void)KORAfrNewTransaction(nullptr, "ZELEngine_After_UnlockTransaction");
+  return true;
+}
+
+bool KORVtiVtEventIsUndoLocked() { return gUndoLocked; }
+
+void KORVtiVtEventSuppressEnvironmentCheck() {
+  KORVtiSuppressEnvironmentCheckOnOpen(1);
+  gEnvironmentCheckSuppressed = true;
+}
+
+void KORVtiVtEventLiftEnvironmentCheck() {
+  if (!gEnvironmentCheckSuppressed) return;
+  gEnvironmentCheckSuppressed = false;
+  KORVtiSuppressEnvironmentCheckOnOpen(0);
+}
+
+HRESULT KORVtiVtEventCheckLocking(const IVtRecordList& files) {
+  if (KORVtiEnvVariableServices::RollbackImproveSaveDuringCheckIn() || !files.IsBound() || files.GetRecordCount() < 1)
+    return S_OK;
+  IVtRecordList operations(files.GetValueAsObject("SERV", 0));
+  if (!operations.IsBound()) return E_FAIL;
+  RecListPrintForDebug(operations, "CheckLocking_Operations");
+  return KORVtiVtEventCheckLocking(files, operations);
+}
+
+HRESULT KORVtiVtEventCheckLocking(const IVtRecordList& files, const IVtRecordList& operations) {
+  if (KORVtiEnvVariableServices::RollbackImproveSaveDuringCheckIn() || !files.IsBound() || files.GetRecordCount() < 1)
+    return S_OK;
+  KORVtiVtEventsServices::BuildOperationIDList();
+  const KORVtiVtEventsServices::OperationIds& ids = KORVtiVtEventsServices::GetOperationIDs();
+  auto checksIn = [&ids](long operation) {
+    return operation != -1 && (operation == ids.checkIn || operation == ids.approve);
+  };
+  const long operationCount = operations.IsBound() ? operations.GetRecordCount() : 0;
+  bool any = false;
+  for (long row = 0; row < operationCount && !any; ++row) {
+    long operation = -1;
+    any = operations.GetValueAsInteger("OPERATION_ID", row, operation) == 0 && checksIn(operation);
+  }
+  if (!any) return S_OK;
+  // Without a current document there is no tree whose documents the start of the operation saves: the
+  // files are left to it.
+  KORIDBItemInt_var current;
+  if (FAILED(KORVtiGetCurrentDocAsItem(current)) || !current) return S_OK;
+  KORListValKORBaseUnknown_var children;
+  {
+    // Only what is in session: a child that is only described is not saved from here.
+    KORVtiChildrenLoadModeGuard noLoad(0);
+    (void)KORVtiGetDBItemsOfSubtree(current, children);
+  }
+  if (children.IsEmpty()) return S_OK;
+  auto isChild = [&children](const KORIDBItemInt_var& item) {
+    for (int k = 1; k <= children.Size(); ++k)
+      if (children[k].get() == item.get()) return true;
+    return false;
+  };
+  std::vector<KORIDBItemInt_var> toSave;
+  for (long row = 0, count = files.GetRecordCount(); row < count; ++row) {
+    KORUnicodeString folder, name, path;
+    (void)files.GetValueAsString("DIRECTORY", row, folder);
+    (void)files.GetValueAsString("FILE_NAME", row, name);
+    if (name.IsEmpty()) continue;
+    KORMakePath(folder, name, path);
+    long objectId = 0;
+    (void)files.GetValueAsInteger("OBJECT_ID", row, objectId);
+    long operation = -2;
+    for (long k = 0; k < operationCount; ++k) {
+      long id = 0;
+      if (operations.GetValueAsInteger("OBJECT_ID", k, id) != 0 || id != objectId) continue;
+      (void)operations.GetValueAsInteger("OPERATION_ID", k, operation);
+      break;
+    }
+    if (!checksIn(operation) || path.IsEmpty()) continue;
+    KORIDBItemInt_var item;
+    if (FAILED(KORVtiDBItemFromFullPath(path, item)) || !item || isChild(item) || !IsNewOrCheckedOut(item)) continue;
+    if (std::none_of(toSave.begin(), toSave.end(), [&item](const KORIDBItemInt_var& kept) { return kept.get() == item.get(); }))
+      toSave.push_back(item);
+  }
+  return toSave.empty() ? S_OK : SaveItems(toSave);
+}
 
 HRESULT KORVtiFindSessionItemOfObject(const std::vector<KORDocumentRef>& documents, int32_t objectId, int16_t classId,
                                       KORIDBItemInt_var& item) {
@@ -94,6 +228,9 @@ void KORVtiVtEventAbandonLifeCycleOperation() {
   // later operation.
   std::vector<std::string> all;
   (void)KORVtiUnloadReloadManager::RerouteAndAccess(all, 1);
+  KORVtiUnloadReloadManager::EmptyAll();
+  (void)KORVtiVtEventUnlockUndo(false);
+  KORVtiVtEventLiftEnvironmentCheck();
 }
 
 HRESULT KORVtiVtEventOnFinishLifeCycleOperation(const IVtSession& session, const IVtFinishedOperation& operation) {
@@ -109,7 +246,16 @@ HRESULT KORVtiVtEventOnFinishLifeCycleOperation(const IVtSession& session, const
     KORVtiVtEventAbandonLifeCycleOperation();
     return readable ? E_FAIL : S_OK;
   }
+  // A post-process that throws is abandoned by the sink, the undo given back with it.
   const HRESULT status = KORVtiPostProcessManager::PerformActionLogged(session);
+  (void)KORVtiVtEventUnlockUndo(true);
+  KORVtiVtEventLiftEnvironmentCheck();
+  // A document put aside that the post-process did not bring back is not left out of the session.
+  if (!KORVtiUnloadReloadManager::StoredPaths().empty()) {
+    std::vector<std::string> all;
+    (void)KORVtiUnloadReloadManager::RerouteAndAccess(all, 1);
+  }
+  KORVtiUnloadReloadManager::EmptyAll();
   if (FAILED(status))
     GetTraceZELError().Write(4, " !!Internal Error PerformActionLogged during OnFinishLifeCycleOperation!! ");
   return status;

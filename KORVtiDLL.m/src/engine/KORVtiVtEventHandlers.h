@@ -9,6 +9,24 @@
 #include "KORIDBItemInt.h"
 #include "WinHResult.h"
 
+// Before a check in or release started in the PDM's window: the session's documents among the operation's
+// files that are new or checked out and lie outside the current document's tree are saved into the PDM
+// first (those of the tree the start of the operation saves). `operations` is the list of the operation run
+// on each object (CLASS_ID, OBJECT_ID, OPERATION_ID). S_OK, or E_FAIL when a save failed.
+HRESULT KORVtiVtEventCheckLocking(const IVtRecordList& files, const IVtRecordList& operations);
+// The same, the operations read from the record list in column "SERV" of the files' first record; E_FAIL
+// when it holds none.
+HRESULT KORVtiVtEventCheckLocking(const IVtRecordList& files);
+
+// The host's undo held locked from the analysis of an operation to its end: locks once; the unlock answers
+// whether it was locked (and then, with `newTransaction`, opens the transaction that follows the unlock).
+void KORVtiVtEventLockUndo();
+bool KORVtiVtEventUnlockUndo(bool newTransaction);
+bool KORVtiVtEventIsUndoLocked();
+// The host-environment check on open held off until the operation ends (what it reopens was checked once).
+void KORVtiVtEventSuppressEnvironmentCheck();
+void KORVtiVtEventLiftEnvironmentCheck();
+
 // Before a check in or release: the session's documents among the operation's objects that are new or
 // checked out are saved into the PDM first, so that it stores their current content. Other operations
 // pass. S_OK, or E_FAIL when a save failed (the PDM then does not run the operation).

@@ -1,6 +1,9 @@
 // The operation identifiers of the PDM's life-cycle events and the attributes of each file of an operation.
 #include "engine/KORVtiVtEventsServices.h"
 
+#include "KORIDBItemInPDM.h"
+#include "KORVtiItemManager.h"
+#include "KORVtiItemServices.h"
 #include "KORVtiOperationAndOptionsManager.h"
 #include "KORVtiPerfoManager.h"
 #include "engine/KORVtiPostProcessManager.h"
@@ -22,6 +25,41 @@ Table& TheTable() {
 long Value(const IVtRecordList& tasks, const char* column, long row) {
   long value = 0;
   return tasks.GetValueAsInteger(column, row, value) == 0 ? value : 0;
+}
+
+// What the reset value asks of one item.
+void Reset(KORIDBItemInPDM* inPdm, int reset) {
+  switch (reset) {
+    case 1:
+      inPdm->ResetClassIDObjectIDRevisionStg();
+      inPdm->ResetState();
+      inPdm->ResetDirtyFlagValue();
+      inPdm->ResetDBLinks();
+      break;
+    case 2:
+      inPdm->ResetState();
+      break;
+    case 3:
+      inPdm->ResetState();
+      inPdm->ResetClassIDObjectIDRevisionStg();
+      break;
+    case 4:
+      inPdm->ResetState();
+      inPdm->ResetClassIDObjectIDRevisionStg();
+      inPdm->ResetDBLinks();
+      break;
+    default:
+      break;
+  }
+}
+
+void ResetWithFileDescriptor(const KORIDBItemInt_var& item, int reset) {
+  if (KORIDBItemInPDM_var inPdm(item.get()); inPdm) Reset(inPdm.get(), reset);
+  KORUnicodeString path;
+  KORIDBItemInt_var descriptor;
+  if (item && SUCCEEDED(item->GetFilePath(path)) && !path.IsEmpty() &&
+      SUCCEEDED(KORVtiItemManager::GetFileDescriptor(path, descriptor, 0)) && descriptor && descriptor != item)
+    if (KORIDBItemInPDM_var inPdm(descriptor.get()); inPdm) Reset(inPdm.get(), reset);
 }
 
 }  // namespace
@@ -98,4 +136,56 @@ HRESULT KORVtiVtEventsServices::GetOperationsAttributes(const IVtRecordList& tas
     return E_FAIL;
   }
   return S_OK;
+}
+
+HRESULT KORVtiVtEventsServices::BuildVtObjectsCollections(const IVtRecordList& tasks, IVtObjects& objects) {
+  KORVtiPerfoInstance probe(kCategory, "BuildVtObjectsCollections");
+  IVtRecordList list;
+  if (AttachVtRecordList(list) != 0) return E_FAIL;
+  RecListAddHeader(list, "OBJECT_ID", KORVtiColumn::IntegerSize, KORVtiColumn::IntegerType);
+  RecListAddHeader(list, "CLASS_ID", KORVtiColumn::SmallIntSize, KORVtiColumn::SmallIntType);
+  RecListAddHeader(list, "RQX_COMPONENT_NAME", KORVtiColumn::TextSize, KORVtiColumn::TextType);
+  RecListAddHeader(list, "CAD_REF_FILE_NAME", KORVtiColumn::TextSize, KORVtiColumn::TextType);
+  long next = 0;
+  for (long row = 0, count = tasks.GetRecordCount(); row < count; ++row) {
+    KORUnicodeString fileName;
+    if (tasks.GetValueAsString("FILE_NAME", row, fileName) != 0 || fileName.IsEmpty()) continue;
+    (void)list.SetValueAsInteger("OBJECT_ID", next, Value(tasks, "OBJECT_ID", row));
+    (void)list.SetValueAsSmallInt("CLASS_ID", next, static_cast<short>(Value(tasks, "CLASS_ID", row)));
+    ++next;
+  }
+  IVtSession session = VtCADInterface.IsBuilt() ? VtCADInterface->GetSession() : IVtSession();
+  IVtObjectStore store = session.IsBound() ? session.GetObjectStore() : IVtObjectStore();
+  if (!store.IsBound()) return E_FAIL;
+  KORVtiPerfoInstance fromData("VtCADEventsTranslate", "VtCADEventsTranslate|1_BuildRecordList4VtObjects|ObjectsFromData");
+  objects = store.ObjectsFromData(list, true);
+  return objects.IsBound() ? S_OK : E_FAIL;
+}
+
+void KORVtiVtEventsServices::ResetDBItemInPDMs(const std::vector<std::string>& paths, const std::vector<int>& resets,
+                                               const std::vector<std::string>& components) {
+  KORVtiPerfoInstance probe(kCategory, "ResetDBItemInPDMs");
+  KORVtiPerfoInstance total(kCategory, "Mesure Total Method");
+  if (paths.size() != resets.size()) return;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (resets[i] == 0) continue;
+    const KORUnicodeString path = KORUnicodeString::FromUTF8(paths[i]);
+    KORIDBItemInt_var item;
+    if (FAILED(KORVtiDBItemFromFullPath(path, item)) || !item)
+      item = KORVtiGetDBItemFromNameAndUUID(
+          path, KORUnicodeString::FromUTF8(i < components.size() ? components[i] : std::string()));
+    if (!item) continue;
+    KORDocumentRef document;
+    KORListValKORBaseUnknown_var items;
+    if (item->IsLoaded() && SUCCEEDED(item->GetDocument(document)) && document) {
+      (void)KORVtiGetAllDBItemOfDocument(document, items);
+      KORIDBItemInt_var descriptor;
+      if (FAILED(KORVtiItemManager::GetFileDescriptor(path, descriptor, 0)) || !descriptor)
+        (void)KORVtiItemManager::GetDocDescriptor(KORUnicodeString::FromUTF8(document->GetStorageName()), descriptor, 0);
+      if (descriptor) items.Append(descriptor);
+    } else {
+      items.Append(item);
+    }
+    for (int k = 1; k <= items.Size(); ++k) ResetWithFileDescriptor(KORIDBItemInt_var(items[k].get()), resets[i]);
+  }
 }

@@ -2,6 +2,9 @@
 // with, and what each operation does to one file of its tasks list.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "IVt.h"
 #include "WinHResult.h"
 
@@ -38,4 +41,12 @@ class KORVtiVtEventsServices {
   // operation replaces the file, and the keep-checked-out option for a check in that keeps it. E_FAIL for an
   // operation the handlers do not know or a row that cannot be read.
   static HRESULT GetOperationsAttributes(const IVtRecordList& tasks, long row, FileAttributes& attributes);
+  // The PDM objects of the tasks that have a file, read again from the PDM: the k-th object belongs to the
+  // k-th such task. E_FAIL when no record list can be made or the session has no object store.
+  static HRESULT BuildVtObjectsCollections(const IVtRecordList& tasks, IVtObjects& objects);
+  // What the items of each path forget of their PDM identity before the operation changes it (the values
+  // of GetOperationsAttributes: 1 all, 2 the state, 3 state and identity, 4 state, identity and links; 0
+  // nothing). Nothing when the paths and values differ in number.
+  static void ResetDBItemInPDMs(const std::vector<std::string>& paths, const std::vector<int>& resets,
+                                const std::vector<std::string>& components);
 };

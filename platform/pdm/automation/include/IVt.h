@@ -107,6 +107,10 @@ class IVtRecordList : public IVtDispatch {
   short GetValueAsInteger(const KORUnicodeString& column, long row, long& out) const;
   short GetValueAsDouble(const KORUnicodeString& column, long row, double& out) const;
   short GetValueAsBoolean(const KORUnicodeString& column, long row, bool& out) const;
+  // The object a column of the row holds (a record list, an object); unbound when it holds none.
+  KORComPtr<IDispatch> GetValueAsObject(const KORUnicodeString& column, long row) const {
+    return Call(KORVtDispId::RecordList::GetValueAsObject, Arg(column), LONG(row)).ToDispatch();
+  }
   IVtRecord GetRecord(long row) const { return Bind<IVtRecord>(Get(KORVtDispId::RecordList::Record, LONG(row))); }
   short CopyVtRecord(const IVtRecord& record, short flag = 0) const {
     return Status(Call(KORVtDispId::RecordList::CopyVtRecord, record.AsArgument(), SHORT(flag)));
@@ -842,6 +846,9 @@ class IVtObjectStore : public IVtDispatch {
     return Bind<IVtObject>(Call(KORVtDispId::ObjectStore::RetrieveObject, SHORT(classId), LONG(objectId)));
   }
   IVtQuery NewQuery() const { return Bind<IVtQuery>(Call(KORVtDispId::ObjectStore::NewQuery)); }
+  // One object per row of the list, in its order, named by its CLASS_ID and OBJECT_ID; with `retrieve` set
+  // each with all its attributes read (an object the PDM does not hold keeps its place, with no data).
+  IVtObjects ObjectsFromData(const IVtRecordList& list, bool retrieve) const;
   IVtSimpleQuery NewSimpleQuery() const { return Bind<IVtSimpleQuery>(Call(KORVtDispId::ObjectStore::NewSimpleQuery)); }
   IVtQueryDefinition NewQueryDefinition() const {
     return Bind<IVtQueryDefinition>(Call(KORVtDispId::ObjectStore::NewQueryDefinition));
@@ -859,6 +866,10 @@ class IVtObjectStore : public IVtDispatch {
         Call(KORVtDispId::ObjectStore::VtClassReferenceObject, SHORT(classId), LONG(value), SHORT(projectionId)));
   }
 };
+
+inline IVtObjects IVtObjectStore::ObjectsFromData(const IVtRecordList& list, bool retrieve) const {
+  return Bind<IVtObjects>(Call(KORVtDispId::ObjectStore::ObjectsFromData, list.AsArgument(), retrieve));
+}
 
 class IVtSession : public IVtDispatch {
  public:

@@ -275,6 +275,7 @@ inline constexpr DISPID Clear = 33;
 inline constexpr DISPID ClearRecords = 34;
 inline constexpr DISPID Cat = 40;
 inline constexpr DISPID PrintToFile = 41;
+inline constexpr DISPID GetValueAsObject = 77;
 inline constexpr DISPID CopyVtRecord = 84;
 inline constexpr DISPID CopyExternal = 88;
 }  // namespace RecordList
@@ -322,6 +323,7 @@ inline constexpr DISPID NewQuery = 9;
 inline constexpr DISPID LookUpList = 6;
 inline constexpr DISPID VtLookUp = 7;
 inline constexpr DISPID VtClassReferenceObject = 8;
+inline constexpr DISPID ObjectsFromData = 16;
 inline constexpr DISPID RetrieveObject = 27;
 }  // namespace ObjectStore
 

@@ -559,6 +559,7 @@ class ObjectStore final : public KORPdmAutoObject {
         {kCall, u"NewObject", Id::ObjectStore::NewObject, 1, 1, &ObjectStore::NewObject},
         {kCall, u"NewObjects", Id::ObjectStore::NewObjects, 0, 0, &ObjectStore::NewObjects},
         {kCall, u"RetrieveObject", Id::ObjectStore::RetrieveObject, 2, 2, &ObjectStore::RetrieveObject},
+        {kCall, u"ObjectsFromData", Id::ObjectStore::ObjectsFromData, 1, 2, &ObjectStore::ObjectsFromData},
         {kCall, u"NewSimpleQuery", Id::ObjectStore::NewSimpleQuery, 0, 0, &ObjectStore::NewSimpleQuery},
         {kCall, u"NewQuery", Id::ObjectStore::NewQuery, 0, 0, &ObjectStore::NewQuery},
         {kCall, u"NewQueryDefinition", Id::ObjectStore::NewQueryDefinition, 0, 0, &ObjectStore::NewQueryDefinition},
@@ -586,6 +587,22 @@ class ObjectStore final : public KORPdmAutoObject {
     ObjectData data{{args.Short(0), args.Long(1)}, {}, true, {}, {}};
     if (!Store().ObjectStore().GetAttributes(data.ref, {}, data.data)) return KORVariant();
     return KORPdmAutoObjectAnswer(KORPdmAutoMake<Object>(State(), _usid, std::move(data)));
+  }
+  // (record list, retrieve): one object per row, named by CLASS_ID and OBJECT_ID, in the list's order; with
+  // retrieve true each one's attributes are read, and an object the PDM does not hold keeps its place empty.
+  KORVariant ObjectsFromData(const KORDispatchArgs& args) {
+    const KORPdmRecordList& list = KORPdmAutoRecordListArg(args, 0);
+    const bool retrieve = !args.IsMissing(1) && args[1].ToBool();
+    KORPdmObjectStore store = Store().ObjectStore();
+    std::vector<ObjectData> items;
+    for (int row = 0; row < list.RecordCount(); ++row) {
+      const KORPdmObjectRef ref{static_cast<int16_t>(list.GetValue(row, "CLASS_ID").AsInteger().value_or(0)),
+                                static_cast<int32_t>(list.GetValue(row, "OBJECT_ID").AsInteger().value_or(0))};
+      ObjectData item{ref, {}, retrieve, {}, {}};
+      if (retrieve && !store.GetAttributes(ref, {}, item.data)) item.data = KORPdmRecord();
+      items.push_back(std::move(item));
+    }
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<Objects>(State(), _usid, std::move(items)));
   }
   KORVariant NewSimpleQuery(const KORDispatchArgs&) {
     (void)Store();

@@ -20,6 +20,18 @@ class KORVtiOperationAndOptionsManager {
   // The files the operation works on.
   static void SetFiles(KORListValKORUnicodeString files) { State().files = std::move(files); }
   static const KORListValKORUnicodeString& GetFiles() { return State().files; }
+  // An undo check out runs: the PDM's events it raises treat every file it touches.
+  static void SetUndoCheckOutValue(int running) { State().undoCheckOut = running ? 1 : 0; }
+  static int AmIInUndoCheckOutOperation() { return State().undoCheckOut; }
+  static void ResetUndoCheckOutValue() { State().undoCheckOut = 0; }
+  // The files of documents kept checked out by a check in: their revision attributes are mapped again at its
+  // end.
+  static KORListValKORUnicodeString& filesToUpdateMapping() { return State().toUpdateMapping; }
+  // Empties the file lists of the operation, its options staying as they are.
+  static void EmptyLists() {
+    State().files.RemoveAll();
+    State().toUpdateMapping.RemoveAll();
+  }
   static void Reset() { State() = {}; }
 
  private:
@@ -28,7 +40,9 @@ class KORVtiOperationAndOptionsManager {
     int keepCO = 0;
     int keepLocCopy = 0;
     int mapTodo = 0;
+    int undoCheckOut = 0;
     KORListValKORUnicodeString files;
+    KORListValKORUnicodeString toUpdateMapping;
   };
   static Values& State() {
     static Values values;

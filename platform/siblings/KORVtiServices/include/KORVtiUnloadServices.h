@@ -34,6 +34,18 @@ class KORVtiChangeOfPointedRevisionMaybeNotification : public KORDocNotification
   KORDeclareClass
 };
 
+// What the analysis of a PDM operation asks of the manager for one file, in the lists of StoreAndUnload.
+namespace KORVtiStoreValue {
+inline constexpr int Keep = 0;            // the document stays in session as it is
+inline constexpr int PutAside = 1;        // unloaded now, reopened from its file once the operation is over
+inline constexpr int PutAsideCheckIn = 3;  // the same, for a check in that takes the local file away
+}  // namespace KORVtiStoreValue
+namespace KORVtiReloadValue {
+inline constexpr int FromItsFile = 0;     // reopened from the file it was loaded from
+inline constexpr int AfterCheckIn = 1;    // the same, the file being the check in's local copy
+inline constexpr int FromNewPlace = 2;    // reopened from the path given, where the operation puts the file
+}  // namespace KORVtiReloadValue
+
 // One manager for the process: an operation unloads documents before the PDM replaces their files and
 // another, later one (often the end of the File menu's open) brings them back.
 class KORVtiUnloadReloadManager {
@@ -48,6 +60,17 @@ class KORVtiUnloadReloadManager {
   static int GetDocEnv();
   // Remembers the documents' paths and unloads them together; E_FAIL, nothing unloaded, when they cannot go.
   static HRESULT StoreAndUnload(const std::vector<KORDocumentRef>& documents);
+  // The documents of the paths (found by path, else by file name and component name) whose store value is
+  // not Keep, unloaded together and remembered; one of reload value FromNewPlace comes back from the path
+  // given when it was loaded from another. The lists are parallel (E_FAIL, nothing done, when they are
+  // not). S_OK when there is nothing to put aside; E_FAIL, nothing unloaded, when they cannot all go.
+  static HRESULT StoreAndUnload(const std::vector<std::string>& paths, const std::vector<std::string>& components,
+                                const std::vector<int>& storeValues, const std::vector<int>& reloadValues);
+  // Remembers the paths of the session's documents the PDM knows (state not -1), for the operation that runs.
+  static HRESULT StoreAllDocsOfContext();
+  static std::vector<std::string> ContextPaths();
+  // Forgets what is stored and remembered, the documents staying as they are (in session or not).
+  static void EmptyAll();
   // A stored document will be reopened from another file (the PDM moved or renamed it).
   static HRESULT Reroute(const std::string& oldPath, const std::string& newPath);
   // Reopens the stored documents, in the order stored, each from its file as it is now; `paths` names the

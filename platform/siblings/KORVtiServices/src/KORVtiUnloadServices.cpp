@@ -1,7 +1,11 @@
 // Unload and reload through the host's document services, so what is reopened is the file's new content.
 #include "KORVtiUnloadServices.h"
 
+#include "KORVtiDocServices.h"
+#include "KORVtiItemServices.h"
 #include "KORVtiTraces.h"
+
+#include <KORIDBItemInPDM.h>
 
 #include <KORDocumentServices.h>
 #include <KORSession.h>
@@ -99,6 +103,7 @@ struct Stored {
 
 struct ReloadState {
   std::vector<Stored> stored;
+  std::vector<std::string> context;
   int docEnv = 0;
 };
 
@@ -155,6 +160,58 @@ HRESULT KORVtiUnloadReloadManager::StoreAndUnload(const std::vector<KORDocumentR
   for (int i = 1; i <= results.Size(); ++i)
     if (SUCCEEDED(results[i])) State().stored.push_back(entries[static_cast<std::size_t>(i - 1)]);
   return hr;
+}
+
+HRESULT KORVtiUnloadReloadManager::StoreAndUnload(const std::vector<std::string>& paths,
+                                                  const std::vector<std::string>& components,
+                                                  const std::vector<int>& storeValues,
+                                                  const std::vector<int>& reloadValues) {
+  const std::size_t count = paths.size();
+  if (components.size() != count || storeValues.size() != count || reloadValues.size() != count) return E_FAIL;
+  KORSession* session = KORSession::GetPtrSession();
+  if (!session) return S_OK;
+  std::vector<KORDocumentRef> documents;
+  // (path loaded from, path it comes back from) of the documents whose file the operation puts elsewhere.
+  std::vector<std::pair<std::string, std::string>> moved;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (storeValues[i] == KORVtiStoreValue::Keep || paths[i].empty()) continue;
+    KORDocumentRef document = session->FindDocumentByPath(paths[i]);
+    if (!document) {
+      KORIDBItemInt_var item = KORVtiGetDBItemFromNameAndUUID(KORUnicodeString::FromUTF8(paths[i]),
+                                                              KORUnicodeString::FromUTF8(components[i]));
+      if (item) item->GetDocument(document);
+    }
+    if (!document || Holds(documents, document)) continue;
+    documents.push_back(document);
+    if (reloadValues[i] == KORVtiReloadValue::FromNewPlace && document->GetPhysicalPath() != paths[i])
+      moved.emplace_back(document->GetPhysicalPath(), paths[i]);
+  }
+  if (documents.empty()) return S_OK;
+  const HRESULT hr = StoreAndUnload(documents);
+  for (const auto& [from, to] : moved) (void)Reroute(from, to);
+  return hr;
+}
+
+HRESULT KORVtiUnloadReloadManager::StoreAllDocsOfContext() {
+  std::vector<std::string>& context = State().context;
+  context.clear();
+  KORSession* session = KORSession::GetPtrSession();
+  if (!session) return S_OK;
+  for (const KORDocumentRef& document : session->GetDocuments()) {
+    if (!document || KORVtiIsDocValidForVantorel(document) < 0 || document->GetPhysicalPath().empty()) continue;
+    KORIDBItemInPDM_var inPdm(document->GetObject());
+    int state = -1;
+    if (!inPdm || FAILED(inPdm->GetState(state)) || state == -1) continue;
+    context.push_back(document->GetPhysicalPath());
+  }
+  return S_OK;
+}
+
+std::vector<std::string> KORVtiUnloadReloadManager::ContextPaths() { return State().context; }
+
+void KORVtiUnloadReloadManager::EmptyAll() {
+  State().stored.clear();
+  State().context.clear();
 }
 
 HRESULT KORVtiUnloadReloadManager::Reroute(const std::string& oldPath, const std::string& newPath) {
