@@ -107,11 +107,11 @@ class IVtRecordList : public IVtDispatch {
   short GetValueAsInteger(const KORUnicodeString& column, long row, long& out) const;
   short GetValueAsDouble(const KORUnicodeString& column, long row, double& out) const;
   short GetValueAsBoolean(const KORUnicodeString& column, long row, bool& out) const;
-  // The object a column of the row holds (a record list, an object); unbound when it holds none.
+  IVtRecord GetRecord(long row) const { return Bind<IVtRecord>(Get(KORVtDispId::RecordList::Record, LONG(row))); }
+  // The object a column holds at a row (a list of the operations, in a CheckLocking's "SERV"); null when none.
   KORComPtr<IDispatch> GetValueAsObject(const KORUnicodeString& column, long row) const {
     return Call(KORVtDispId::RecordList::GetValueAsObject, Arg(column), LONG(row)).ToDispatch();
   }
-  IVtRecord GetRecord(long row) const { return Bind<IVtRecord>(Get(KORVtDispId::RecordList::Record, LONG(row))); }
   short CopyVtRecord(const IVtRecord& record, short flag = 0) const {
     return Status(Call(KORVtDispId::RecordList::CopyVtRecord, record.AsArgument(), SHORT(flag)));
   }

@@ -271,11 +271,11 @@ inline constexpr DISPID GetValueAsInteger = 22;
 inline constexpr DISPID GetValueAsDouble = 23;
 inline constexpr DISPID GetValueAsBoolean = 24;
 inline constexpr DISPID Record = 25;
+inline constexpr DISPID GetValueAsObject = 77;
 inline constexpr DISPID Clear = 33;
 inline constexpr DISPID ClearRecords = 34;
 inline constexpr DISPID Cat = 40;
 inline constexpr DISPID PrintToFile = 41;
-inline constexpr DISPID GetValueAsObject = 77;
 inline constexpr DISPID CopyVtRecord = 84;
 inline constexpr DISPID CopyExternal = 88;
 }  // namespace RecordList

@@ -159,4 +159,51 @@ TEST_F(KORVtiDiscSaveTest, UnloadThenReloadGivesTheFilesNewContent) {
   EXPECT_TRUE(manager.StoredPaths().empty());
 }
 
+// The lists an operation's analysis hands over: only what it puts aside is unloaded, found by its path or, when
+// the path names the file's new place, by file name and document identity; one that comes back from its new
+// place is reopened from there.
+TEST_F(KORVtiDiscSaveTest, ThePathListsPutAsideWhatTheirValuesSay) {
+  KORDocumentRef kept = SavedPart("Kept.KORPart", "KEPT");
+  KORDocumentRef aside = SavedPart("Aside.KORPart", "ASIDE");
+  KORDocumentRef moved = SavedPart("Moved.KORPart", "MOVED");
+  std::filesystem::create_directories(Path("next"));
+  const std::string newPlace = Path("next/Moved.KORPart");
+  KORVtiUnloadReloadManager manager;
+
+  EXPECT_EQ(manager.StoreAndUnload({Path("Aside.KORPart")}, {}, {KORVtiStoreValue::PutAside}, {0}), E_FAIL)
+      << "lists of different lengths";
+  EXPECT_TRUE(Session().Contains(aside));
+
+  ASSERT_EQ(manager.StoreAndUnload({Path("Kept.KORPart"), Path("Aside.KORPart"), newPlace}, {"", "", moved->GetUUID()},
+                                   {KORVtiStoreValue::Keep, KORVtiStoreValue::PutAside, KORVtiStoreValue::PutAside},
+                                   {KORVtiReloadValue::FromItsFile, KORVtiReloadValue::FromItsFile,
+                                    KORVtiReloadValue::FromNewPlace}),
+            S_OK);
+  EXPECT_TRUE(Session().Contains(kept));
+  EXPECT_FALSE(Session().Contains(aside));
+  EXPECT_FALSE(Session().Contains(moved));
+  EXPECT_EQ(manager.StoredPaths(), (std::vector<std::string>{Path("Aside.KORPart"), newPlace}));
+  aside.reset();
+  moved.reset();
+
+  // The operation puts the file at its new place.
+  std::filesystem::copy_file(Path("Moved.KORPart"), newPlace);
+  std::vector<KORDocumentRef> reopened;
+  ASSERT_EQ(manager.Access(reopened), S_OK);
+  ASSERT_EQ(reopened.size(), 2u);
+  EXPECT_EQ(reopened[1]->GetPhysicalPath(), newPlace);
+}
+
+TEST_F(KORVtiDiscSaveTest, EmptyingForgetsWhatIsStoredAndRemembered) {
+  KORDocumentRef aside = SavedPart("Aside.KORPart", "ASIDE");
+  KORVtiUnloadReloadManager manager;
+  ASSERT_EQ(manager.StoreAndUnload({aside}), S_OK);
+  manager.EmptyAll();
+  EXPECT_TRUE(manager.StoredPaths().empty());
+  EXPECT_TRUE(manager.ContextPaths().empty());
+  std::vector<KORDocumentRef> reopened;
+  EXPECT_EQ(manager.Access(reopened), S_OK);
+  EXPECT_TRUE(reopened.empty());
+}
+
 }  // namespace
