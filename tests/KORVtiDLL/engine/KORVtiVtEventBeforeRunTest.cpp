@@ -29,7 +29,9 @@
 #include "KORVtiPdmFixture.h"
 #include "KORVtiReportWindowManager.h"
 #include "KORVtiUnloadServices.h"
+#include "WinConnectionPoint.h"
 #include "WinDispatchObject.h"
+#include "engine/KORVtiEventsSink.h"
 #include "engine/KORVtiPostProcessManager.h"
 #include "engine/KORVtiVtEventBeforeRun.h"
 #include "engine/KORVtiVtEventHandlers.h"
@@ -397,6 +399,30 @@ TEST_F(KORVtiBeforeRunEnvironmentTest, DecliningTheFirstFilesCheckRefusesTheCopy
   EXPECT_FALSE(KORSession::GetPtrSession()->Undo().IsLocked());
   EXPECT_EQ(KORVtiIsEnvironmentCheckOnOpenSuppressed(), 0);
   KORUIJournal::Instance().ClearStandingAnswer("KORVA Environment1");
+}
+
+TEST_F(KORVtiBeforeRunEnvironmentTest, TheSinkAnswersTheRefusalToThePdm) {
+  ConnectWithOpenCheck();
+  ASSERT_EQ(KORVtiAdviseVtEvents(), S_OK);
+  const KORPdmObjectRef first = PartOfAnotherEnvironment("first.KORPart");
+  Task one(first, "CopyFile");
+  one.status = 2;
+  KORUIJournal::Instance().SetStandingAnswer("KORVA Environment1", KORUIAnswer::Button(KORUIButtonNo));
+  KORComPtr<IConnectionPoint> found = KORVtiFindVtEventsConnectionPoint(DIID_IVtCADEvents);
+  auto* point = found ? dynamic_cast<KORConnectionPoint*>(found.Get()) : nullptr;
+  ASSERT_NE(point, nullptr);
+  const IVtRecordList objects = Objects({first}, "CopyFile");
+  const IVtRecordList tasks = Tasks({one});
+  const KORVariant args[] = {Session().AsArgument(), objects.AsArgument(), tasks.AsArgument()};
+
+  const std::vector<KORFireResult> heard = point->Fire(KORVtDispId::CADEvents::BeforeRun, args);
+
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_TRUE(heard.front().result.vt == VT_I4 && heard.front().result.lVal == 1);
+  EXPECT_TRUE(InSession(_documents.front()->GetPhysicalPath()));
+  EXPECT_FALSE(KORVtiVtEventIsUndoLocked());
+  KORUIJournal::Instance().ClearStandingAnswer("KORVA Environment1");
+  KORVtiResetVtEventsSink();
 }
 
 TEST_F(KORVtiBeforeRunEnvironmentTest, AnAcceptedCheckHoldsTheOthersOffUntilTheOperationEnds) {
