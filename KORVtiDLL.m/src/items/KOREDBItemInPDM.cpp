@@ -74,18 +74,10 @@ void RemoveContextual(KORRawCollint& objectIds, KORRawCollint& classIds, const K
 
 // The answer of the connection's own test, which also asks the user's right, for the operations the PDM's
 // operation test does not cover.
-// The forwarding of components and sheets that are no items of their own.
-struct Forward {
-  bool on = false;
-  KORIDBItemInPDM_var target;
-};
-
-}  // namespace
-
-// ---- Shared with the PDM view of described documents
-
-bool KORVtiItemInPdm::AppendLinks(const IVtRecordList& list, int contextualFlag, KORRawCollint& objectIds,
-                                   KORRawCollint& classIds, KORRawCollint& contextual) {
+// Appends OBJECT_ID and CLASS_ID of every row of the list, with the contextual flag given; false when a value
+// cannot be read.
+bool AppendLinks(const IVtRecordList& list, int contextualFlag, KORRawCollint& objectIds, KORRawCollint& classIds,
+                 KORRawCollint& contextual) {
   const long count = list.GetRecordCount();
   for (long row = 0; row < count; ++row) {
     long objectId = 0, classId = 0;
@@ -97,6 +89,16 @@ bool KORVtiItemInPdm::AppendLinks(const IVtRecordList& list, int contextualFlag,
   }
   return true;
 }
+
+// The forwarding of components and sheets that are no items of their own.
+struct Forward {
+  bool on = false;
+  KORIDBItemInPDM_var target;
+};
+
+}  // namespace
+
+// ---- Shared with the PDM view of described documents
 
 HRESULT KORVtiItemInPdm::RequestPointedObjects(const IVtRecordList& itemList, const KORIDBItemInt_var& item,
                                                const IVtRecordList& pointed, const IVtRecordList& contextuallyPointed) {
@@ -129,6 +131,123 @@ HRESULT KORVtiItemInPdm::RequestPointedObjects(const IVtRecordList& itemList, co
     if (VtCADInterface->GetLinkedObjects(itemList, contextualList, attributes, contextuallyPointed) != 0) return E_FAIL;
   }
   return S_OK;
+}
+
+HRESULT KORVtiItemInPdm::ReadObject(int16_t classId, int32_t objectId, IVtRecord& record) {
+  record = IVtRecord();
+  IVtObject object;
+  if (AttachVtObject(object, classId) != 0) return E_FAIL;
+  object.SetObjectId(objectId);
+  object.AddAllAttributes();
+  // The PDM answers "not found" with a status; an object it does not hold leaves the wrapper without one.
+  if (object.Retrieve() != 0 || !object.IsBound() || object.GetObjectId() != objectId) return S_OK;
+  IVtObject clone = object.Clone();
+  if (!clone || clone.Retrieve() != 0) return S_OK;
+  record = clone.GetData();
+  return S_OK;
+}
+
+bool KORVtiItemInPdm::ParentClassOf(const KORIDBItemInt_var& item, int16_t& parentClassId) {
+  KORUnicodeString className;
+  if (S_GetClassNameFromDBItem(item, className) != 0) return false;
+  IVtSession session = VtCADInterface->GetSession();
+  IVtMetaInfo meta = session ? session.GetMetaInfo() : IVtMetaInfo();
+  IVtClass vtClass = meta ? meta.GetVtClassByName(className) : IVtClass();
+  if (!vtClass) return false;
+  parentClassId = vtClass.GetParentClass().GetClassId();
+  return true;
+}
+
+HRESULT KORVtiItemInPdm::LookUpRevision(int16_t classId, int32_t objectId, KORUnicodeString& revision, int which) {
+  try {
+    if (which == 1) return ::GetLatestRevision(classId, objectId, revision, 0);
+    return GetCurrentRevision(classId, objectId, revision, which == 2 ? 1 : 0);
+  } catch (const KORAutomationError&) {
+    return E_FAIL;
+  }
+}
+
+int KORVtiItemInPdm::StateOfLatestRevision(int32_t objectId, int16_t classId) {
+  int found = 0;
+  try {
+    GetStateOfLatestRevision(objectId, classId, found, 0);
+  } catch (const KORAutomationError&) {
+    found = 0;
+  }
+  return found;
+}
+
+void KORVtiItemInPdm::HeldLinks::Reset() {
+  _known = false;
+  _objectIds.RemoveAll();
+  _classIds.RemoveAll();
+  _contextual.RemoveAll();
+}
+
+HRESULT KORVtiItemInPdm::HeldLinks::Set(const KORRawCollint& objectIds, const KORRawCollint& classIds,
+                                        const KORRawCollint& contextual) {
+  if (objectIds.Size() != classIds.Size() || objectIds.Size() != contextual.Size()) {
+    Reset();
+    return E_FAIL;
+  }
+  _objectIds = objectIds;
+  _classIds = classIds;
+  _contextual = contextual;
+  _known = true;
+  return S_OK;
+}
+
+void KORVtiItemInPdm::HeldLinks::SetNone() {
+  Reset();
+  _known = true;
+}
+
+HRESULT KORVtiItemInPdm::HeldLinks::Read(const IVtRecordList& itemList, const KORIDBItemInt_var& item,
+                                         const char* dumpPrefix) {
+  Reset();
+  try {
+    IVtRecordList pointed, contextuallyPointed;
+    if (AttachVtRecordList(pointed) != 0 || AttachVtRecordList(contextuallyPointed) != 0 ||
+        FAILED(RequestPointedObjects(itemList, item, pointed, contextuallyPointed)))
+      return E_FAIL;
+    const std::string prefix(dumpPrefix);
+    RecListPrintForDebug(pointed, (prefix + "DBRequestForPointedObjects_VtPointedReclist").c_str());
+    RecListPrintForDebug(contextuallyPointed, (prefix + "DBRequestForPointedObjects_VtPointedReclistContextual").c_str());
+    if (!AppendLinks(pointed, 0, _objectIds, _classIds, _contextual) ||
+        !AppendLinks(contextuallyPointed, 1, _objectIds, _classIds, _contextual)) {
+      Reset();
+      return E_FAIL;
+    }
+  } catch (const KORAutomationError&) {
+    Reset();
+    return E_FAIL;
+  }
+  _known = true;
+  return S_OK;
+}
+
+HRESULT KORVtiItemInPdm::HeldLinks::Put(KORRawCollint& objectIds, KORRawCollint& classIds,
+                                        KORRawCollint& contextual) const {
+  if (!_known) {
+    objectIds.RemoveAll();
+    classIds.RemoveAll();
+    contextual.RemoveAll();
+    return E_FAIL;
+  }
+  objectIds = _objectIds;
+  classIds = _classIds;
+  contextual = _contextual;
+  return S_OK;
+}
+
+HRESULT KORVtiItemInPdm::HeldRecord::TakeOnly(const IVtRecordList& recordList) {
+  try {
+    if (recordList.GetRecordCount() != 1) return E_FAIL;
+    return Take(recordList);
+  } catch (const KORAutomationError&) {
+    Reset();
+    return E_FAIL;
+  }
 }
 
 HRESULT KORVtiItemInPdm::HeldRecord::Take(const IVtRecordList& recordList) {
@@ -337,7 +456,7 @@ HRESULT KOREDBItemInPDM::GetObjectID(int32_t& objectId) {
 HRESULT KOREDBItemInPDM::GetRevisionStg(int& revisionStage, int16_t& underOperation) {
   KOR_FORWARD_TO_DOCUMENT("GetRevisionStg", GetRevisionStg(revisionStage, underOperation), E_FAIL)
   KORVtiPerfoInstance probe(ProbeCategory, "GetRevisionStg");
-  RevisionStage held;
+  KORVtiItemInPdm::RevisionStage held;
   if (FAILED(_revisionStage.Answer(held, [this] {
         KORVtiPerfoInstance noBuffer(ProbeCategory, "GetRevisionStg_NoBuffer");
         return GetClassIDObjectIDRevisionStg();
@@ -400,16 +519,9 @@ HRESULT KOREDBItemInPDM::GetDisplayName(KORUnicodeString& name) {
   if (!statics.vtLabelSet) statics.vtLabelSet = KORGetEnv("KORVA_HOLVANE_VTLABEL") != nullptr;
   if (!*statics.vtLabelSet && !statics.superClassComputed) {
     try {
-      KORUnicodeString className;
-      if (S_GetClassNameFromDBItem(item, className) == 0) {
-        IVtSession session = VtCADInterface->GetSession();
-        IVtMetaInfo meta = session ? session.GetMetaInfo() : IVtMetaInfo();
-        IVtClass vtClass = meta ? meta.GetVtClassByName(className) : IVtClass();
-        if (vtClass) {
-          const short superClassId = vtClass.GetParentClass().GetClassId();
-          if (superClassId != 0) statics.superClassId = superClassId;
-          statics.superClassComputed = 1;
-        }
+      if (int16_t superClassId = 0; KORVtiItemInPdm::ParentClassOf(item, superClassId)) {
+        if (superClassId != 0) statics.superClassId = superClassId;
+        statics.superClassComputed = 1;
       }
     } catch (const KORAutomationError&) {
       return E_FAIL;
@@ -490,12 +602,8 @@ HRESULT KOREDBItemInPDM::GetStateLatestRevision(int& state) {
   int32_t objectId = 0;
   int16_t classId = 0;
   int found = 0;
-  try {
-    if (SUCCEEDED(GetObjectID(objectId)) && SUCCEEDED(GetClassID(classId)))
-      GetStateOfLatestRevision(objectId, classId, found, 0);
-  } catch (const KORAutomationError&) {
-    found = 0;
-  }
+  if (SUCCEEDED(GetObjectID(objectId)) && SUCCEEDED(GetClassID(classId)))
+    found = KORVtiItemInPdm::StateOfLatestRevision(objectId, classId);
   _stateLatestRevision = found;
   state = found;
   return S_OK;
@@ -552,58 +660,28 @@ HRESULT KOREDBItemInPDM::ResetDirtyFlagValue() {
 
 // ---- Links held in the PDM
 
-HRESULT KOREDBItemInPDM::DBRequestForPointedObjects(const IVtRecordList& pointed,
-                                                    const IVtRecordList& contextuallyPointed) {
-  KORVtiPerfoInstance probe(ProbeCategory, "DBRequestForPointedObjects (priv)");
-  IVtRecordList itemList;
-  if (AttachVtRecordList(itemList) != 0 || FAILED(GetRecordList(itemList))) return E_FAIL;
-  return KORVtiItemInPdm::RequestPointedObjects(itemList, Item(), pointed, contextuallyPointed);
-}
-
 HRESULT KOREDBItemInPDM::GetDBLinks(KORRawCollint& objectIds, KORRawCollint& classIds, KORRawCollint& contextual) {
   KOR_FORWARD_TO_DOCUMENT("GetDBLinks", GetDBLinks(objectIds, classIds, contextual), E_FAIL)
   KORVtiPerfoInstance probe(ProbeCategory, "GetDBLinks");
-  if (!_dbLinksKnown) {
+  if (!_dbLinks.IsKnown()) {
     KORVtiPerfoInstance noBuffer(ProbeCategory, "GetDBLinks_NoBuffer");
-    _dbLinkObjectIds.RemoveAll();
-    _dbLinkClassIds.RemoveAll();
-    _dbLinkContextual.RemoveAll();
+    _dbLinks.Reset();
     int state = -2;
-    bool failed = FAILED(GetState(state));
+    const bool failed = FAILED(GetState(state));
     if (!failed && state == -1) {
-      _dbLinksKnown = 1;
+      _dbLinks.SetNone();
     } else if (!failed && state >= 0) {
+      KORVtiPerfoInstance request(ProbeCategory, "DBRequestForPointedObjects (priv)");
       try {
-        IVtRecordList pointed, contextuallyPointed;
-        failed = AttachVtRecordList(pointed) != 0 || AttachVtRecordList(contextuallyPointed) != 0 ||
-                 FAILED(DBRequestForPointedObjects(pointed, contextuallyPointed));
-        if (!failed) {
-          RecListPrintForDebug(pointed, "DBRequestForPointedObjects_VtPointedReclist");
-          RecListPrintForDebug(contextuallyPointed, "DBRequestForPointedObjects_VtPointedReclistContextual");
-          failed = !KORVtiItemInPdm::AppendLinks(pointed, 0, _dbLinkObjectIds, _dbLinkClassIds, _dbLinkContextual) ||
-                   !KORVtiItemInPdm::AppendLinks(contextuallyPointed, 1, _dbLinkObjectIds, _dbLinkClassIds, _dbLinkContextual);
-          if (!failed) _dbLinksKnown = 1;
-        }
+        IVtRecordList itemList;
+        if (AttachVtRecordList(itemList) == 0 && SUCCEEDED(GetRecordList(itemList)))
+          _dbLinks.Read(itemList, Item(), "");
       } catch (const KORAutomationError&) {
-        failed = true;
+        _dbLinks.Reset();
       }
-    } else {
-      failed = true;
-    }
-    if (failed) {
-      _dbLinkObjectIds.RemoveAll();
-      _dbLinkClassIds.RemoveAll();
-      _dbLinkContextual.RemoveAll();
-      objectIds.RemoveAll();
-      classIds.RemoveAll();
-      contextual.RemoveAll();
-      return E_FAIL;
     }
   }
-  objectIds = _dbLinkObjectIds;
-  classIds = _dbLinkClassIds;
-  contextual = _dbLinkContextual;
-  return S_OK;
+  return _dbLinks.Put(objectIds, classIds, contextual);
 }
 
 HRESULT KOREDBItemInPDM::SetDBLinks(const KORRawCollint& objectIds, const KORRawCollint& classIds,
@@ -616,24 +694,13 @@ HRESULT KOREDBItemInPDM::SetDBLinks(const KORRawCollint& objectIds, const KORRaw
     return E_FAIL;
   }
   KORVtiPerfoInstance probe(ProbeCategory, "SetDBLinks");
-  if (objectIds.Size() != classIds.Size() || objectIds.Size() != contextual.Size()) {
-    _dbLinksKnown = 0;
-    return E_FAIL;
-  }
-  _dbLinkObjectIds = objectIds;
-  _dbLinkClassIds = classIds;
-  _dbLinkContextual = contextual;
-  _dbLinksKnown = 1;
-  return S_OK;
+  return _dbLinks.Set(objectIds, classIds, contextual);
 }
 
 HRESULT KOREDBItemInPDM::ResetDBLinks() {
   KOR_FORWARD_TO_DOCUMENT("ResetDBLinks", ResetDBLinks(), E_FAIL)
   KORVtiPerfoInstance probe(ProbeCategory, "ResetDBLinks");
-  _dbLinksKnown = 0;
-  _dbLinkObjectIds.RemoveAll();
-  _dbLinkClassIds.RemoveAll();
-  _dbLinkContextual.RemoveAll();
+  _dbLinks.Reset();
   _linksDirty = 0;
   return S_OK;
 }
@@ -725,13 +792,7 @@ void KOREDBItemInPDM::ResetAddDocDone() {
 HRESULT KOREDBItemInPDM::SetRecordList(IVtRecordList& recordList) {
   KOR_FORWARD_TO_DOCUMENT("SetRecordList", SetRecordList(recordList), E_FAIL)
   KORVtiPerfoInstance probe(ProbeCategory, "SetRecordList");
-  try {
-    if (recordList.GetRecordCount() != 1) return E_FAIL;
-    return _record.Take(recordList);
-  } catch (const KORAutomationError&) {
-    _record.Reset();
-    return E_FAIL;
-  }
+  return _record.TakeOnly(recordList);
 }
 
 HRESULT KOREDBItemInPDM::GetRecordList(IVtRecordList& recordList) {
@@ -800,12 +861,7 @@ HRESULT KOREDBItemInPDM::RevisionLookUp(KORUnicodeString& revision, int which) {
   // Failures are not looked at: the identifiers then stay 0, which the PDM holds no object for.
   (void)GetObjectID(objectId);
   (void)GetClassID(classId);
-  try {
-    if (which == 1) return ::GetLatestRevision(classId, objectId, revision, 0);
-    return GetCurrentRevision(classId, objectId, revision, which == 2 ? 1 : 0);
-  } catch (const KORAutomationError&) {
-    return E_FAIL;
-  }
+  return KORVtiItemInPdm::LookUpRevision(classId, objectId, revision, which);
 }
 
 HRESULT KOREDBItemInPDM::GetRevision(KORUnicodeString& revision) {

@@ -29,19 +29,6 @@ DisplayNameStatics& Statics() {
   return statics;
 }
 
-// The record of the PDM object (class id, object id) with all its attributes, read through a clone as the
-// PDM wants for a full read; unbound when no such object can be read.
-IVtRecord ReadObject(int16_t classId, int32_t objectId) {
-  IVtObject object;
-  if (AttachVtObject(object, classId) != 0) return IVtRecord();
-  object.SetObjectId(objectId);
-  object.AddAllAttributes();
-  if (object.Retrieve() != 0 || object.GetObjectId() != objectId) return IVtRecord();
-  IVtObject clone = object.Clone();
-  if (!clone || clone.Retrieve() != 0) return IVtRecord();
-  return clone.GetData();
-}
-
 }  // namespace
 
 // ---- Construction and the connection's notices
@@ -78,8 +65,8 @@ HRESULT KOREDBItemInPDM_DocDescriptor::GetClassIDObjectIDRevisionStg() {
   int32_t objectId = KORVtiNoObjectId;
   if (FAILED(descriptor->GetObjectInfo(classId, objectId)) || classId < 0 || objectId < 0) return E_FAIL;
   try {
-    IVtRecord record = ReadObject(classId, objectId);
-    if (!record) return E_FAIL;
+    IVtRecord record;
+    if (FAILED(KORVtiItemInPdm::ReadObject(classId, objectId, record)) || !record) return E_FAIL;
     const long state = record.GetValueAsInteger("STATE");
     const long stage = record.GetValueAsInteger("REVISION_STG");
     const long underOperation = record.GetValueAsInteger("UNDER_OPERATION");
@@ -105,7 +92,7 @@ HRESULT KOREDBItemInPDM_DocDescriptor::GetObjectID(int32_t& objectId) {
 
 HRESULT KOREDBItemInPDM_DocDescriptor::GetRevisionStg(int& revisionStage, int16_t& underOperation) {
   KORVtiPerfoInstance probe(ProbeCategory, "GetRevisionStg");
-  RevisionStage held;
+  KORVtiItemInPdm::RevisionStage held;
   if (FAILED(_revisionStage.Answer(held, [this] { return GetClassIDObjectIDRevisionStg(); }))) return E_FAIL;
   revisionStage = held.stage;
   underOperation = held.underOperation;
@@ -154,14 +141,8 @@ HRESULT KOREDBItemInPDM_DocDescriptor::GetDisplayName(KORUnicodeString& name) {
   DisplayNameStatics& statics = Statics();
   if (!statics.superClassComputed) {
     try {
-      KORUnicodeString className;
-      if (S_GetClassNameFromDBItem(item, className) != 0) return E_FAIL;
-      IVtSession session = VtCADInterface->GetSession();
-      IVtMetaInfo meta = session ? session.GetMetaInfo() : IVtMetaInfo();
-      IVtClass vtClass = meta ? meta.GetVtClassByName(className) : IVtClass();
-      if (!vtClass) return E_FAIL;
-      const short superClassId = vtClass.GetParentClass().GetClassId();
-      if (superClassId == 0) return E_FAIL;
+      int16_t superClassId = 0;
+      if (!KORVtiItemInPdm::ParentClassOf(item, superClassId) || superClassId == 0) return E_FAIL;
       statics.superClassId = superClassId;
       statics.superClassComputed = 1;
     } catch (const KORAutomationError&) {
@@ -204,13 +185,9 @@ HRESULT KOREDBItemInPDM_DocDescriptor::GetStateLatestRevision(int& state) {
     state = _stateLatestRevision;
     return S_OK;
   }
-  int found = 0;
-  try {
-    if (_objectId.IsKnown() && _classId.IsKnown())
-      GetStateOfLatestRevision(_objectId.Value(), _classId.Value(), found, 0);
-  } catch (const KORAutomationError&) {
-    found = 0;
-  }
+  const int found = _objectId.IsKnown() && _classId.IsKnown()
+                        ? KORVtiItemInPdm::StateOfLatestRevision(_objectId.Value(), _classId.Value())
+                        : 0;
   _stateLatestRevision = found;
   state = found;
   return S_OK;
@@ -227,7 +204,7 @@ HRESULT KOREDBItemInPDM_DocDescriptor::GetDirtyFlagValue(int& dirty) {
     try {
       if (SUCCEEDED(GetState(state)) && state >= 0 && SUCCEEDED(GetClassID(classId)) &&
           SUCCEEDED(GetObjectID(objectId)))
-        if (IVtRecord record = ReadObject(classId, objectId); record)
+        if (IVtRecord record; SUCCEEDED(KORVtiItemInPdm::ReadObject(classId, objectId, record)) && record)
           _dirtyFlag.Set(static_cast<int>(record.GetValueAsInteger("RQX_CAD_DIRTYFLAG")));
     } catch (const KORAutomationError&) {
       _dirtyFlag.Reset();
@@ -251,76 +228,37 @@ HRESULT KOREDBItemInPDM_DocDescriptor::ResetDirtyFlagValue() {
 HRESULT KOREDBItemInPDM_DocDescriptor::GetDBLinks(KORRawCollint& objectIds, KORRawCollint& classIds,
                                                   KORRawCollint& contextual) {
   KORVtiPerfoInstance probe(ProbeCategory, "GetDBLinks");
-  if (!_dbLinksKnown) {
-    _dbLinkObjectIds.RemoveAll();
-    _dbLinkClassIds.RemoveAll();
-    _dbLinkContextual.RemoveAll();
+  if (!_dbLinks.IsKnown()) {
+    _dbLinks.Reset();
     int state = -2;
-    bool failed = FAILED(GetState(state)) || state < 0;
-    if (!failed) {
+    if (SUCCEEDED(GetState(state)) && state >= 0) {
+      KORVtiPerfoInstance request(ProbeCategory, "DBRequestForPointedObjects (priv)");
       try {
-        KORVtiPerfoInstance request(ProbeCategory, "DBRequestForPointedObjects (priv)");
-        IVtRecordList itemList, pointed, contextuallyPointed;
-        failed = AttachVtRecordList(itemList) != 0 || FAILED(GetRecordList(itemList)) ||
-                 AttachVtRecordList(pointed) != 0 || AttachVtRecordList(contextuallyPointed) != 0 ||
-                 FAILED(KORVtiItemInPdm::RequestPointedObjects(itemList, Item(), pointed, contextuallyPointed));
-        if (!failed) {
-          RecListPrintForDebug(pointed, "DocDescriptor_DBRequestForPointedObjects_VtPointedReclist");
-          RecListPrintForDebug(contextuallyPointed, "DocDescriptor_DBRequestForPointedObjects_VtPointedReclistContextual");
-          failed = !KORVtiItemInPdm::AppendLinks(pointed, 0, _dbLinkObjectIds, _dbLinkClassIds, _dbLinkContextual) ||
-                   !KORVtiItemInPdm::AppendLinks(contextuallyPointed, 1, _dbLinkObjectIds, _dbLinkClassIds,
-                                                 _dbLinkContextual);
-        }
+        IVtRecordList itemList;
+        if (AttachVtRecordList(itemList) == 0 && SUCCEEDED(GetRecordList(itemList)))
+          _dbLinks.Read(itemList, Item(), "DocDescriptor_");
       } catch (const KORAutomationError&) {
-        failed = true;
+        _dbLinks.Reset();
       }
     }
-    if (failed) {
-      ResetDBLinks();
-      objectIds.RemoveAll();
-      classIds.RemoveAll();
-      contextual.RemoveAll();
-      return E_FAIL;
-    }
-    _dbLinksKnown = 1;
   }
-  objectIds = _dbLinkObjectIds;
-  classIds = _dbLinkClassIds;
-  contextual = _dbLinkContextual;
-  return S_OK;
+  return _dbLinks.Put(objectIds, classIds, contextual);
 }
 
 HRESULT KOREDBItemInPDM_DocDescriptor::SetDBLinks(const KORRawCollint& objectIds, const KORRawCollint& classIds,
                                                   const KORRawCollint& contextual) {
-  if (objectIds.Size() != classIds.Size() || objectIds.Size() != contextual.Size()) {
-    ResetDBLinks();
-    return E_FAIL;
-  }
-  _dbLinkObjectIds = objectIds;
-  _dbLinkClassIds = classIds;
-  _dbLinkContextual = contextual;
-  _dbLinksKnown = 1;
-  return S_OK;
+  return _dbLinks.Set(objectIds, classIds, contextual);
 }
 
 HRESULT KOREDBItemInPDM_DocDescriptor::ResetDBLinks() {
-  _dbLinksKnown = 0;
-  _dbLinkObjectIds.RemoveAll();
-  _dbLinkClassIds.RemoveAll();
-  _dbLinkContextual.RemoveAll();
+  _dbLinks.Reset();
   return S_OK;
 }
 
 // ---- Record
 
 HRESULT KOREDBItemInPDM_DocDescriptor::SetRecordList(IVtRecordList& recordList) {
-  try {
-    if (recordList.GetRecordCount() != 1) return E_FAIL;
-    return _record.Take(recordList);
-  } catch (const KORAutomationError&) {
-    _record.Reset();
-    return E_FAIL;
-  }
+  return _record.TakeOnly(recordList);
 }
 
 HRESULT KOREDBItemInPDM_DocDescriptor::GetRecordList(IVtRecordList& recordList) {
@@ -365,12 +303,7 @@ HRESULT KOREDBItemInPDM_DocDescriptor::RevisionLookUp(KORUnicodeString& revision
   int32_t objectId = KORVtiNoObjectId;
   int16_t classId = KORVtiNoClassId;
   if (FAILED(GetObjectID(objectId)) || FAILED(GetClassID(classId))) return E_FAIL;
-  try {
-    if (which == 1) return ::GetLatestRevision(classId, objectId, revision, 0);
-    return GetCurrentRevision(classId, objectId, revision, which == 2 ? 1 : 0);
-  } catch (const KORAutomationError&) {
-    return E_FAIL;
-  }
+  return KORVtiItemInPdm::LookUpRevision(classId, objectId, revision, which);
 }
 
 HRESULT KOREDBItemInPDM_DocDescriptor::GetRevision(KORUnicodeString& revision) {
