@@ -177,6 +177,23 @@ int KORVtiItemInPdm::StateOfLatestRevision(int32_t objectId, int16_t classId) {
   return found;
 }
 
+HRESULT KORVtiItemInPdm::AnswerDirtyFlag(KORVtiCachedValue<int>& flag, int& dirty,
+                                         const std::function<IVtRecord()>& read) {
+  const HRESULT answer = flag.Answer(dirty, [&flag, &read] {
+    try {
+      IVtRecord record = read();
+      if (!record) return E_FAIL;
+      flag.Set(static_cast<int>(record.GetValueAsInteger("RQX_CAD_DIRTYFLAG")));
+      return S_OK;
+    } catch (const KORAutomationError&) {
+      flag.Reset();
+      return E_FAIL;
+    }
+  });
+  if (FAILED(answer)) dirty = 0;
+  return answer;
+}
+
 void KORVtiItemInPdm::HeldLinks::Reset() {
   _known = false;
   _objectIds.RemoveAll();
@@ -202,12 +219,15 @@ void KORVtiItemInPdm::HeldLinks::SetNone() {
   _known = true;
 }
 
-HRESULT KORVtiItemInPdm::HeldLinks::Read(const IVtRecordList& itemList, const KORIDBItemInt_var& item,
-                                         const char* dumpPrefix) {
+HRESULT KORVtiItemInPdm::HeldLinks::Read(const char* probeCategory,
+                                         const std::function<HRESULT(IVtRecordList&)>& itemRecord,
+                                         const KORIDBItemInt_var& item, const char* dumpPrefix) {
   Reset();
+  KORVtiPerfoInstance probe(probeCategory, "DBRequestForPointedObjects (priv)");
   try {
-    IVtRecordList pointed, contextuallyPointed;
-    if (AttachVtRecordList(pointed) != 0 || AttachVtRecordList(contextuallyPointed) != 0 ||
+    IVtRecordList itemList, pointed, contextuallyPointed;
+    if (AttachVtRecordList(itemList) != 0 || FAILED(itemRecord(itemList)) || AttachVtRecordList(pointed) != 0 ||
+        AttachVtRecordList(contextuallyPointed) != 0 ||
         FAILED(RequestPointedObjects(itemList, item, pointed, contextuallyPointed)))
       return E_FAIL;
     const std::string prefix(dumpPrefix);
@@ -427,7 +447,7 @@ HRESULT KOREDBItemInPDM::GetClassIDObjectIDRevisionStg() {
         list.GetValueAsInteger("STATE", 0, state) != 0)
       return E_FAIL;
     SetClassIDObjectID(static_cast<int32_t>(objectId), classId);
-    _revisionStage.Set({static_cast<int>(stage), static_cast<int16_t>(underOperation)});
+    _identity.revisionStage.Set({static_cast<int>(stage), static_cast<int16_t>(underOperation)});
     _state.Set(static_cast<int>(state));
     return S_OK;
   } catch (const KORAutomationError&) {
@@ -438,7 +458,7 @@ HRESULT KOREDBItemInPDM::GetClassIDObjectIDRevisionStg() {
 HRESULT KOREDBItemInPDM::GetClassID(int16_t& classId) {
   KOR_FORWARD_TO_DOCUMENT("GetClassID", GetClassID(classId), E_FAIL)
   KORVtiPerfoInstance probe(ProbeCategory, "GetClassID");
-  return _classId.Answer(classId, [this] {
+  return _identity.classId.Answer(classId, [this] {
     KORVtiPerfoInstance noBuffer(ProbeCategory, "GetClassID_NoBuffer");
     return GetClassIDObjectIDRevisionStg();
   });
@@ -447,7 +467,7 @@ HRESULT KOREDBItemInPDM::GetClassID(int16_t& classId) {
 HRESULT KOREDBItemInPDM::GetObjectID(int32_t& objectId) {
   KOR_FORWARD_TO_DOCUMENT("GetObjectID", GetObjectID(objectId), E_FAIL)
   KORVtiPerfoInstance probe(ProbeCategory, "GetObjectID");
-  return _objectId.Answer(objectId, [this] {
+  return _identity.objectId.Answer(objectId, [this] {
     KORVtiPerfoInstance noBuffer(ProbeCategory, "GetObjectID_NoBuffer");
     return GetClassIDObjectIDRevisionStg();
   });
@@ -457,7 +477,7 @@ HRESULT KOREDBItemInPDM::GetRevisionStg(int& revisionStage, int16_t& underOperat
   KOR_FORWARD_TO_DOCUMENT("GetRevisionStg", GetRevisionStg(revisionStage, underOperation), E_FAIL)
   KORVtiPerfoInstance probe(ProbeCategory, "GetRevisionStg");
   KORVtiItemInPdm::RevisionStage held;
-  if (FAILED(_revisionStage.Answer(held, [this] {
+  if (FAILED(_identity.revisionStage.Answer(held, [this] {
         KORVtiPerfoInstance noBuffer(ProbeCategory, "GetRevisionStg_NoBuffer");
         return GetClassIDObjectIDRevisionStg();
       })))
@@ -470,18 +490,15 @@ HRESULT KOREDBItemInPDM::GetRevisionStg(int& revisionStage, int16_t& underOperat
 HRESULT KOREDBItemInPDM::ResetClassIDObjectIDRevisionStg() {
   KOR_FORWARD_TO_DOCUMENT("ResetClassIDObjectIDRevisionStg", ResetClassIDObjectIDRevisionStg(), E_FAIL)
   KORVtiPerfoInstance probe(ProbeCategory, "ResetClassIDObjectIDRevisionStg");
-  _classId.Reset();
-  _objectId.Reset();
-  _revisionStage.Reset();
-  _displayName.Reset();
+  _identity.Reset();
   Statics().superClassComputed = 0;
   return S_OK;
 }
 
 HRESULT KOREDBItemInPDM::SetClassIDObjectID(int32_t objectId, int16_t classId) {
   KOR_FORWARD_TO_DOCUMENT("SetClassIDObjectID", SetClassIDObjectID(objectId, classId), E_FAIL)
-  _objectId.Set(objectId);
-  _classId.Set(classId);
+  _identity.objectId.Set(objectId);
+  _identity.classId.Set(classId);
   return S_OK;
 }
 
@@ -506,8 +523,8 @@ HRESULT KOREDBItemInPDM::ResetAuthorization() {
 HRESULT KOREDBItemInPDM::GetDisplayName(KORUnicodeString& name) {
   KOR_FORWARD_TO_DOCUMENT("GetDisplayName", GetDisplayName(name), E_FAIL)
   KORVtiPerfoInstance probe(ProbeCategory, "GetDisplayName");
-  if (_displayName.IsKnown()) {
-    name = _displayName.Value();
+  if (_identity.displayName.IsKnown()) {
+    name = _identity.displayName.Value();
     return S_OK;
   }
   KORVtiPerfoInstance noBuffer(ProbeCategory, "GetDisplayName_NoBuffer");
@@ -532,7 +549,7 @@ HRESULT KOREDBItemInPDM::GetDisplayName(KORUnicodeString& name) {
                              ? KORVtiGetVantorelDisplayName(document->GetObject(), built)
                              : KORVtiGetDisplayNameFromDisplayAttributes(item, built, statics.superClassId);
   if (FAILED(result)) return E_FAIL;
-  _displayName.Set(built);
+  _identity.displayName.Set(built);
   name = std::move(built);
   return S_OK;
 }
@@ -614,41 +631,24 @@ HRESULT KOREDBItemInPDM::GetStateLatestRevision(int& state) {
 HRESULT KOREDBItemInPDM::GetDirtyFlagValue(int& dirty) {
   KOR_FORWARD_TO_DOCUMENT("GetDirtyFlagValue", GetDirtyFlagValue(dirty), (dirty = 0, E_FAIL))
   KORVtiPerfoInstance probe(ProbeCategory, "GetDirtyFlagValue");
-  if (_dirtyFlag.IsKnown()) {
-    dirty = _dirtyFlag.Value();
-    return S_OK;
-  }
-  KORVtiPerfoInstance noBuffer(ProbeCategory, "GetDirtyFlagValue_NoBuffer");
-  int state = -1;
-  try {
-    if (SUCCEEDED(GetState(state)) && state >= 0) {
-      IVtRecordList list;
-      int32_t objectId = KORVtiNoObjectId;
-      int16_t classId = KORVtiNoClassId;
-      if (AttachVtRecordList(list) == 0 && SUCCEEDED(GetObjectID(objectId)) && SUCCEEDED(GetClassID(classId))) {
-        RecListAddHeader(list, "RQX_CAD_DIRTYFLAG", KORVtiColumn::IntegerSize, KORVtiColumn::IntegerType);
-        IVtRecord record = S_GetObjectAttributes(list, objectId, classId);
-        if (!record) {
-          if (KORVtiUseUI()) {
-            KORUnicodeString name;
-            if (FAILED(GetDisplayName(name))) name = KORUnicodeString();
-            DisplayCriticalMessage("CriticalErrorGetDirtyFlag", KORListValKORUnicodeString{name});
-          }
-          dirty = 0;
-          return E_FAIL;
-        }
-        _dirtyFlag.Set(static_cast<int>(record.GetValueAsInteger("RQX_CAD_DIRTYFLAG")));
-      }
+  return KORVtiItemInPdm::AnswerDirtyFlag(_dirtyFlag, dirty, [this] {
+    KORVtiPerfoInstance noBuffer(ProbeCategory, "GetDirtyFlagValue_NoBuffer");
+    int state = -1;
+    IVtRecordList list;
+    int32_t objectId = KORVtiNoObjectId;
+    int16_t classId = KORVtiNoClassId;
+    if (FAILED(GetState(state)) || state < 0 || AttachVtRecordList(list) != 0 || FAILED(GetObjectID(objectId)) ||
+        FAILED(GetClassID(classId)))
+      return IVtRecord();
+    RecListAddHeader(list, "RQX_CAD_DIRTYFLAG", KORVtiColumn::IntegerSize, KORVtiColumn::IntegerType);
+    IVtRecord record = S_GetObjectAttributes(list, objectId, classId);
+    if (!record && KORVtiUseUI()) {
+      KORUnicodeString name;
+      if (FAILED(GetDisplayName(name))) name = KORUnicodeString();
+      DisplayCriticalMessage("CriticalErrorGetDirtyFlag", KORListValKORUnicodeString{name});
     }
-  } catch (const KORAutomationError&) {
-    _dirtyFlag.Reset();
-  }
-  if (!_dirtyFlag.IsKnown()) {
-    dirty = 0;
-    return E_FAIL;
-  }
-  dirty = _dirtyFlag.Value();
-  return S_OK;
+    return record;
+  });
 }
 
 HRESULT KOREDBItemInPDM::ResetDirtyFlagValue() {
@@ -665,21 +665,12 @@ HRESULT KOREDBItemInPDM::GetDBLinks(KORRawCollint& objectIds, KORRawCollint& cla
   KORVtiPerfoInstance probe(ProbeCategory, "GetDBLinks");
   if (!_dbLinks.IsKnown()) {
     KORVtiPerfoInstance noBuffer(ProbeCategory, "GetDBLinks_NoBuffer");
-    _dbLinks.Reset();
     int state = -2;
     const bool failed = FAILED(GetState(state));
-    if (!failed && state == -1) {
+    if (!failed && state == -1)
       _dbLinks.SetNone();
-    } else if (!failed && state >= 0) {
-      KORVtiPerfoInstance request(ProbeCategory, "DBRequestForPointedObjects (priv)");
-      try {
-        IVtRecordList itemList;
-        if (AttachVtRecordList(itemList) == 0 && SUCCEEDED(GetRecordList(itemList)))
-          _dbLinks.Read(itemList, Item(), "");
-      } catch (const KORAutomationError&) {
-        _dbLinks.Reset();
-      }
-    }
+    else if (!failed && state >= 0)
+      _dbLinks.Read(ProbeCategory, [this](IVtRecordList& list) { return GetRecordList(list); }, Item(), "");
   }
   return _dbLinks.Put(objectIds, classIds, contextual);
 }

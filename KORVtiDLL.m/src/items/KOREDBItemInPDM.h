@@ -63,10 +63,29 @@ bool ParentClassOf(const KORIDBItemInt_var& item, int16_t& parentClassId);
 HRESULT LookUpRevision(int16_t classId, int32_t objectId, KORUnicodeString& revision, int which);
 // The state of the object's latest revision, 0 when it has none or the PDM raises.
 int StateOfLatestRevision(int32_t objectId, int16_t classId);
+// The item's dirty flag into `dirty`: the one `flag` holds, else the RQX_CAD_DIRTYFLAG of the record `read`
+// answers, then held. 0 and E_FAIL when `read` answers no record or raises.
+HRESULT AnswerDirtyFlag(KORVtiCachedValue<int>& flag, int& dirty, const std::function<IVtRecord()>& read);
 
 struct RevisionStage {
   int stage = 0;
   int16_t underOperation = 0;
+};
+
+// The PDM identity an item holds: its class and object ids and revision stage, with the display name built
+// from them, forgotten together.
+struct HeldIdentity {
+  KORVtiCachedValue<int16_t> classId;
+  KORVtiCachedValue<int32_t> objectId;
+  KORVtiCachedValue<RevisionStage> revisionStage;
+  KORVtiCachedValue<KORUnicodeString> displayName;
+
+  void Reset() {
+    classId.Reset();
+    objectId.Reset();
+    revisionStage.Reset();
+    displayName.Reset();
+  }
 };
 
 // The links an item holds in the PDM: the objects it points to, with their classes and contextual flags,
@@ -79,10 +98,11 @@ class HeldLinks {
   HRESULT Set(const KORRawCollint& objectIds, const KORRawCollint& classIds, const KORRawCollint& contextual);
   // Holds no link: what is not in the PDM points to nothing there.
   void SetNone();
-  // Asks the PDM for the objects the item of record `itemList` points to (RequestPointedObjects) and holds
-  // them; E_FAIL, holding none, when they cannot be read. The lists read are dumped for debugging under
-  // names that start with `dumpPrefix`.
-  HRESULT Read(const IVtRecordList& itemList, const KORIDBItemInt_var& item, const char* dumpPrefix);
+  // Asks the PDM for the objects the item points to (RequestPointedObjects with the record `itemRecord`
+  // writes into a list) and holds them; E_FAIL, holding none, when they cannot be read. The request is timed
+  // under `probeCategory`; the lists read are dumped for debugging under names that start with `dumpPrefix`.
+  HRESULT Read(const char* probeCategory, const std::function<HRESULT(IVtRecordList&)>& itemRecord,
+               const KORIDBItemInt_var& item, const char* dumpPrefix);
   // The held lists into the three; E_FAIL, with the three emptied, when none are held.
   HRESULT Put(KORRawCollint& objectIds, KORRawCollint& classIds, KORRawCollint& contextual) const;
 
@@ -185,14 +205,11 @@ class KOREDBItemInPDM : public KORBaseUnknown {
   KORIDBItemInPDM_var ForwardTarget(const char* operation, bool& forwarded, bool warn = true) const;
   HRESULT RevisionLookUp(KORUnicodeString& revision, int which);
 
-  KORVtiCachedValue<int16_t> _classId;
-  KORVtiCachedValue<int32_t> _objectId;
-  KORVtiCachedValue<KORUnicodeString> _displayName;
+  KORVtiItemInPdm::HeldIdentity _identity;
   // Whether the last identity look-up failed because the PDM holds no such document (not because it failed).
   int16_t _lookUpFoundNothing = 0;
   KORVtiCachedValue<int> _state;
   KORVtiCachedValue<int> _dirtyFlag;
-  KORVtiCachedValue<KORVtiItemInPdm::RevisionStage> _revisionStage;
   KORVtiItemInPdm::HeldLinks _dbLinks;
   int _linksDirty = 0;
   int _addDocDone = 0;

@@ -70,10 +70,10 @@ HRESULT KOREDBItemInPDM_DocDescriptor::GetClassIDObjectIDRevisionStg() {
     const long state = record.GetValueAsInteger("STATE");
     const long stage = record.GetValueAsInteger("REVISION_STG");
     const long underOperation = record.GetValueAsInteger("UNDER_OPERATION");
-    _classId.Set(classId);
-    _objectId.Set(objectId);
+    _identity.classId.Set(classId);
+    _identity.objectId.Set(objectId);
     _state.Set(static_cast<int>(state));
-    _revisionStage.Set({static_cast<int>(stage), static_cast<int16_t>(underOperation)});
+    _identity.revisionStage.Set({static_cast<int>(stage), static_cast<int16_t>(underOperation)});
     return S_OK;
   } catch (const KORAutomationError&) {
     return E_FAIL;
@@ -82,18 +82,18 @@ HRESULT KOREDBItemInPDM_DocDescriptor::GetClassIDObjectIDRevisionStg() {
 
 HRESULT KOREDBItemInPDM_DocDescriptor::GetClassID(int16_t& classId) {
   KORVtiPerfoInstance probe(ProbeCategory, "GetClassID");
-  return _classId.Answer(classId, [this] { return GetClassIDObjectIDRevisionStg(); });
+  return _identity.classId.Answer(classId, [this] { return GetClassIDObjectIDRevisionStg(); });
 }
 
 HRESULT KOREDBItemInPDM_DocDescriptor::GetObjectID(int32_t& objectId) {
   KORVtiPerfoInstance probe(ProbeCategory, "GetObjectID");
-  return _objectId.Answer(objectId, [this] { return GetClassIDObjectIDRevisionStg(); });
+  return _identity.objectId.Answer(objectId, [this] { return GetClassIDObjectIDRevisionStg(); });
 }
 
 HRESULT KOREDBItemInPDM_DocDescriptor::GetRevisionStg(int& revisionStage, int16_t& underOperation) {
   KORVtiPerfoInstance probe(ProbeCategory, "GetRevisionStg");
   KORVtiItemInPdm::RevisionStage held;
-  if (FAILED(_revisionStage.Answer(held, [this] { return GetClassIDObjectIDRevisionStg(); }))) return E_FAIL;
+  if (FAILED(_identity.revisionStage.Answer(held, [this] { return GetClassIDObjectIDRevisionStg(); }))) return E_FAIL;
   revisionStage = held.stage;
   underOperation = held.underOperation;
   return S_OK;
@@ -101,17 +101,14 @@ HRESULT KOREDBItemInPDM_DocDescriptor::GetRevisionStg(int& revisionStage, int16_
 
 HRESULT KOREDBItemInPDM_DocDescriptor::ResetClassIDObjectIDRevisionStg() {
   KORVtiPerfoInstance probe(ProbeCategory, "ResetClassIDObjectIDRevisionStg");
-  _classId.Reset();
-  _objectId.Reset();
-  _revisionStage.Reset();
-  _displayName.Reset();
+  _identity.Reset();
   Statics().superClassComputed = 0;
   return S_OK;
 }
 
 HRESULT KOREDBItemInPDM_DocDescriptor::SetClassIDObjectID(int32_t objectId, int16_t classId) {
-  _objectId.Set(objectId);
-  _classId.Set(classId);
+  _identity.objectId.Set(objectId);
+  _identity.classId.Set(classId);
   return S_OK;
 }
 
@@ -131,8 +128,8 @@ HRESULT KOREDBItemInPDM_DocDescriptor::ResetAuthorization() {
 
 HRESULT KOREDBItemInPDM_DocDescriptor::GetDisplayName(KORUnicodeString& name) {
   KORVtiPerfoInstance probe(ProbeCategory, "GetDisplayName");
-  if (_displayName.IsKnown()) {
-    name = _displayName.Value();
+  if (_identity.displayName.IsKnown()) {
+    name = _identity.displayName.Value();
     return S_OK;
   }
   KORIDBItemInt_var item = Item();
@@ -151,7 +148,7 @@ HRESULT KOREDBItemInPDM_DocDescriptor::GetDisplayName(KORUnicodeString& name) {
   }
   KORUnicodeString built;
   if (FAILED(KORVtiGetDisplayNameFromDisplayAttributes(item, built, statics.superClassId))) return E_FAIL;
-  _displayName.Set(built);
+  _identity.displayName.Set(built);
   name = std::move(built);
   return S_OK;
 }
@@ -185,8 +182,8 @@ HRESULT KOREDBItemInPDM_DocDescriptor::GetStateLatestRevision(int& state) {
     state = _stateLatestRevision;
     return S_OK;
   }
-  const int found = _objectId.IsKnown() && _classId.IsKnown()
-                        ? KORVtiItemInPdm::StateOfLatestRevision(_objectId.Value(), _classId.Value())
+  const int found = _identity.objectId.IsKnown() && _identity.classId.IsKnown()
+                        ? KORVtiItemInPdm::StateOfLatestRevision(_identity.objectId.Value(), _identity.classId.Value())
                         : 0;
   _stateLatestRevision = found;
   state = found;
@@ -197,25 +194,15 @@ HRESULT KOREDBItemInPDM_DocDescriptor::GetStateLatestRevision(int& state) {
 
 HRESULT KOREDBItemInPDM_DocDescriptor::GetDirtyFlagValue(int& dirty) {
   KORVtiPerfoInstance probe(ProbeCategory, "GetDirtyFlagValue");
-  if (!_dirtyFlag.IsKnown()) {
+  return KORVtiItemInPdm::AnswerDirtyFlag(_dirtyFlag, dirty, [this] {
     int state = -2;
     int16_t classId = KORVtiNoClassId;
     int32_t objectId = KORVtiNoObjectId;
-    try {
-      if (SUCCEEDED(GetState(state)) && state >= 0 && SUCCEEDED(GetClassID(classId)) &&
-          SUCCEEDED(GetObjectID(objectId)))
-        if (IVtRecord record; SUCCEEDED(KORVtiItemInPdm::ReadObject(classId, objectId, record)) && record)
-          _dirtyFlag.Set(static_cast<int>(record.GetValueAsInteger("RQX_CAD_DIRTYFLAG")));
-    } catch (const KORAutomationError&) {
-      _dirtyFlag.Reset();
-    }
-  }
-  if (!_dirtyFlag.IsKnown()) {
-    dirty = 0;
-    return E_FAIL;
-  }
-  dirty = _dirtyFlag.Value();
-  return S_OK;
+    IVtRecord record;
+    if (SUCCEEDED(GetState(state)) && state >= 0 && SUCCEEDED(GetClassID(classId)) && SUCCEEDED(GetObjectID(objectId)))
+      KORVtiItemInPdm::ReadObject(classId, objectId, record);
+    return record;
+  });
 }
 
 HRESULT KOREDBItemInPDM_DocDescriptor::ResetDirtyFlagValue() {
@@ -228,20 +215,8 @@ HRESULT KOREDBItemInPDM_DocDescriptor::ResetDirtyFlagValue() {
 HRESULT KOREDBItemInPDM_DocDescriptor::GetDBLinks(KORRawCollint& objectIds, KORRawCollint& classIds,
                                                   KORRawCollint& contextual) {
   KORVtiPerfoInstance probe(ProbeCategory, "GetDBLinks");
-  if (!_dbLinks.IsKnown()) {
-    _dbLinks.Reset();
-    int state = -2;
-    if (SUCCEEDED(GetState(state)) && state >= 0) {
-      KORVtiPerfoInstance request(ProbeCategory, "DBRequestForPointedObjects (priv)");
-      try {
-        IVtRecordList itemList;
-        if (AttachVtRecordList(itemList) == 0 && SUCCEEDED(GetRecordList(itemList)))
-          _dbLinks.Read(itemList, Item(), "DocDescriptor_");
-      } catch (const KORAutomationError&) {
-        _dbLinks.Reset();
-      }
-    }
-  }
+  if (int state = -2; !_dbLinks.IsKnown() && SUCCEEDED(GetState(state)) && state >= 0)
+    _dbLinks.Read(ProbeCategory, [this](IVtRecordList& list) { return GetRecordList(list); }, Item(), "DocDescriptor_");
   return _dbLinks.Put(objectIds, classIds, contextual);
 }
 

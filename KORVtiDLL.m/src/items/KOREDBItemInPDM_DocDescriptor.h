@@ -64,12 +64,9 @@ class KOREDBItemInPDM_DocDescriptor : public KORBaseUnknown {
   KORIDBItemInt_var Item() const;
   HRESULT RevisionLookUp(KORUnicodeString& revision, int which);
 
-  KORVtiCachedValue<int16_t> _classId;
-  KORVtiCachedValue<int32_t> _objectId;
-  KORVtiCachedValue<KORUnicodeString> _displayName;
+  KORVtiItemInPdm::HeldIdentity _identity;
   KORVtiCachedValue<int> _state;
   KORVtiCachedValue<int> _dirtyFlag;
-  KORVtiCachedValue<KORVtiItemInPdm::RevisionStage> _revisionStage;
   KORVtiItemInPdm::HeldLinks _dbLinks;
   KORVtiItemInPdm::HeldRecord _record;
   int _stateLatestRevision = 0;
