@@ -121,7 +121,7 @@ class HeldRecord {
   // Holds the columns of the list's first row, or, when one cannot be read, none: a record missing its file
   // name would be reused by every later look-up and save.
   HRESULT Take(const IVtRecordList& recordList);
-  // Holds the record of a list of exactly one row; E_FAIL, holding none, for any other list.
+  // Take for a list of exactly one row; E_FAIL for any other list, which leaves what is held as it was.
   HRESULT TakeOnly(const IVtRecordList& recordList);
   // Writes the held columns into row 0 of the list.
   void Put(IVtRecordList& recordList) const;
