@@ -20,7 +20,8 @@ local function show(drawing)
 end
 
 if mode == "show" then
-  local drawing = docs:Open(assert(arg[2], "show PATH"))
+  local path = assert(arg[2], "show PATH")
+  local drawing = docs:Open(path)
   print("Opened " .. drawing.FullName)
   show(drawing)
   return

@@ -131,15 +131,19 @@ KORListValKORUnicodeString PreviewExtensionsOf(const KORIDBItemInt_var& item) {
   return extensions;
 }
 
-// The session's item of the task's file: the document of the path, else the one that stands for the task's
-// object (a vault file's path names no document in session); `uuid` its document's identity, by which the
-// look-ups by file name find it again, else the component name given.
-KORIDBItemInt_var SessionItemOf(const KORUnicodeString& path, long objectId, long classId, KORUnicodeString& uuid) {
+// The session's item of the task's file: the document of the path, else of the file where it lies now, else the
+// one that stands for the task's object (a vault file's path names no document in session); `uuid` its
+// document's identity, by which the look-ups by file name find it again, else the component name given.
+KORIDBItemInt_var SessionItemOf(const KORUnicodeString& path, const KORUnicodeString& localPath, long objectId,
+                                long classId, KORUnicodeString& uuid) {
   KORSession* session = KORSession::GetPtrSession();
   if (!session) return nullptr;
   KORIDBItemInt_var item;
-  if (KORDocumentRef document = session->FindDocumentByPath(path.ToUTF8()))
-    item = KORIDBItemInt_var(document->GetObject());
+  for (const KORUnicodeString& where : {path, localPath}) {
+    if (item || where.IsEmpty()) continue;
+    if (KORDocumentRef document = session->FindDocumentByPath(where.ToUTF8()))
+      item = KORIDBItemInt_var(document->GetObject());
+  }
   if (!item && objectId > 0 && classId > 0)
     (void)KORVtiFindSessionItemOfObject(session->GetDocuments(), static_cast<int32_t>(objectId),
                                         static_cast<int16_t>(classId), item);
@@ -363,7 +367,8 @@ HRESULT KORVtiVtEventBeforeRun(const IVtSession& session, const IVtRecordList& o
       const KORUnicodeString folder = attributes.folderFromObjects ? TextOf(objects, attributes.folderColumn, objectRow)
                                                                    : TextOf(tasks, attributes.folderColumn, row);
       const KORUnicodeString path = Joined(folder, cadRefName);
-      KORIDBItemInt_var sessionItem = SessionItemOf(path, objectId, classId, component);
+      const KORUnicodeString localPath = Joined(TextOf(tasks, "CAD_REF_DIRECTORY", row), cadRefName);
+      KORIDBItemInt_var sessionItem = SessionItemOf(path, localPath, objectId, classId, component);
       post.paths.push_back(path.ToUTF8());
       post.components.push_back(component.ToUTF8());
       post.store.push_back(attributes.storeAndUnload);

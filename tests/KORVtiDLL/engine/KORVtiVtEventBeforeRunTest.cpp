@@ -226,6 +226,7 @@ TEST_F(KORVtiReleaseInPdmWindowTest, TheReleasesValuesAreMappedIntoTheOpenDrawin
   EXPECT_TRUE(drawing->IsReadOnly());
   EXPECT_EQ(KORVtiIsReadOnlyFile(KORUnicodeString::FromUTF8(local)), 1) << "the local copy is read-only again";
   EXPECT_TRUE(KORVtiPostProcessManager::Pending().masks);
+  EXPECT_TRUE(KORVtiVtEventIsUndoLocked()) << "until the operation ends";
 
   // The PDM releases, then ends the operation.
   ASSERT_TRUE(CoreSession().LifeCycle().Approve(ref).IsOk());
@@ -422,6 +423,32 @@ TEST_F(KORVtiBeforeRunEnvironmentTest, TheSinkAnswersTheRefusalToThePdm) {
   EXPECT_TRUE(InSession(_documents.front()->GetPhysicalPath()));
   EXPECT_FALSE(KORVtiVtEventIsUndoLocked());
   KORUIJournal::Instance().ClearStandingAnswer("KORVA Environment1");
+  KORVtiResetVtEventsSink();
+}
+
+// An analysis that stops half-way on a PDM that does not answer gives back what it took and refuses.
+TEST_F(KORVtiVtEventBeforeRunTest, AnAnalysisThatThrowsHalfWayGivesBackTheUndoAndRefuses) {
+  ConnectModule();
+  ASSERT_EQ(KORVtiAdviseVtEvents(), S_OK);
+  const KORPdmObjectRef ref = InPdm("KORPart", "pin.KORPart", KORPdmState::CheckedIn);
+  KORComPtr<IConnectionPoint> found = KORVtiFindVtEventsConnectionPoint(DIID_IVtCADEvents);
+  auto* point = found ? dynamic_cast<KORConnectionPoint*>(found.Get()) : nullptr;
+  ASSERT_NE(point, nullptr);
+  // A session that answers none of a session's members.
+  IVtRecordList bare;
+  ASSERT_EQ(AttachVtRecordList(bare), 0);
+  const IVtRecordList objects = Objects({ref}, "VIEW");
+  const IVtRecordList tasks = Tasks({Task(ref, "VIEW", 2)});
+  const KORVariant args[] = {bare.AsArgument(), objects.AsArgument(), tasks.AsArgument()};
+
+  const std::vector<KORFireResult> heard = point->Fire(KORVtDispId::CADEvents::BeforeRun, args);
+
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_TRUE(heard.front().result.vt == VT_I4 && heard.front().result.lVal == 1);
+  EXPECT_FALSE(KORVtiVtEventIsUndoLocked());
+  EXPECT_FALSE(KORSession::GetPtrSession()->Undo().IsLocked());
+  EXPECT_TRUE(InSession(_documents.back()->GetPhysicalPath()));
+  EXPECT_TRUE(NothingPending());
   KORVtiResetVtEventsSink();
 }
 
