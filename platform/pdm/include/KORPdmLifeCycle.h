@@ -59,5 +59,11 @@ class KORPdmLifeCycle {
   const KORPdmFaults& _faults;
 };
 
+// What lies at the target of a copy from the vault: nothing, a read-only copy the PDM put there (perhaps of an
+// older version), a writable file holding what the vault holds, a writable file that differs (someone's work),
+// or something that is no file.
+enum class KORPdmLocalFile { Missing, ReadOnlyCopy, SameAsVault, Changed, NotAFile };
+KORPdmLocalFile KORPdmLocalFileAgainstVault(const std::string& target, const std::string& vaultFile);
+
 // The revision after this one: "A" -> "B", "Z" -> "AA", "09" -> "10".
 std::string KORPdmNextRevision(const std::string& revision);

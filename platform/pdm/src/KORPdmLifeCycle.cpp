@@ -122,21 +122,15 @@ std::vector<std::string> CompanionExtensions(KORPdmSql::Connection& db, const KO
   return extensions;
 }
 
-// Whether a file already at the target of a copy from the vault may be replaced: a read-only file is a copy
-// the PDM put there (perhaps of an older version); a writable one is someone's work unless it holds what the
-// vault holds.
+// Whether a file already at the target of a copy from the vault may be replaced: a writable one that differs
+// from the vault's is someone's work.
 KORPdmStatus MayReplace(const std::string& target, const std::string& vaultFile) {
-  std::error_code error;
-  if (!fs::exists(target, error)) return KORPdmStatus::Ok();
-  if (!fs::is_regular_file(target, error)) return KORPdmStatus::Failure("the path " + target + " is not a file");
-  if (KORPdmFiles::IsReadOnly(target)) return KORPdmStatus::Ok();
-  if (fs::file_size(target, error) == fs::file_size(vaultFile, error) && !error) {
-    std::ifstream a(target, std::ios::binary), b(vaultFile, std::ios::binary);
-    if (std::equal(std::istreambuf_iterator<char>(a), std::istreambuf_iterator<char>(),
-                   std::istreambuf_iterator<char>(b), std::istreambuf_iterator<char>()))
-      return KORPdmStatus::Ok();
+  switch (KORPdmLocalFileAgainstVault(target, vaultFile)) {
+    case KORPdmLocalFile::NotAFile: return KORPdmStatus::Failure("the path " + target + " is not a file");
+    case KORPdmLocalFile::Changed:
+      return KORPdmStatus::Failure("the local file " + target + " was changed; a copy from the vault does not replace it");
+    default: return KORPdmStatus::Ok();
   }
-  return KORPdmStatus::Failure("the local file " + target + " was changed; a copy from the vault does not replace it");
 }
 
 KORPdmStatus NeedVaultFile(const KORPdmObjectInfo& info) {
@@ -680,4 +674,18 @@ KORPdmStatus KORPdmLifeCycle::CopyFromVault(const std::vector<KORPdmObjectRef>& 
   }
   paths = std::move(out);
   return KORPdmStatus::Ok();
+}
+
+KORPdmLocalFile KORPdmLocalFileAgainstVault(const std::string& target, const std::string& vaultFile) {
+  std::error_code error;
+  if (!fs::exists(target, error)) return KORPdmLocalFile::Missing;
+  if (!fs::is_regular_file(target, error)) return KORPdmLocalFile::NotAFile;
+  if (KORPdmFiles::IsReadOnly(target)) return KORPdmLocalFile::ReadOnlyCopy;
+  if (fs::file_size(target, error) == fs::file_size(vaultFile, error) && !error) {
+    std::ifstream a(target, std::ios::binary), b(vaultFile, std::ios::binary);
+    if (std::equal(std::istreambuf_iterator<char>(a), std::istreambuf_iterator<char>(),
+                   std::istreambuf_iterator<char>(b), std::istreambuf_iterator<char>()))
+      return KORPdmLocalFile::SameAsVault;
+  }
+  return KORPdmLocalFile::Changed;
 }

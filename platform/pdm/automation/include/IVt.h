@@ -108,6 +108,10 @@ class IVtRecordList : public IVtDispatch {
   short GetValueAsDouble(const KORUnicodeString& column, long row, double& out) const;
   short GetValueAsBoolean(const KORUnicodeString& column, long row, bool& out) const;
   IVtRecord GetRecord(long row) const { return Bind<IVtRecord>(Get(KORVtDispId::RecordList::Record, LONG(row))); }
+  // The object a column holds at a row (a list of the operations, in a CheckLocking's "SERV"); null when none.
+  KORComPtr<IDispatch> GetValueAsObject(const KORUnicodeString& column, long row) const {
+    return Call(KORVtDispId::RecordList::GetValueAsObject, Arg(column), LONG(row)).ToDispatch();
+  }
   short CopyVtRecord(const IVtRecord& record, short flag = 0) const {
     return Status(Call(KORVtDispId::RecordList::CopyVtRecord, record.AsArgument(), SHORT(flag)));
   }

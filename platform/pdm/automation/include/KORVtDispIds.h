@@ -271,6 +271,7 @@ inline constexpr DISPID GetValueAsInteger = 22;
 inline constexpr DISPID GetValueAsDouble = 23;
 inline constexpr DISPID GetValueAsBoolean = 24;
 inline constexpr DISPID Record = 25;
+inline constexpr DISPID GetValueAsObject = 77;
 inline constexpr DISPID Clear = 33;
 inline constexpr DISPID ClearRecords = 34;
 inline constexpr DISPID Cat = 40;
@@ -309,6 +310,7 @@ inline constexpr DISPID GroupUndoCheckOutEx = 41;
 inline constexpr DISPID ExecuteOperationOnObjectTree = 23;
 inline constexpr DISPID ExecuteOperationOnTrees = 24;
 inline constexpr DISPID ObjectByFileIdentityAndComponent = 61;
+inline constexpr DISPID ObjectOfFile = 62;
 inline constexpr DISPID ReferencedFileModificationDate = 54;
 }  // namespace SessionUtil
 
