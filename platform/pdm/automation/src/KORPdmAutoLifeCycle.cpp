@@ -75,7 +75,7 @@ bool Refused(const std::vector<KORFireResult>& results) {
 constexpr int16_t kFileLeft = 0;
 constexpr int16_t kFileCopied = 1;
 constexpr int16_t kFileReplacedCopy = 2;
-constexpr int16_t kFileChangedThere = KORPdmAutoFileChangedThere;
+constexpr int16_t kFileChangedThere = 3;
 constexpr int16_t kNoOverwrite = 0;
 constexpr int16_t kOverwritten = 1;
 constexpr int16_t kKept = 2;
@@ -230,12 +230,11 @@ bool KORPdmAutoRefused(const std::vector<KORFireResult>& results) { return Refus
 
 KORPdmStatus KORPdmAutoBeforeRunLists(const KORPdmSession& session, const KORPdmOperationDef& operation,
                                       const std::vector<KORPdmObjectRef>& members, const std::vector<std::string>& folders,
-                                      KORPdmRecordList& objects, KORPdmRecordList& tasks, std::vector<int16_t>* fates) {
+                                      KORPdmRecordList& objects, KORPdmRecordList& tasks) {
   if (folders.size() > 1 && folders.size() != members.size())
     return KORPdmStatus::Failure("the operation needs one target folder, or one per object");
   objects.Clear();
   tasks.Clear();
-  if (fates) fates->clear();
   KORPdmObjectStore store = session.ObjectStore();
   const bool approve = Is(operation.name, "APPROVE");
   const int64_t now =
@@ -278,7 +277,6 @@ KORPdmStatus KORPdmAutoBeforeRunLists(const KORPdmSession& session, const KORPdm
     const std::string target = folders.empty() ? std::string() : folders.size() == 1 ? folders.front() : folders[i];
     const std::string after = FolderAfter(operation.name, info, target);
     const LocalFileFate fate = FateOfLocalFile(operation.name, info, after);
-    if (fates) fates->push_back(fate.status);
     const bool hasFile = !info.fileName.empty();
     std::string revision = info.revision;
     if (Is(operation.name, "NEWRELEASE")) revision = KORPdmNextRevision(info.revision);
@@ -412,7 +410,7 @@ KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t 
     if (auto status = Allowed(session, operation, ref); !status) return refuse(status);
   if (heard && ownWindow) {
     KORPdmRecordList objects, tasks;
-    if (auto status = KORPdmAutoBeforeRunLists(session, *def, members, {folder}, objects, tasks, nullptr); !status)
+    if (auto status = KORPdmAutoBeforeRunLists(session, *def, members, {folder}, objects, tasks); !status)
       return refuse(status);
     const KORVariant args[] = {KORPdmAutoObjectAnswer(KORPdmMakeSession(state, usid)),
                                KORPdmAutoObjectAnswer(KORPdmMakeRecordList(state, std::move(objects))),

@@ -301,12 +301,10 @@ KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t 
 // holds before it runs: `objects` every attribute of each object with its OPERATION_ID (and, for a release, the
 // RQX_APPROVED_BY and APPROVAL_DATE it will write); `tasks` one row per object with what the operation does to
 // its file. `folders` are the target folders (none, one for all or one per object; empty for the object's own
-// folder); `fates`, when given, gets each object's NM_FILE_OPER_STATUS.
+// folder).
 KORPdmStatus KORPdmAutoBeforeRunLists(const KORPdmSession& session, const KORPdmOperationDef& operation,
                                       const std::vector<KORPdmObjectRef>& members, const std::vector<std::string>& folders,
-                                      KORPdmRecordList& objects, KORPdmRecordList& tasks, std::vector<int16_t>* fates);
-// What a writable file that differs from the vault's says in NM_FILE_OPER_STATUS.
-inline constexpr int16_t KORPdmAutoFileChangedThere = 3;
+                                      KORPdmRecordList& objects, KORPdmRecordList& tasks);
 // The finished operation OnFinishLifeCycleOperation hands over.
 KORComPtr<IDispatch> KORPdmMakeFinishedOperation(const KORPdmAutoStateHandle& state, const KORPdmOperationDef& operation,
                                                  bool completed);

@@ -291,46 +291,22 @@ class SessionUtil final : public KORPdmAutoObject {
     return CopyTrees(refs, folders, paths);
   }
 
-  // The copy of the objects' files, each into its folder (one for all, or one each). Advised sinks hear
-  // BeforeRun first, with what the copy will do to each file; a refusal copies nothing. A writable file that
-  // differs from the vault's is someone's work: it is kept, and its path answered. OnFinishLifeCycleOperation
-  // follows, saying whether the copy went through.
+  // The copy of the objects' files, each into its folder (one for all, or one each), all or none. Advised
+  // sinks hear BeforeRun first, with what the copy will do to each file; a refusal copies nothing. A writable
+  // file that differs from the vault's is someone's work: it is kept, and the copy fails. OnFinishLifeCycle-
+  // Operation follows, saying whether the copy went through.
   KORPdmStatus CopyTrees(const std::vector<KORPdmObjectRef>& refs, const std::vector<std::string>& folders,
                          std::vector<std::string>& paths) {
     KORPdmSession& session = Core();
     const KORPdmOperationDef* copy = session.Database().MetaInfo().OperationByName("CopyFile");
     if (!copy) return KORPdmStatus::Failure("no operation CopyFile");
     KORPdmRecordList objects, tasks;
-    std::vector<int16_t> fates;
-    if (auto status = KORPdmAutoBeforeRunLists(session, *copy, refs, folders, objects, tasks, &fates); !status) return status;
-    if (RaiseBeforeRun(std::move(objects), tasks)) {
+    if (auto status = KORPdmAutoBeforeRunLists(session, *copy, refs, folders, objects, tasks); !status) return status;
+    if (RaiseBeforeRun(std::move(objects), std::move(tasks))) {
       RaiseFinished(*copy, false);
       return KORPdmStatus::Failure("the copy was refused by the CAD integration");
     }
-    std::vector<KORPdmObjectRef> copied;
-    std::vector<std::string> copiedFolders;
-    for (size_t i = 0; i < refs.size(); ++i) {
-      if (fates[i] == KORPdmAutoFileChangedThere) continue;
-      copied.push_back(refs[i]);
-      copiedFolders.push_back(folders.size() == 1 ? folders.front() : folders[i]);
-    }
-    std::vector<std::string> copiedPaths;
-    KORPdmStatus status = KORPdmStatus::Ok();
-    if (!copied.empty()) status = session.LifeCycle().CopyFromVault(copied, copiedFolders, copiedPaths);
-    if (status) {
-      paths.clear();
-      for (size_t i = 0, next = 0; i < refs.size(); ++i) {
-        if (fates[i] != KORPdmAutoFileChangedThere) {
-          paths.push_back(copiedPaths[next++]);
-          continue;
-        }
-        std::string folder, name;
-        (void)tasks.GetValueAsString(int(i), "DIRECTORY", folder);
-        (void)tasks.GetValueAsString(int(i), "CAD_REF_FILE_NAME", name);
-        KORPdmAutoTraceNote("CopyFile keeps the changed local file " + (fs::path(folder) / name).string());
-        paths.push_back((fs::path(folder) / name).lexically_normal().string());
-      }
-    }
+    const KORPdmStatus status = session.LifeCycle().CopyFromVault(refs, folders, paths);
     RaiseFinished(*copy, bool(status));
     return status;
   }
