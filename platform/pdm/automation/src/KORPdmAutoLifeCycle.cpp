@@ -57,9 +57,10 @@ void TellRefusal(const std::string& operation, const std::string& why) {
   (void)journal.TakeAnswer(kMessageBox, &scripted);
 }
 
-// A sink refuses the start of an operation by answering 1 or failing.
+// A sink refuses an event by answering 1 or failing; a sink that does not listen to the event has no say.
 bool Refused(const std::vector<KORFireResult>& results) {
   for (const auto& result : results) {
+    if (result.status == DISP_E_MEMBERNOTFOUND) continue;
     if (FAILED(result.status)) return true;
     if (!result.result.IsEmpty()) {
       KORVariant answer(result.result);
