@@ -11,22 +11,17 @@
 -- CHECKOUT and NEWRELEASE; FOLDER, for a check out or new release, where the file goes ("-" for its own
 -- folder); LOGIN and PASSWORD the user's ("admin" and "secret" when not given or "-").
 
-local function given(i, default)
-  local value = arg[i]
-  if value == nil or value == "-" then return default end
-  return value
-end
+local example = require("lib.korva_example")
+
+local given = example.given
 local path = assert(arg[1], "usage: pdm_window.lua PATH [OPERATION [FOLDER [PASSWORD [LOGIN]]]]")
 local operation = given(2, "CHECKIN")
 local folder = given(3, nil)
 local password = given(4, "secret")
 local login = given(5, "admin")
 
-local opened = app.Documents:Open(path)
-print(("Opened %s"):format(opened.Name))
-host.answer("VantorelLogin", ('type Login "%s", type Password "%s", OK'):format(login, password))
-print("Command KORVtiConnect: " .. host.command("KORVtiConnect"))
-host.settle()
+example.open(path)
+example.connect(password, login)
 
 -- The PDM application the CAD side is connected to, and its session.
 local pdm = automation.active("Vantorel.Application")
@@ -56,8 +51,6 @@ local status = view:Run()
 host.settle()
 print(("%s in the PDM window on %s: status %d"):format(operation, path, status))
 print(("PDM object %d/%d, state %d"):format(object.ClassId, object.ObjectId, state_of(object)))
-local lines = host.journal()
-for i = mark + 1, #lines do print("  " .. lines[i]) end
+for _, line in ipairs(example.shown_since(mark)) do print("  " .. line) end
 
-print("Command KORVtiDisconnect: " .. host.command("KORVtiDisconnect"))
-host.settle()
+example.command("KORVtiDisconnect")
