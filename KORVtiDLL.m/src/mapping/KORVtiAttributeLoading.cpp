@@ -6,6 +6,7 @@
 #include "KORDocumentIntrospectionServices.h"
 #include "KORFile.h"
 #include "KORIDBItemInPDM.h"
+#include "KORIFileDescriptor.h"
 #include "KORVtiDBConnection.h"
 #include "KORVtiItemManager.h"
 #include "KORVtiPerfoManager.h"
@@ -126,6 +127,18 @@ void S_UpdateCADTimeStamp(const KORIDBItemInt_var& item) {
     if (FAILED(KORDocumentIntrospectionServices::GetPropertyByKeyAstime_t(
             document->GetDocId(), "Document.LastSaveTimeDueToAnApplicationModification", stamp)))
       return;
+    // A light representation is written by a conversion, not by an application: its time is the file's, as
+    // the host's descriptor of that file gives it.
+    if (stamp < 1 && KORUnicodeString::FromUTF8(document->GetType()).ToLower() == KORUnicodeString("cgr")) {
+      KORIDBItemInt_var descriptor;
+      if (SUCCEEDED(KORVtiItemManager::GetFileDescriptor(KORUnicodeString::FromUTF8(document->GetStorageName()),
+                                                         descriptor, 1)) &&
+          descriptor)
+        if (KORIFileDescriptor_var file(descriptor.get()); file) {
+          std::time_t described = 0;
+          if (SUCCEEDED(file->GetTimeStamp(described))) stamp = described;
+        }
+    }
     // A document no application has modified gives no time: the PDM keeps the stamp it has rather than 0.
     if (stamp < 1) return;
     WriteAttribute(item, attribute, static_cast<long long>(stamp));

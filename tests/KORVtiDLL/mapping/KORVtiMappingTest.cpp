@@ -317,9 +317,38 @@ TEST_F(KORVtiMappingTest, DirtyFlagAndCadTimeStampAreWrittenWhole) {
   KORDocumentRef opened;
   ASSERT_EQ(KORDocumentServices::Open(unstamped, opened), S_OK);
   const KORPdmObjectRef other = KORVtiTestInPdm(CoreSession(), opened);
+  ASSERT_EQ(KORIDBItemInPDM_var(opened->GetObject())->ResetAll(), S_OK);
   ASSERT_TRUE(CoreSession().ObjectStore().SetAttributes(other, stamp).IsOk());
   S_UpdateCADTimeStamp(ItemOf(opened));
   EXPECT_EQ(InPdm(other, "RQX_CAD_TIMESTAMP"), "1234");
+}
+
+TEST_F(KORVtiMappingTest, ALightRepresentationIsStampedWithItsFilesTimeThroughItsDescriptor) {
+  // A representation written by a conversion: no application ever modified it.
+  const std::string path = WorkPath("Pin.KORPart.cgr");
+  KORDocumentRef made = KORDocument::Create("cgr");
+  made->SetDocProperty("INTEGRATION_BEHAVIOR", "RQX_KORVA_REPRESENT");
+  ASSERT_TRUE(static_cast<bool>(
+      KORDocumentFile::Write(*made, path, {}, {}, {{"Document", {{"LastSaveTimeDueToAnApplicationModification", "0"}}}})));
+  KORDocumentRef light;
+  ASSERT_EQ(KORDocumentServices::Open(path, light), S_OK) << KORDocumentServices::GetLastError();
+  const KORPdmObjectRef ref = KORVtiTestInPdm(CoreSession(), light);
+  // Opened before it was in the PDM: what its item learnt then is forgotten, as a save into the PDM does.
+  ASSERT_EQ(KORIDBItemInPDM_var(light->GetObject())->ResetAll(), S_OK);
+  KORPdmRecord stamp;
+  ASSERT_TRUE(stamp.SetValue("RQX_CAD_TIMESTAMP", KORPdmValue(int64_t{1234}), KORPdmType::Integer).IsOk());
+  ASSERT_TRUE(CoreSession().ObjectStore().SetAttributes(ref, stamp).IsOk());
+
+  // Without a descriptor of its file the host tells no time, and the PDM's stamp stays.
+  S_UpdateCADTimeStamp(ItemOf(light));
+  EXPECT_EQ(InPdm(ref, "RQX_CAD_TIMESTAMP"), "1234");
+
+  ASSERT_TRUE(KORVtiItemManager::MakeFileDescriptor(light->GetStorageName()));
+  S_UpdateCADTimeStamp(ItemOf(light));
+  KORFileStatus file;
+  ASSERT_EQ(KORFileStat(KORUnicodeString::FromUTF8(path), file), 0);
+  EXPECT_EQ(InPdm(ref, "RQX_CAD_TIMESTAMP"), std::to_string(file.modificationTime));
+  KORVtiItemManager::DeleteAll();
 }
 
 TEST_F(KORVtiMappingTest, ASecondRecordingMapsTheFirstBeforeReplacingIt) {

@@ -29,6 +29,7 @@ inline std::string KORVtiTestBehaviorOf(const std::string& type) {
 inline int16_t KORVtiTestClassOf(const std::string& type) {
   if (type == "KORProduct") return KORPdmDefaultClass::Product;
   if (type == "KORDrawing") return KORPdmDefaultClass::Drawing;
+  if (type == "cgr" || type == "model") return KORPdmDefaultClass::Exchange;
   return KORPdmDefaultClass::Part;
 }
 

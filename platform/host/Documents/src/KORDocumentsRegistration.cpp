@@ -1,5 +1,6 @@
 // The library's one registration routine, run by its one static object at load: the interfaces of the
 // session and of documents and the adapters through which they answer them.
+#include "KORDocumentTypes.h"
 #include "KORDocInterfaces.h"
 #include "KORDftInterfaces.h"
 #include "KORDocumentObject.h"
@@ -178,6 +179,8 @@ void RegisterDocuments() {
   KORFillDictionary(KORDrawingObject::MetaObject(), KORIRedrawEvent::MetaObject(), &KORCreateRedrawOfDrawing);
   KORFillDictionary(KORSheetObject::MetaObject(), KORIRedrawEvent::MetaObject(), &KORCreateRedrawOfSheet);
   KORFillDictionary(KORViewObject::MetaObject(), KORIRedrawEvent::MetaObject(), &KORCreateRedrawOfView);
+  // A document's object has its type as late type; what extends documents in general extends each type.
+  for (const KORDocumentTypeInfo& type : KORDocumentTypes::All()) KORDeclareLateTypeKindOf(type.type, "KORDocument");
 }
 
 struct Registration {

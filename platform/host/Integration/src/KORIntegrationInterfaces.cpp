@@ -4,6 +4,7 @@
 #include "KORIDBItem.h"
 #include "KORIDBItemInPDM.h"
 #include "KORIDBItemInt.h"
+#include "KORIFileDescriptor.h"
 #include "KORIVtiEngineInt.h"
 #include "KORIVtiEngineManager.h"
 #include "KORIVtiProvider.h"
@@ -17,3 +18,4 @@ KORImplementInterface(KORIVtiEngineInt, "{5C1E2B7A-3F4D-4E21-9A6B-0D7C8E9F1A26}"
 KORImplementInterface(KORIVtiProvider, "{5C1E2B7A-3F4D-4E21-9A6B-0D7C8E9F1A27}", KORBaseUnknown, "KORIntegration")
 KORImplementInterface(KORIVtiEngineManager, "{5C1E2B7A-3F4D-4E21-9A6B-0D7C8E9F1A28}", KORBaseUnknown,
                       "KORIntegration")
+KORImplementInterface(KORIFileDescriptor, "{5C1E2B7A-3F4D-4E21-9A6B-0D7C8E9F1A29}", KORBaseUnknown, "KORIntegration")

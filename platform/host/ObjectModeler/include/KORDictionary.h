@@ -70,7 +70,12 @@ class KORDictionaryOwnerScope {
   friend struct KORDictionaryAccess;
 };
 
+// Declares that objects of late type `lateType` are also of the more general late type `kindOf` (every
+// document type is a kind of "KORDocument"), so that extensions of the general type extend them too.
+void KORDeclareLateTypeKindOf(std::string lateType, std::string kindOf);
+
 // Looks up the adapter for an interface: first the pairs of the object's class and the classes it derives
-// from, then the extensions registered for its late type (and the type names along its class chain).
+// from, then the extensions registered for its late type, for the more general late types it is a kind of,
+// and for the type names along its class chain.
 // Used by KORBaseUnknown::QueryInterface; answers the adapter without a reference added.
 KORBaseUnknown* KORFindAdapterInDictionary(KORBaseUnknown& object, REFIID iid, HRESULT& status);

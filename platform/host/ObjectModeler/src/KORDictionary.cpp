@@ -15,6 +15,7 @@ namespace {
 struct DictionaryState {
   std::map<std::string, std::unique_ptr<KORMetaClass>, std::less<>> metas;
   std::vector<KORDictionaryEntry> entries;
+  std::multimap<std::string, std::string, std::less<>> lateTypeKinds;  // late type -> a more general one
   KORDictionaryOwnerScope* owner = nullptr;
 };
 
@@ -173,12 +174,25 @@ int KORRemoveDictionaryEntries(std::string_view library) {
   return removed;
 }
 
+void KORDeclareLateTypeKindOf(std::string lateType, std::string kindOf) {
+  auto& kinds = State().lateTypeKinds;
+  const auto [first, last] = kinds.equal_range(lateType);
+  for (auto known = first; known != last; ++known)
+    if (known->second == kindOf) return;
+  kinds.emplace(std::move(lateType), std::move(kindOf));
+}
+
 KORBaseUnknown* KORFindAdapterInDictionary(KORBaseUnknown& object, REFIID iid, HRESULT& status) {
   status = E_NOINTERFACE;
   const auto& entries = State().entries;
 
   // The interfaces of the object's own class, then of the classes it derives from.
   std::vector<std::string> types{object.GetLateType()};
+  for (std::size_t i = 0; i < types.size(); ++i) {
+    const auto [first, last] = State().lateTypeKinds.equal_range(types[i]);
+    for (auto general = first; general != last; ++general)
+      if (std::find(types.begin(), types.end(), general->second) == types.end()) types.push_back(general->second);
+  }
   for (const KORMetaClass* meta = object.GetMetaObject(); meta; meta = meta->GetBaseMetaObject()) {
     if (meta->IsInterface()) continue;
     for (std::size_t i = 0; i < entries.size(); ++i) {

@@ -4,6 +4,8 @@
 // item of a missing one.
 #pragma once
 
+#include <ctime>
+
 #include <KORIDBChildrenInt.h>
 #include <KORIDBItemInt.h>
 
@@ -127,6 +129,8 @@ class KOREDBItemInt_FileDescriptor : public KOREDBItemIntAdapter {
   explicit KOREDBItemInt_FileDescriptor(std::string path = {}) : _path(std::move(path)) {
     SetLateType("KORxPDMInternalDescriptor");
   }
+  // The host's file-descriptor view (KORIFileDescriptor): when the file was last written.
+  HRESULT GetTimeStamp(std::time_t& stamp);
 
  protected:
   KORDocumentRef Document() const override;

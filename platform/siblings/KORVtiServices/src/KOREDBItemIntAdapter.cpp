@@ -8,6 +8,7 @@
 #include <KORDocumentObject.h>
 #include <KORDocumentServices.h>
 #include <KORDrawing.h>
+#include <KORFile.h>
 #include <KORLinkType.h>
 #include <KORPath.h>
 #include <KORProduct.h>
@@ -301,6 +302,13 @@ std::string KOREDBItemIntDocument::Path() const { return PathOf(Document()); }
 KORDocumentRef KOREDBItemInt_FileDescriptor::Document() const {
   KORSession* session = KORSession::GetPtrSession();
   return session ? session->FindDocumentByPath(_path) : nullptr;
+}
+
+HRESULT KOREDBItemInt_FileDescriptor::GetTimeStamp(std::time_t& stamp) {
+  KORFileStatus status;
+  if (_path.empty() || KORFileStat(KORUnicodeString::FromUTF8(_path), status, 1) != 0) return E_FAIL;
+  stamp = static_cast<std::time_t>(status.modificationTime);
+  return S_OK;
 }
 
 HRESULT KOREDBItemIntPathOnly::GetChildren(KORIDBChildrenInt_var& children) {

@@ -2,11 +2,13 @@
 #include "KOREDBItemIntAdapter.h"
 
 #include <KORDictionary.h>
+#include <KORIFileDescriptor.h>
 
 KORImplementBOA(KORIDBItemInt, KOREDBItemIntAdapter)
 KORImplementBOA(KORIDBItemInt, KOREDBItemIntDocument)
 KORImplementBOA(KORIDBItemInt, KOREDBItemIntSheet)
 KORImplementBOA(KORIDBItemInt, KOREDBItemIntComponent)
+KORImplementTIE(KORIFileDescriptor, KOREDBItemInt_FileDescriptor)
 
 namespace {
 
@@ -20,6 +22,8 @@ void RegisterServices() {
                     &CreateBOAKORIDBItemIntKOREDBItemIntComponent);
   KORFillDictionary(KOREDBItemIntAdapter::MetaObject(), KORIDBItemInt::MetaObject(),
                     &CreateBOAKORIDBItemIntKOREDBItemIntAdapter);
+  KORFillDictionary(KOREDBItemInt_FileDescriptor::MetaObject(), KORIFileDescriptor::MetaObject(),
+                    &CreateTIEKORIFileDescriptorKOREDBItemInt_FileDescriptor);
 }
 
 struct KORVtiServicesRegistrar {

@@ -165,6 +165,23 @@ INSTANTIATE_TEST_SUITE_P(Types, LateTypeTest,
                                            LateTypeCase{"KORNull", false}, LateTypeCase{"KORnull", false}),
                          [](const auto& info) { return KORTestLabel(info.param.lateType); });
 
+// A late type declared a kind of an extended one gets its extensions, through every step of the chain.
+TEST_F(ComponentModelTest, ExtensionFoundThroughTheTypesALateTypeIsAKindOf) {
+  KORDeclareLateTypeKindOf("KORTestSpecialHost", "KORTestHost");
+  KORDeclareLateTypeKindOf("KORTestMoreSpecialHost", "KORTestUnextended");
+  KORDeclareLateTypeKindOf("KORTestMoreSpecialHost", "KORTestSpecialHost");
+  for (const char* type : {"KORTestSpecialHost", "KORTestMoreSpecialHost"}) {
+    KORBaseUnknown_var object;
+    object.Attach(new KORTestBoaGreeter());
+    object->SetLateType(type);
+    EXPECT_TRUE(KORITestCounter_var(object)) << type;
+  }
+  KORBaseUnknown_var unrelated;
+  unrelated.Attach(new KORTestBoaGreeter());
+  unrelated->SetLateType("KORTestUnextended");
+  EXPECT_FALSE(KORITestCounter_var(unrelated));
+}
+
 TEST_F(ComponentModelTest, LateTypeIsTheClassNameUnlessSet) {
   KORTestHost host;
   EXPECT_EQ(host.GetLateType(), "KORTestHost");
