@@ -9,18 +9,9 @@ make_pdm_installation(${ADMIN} "${WORK}/installation" secret)
 set(installation "${WORK}/installation")
 set(output "")
 
-# Runs the steps in a korva session of their own; their output is added to `output`.
+# Runs the steps in a korva session of their own; what they print is added to `output`.
 function(run_steps)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env "VANTOREL_INSTALL=${installation}" "VANTOREL_DB_PASSWORD=secret"
-                          ${KORVA} run ${SCRIPT} - - - ${ARGN}
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE run_output ERROR_VARIABLE errors)
-  message("${run_output}${errors}")
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "korva run ${ARGN}: exit status ${rc}")
-  endif()
-  if(errors MATCHES "VANTOREL:|[Ee]rror|[Ff]ailed" OR run_output MATCHES "VANTOREL:|[Ee]rror|[Ff]ailed")
-    message(FATAL_ERROR "the run ${ARGN} reported a failure")
-  endif()
+  korva_run_script("${installation}" secret run_output - - - ${ARGN})
   set(output "${output}${run_output}" PARENT_SCOPE)
 endfunction()
 
