@@ -21,12 +21,10 @@
 --   answer:WINDOW=ANSWER the answer given to the next window of that name (such as "answer:GlobalCheckOut=Yes")
 -- DOC is one of Bracket.KORDrawing, Bracket.KORProduct, Plate.KORPart, Pin.KORPart.
 
+local example = require("lib.korva_example")
+
 local install = os.getenv("VANTOREL_INSTALL")
-local function given(i, default)
-  local value = arg[i]
-  if value == nil or value == "-" then return default end
-  return value
-end
+local given = example.given
 local folder = given(1, (install and install .. "/work") or host.temp_folder("korva-lifecycle"))
 local password = given(2, "secret")
 local login = given(3, "admin")
@@ -37,54 +35,16 @@ if #steps == 0 then
            "checkout:Bracket.KORProduct", "change:Bracket.KORProduct", "save", "checkin:Bracket.KORProduct"}
 end
 local docs = app.Documents
-local drawing_path = folder .. "/Bracket.KORDrawing"
-
-local function exists(path)
-  local file = io.open(path)
-  if file then file:close() end
-  return file ~= nil
-end
 
 -- A product of two parts and its drawing, written to disk.
-if not exists(drawing_path) then
-  local parts = {}
-  for _, number in ipairs({"Plate", "Pin"}) do
-    local doc = docs:Add("Part")
-    doc.Product.PartNumber = number
-    doc:SaveAs(folder .. "/" .. number .. ".KORPart")
-    parts[#parts + 1] = doc
-  end
-  local assembly = docs:Add("Product")
-  assembly.Product.PartNumber = "Bracket"
-  for _, doc in ipairs(parts) do assembly.Product:AddComponent(doc) end
-  assembly:SaveAs(folder .. "/Bracket.KORProduct")
-  local drawing = docs:Add("Drawing")
-  drawing.Drawing:AddSheet("Sheet.1")
-  drawing.Drawing:AddView("Sheet.1", "Front view", assembly)
-  drawing:SaveAs(drawing_path)
-  drawing:Close()
-  assembly:Close()
-  for _, doc in ipairs(parts) do doc:Close() end
-  print("Built " .. drawing_path)
-end
+local drawing_path = example.build_product(folder, "Bracket", true)
 
-local opened = docs:Open(drawing_path)
-print(("Opened %s: %d documents in session"):format(opened.Name, docs.Count))
-
-local function shown_since(mark)
-  local lines = host.journal()
-  local seen = {}
-  for i = mark + 1, #lines do seen[#seen + 1] = lines[i] end
-  return seen
-end
+example.open(drawing_path)
 
 -- The product tree as the host draws it, each node with the PDM state mask over its icon.
 local function print_tree()
   local product = docs:Item("Bracket.KORProduct")
-  for _, node in ipairs(host.tree(product)) do
-    local mask = node.mask ~= "" and node.mask or "no PDM state"
-    print(("    %s%s %s: %s"):format(("  "):rep(node.depth), node.kind, node.name, mask))
-  end
+  example.print_tree(product, "    ")
   for i = 1, docs.Count do
     local doc = docs:Item(i)
     print(("    %s%s"):format(doc.Name, doc.ReadOnly and " (read-only)" or ""))
@@ -99,9 +59,7 @@ local function show_pdm()
   end
 end
 
-host.answer("VantorelLogin", ('type Login "%s", type Password "%s", OK'):format(login, password))
-print("Command KORVtiConnect: " .. host.command("KORVtiConnect"))
-host.settle()
+example.connect(password, login)
 
 local commands = {
   save = {"KORVtiSave", "Bracket.KORDrawing"},
@@ -136,11 +94,10 @@ for _, step in ipairs(steps) do
     print(("Step %s: command %s on %s: %s"):format(step, command[1], doc.Name, host.command(command[1])))
     host.settle()
   end
-  for _, line in ipairs(shown_since(mark)) do print("  " .. line) end
+  for _, line in ipairs(example.shown_since(mark)) do print("  " .. line) end
   print("  Tree and documents after " .. step .. ":")
   print_tree()
   show_pdm()
 end
 
-print("Command KORVtiDisconnect: " .. host.command("KORVtiDisconnect"))
-host.settle()
+example.command("KORVtiDisconnect")

@@ -11,26 +11,14 @@
 -- `vantorel-admin document check-in DIR FILE...`); PRODUCT is its file name ("Bracket.KORProduct" when none
 -- is given), PASSWORD the user's ("secret" when none is given).
 
+local example = require("lib.korva_example")
+
 local install = os.getenv("VANTOREL_INSTALL")
 local product = arg[1] or "Bracket.KORProduct"
 local password = arg[2] or "secret"
 local docs = app.Documents
 
-local function shown_since(mark)
-  local lines = host.journal()
-  local seen = {}
-  for i = mark + 1, #lines do seen[#seen + 1] = lines[i] end
-  return seen
-end
-local function exists(path)
-  local file = io.open(path)
-  if file then file:close() end
-  return file ~= nil
-end
-
-host.answer("VantorelLogin", ('type Login "admin", type Password "%s", OK'):format(password))
-print("Command KORVtiConnect: " .. host.command("KORVtiConnect"))
-host.settle()
+example.connect(password)
 print(("Documents in session before opening: %d"):format(docs.Count))
 
 -- File > Open: the first source the menu offers is the PDM's; its open dialog is answered by the name.
@@ -39,7 +27,7 @@ host.answer("VantorelOpenDialog", ('type Name "%s", OK'):format(product))
 local mark = #host.journal()
 local result = host.file_open()
 host.settle()
-for _, line in ipairs(shown_since(mark)) do print("  " .. line) end
+for _, line in ipairs(example.shown_since(mark)) do print("  " .. line) end
 print(("File > Open: status %d, %d opened, %d failed"):format(result.status, #result.opened, #result.errors))
 for _, path in ipairs(result.opened) do print("  opened " .. path) end
 for _, line in ipairs(result.errors) do print("  not opened " .. line) end
@@ -47,7 +35,7 @@ print(("Documents in session after opening: %d"):format(docs.Count))
 
 local work = install and install .. "/work" or ""
 for _, name in ipairs({product, "Plate.KORPart", "Pin.KORPart"}) do
-  print(("Work folder %s: %s"):format(name, exists(work .. "/" .. name) and "there" or "missing"))
+  print(("Work folder %s: %s"):format(name, example.exists(work .. "/" .. name) and "there" or "missing"))
 end
 for i = 1, docs.Count do
   local doc = docs:Item(i)
@@ -57,10 +45,6 @@ end
 if #result.opened > 0 then
   local opened = docs:Item(product)
   print("Tree of " .. opened.Name .. ":")
-  for _, node in ipairs(host.tree(opened)) do
-    local mask = node.mask ~= "" and node.mask or "no PDM state"
-    print(("  %s%s %s: %s"):format(("  "):rep(node.depth), node.kind, node.name, mask))
-  end
+  example.print_tree(opened, "  ")
 end
-print("Command KORVtiDisconnect: " .. host.command("KORVtiDisconnect"))
-host.settle()
+example.command("KORVtiDisconnect")

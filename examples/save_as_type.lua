@@ -10,6 +10,8 @@
 -- answers the question whether an existing file is replaced. PASSWORD is the PDM user's ("secret" when none
 -- is given). The part is built and saved into the PDM on the first run only.
 
+local example = require("lib.korva_example")
+
 local install = os.getenv("VANTOREL_INSTALL")
 local folder = (install and install .. "/work") or host.temp_folder("korva-save-as-type")
 local target = arg[1] or "cgr"
@@ -19,14 +21,8 @@ local password = arg[4] or "secret"
 local docs = app.Documents
 local part_path = folder .. "/Plate.KORPart"
 
-local function exists(path)
-  local file = io.open(path)
-  if file then file:close() end
-  return file ~= nil
-end
-
 local built = false
-if not exists(part_path) then
+if not example.exists(part_path) then
   local doc = docs:Add("Part")
   doc.Product.PartNumber = "Plate"
   doc:SaveAs(part_path)
@@ -38,13 +34,8 @@ end
 local part = docs:Open(part_path)
 print(("Opened %s"):format(part.Name))
 
-host.answer("VantorelLogin", ('type Login "admin", type Password "%s", OK'):format(password))
-print("Command KORVtiConnect: " .. host.command("KORVtiConnect"))
-host.settle()
-if built then
-  print("Command KORVtiSave: " .. host.command("KORVtiSave"))
-  host.settle()
-end
+example.connect(password)
+if built then example.command("KORVtiSave") end
 
 -- The dialog lists the target types in the exchange table's order.
 local lines = {cgr = 1, model = 2}
@@ -59,19 +50,16 @@ end
 host.answer("SaveAsTypeReplaceFile", replace == "yes" and "Yes" or "No")
 
 local mark = #host.journal()
-print("Command KORVtiSaveAsType: " .. host.command("KORVtiSaveAsType"))
-host.settle()
-local journal = host.journal()
-for i = mark + 1, #journal do print("  " .. journal[i]) end
+example.command("KORVtiSaveAsType")
+for _, line in ipairs(example.shown_since(mark)) do print("  " .. line) end
 
 -- What was written opens again as a document of its type.
 for _, extension in ipairs({"cgr", "model"}) do
   local path = folder .. "/Plate." .. extension
-  if exists(path) then
+  if example.exists(path) then
     local copy = docs:Open(path)
     print(("Reopened %s: type %s, part number %s"):format(copy.Name, copy.Type, copy.Product.PartNumber))
     copy:Close()
   end
 end
-print("Command KORVtiDisconnect: " .. host.command("KORVtiDisconnect"))
-host.settle()
+example.command("KORVtiDisconnect")

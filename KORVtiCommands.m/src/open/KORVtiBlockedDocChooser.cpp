@@ -1,24 +1,12 @@
-// The chooser of the "Vantorel" source: the PDM's open dialog and the identifiers of what it brought.
+// The chooser of the "Vantorel" source: the PDM's open dialog and whether what it brought opens read-only.
 #include "open/KORVtiBlockedDocChooser.h"
 
-#include <WinAutomationError.h>
-
-#include "KORVtiDBConnection.h"
 #include "KORVtiFramework.h"
 #include "KORVtiOpenEntries.h"
-#include "open/KORVtiFileOpen.h"
 
 KORVtiImplementClass(KORVtiBlockedDocChooser, KORImplementation, KORBaseUnknown, KORNullLateType)
 KORImplementBOA(KORIFmuBlockedDocChooser, KORVtiBlockedDocChooser)
 
-HRESULT KORVtiBlockedDocChooser::GetDocIdCount(int& count) {
-  count = static_cast<int>(_ids.size());
-  return S_OK;
-}
-HRESULT KORVtiBlockedDocChooser::GetDocIds(std::vector<KORIDocId>& ids) {
-  ids.insert(ids.end(), _ids.begin(), _ids.end());
-  return S_OK;
-}
 HRESULT KORVtiBlockedDocChooser::GetOptions(KORFmuDocChooserOptions& options) {
   options.SetReadOnly(_readOnly == 1);
   return S_OK;
@@ -42,29 +30,21 @@ HRESULT KORVtiBlockedDocChooser::SetTitle(const std::string& title) {
   return S_OK;
 }
 
-HRESULT KORVtiBlockedDocChooser::DisplayBlocked(int& chosen) {
-  try {
-    KORVtiFileOpen::SelectEngine();
-    if (KORVtiIsConnected() != 1) return E_FAIL;
-    _ids.clear();
-    // The check out for edit of the chosen document is not offered: this module does not carry it out yet.
-    const unsigned char offerOpenForEdit = 0;
-    KORListValKORUnicodeString paths;
-    KORRawCollint readOnly;
-    if (FAILED(VantorelOpenDialog(KORUnicodeString::FromUTF8(_title), _filterPatterns, offerOpenForEdit, paths, readOnly)))
-      return E_FAIL;
-    if (paths.Size() == 0) {
-      chosen = 0;
-      return S_OK;
-    }
-    chosen = 1;
-    _readOnly = 0;
-    if (FAILED(KORVtiFileOpen::IdentifiersOf(paths, _ids))) return E_FAIL;
-    for (int i = 1; i <= readOnly.Size(); ++i)
-      if (readOnly[i] != 0) _readOnly = 1;
-    return S_OK;
-  } catch (const KORAutomationError&) {
-    KORVtiFileOpen::ReportFatalException("KORVtiBlockedDocChooser::DisplayBlocked");
+HRESULT KORVtiBlockedDocChooser::RunDialog(KORListValKORUnicodeString& paths) {
+  // The check out for edit of the chosen document is not offered: this module does not carry it out yet.
+  const unsigned char offerOpenForEdit = 0;
+  KORRawCollint readOnly;
+  if (FAILED(VantorelOpenDialog(KORUnicodeString::FromUTF8(_title), _filterPatterns, offerOpenForEdit, paths, readOnly)))
     return E_FAIL;
-  }
+  _dialogReadOnly = 0;
+  for (int i = 1; i <= readOnly.Size(); ++i)
+    if (readOnly[i] != 0) _dialogReadOnly = 1;
+  return S_OK;
+}
+
+HRESULT KORVtiBlockedDocChooser::TakeChoice(const KORListValKORUnicodeString& paths) {
+  _readOnly = 0;
+  if (FAILED(KORVtiBlockedDocChooserBase::TakeChoice(paths))) return E_FAIL;
+  _readOnly = _dialogReadOnly;
+  return S_OK;
 }

@@ -25,6 +25,7 @@
 #include "open/KORVtiZELHolvaneDocDesc.h"
 #include "KORFile.h"
 #include "KORPath.h"
+#include "items/KOREDBItemInPDM.h"
 #include "items/KORVtiLinkServices.h"
 #include "session/KORVantorelServices.h"
 #include "KORVtiDBConnection.h"
@@ -53,21 +54,6 @@ void Trace(const std::string& text) { GetTraceVtiEnv().Write(kTraceLevel, KORStr
 bool Connected() {
   KORIDBConnection_var connection = KORVtiGetDBConnection(0);
   return connection && connection->IsConnected() == 1;
-}
-
-// The record of the object (class id, object id) with all its attributes, read through a clone as the PDM
-// wants for a full read; unbound when the object is not there.
-IVtRecord ReadObject(int16_t classId, int32_t objectId) {
-  IVtObject object;
-  if (AttachVtObject(object, classId) != 0) return IVtRecord();
-  object.SetObjectId(objectId);
-  object.AddAllAttributes();
-  object.Retrieve();
-  if (!object.IsBound() || object.GetObjectId() != objectId) return IVtRecord();
-  IVtObject clone = object.Clone();
-  if (!clone) return IVtRecord();
-  clone.Retrieve();
-  return clone.GetData();
 }
 
 // The name with ".cgr" appended unless its extension is "cgr" (in any letter case when `anyCase`).
@@ -103,16 +89,8 @@ bool ConnectedSession(IVtSession& session) {
 
 HRESULT KORVtiIsVtObjectFound(int16_t classId, int32_t objectId, bool& found) {
   found = false;
-  IVtObject object;
-  if (AttachVtObject(object, classId) != 0) return E_FAIL;
-  object.SetObjectId(objectId);
-  object.AddAllAttributes();
-  // The PDM answers "not found" with a status; an object it does not hold leaves the wrapper without one.
-  if (object.Retrieve() != 0 || !object.IsBound()) return S_OK;
-  IVtObject clone = object.Clone();
-  if (!clone) return S_OK;
-  clone.Retrieve();
-  IVtRecord record = clone.GetData();
+  IVtRecord record;
+  if (FAILED(KORVtiItemInPdm::ReadObject(classId, objectId, record))) return E_FAIL;
   if (!record) return S_OK;
   const long state = record.GetValueAsInteger("STATE");
   if (state == KORPdmState::New || state == KORPdmState::CheckedOut) {
@@ -326,8 +304,8 @@ HRESULT KORVtiZELProvider::GetUUID(const KORUnicodeString& fileId, int16_t class
       IVtObject object;
       if (GetObjectFromFileCatalog(fileId, object) < 0 || !object) return E_FAIL;
     }
-    IVtRecord record = ReadObject(classId, objectId);
-    if (!record) return E_FAIL;
+    IVtRecord record;
+    if (FAILED(KORVtiItemInPdm::ReadObject(classId, objectId, record)) || !record) return E_FAIL;
     const KORUnicodeString component = record.GetValueAsString("RQX_COMPONENT_NAME");
     if (component.IsEmpty()) return E_FAIL;
     uuid = component;

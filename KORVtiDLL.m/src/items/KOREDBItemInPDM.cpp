@@ -74,18 +74,10 @@ void RemoveContextual(KORRawCollint& objectIds, KORRawCollint& classIds, const K
 
 // The answer of the connection's own test, which also asks the user's right, for the operations the PDM's
 // operation test does not cover.
-// The forwarding of components and sheets that are no items of their own.
-struct Forward {
-  bool on = false;
-  KORIDBItemInPDM_var target;
-};
-
-}  // namespace
-
-// ---- Shared with the PDM view of described documents
-
-bool KORVtiItemInPdm::AppendLinks(const IVtRecordList& list, int contextualFlag, KORRawCollint& objectIds,
-                                   KORRawCollint& classIds, KORRawCollint& contextual) {
+// Appends OBJECT_ID and CLASS_ID of every row of the list, with the contextual flag given; false when a value
+// cannot be read.
+bool AppendLinks(const IVtRecordList& list, int contextualFlag, KORRawCollint& objectIds, KORRawCollint& classIds,
+                 KORRawCollint& contextual) {
   const long count = list.GetRecordCount();
   for (long row = 0; row < count; ++row) {
     long objectId = 0, classId = 0;
@@ -97,6 +89,16 @@ bool KORVtiItemInPdm::AppendLinks(const IVtRecordList& list, int contextualFlag,
   }
   return true;
 }
+
+// The forwarding of components and sheets that are no items of their own.
+struct Forward {
+  bool on = false;
+  KORIDBItemInPDM_var target;
+};
+
+}  // namespace
+
+// ---- Shared with the PDM view of described documents
 
 HRESULT KORVtiItemInPdm::RequestPointedObjects(const IVtRecordList& itemList, const KORIDBItemInt_var& item,
                                                const IVtRecordList& pointed, const IVtRecordList& contextuallyPointed) {
@@ -129,6 +131,143 @@ HRESULT KORVtiItemInPdm::RequestPointedObjects(const IVtRecordList& itemList, co
     if (VtCADInterface->GetLinkedObjects(itemList, contextualList, attributes, contextuallyPointed) != 0) return E_FAIL;
   }
   return S_OK;
+}
+
+HRESULT KORVtiItemInPdm::ReadObject(int16_t classId, int32_t objectId, IVtRecord& record) {
+  record = IVtRecord();
+  IVtObject object;
+  if (AttachVtObject(object, classId) != 0) return E_FAIL;
+  object.SetObjectId(objectId);
+  object.AddAllAttributes();
+  // The PDM answers "not found" with a status; an object it does not hold leaves the wrapper without one.
+  if (object.Retrieve() != 0 || !object.IsBound() || object.GetObjectId() != objectId) return S_OK;
+  IVtObject clone = object.Clone();
+  if (!clone || clone.Retrieve() != 0) return S_OK;
+  record = clone.GetData();
+  return S_OK;
+}
+
+bool KORVtiItemInPdm::ParentClassOf(const KORIDBItemInt_var& item, int16_t& parentClassId) {
+  KORUnicodeString className;
+  if (S_GetClassNameFromDBItem(item, className) != 0) return false;
+  IVtSession session = VtCADInterface->GetSession();
+  IVtMetaInfo meta = session ? session.GetMetaInfo() : IVtMetaInfo();
+  IVtClass vtClass = meta ? meta.GetVtClassByName(className) : IVtClass();
+  if (!vtClass) return false;
+  parentClassId = vtClass.GetParentClass().GetClassId();
+  return true;
+}
+
+HRESULT KORVtiItemInPdm::LookUpRevision(int16_t classId, int32_t objectId, KORUnicodeString& revision, int which) {
+  try {
+    if (which == 1) return ::GetLatestRevision(classId, objectId, revision, 0);
+    return GetCurrentRevision(classId, objectId, revision, which == 2 ? 1 : 0);
+  } catch (const KORAutomationError&) {
+    return E_FAIL;
+  }
+}
+
+int KORVtiItemInPdm::StateOfLatestRevision(int32_t objectId, int16_t classId) {
+  int found = 0;
+  try {
+    GetStateOfLatestRevision(objectId, classId, found, 0);
+  } catch (const KORAutomationError&) {
+    found = 0;
+  }
+  return found;
+}
+
+HRESULT KORVtiItemInPdm::AnswerDirtyFlag(KORVtiCachedValue<int>& flag, int& dirty,
+                                         const std::function<IVtRecord()>& read) {
+  const HRESULT answer = flag.Answer(dirty, [&flag, &read] {
+    try {
+      IVtRecord record = read();
+      if (!record) return E_FAIL;
+      flag.Set(static_cast<int>(record.GetValueAsInteger("RQX_CAD_DIRTYFLAG")));
+      return S_OK;
+    } catch (const KORAutomationError&) {
+      flag.Reset();
+      return E_FAIL;
+    }
+  });
+  if (FAILED(answer)) dirty = 0;
+  return answer;
+}
+
+void KORVtiItemInPdm::HeldLinks::Reset() {
+  _known = false;
+  _objectIds.RemoveAll();
+  _classIds.RemoveAll();
+  _contextual.RemoveAll();
+}
+
+HRESULT KORVtiItemInPdm::HeldLinks::Set(const KORRawCollint& objectIds, const KORRawCollint& classIds,
+                                        const KORRawCollint& contextual) {
+  if (objectIds.Size() != classIds.Size() || objectIds.Size() != contextual.Size()) {
+    Reset();
+    return E_FAIL;
+  }
+  _objectIds = objectIds;
+  _classIds = classIds;
+  _contextual = contextual;
+  _known = true;
+  return S_OK;
+}
+
+void KORVtiItemInPdm::HeldLinks::SetNone() {
+  Reset();
+  _known = true;
+}
+
+HRESULT KORVtiItemInPdm::HeldLinks::Read(const char* probeCategory,
+                                         const std::function<HRESULT(IVtRecordList&)>& itemRecord,
+                                         const KORIDBItemInt_var& item, const char* dumpPrefix) {
+  Reset();
+  KORVtiPerfoInstance probe(probeCategory, "DBRequestForPointedObjects (priv)");
+  try {
+    IVtRecordList itemList, pointed, contextuallyPointed;
+    if (AttachVtRecordList(itemList) != 0 || FAILED(itemRecord(itemList)) || AttachVtRecordList(pointed) != 0 ||
+        AttachVtRecordList(contextuallyPointed) != 0 ||
+        FAILED(RequestPointedObjects(itemList, item, pointed, contextuallyPointed)))
+      return E_FAIL;
+    const std::string prefix(dumpPrefix);
+    RecListPrintForDebug(pointed, (prefix + "DBRequestForPointedObjects_VtPointedReclist").c_str());
+    RecListPrintForDebug(contextuallyPointed, (prefix + "DBRequestForPointedObjects_VtPointedReclistContextual").c_str());
+    if (!AppendLinks(pointed, 0, _objectIds, _classIds, _contextual) ||
+        !AppendLinks(contextuallyPointed, 1, _objectIds, _classIds, _contextual)) {
+      Reset();
+      return E_FAIL;
+    }
+  } catch (const KORAutomationError&) {
+    Reset();
+    return E_FAIL;
+  }
+  _known = true;
+  return S_OK;
+}
+
+HRESULT KORVtiItemInPdm::HeldLinks::Put(KORRawCollint& objectIds, KORRawCollint& classIds,
+                                        KORRawCollint& contextual) const {
+  if (!_known) {
+    objectIds.RemoveAll();
+    classIds.RemoveAll();
+    contextual.RemoveAll();
+    return E_FAIL;
+  }
+  objectIds = _objectIds;
+  classIds = _classIds;
+  contextual = _contextual;
+  return S_OK;
+}
+
+HRESULT KORVtiItemInPdm::HeldRecord::TakeOnly(const IVtRecordList& recordList) {
+  try {
+    if (recordList.GetRecordCount() != 1) return E_FAIL;
+    return Take(recordList);
+  } catch (const KORAutomationError&) {
+    Reset();
+    return E_FAIL;
+  }
 }
 
 HRESULT KORVtiItemInPdm::HeldRecord::Take(const IVtRecordList& recordList) {
@@ -308,7 +447,7 @@ HRESULT KOREDBItemInPDM::GetClassIDObjectIDRevisionStg() {
         list.GetValueAsInteger("STATE", 0, state) != 0)
       return E_FAIL;
     SetClassIDObjectID(static_cast<int32_t>(objectId), classId);
-    _revisionStage.Set({static_cast<int>(stage), static_cast<int16_t>(underOperation)});
+    _identity.revisionStage.Set({static_cast<int>(stage), static_cast<int16_t>(underOperation)});
     _state.Set(static_cast<int>(state));
     return S_OK;
   } catch (const KORAutomationError&) {
@@ -319,7 +458,7 @@ HRESULT KOREDBItemInPDM::GetClassIDObjectIDRevisionStg() {
 HRESULT KOREDBItemInPDM::GetClassID(int16_t& classId) {
   KOR_FORWARD_TO_DOCUMENT("GetClassID", GetClassID(classId), E_FAIL)
   KORVtiPerfoInstance probe(ProbeCategory, "GetClassID");
-  return _classId.Answer(classId, [this] {
+  return _identity.classId.Answer(classId, [this] {
     KORVtiPerfoInstance noBuffer(ProbeCategory, "GetClassID_NoBuffer");
     return GetClassIDObjectIDRevisionStg();
   });
@@ -328,7 +467,7 @@ HRESULT KOREDBItemInPDM::GetClassID(int16_t& classId) {
 HRESULT KOREDBItemInPDM::GetObjectID(int32_t& objectId) {
   KOR_FORWARD_TO_DOCUMENT("GetObjectID", GetObjectID(objectId), E_FAIL)
   KORVtiPerfoInstance probe(ProbeCategory, "GetObjectID");
-  return _objectId.Answer(objectId, [this] {
+  return _identity.objectId.Answer(objectId, [this] {
     KORVtiPerfoInstance noBuffer(ProbeCategory, "GetObjectID_NoBuffer");
     return GetClassIDObjectIDRevisionStg();
   });
@@ -337,8 +476,8 @@ HRESULT KOREDBItemInPDM::GetObjectID(int32_t& objectId) {
 HRESULT KOREDBItemInPDM::GetRevisionStg(int& revisionStage, int16_t& underOperation) {
   KOR_FORWARD_TO_DOCUMENT("GetRevisionStg", GetRevisionStg(revisionStage, underOperation), E_FAIL)
   KORVtiPerfoInstance probe(ProbeCategory, "GetRevisionStg");
-  RevisionStage held;
-  if (FAILED(_revisionStage.Answer(held, [this] {
+  KORVtiItemInPdm::RevisionStage held;
+  if (FAILED(_identity.revisionStage.Answer(held, [this] {
         KORVtiPerfoInstance noBuffer(ProbeCategory, "GetRevisionStg_NoBuffer");
         return GetClassIDObjectIDRevisionStg();
       })))
@@ -351,18 +490,15 @@ HRESULT KOREDBItemInPDM::GetRevisionStg(int& revisionStage, int16_t& underOperat
 HRESULT KOREDBItemInPDM::ResetClassIDObjectIDRevisionStg() {
   KOR_FORWARD_TO_DOCUMENT("ResetClassIDObjectIDRevisionStg", ResetClassIDObjectIDRevisionStg(), E_FAIL)
   KORVtiPerfoInstance probe(ProbeCategory, "ResetClassIDObjectIDRevisionStg");
-  _classId.Reset();
-  _objectId.Reset();
-  _revisionStage.Reset();
-  _displayName.Reset();
+  _identity.Reset();
   Statics().superClassComputed = 0;
   return S_OK;
 }
 
 HRESULT KOREDBItemInPDM::SetClassIDObjectID(int32_t objectId, int16_t classId) {
   KOR_FORWARD_TO_DOCUMENT("SetClassIDObjectID", SetClassIDObjectID(objectId, classId), E_FAIL)
-  _objectId.Set(objectId);
-  _classId.Set(classId);
+  _identity.objectId.Set(objectId);
+  _identity.classId.Set(classId);
   return S_OK;
 }
 
@@ -387,8 +523,8 @@ HRESULT KOREDBItemInPDM::ResetAuthorization() {
 HRESULT KOREDBItemInPDM::GetDisplayName(KORUnicodeString& name) {
   KOR_FORWARD_TO_DOCUMENT("GetDisplayName", GetDisplayName(name), E_FAIL)
   KORVtiPerfoInstance probe(ProbeCategory, "GetDisplayName");
-  if (_displayName.IsKnown()) {
-    name = _displayName.Value();
+  if (_identity.displayName.IsKnown()) {
+    name = _identity.displayName.Value();
     return S_OK;
   }
   KORVtiPerfoInstance noBuffer(ProbeCategory, "GetDisplayName_NoBuffer");
@@ -400,16 +536,9 @@ HRESULT KOREDBItemInPDM::GetDisplayName(KORUnicodeString& name) {
   if (!statics.vtLabelSet) statics.vtLabelSet = KORGetEnv("KORVA_HOLVANE_VTLABEL") != nullptr;
   if (!*statics.vtLabelSet && !statics.superClassComputed) {
     try {
-      KORUnicodeString className;
-      if (S_GetClassNameFromDBItem(item, className) == 0) {
-        IVtSession session = VtCADInterface->GetSession();
-        IVtMetaInfo meta = session ? session.GetMetaInfo() : IVtMetaInfo();
-        IVtClass vtClass = meta ? meta.GetVtClassByName(className) : IVtClass();
-        if (vtClass) {
-          const short superClassId = vtClass.GetParentClass().GetClassId();
-          if (superClassId != 0) statics.superClassId = superClassId;
-          statics.superClassComputed = 1;
-        }
+      if (int16_t superClassId = 0; KORVtiItemInPdm::ParentClassOf(item, superClassId)) {
+        if (superClassId != 0) statics.superClassId = superClassId;
+        statics.superClassComputed = 1;
       }
     } catch (const KORAutomationError&) {
       return E_FAIL;
@@ -420,7 +549,7 @@ HRESULT KOREDBItemInPDM::GetDisplayName(KORUnicodeString& name) {
                              ? KORVtiGetVantorelDisplayName(document->GetObject(), built)
                              : KORVtiGetDisplayNameFromDisplayAttributes(item, built, statics.superClassId);
   if (FAILED(result)) return E_FAIL;
-  _displayName.Set(built);
+  _identity.displayName.Set(built);
   name = std::move(built);
   return S_OK;
 }
@@ -490,12 +619,8 @@ HRESULT KOREDBItemInPDM::GetStateLatestRevision(int& state) {
   int32_t objectId = 0;
   int16_t classId = 0;
   int found = 0;
-  try {
-    if (SUCCEEDED(GetObjectID(objectId)) && SUCCEEDED(GetClassID(classId)))
-      GetStateOfLatestRevision(objectId, classId, found, 0);
-  } catch (const KORAutomationError&) {
-    found = 0;
-  }
+  if (SUCCEEDED(GetObjectID(objectId)) && SUCCEEDED(GetClassID(classId)))
+    found = KORVtiItemInPdm::StateOfLatestRevision(objectId, classId);
   _stateLatestRevision = found;
   state = found;
   return S_OK;
@@ -506,41 +631,24 @@ HRESULT KOREDBItemInPDM::GetStateLatestRevision(int& state) {
 HRESULT KOREDBItemInPDM::GetDirtyFlagValue(int& dirty) {
   KOR_FORWARD_TO_DOCUMENT("GetDirtyFlagValue", GetDirtyFlagValue(dirty), (dirty = 0, E_FAIL))
   KORVtiPerfoInstance probe(ProbeCategory, "GetDirtyFlagValue");
-  if (_dirtyFlag.IsKnown()) {
-    dirty = _dirtyFlag.Value();
-    return S_OK;
-  }
-  KORVtiPerfoInstance noBuffer(ProbeCategory, "GetDirtyFlagValue_NoBuffer");
-  int state = -1;
-  try {
-    if (SUCCEEDED(GetState(state)) && state >= 0) {
-      IVtRecordList list;
-      int32_t objectId = KORVtiNoObjectId;
-      int16_t classId = KORVtiNoClassId;
-      if (AttachVtRecordList(list) == 0 && SUCCEEDED(GetObjectID(objectId)) && SUCCEEDED(GetClassID(classId))) {
-        RecListAddHeader(list, "RQX_CAD_DIRTYFLAG", KORVtiColumn::IntegerSize, KORVtiColumn::IntegerType);
-        IVtRecord record = S_GetObjectAttributes(list, objectId, classId);
-        if (!record) {
-          if (KORVtiUseUI()) {
-            KORUnicodeString name;
-            if (FAILED(GetDisplayName(name))) name = KORUnicodeString();
-            DisplayCriticalMessage("CriticalErrorGetDirtyFlag", KORListValKORUnicodeString{name});
-          }
-          dirty = 0;
-          return E_FAIL;
-        }
-        _dirtyFlag.Set(static_cast<int>(record.GetValueAsInteger("RQX_CAD_DIRTYFLAG")));
-      }
+  return KORVtiItemInPdm::AnswerDirtyFlag(_dirtyFlag, dirty, [this] {
+    KORVtiPerfoInstance noBuffer(ProbeCategory, "GetDirtyFlagValue_NoBuffer");
+    int state = -1;
+    IVtRecordList list;
+    int32_t objectId = KORVtiNoObjectId;
+    int16_t classId = KORVtiNoClassId;
+    if (FAILED(GetState(state)) || state < 0 || AttachVtRecordList(list) != 0 || FAILED(GetObjectID(objectId)) ||
+        FAILED(GetClassID(classId)))
+      return IVtRecord();
+    RecListAddHeader(list, "RQX_CAD_DIRTYFLAG", KORVtiColumn::IntegerSize, KORVtiColumn::IntegerType);
+    IVtRecord record = S_GetObjectAttributes(list, objectId, classId);
+    if (!record && KORVtiUseUI()) {
+      KORUnicodeString name;
+      if (FAILED(GetDisplayName(name))) name = KORUnicodeString();
+      DisplayCriticalMessage("CriticalErrorGetDirtyFlag", KORListValKORUnicodeString{name});
     }
-  } catch (const KORAutomationError&) {
-    _dirtyFlag.Reset();
-  }
-  if (!_dirtyFlag.IsKnown()) {
-    dirty = 0;
-    return E_FAIL;
-  }
-  dirty = _dirtyFlag.Value();
-  return S_OK;
+    return record;
+  });
 }
 
 HRESULT KOREDBItemInPDM::ResetDirtyFlagValue() {
@@ -552,58 +660,19 @@ HRESULT KOREDBItemInPDM::ResetDirtyFlagValue() {
 
 // ---- Links held in the PDM
 
-HRESULT KOREDBItemInPDM::DBRequestForPointedObjects(const IVtRecordList& pointed,
-                                                    const IVtRecordList& contextuallyPointed) {
-  KORVtiPerfoInstance probe(ProbeCategory, "DBRequestForPointedObjects (priv)");
-  IVtRecordList itemList;
-  if (AttachVtRecordList(itemList) != 0 || FAILED(GetRecordList(itemList))) return E_FAIL;
-  return KORVtiItemInPdm::RequestPointedObjects(itemList, Item(), pointed, contextuallyPointed);
-}
-
 HRESULT KOREDBItemInPDM::GetDBLinks(KORRawCollint& objectIds, KORRawCollint& classIds, KORRawCollint& contextual) {
   KOR_FORWARD_TO_DOCUMENT("GetDBLinks", GetDBLinks(objectIds, classIds, contextual), E_FAIL)
   KORVtiPerfoInstance probe(ProbeCategory, "GetDBLinks");
-  if (!_dbLinksKnown) {
+  if (!_dbLinks.IsKnown()) {
     KORVtiPerfoInstance noBuffer(ProbeCategory, "GetDBLinks_NoBuffer");
-    _dbLinkObjectIds.RemoveAll();
-    _dbLinkClassIds.RemoveAll();
-    _dbLinkContextual.RemoveAll();
     int state = -2;
-    bool failed = FAILED(GetState(state));
-    if (!failed && state == -1) {
-      _dbLinksKnown = 1;
-    } else if (!failed && state >= 0) {
-      try {
-        IVtRecordList pointed, contextuallyPointed;
-        failed = AttachVtRecordList(pointed) != 0 || AttachVtRecordList(contextuallyPointed) != 0 ||
-                 FAILED(DBRequestForPointedObjects(pointed, contextuallyPointed));
-        if (!failed) {
-          RecListPrintForDebug(pointed, "DBRequestForPointedObjects_VtPointedReclist");
-          RecListPrintForDebug(contextuallyPointed, "DBRequestForPointedObjects_VtPointedReclistContextual");
-          failed = !KORVtiItemInPdm::AppendLinks(pointed, 0, _dbLinkObjectIds, _dbLinkClassIds, _dbLinkContextual) ||
-                   !KORVtiItemInPdm::AppendLinks(contextuallyPointed, 1, _dbLinkObjectIds, _dbLinkClassIds, _dbLinkContextual);
-          if (!failed) _dbLinksKnown = 1;
-        }
-      } catch (const KORAutomationError&) {
-        failed = true;
-      }
-    } else {
-      failed = true;
-    }
-    if (failed) {
-      _dbLinkObjectIds.RemoveAll();
-      _dbLinkClassIds.RemoveAll();
-      _dbLinkContextual.RemoveAll();
-      objectIds.RemoveAll();
-      classIds.RemoveAll();
-      contextual.RemoveAll();
-      return E_FAIL;
-    }
+    const bool failed = FAILED(GetState(state));
+    if (!failed && state == -1)
+      _dbLinks.SetNone();
+    else if (!failed && state >= 0)
+      _dbLinks.Read(ProbeCategory, [this](IVtRecordList& list) { return GetRecordList(list); }, Item(), "");
   }
-  objectIds = _dbLinkObjectIds;
-  classIds = _dbLinkClassIds;
-  contextual = _dbLinkContextual;
-  return S_OK;
+  return _dbLinks.Put(objectIds, classIds, contextual);
 }
 
 HRESULT KOREDBItemInPDM::SetDBLinks(const KORRawCollint& objectIds, const KORRawCollint& classIds,
@@ -616,24 +685,13 @@ HRESULT KOREDBItemInPDM::SetDBLinks(const KORRawCollint& objectIds, const KORRaw
     return E_FAIL;
   }
   KORVtiPerfoInstance probe(ProbeCategory, "SetDBLinks");
-  if (objectIds.Size() != classIds.Size() || objectIds.Size() != contextual.Size()) {
-    _dbLinksKnown = 0;
-    return E_FAIL;
-  }
-  _dbLinkObjectIds = objectIds;
-  _dbLinkClassIds = classIds;
-  _dbLinkContextual = contextual;
-  _dbLinksKnown = 1;
-  return S_OK;
+  return _dbLinks.Set(objectIds, classIds, contextual);
 }
 
 HRESULT KOREDBItemInPDM::ResetDBLinks() {
   KOR_FORWARD_TO_DOCUMENT("ResetDBLinks", ResetDBLinks(), E_FAIL)
   KORVtiPerfoInstance probe(ProbeCategory, "ResetDBLinks");
-  _dbLinksKnown = 0;
-  _dbLinkObjectIds.RemoveAll();
-  _dbLinkClassIds.RemoveAll();
-  _dbLinkContextual.RemoveAll();
+  _dbLinks.Reset();
   _linksDirty = 0;
   return S_OK;
 }
@@ -725,13 +783,7 @@ void KOREDBItemInPDM::ResetAddDocDone() {
 HRESULT KOREDBItemInPDM::SetRecordList(IVtRecordList& recordList) {
   KOR_FORWARD_TO_DOCUMENT("SetRecordList", SetRecordList(recordList), E_FAIL)
   KORVtiPerfoInstance probe(ProbeCategory, "SetRecordList");
-  try {
-    if (recordList.GetRecordCount() != 1) return E_FAIL;
-    return _record.Take(recordList);
-  } catch (const KORAutomationError&) {
-    _record.Reset();
-    return E_FAIL;
-  }
+  return _record.TakeOnly(recordList);
 }
 
 HRESULT KOREDBItemInPDM::GetRecordList(IVtRecordList& recordList) {
@@ -800,12 +852,7 @@ HRESULT KOREDBItemInPDM::RevisionLookUp(KORUnicodeString& revision, int which) {
   // Failures are not looked at: the identifiers then stay 0, which the PDM holds no object for.
   (void)GetObjectID(objectId);
   (void)GetClassID(classId);
-  try {
-    if (which == 1) return ::GetLatestRevision(classId, objectId, revision, 0);
-    return GetCurrentRevision(classId, objectId, revision, which == 2 ? 1 : 0);
-  } catch (const KORAutomationError&) {
-    return E_FAIL;
-  }
+  return KORVtiItemInPdm::LookUpRevision(classId, objectId, revision, which);
 }
 
 HRESULT KOREDBItemInPDM::GetRevision(KORUnicodeString& revision) {

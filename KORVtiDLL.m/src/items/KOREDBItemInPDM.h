@@ -51,10 +51,67 @@ inline constexpr const char* RecordColumns[] = {"FILE_NAME", "RQX_COMPONENT_NAME
 // behaviour: the contextual ones into `contextuallyPointed`, the others into `pointed`.
 HRESULT RequestPointedObjects(const IVtRecordList& itemList, const KORIDBItemInt_var& item, const IVtRecordList& pointed,
                               const IVtRecordList& contextuallyPointed);
-// Appends OBJECT_ID and CLASS_ID of every row of the list, with the contextual flag given; false when a value
-// cannot be read.
-bool AppendLinks(const IVtRecordList& list, int contextualFlag, KORRawCollint& objectIds, KORRawCollint& classIds,
-                 KORRawCollint& contextual);
+// The record of the PDM object (class id, object id) with all its attributes, read through a clone as the
+// PDM wants for a full read; unbound when the PDM holds no such object or fails to read it. E_FAIL when no
+// object of the class can be made.
+HRESULT ReadObject(int16_t classId, int32_t objectId, IVtRecord& record);
+// The parent class of the item's PDM class, whose display attributes name the item; false when the item's
+// class cannot be found.
+bool ParentClassOf(const KORIDBItemInt_var& item, int16_t& parentClassId);
+// `which`: 0 the current revision of the object, 1 its latest, 2 the current at its display size; E_FAIL
+// when the PDM raises.
+HRESULT LookUpRevision(int16_t classId, int32_t objectId, KORUnicodeString& revision, int which);
+// The state of the object's latest revision, 0 when it has none or the PDM raises.
+int StateOfLatestRevision(int32_t objectId, int16_t classId);
+// The item's dirty flag into `dirty`: the one `flag` holds, else the RQX_CAD_DIRTYFLAG of the record `read`
+// answers, then held. 0 and E_FAIL when `read` answers no record or raises.
+HRESULT AnswerDirtyFlag(KORVtiCachedValue<int>& flag, int& dirty, const std::function<IVtRecord()>& read);
+
+struct RevisionStage {
+  int stage = 0;
+  int16_t underOperation = 0;
+};
+
+// The PDM identity an item holds: its class and object ids and revision stage, with the display name built
+// from them, forgotten together.
+struct HeldIdentity {
+  KORVtiCachedValue<int16_t> classId;
+  KORVtiCachedValue<int32_t> objectId;
+  KORVtiCachedValue<RevisionStage> revisionStage;
+  KORVtiCachedValue<KORUnicodeString> displayName;
+
+  void Reset() {
+    classId.Reset();
+    objectId.Reset();
+    revisionStage.Reset();
+    displayName.Reset();
+  }
+};
+
+// The links an item holds in the PDM: the objects it points to, with their classes and contextual flags,
+// held all or none.
+class HeldLinks {
+ public:
+  bool IsKnown() const { return _known; }
+  void Reset();
+  // Holds the three lists, or none when their sizes differ (E_FAIL).
+  HRESULT Set(const KORRawCollint& objectIds, const KORRawCollint& classIds, const KORRawCollint& contextual);
+  // Holds no link: what is not in the PDM points to nothing there.
+  void SetNone();
+  // Asks the PDM for the objects the item points to (RequestPointedObjects with the record `itemRecord`
+  // writes into a list) and holds them; E_FAIL, holding none, when they cannot be read. The request is timed
+  // under `probeCategory`; the lists read are dumped for debugging under names that start with `dumpPrefix`.
+  HRESULT Read(const char* probeCategory, const std::function<HRESULT(IVtRecordList&)>& itemRecord,
+               const KORIDBItemInt_var& item, const char* dumpPrefix);
+  // The held lists into the three; E_FAIL, with the three emptied, when none are held.
+  HRESULT Put(KORRawCollint& objectIds, KORRawCollint& classIds, KORRawCollint& contextual) const;
+
+ private:
+  bool _known = false;
+  KORRawCollint _objectIds;
+  KORRawCollint _classIds;
+  KORRawCollint _contextual;
+};
 
 // An item's own record: the record columns of one row, held all or none.
 class HeldRecord {
@@ -64,6 +121,8 @@ class HeldRecord {
   // Holds the columns of the list's first row, or, when one cannot be read, none: a record missing its file
   // name would be reused by every later look-up and save.
   HRESULT Take(const IVtRecordList& recordList);
+  // Take for a list of exactly one row; E_FAIL for any other list, which leaves what is held as it was.
+  HRESULT TakeOnly(const IVtRecordList& recordList);
   // Writes the held columns into row 0 of the list.
   void Put(IVtRecordList& recordList) const;
 
@@ -137,7 +196,6 @@ class KOREDBItemInPDM : public KORBaseUnknown {
 
  private:
   HRESULT GetClassIDObjectIDRevisionStg();
-  HRESULT DBRequestForPointedObjects(const IVtRecordList& pointed, const IVtRecordList& contextuallyPointed);
   int ComputeDBLinksDirty();
   int IsSavedOrOnFile();
   // The item view of the extended object; null when it has none.
@@ -147,23 +205,12 @@ class KOREDBItemInPDM : public KORBaseUnknown {
   KORIDBItemInPDM_var ForwardTarget(const char* operation, bool& forwarded, bool warn = true) const;
   HRESULT RevisionLookUp(KORUnicodeString& revision, int which);
 
-  struct RevisionStage {
-    int stage = 0;
-    int16_t underOperation = 0;
-  };
-
-  KORVtiCachedValue<int16_t> _classId;
-  KORVtiCachedValue<int32_t> _objectId;
-  KORVtiCachedValue<KORUnicodeString> _displayName;
+  KORVtiItemInPdm::HeldIdentity _identity;
   // Whether the last identity look-up failed because the PDM holds no such document (not because it failed).
   int16_t _lookUpFoundNothing = 0;
   KORVtiCachedValue<int> _state;
   KORVtiCachedValue<int> _dirtyFlag;
-  KORVtiCachedValue<RevisionStage> _revisionStage;
-  int16_t _dbLinksKnown = 0;
-  KORRawCollint _dbLinkObjectIds;
-  KORRawCollint _dbLinkClassIds;
-  KORRawCollint _dbLinkContextual;
+  KORVtiItemInPdm::HeldLinks _dbLinks;
   int _linksDirty = 0;
   int _addDocDone = 0;
   int _isOnFile = 0;

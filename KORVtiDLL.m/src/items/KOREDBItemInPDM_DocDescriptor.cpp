@@ -29,19 +29,6 @@ DisplayNameStatics& Statics() {
   return statics;
 }
 
-// The record of the PDM object (class id, object id) with all its attributes, read through a clone as the
-// PDM wants for a full read; unbound when no such object can be read.
-IVtRecord ReadObject(int16_t classId, int32_t objectId) {
-  IVtObject object;
-  if (AttachVtObject(object, classId) != 0) return IVtRecord();
-  object.SetObjectId(objectId);
-  object.AddAllAttributes();
-  if (object.Retrieve() != 0 || object.GetObjectId() != objectId) return IVtRecord();
-  IVtObject clone = object.Clone();
-  if (!clone || clone.Retrieve() != 0) return IVtRecord();
-  return clone.GetData();
-}
-
 }  // namespace
 
 // ---- Construction and the connection's notices
@@ -78,15 +65,15 @@ HRESULT KOREDBItemInPDM_DocDescriptor::GetClassIDObjectIDRevisionStg() {
   int32_t objectId = KORVtiNoObjectId;
   if (FAILED(descriptor->GetObjectInfo(classId, objectId)) || classId < 0 || objectId < 0) return E_FAIL;
   try {
-    IVtRecord record = ReadObject(classId, objectId);
-    if (!record) return E_FAIL;
+    IVtRecord record;
+    if (FAILED(KORVtiItemInPdm::ReadObject(classId, objectId, record)) || !record) return E_FAIL;
     const long state = record.GetValueAsInteger("STATE");
     const long stage = record.GetValueAsInteger("REVISION_STG");
     const long underOperation = record.GetValueAsInteger("UNDER_OPERATION");
-    _classId.Set(classId);
-    _objectId.Set(objectId);
+    _identity.classId.Set(classId);
+    _identity.objectId.Set(objectId);
     _state.Set(static_cast<int>(state));
-    _revisionStage.Set({static_cast<int>(stage), static_cast<int16_t>(underOperation)});
+    _identity.revisionStage.Set({static_cast<int>(stage), static_cast<int16_t>(underOperation)});
     return S_OK;
   } catch (const KORAutomationError&) {
     return E_FAIL;
@@ -95,18 +82,18 @@ HRESULT KOREDBItemInPDM_DocDescriptor::GetClassIDObjectIDRevisionStg() {
 
 HRESULT KOREDBItemInPDM_DocDescriptor::GetClassID(int16_t& classId) {
   KORVtiPerfoInstance probe(ProbeCategory, "GetClassID");
-  return _classId.Answer(classId, [this] { return GetClassIDObjectIDRevisionStg(); });
+  return _identity.classId.Answer(classId, [this] { return GetClassIDObjectIDRevisionStg(); });
 }
 
 HRESULT KOREDBItemInPDM_DocDescriptor::GetObjectID(int32_t& objectId) {
   KORVtiPerfoInstance probe(ProbeCategory, "GetObjectID");
-  return _objectId.Answer(objectId, [this] { return GetClassIDObjectIDRevisionStg(); });
+  return _identity.objectId.Answer(objectId, [this] { return GetClassIDObjectIDRevisionStg(); });
 }
 
 HRESULT KOREDBItemInPDM_DocDescriptor::GetRevisionStg(int& revisionStage, int16_t& underOperation) {
   KORVtiPerfoInstance probe(ProbeCategory, "GetRevisionStg");
-  RevisionStage held;
-  if (FAILED(_revisionStage.Answer(held, [this] { return GetClassIDObjectIDRevisionStg(); }))) return E_FAIL;
+  KORVtiItemInPdm::RevisionStage held;
+  if (FAILED(_identity.revisionStage.Answer(held, [this] { return GetClassIDObjectIDRevisionStg(); }))) return E_FAIL;
   revisionStage = held.stage;
   underOperation = held.underOperation;
   return S_OK;
@@ -114,17 +101,14 @@ HRESULT KOREDBItemInPDM_DocDescriptor::GetRevisionStg(int& revisionStage, int16_
 
 HRESULT KOREDBItemInPDM_DocDescriptor::ResetClassIDObjectIDRevisionStg() {
   KORVtiPerfoInstance probe(ProbeCategory, "ResetClassIDObjectIDRevisionStg");
-  _classId.Reset();
-  _objectId.Reset();
-  _revisionStage.Reset();
-  _displayName.Reset();
+  _identity.Reset();
   Statics().superClassComputed = 0;
   return S_OK;
 }
 
 HRESULT KOREDBItemInPDM_DocDescriptor::SetClassIDObjectID(int32_t objectId, int16_t classId) {
-  _objectId.Set(objectId);
-  _classId.Set(classId);
+  _identity.objectId.Set(objectId);
+  _identity.classId.Set(classId);
   return S_OK;
 }
 
@@ -144,8 +128,8 @@ HRESULT KOREDBItemInPDM_DocDescriptor::ResetAuthorization() {
 
 HRESULT KOREDBItemInPDM_DocDescriptor::GetDisplayName(KORUnicodeString& name) {
   KORVtiPerfoInstance probe(ProbeCategory, "GetDisplayName");
-  if (_displayName.IsKnown()) {
-    name = _displayName.Value();
+  if (_identity.displayName.IsKnown()) {
+    name = _identity.displayName.Value();
     return S_OK;
   }
   KORIDBItemInt_var item = Item();
@@ -154,14 +138,8 @@ HRESULT KOREDBItemInPDM_DocDescriptor::GetDisplayName(KORUnicodeString& name) {
   DisplayNameStatics& statics = Statics();
   if (!statics.superClassComputed) {
     try {
-      KORUnicodeString className;
-      if (S_GetClassNameFromDBItem(item, className) != 0) return E_FAIL;
-      IVtSession session = VtCADInterface->GetSession();
-      IVtMetaInfo meta = session ? session.GetMetaInfo() : IVtMetaInfo();
-      IVtClass vtClass = meta ? meta.GetVtClassByName(className) : IVtClass();
-      if (!vtClass) return E_FAIL;
-      const short superClassId = vtClass.GetParentClass().GetClassId();
-      if (superClassId == 0) return E_FAIL;
+      int16_t superClassId = 0;
+      if (!KORVtiItemInPdm::ParentClassOf(item, superClassId) || superClassId == 0) return E_FAIL;
       statics.superClassId = superClassId;
       statics.superClassComputed = 1;
     } catch (const KORAutomationError&) {
@@ -170,7 +148,7 @@ HRESULT KOREDBItemInPDM_DocDescriptor::GetDisplayName(KORUnicodeString& name) {
   }
   KORUnicodeString built;
   if (FAILED(KORVtiGetDisplayNameFromDisplayAttributes(item, built, statics.superClassId))) return E_FAIL;
-  _displayName.Set(built);
+  _identity.displayName.Set(built);
   name = std::move(built);
   return S_OK;
 }
@@ -204,13 +182,9 @@ HRESULT KOREDBItemInPDM_DocDescriptor::GetStateLatestRevision(int& state) {
     state = _stateLatestRevision;
     return S_OK;
   }
-  int found = 0;
-  try {
-    if (_objectId.IsKnown() && _classId.IsKnown())
-      GetStateOfLatestRevision(_objectId.Value(), _classId.Value(), found, 0);
-  } catch (const KORAutomationError&) {
-    found = 0;
-  }
+  const int found = _identity.objectId.IsKnown() && _identity.classId.IsKnown()
+                        ? KORVtiItemInPdm::StateOfLatestRevision(_identity.objectId.Value(), _identity.classId.Value())
+                        : 0;
   _stateLatestRevision = found;
   state = found;
   return S_OK;
@@ -220,25 +194,15 @@ HRESULT KOREDBItemInPDM_DocDescriptor::GetStateLatestRevision(int& state) {
 
 HRESULT KOREDBItemInPDM_DocDescriptor::GetDirtyFlagValue(int& dirty) {
   KORVtiPerfoInstance probe(ProbeCategory, "GetDirtyFlagValue");
-  if (!_dirtyFlag.IsKnown()) {
+  return KORVtiItemInPdm::AnswerDirtyFlag(_dirtyFlag, dirty, [this] {
     int state = -2;
     int16_t classId = KORVtiNoClassId;
     int32_t objectId = KORVtiNoObjectId;
-    try {
-      if (SUCCEEDED(GetState(state)) && state >= 0 && SUCCEEDED(GetClassID(classId)) &&
-          SUCCEEDED(GetObjectID(objectId)))
-        if (IVtRecord record = ReadObject(classId, objectId); record)
-          _dirtyFlag.Set(static_cast<int>(record.GetValueAsInteger("RQX_CAD_DIRTYFLAG")));
-    } catch (const KORAutomationError&) {
-      _dirtyFlag.Reset();
-    }
-  }
-  if (!_dirtyFlag.IsKnown()) {
-    dirty = 0;
-    return E_FAIL;
-  }
-  dirty = _dirtyFlag.Value();
-  return S_OK;
+    IVtRecord record;
+    if (SUCCEEDED(GetState(state)) && state >= 0 && SUCCEEDED(GetClassID(classId)) && SUCCEEDED(GetObjectID(objectId)))
+      KORVtiItemInPdm::ReadObject(classId, objectId, record);
+    return record;
+  });
 }
 
 HRESULT KOREDBItemInPDM_DocDescriptor::ResetDirtyFlagValue() {
@@ -251,76 +215,25 @@ HRESULT KOREDBItemInPDM_DocDescriptor::ResetDirtyFlagValue() {
 HRESULT KOREDBItemInPDM_DocDescriptor::GetDBLinks(KORRawCollint& objectIds, KORRawCollint& classIds,
                                                   KORRawCollint& contextual) {
   KORVtiPerfoInstance probe(ProbeCategory, "GetDBLinks");
-  if (!_dbLinksKnown) {
-    _dbLinkObjectIds.RemoveAll();
-    _dbLinkClassIds.RemoveAll();
-    _dbLinkContextual.RemoveAll();
-    int state = -2;
-    bool failed = FAILED(GetState(state)) || state < 0;
-    if (!failed) {
-      try {
-        KORVtiPerfoInstance request(ProbeCategory, "DBRequestForPointedObjects (priv)");
-        IVtRecordList itemList, pointed, contextuallyPointed;
-        failed = AttachVtRecordList(itemList) != 0 || FAILED(GetRecordList(itemList)) ||
-                 AttachVtRecordList(pointed) != 0 || AttachVtRecordList(contextuallyPointed) != 0 ||
-                 FAILED(KORVtiItemInPdm::RequestPointedObjects(itemList, Item(), pointed, contextuallyPointed));
-        if (!failed) {
-          RecListPrintForDebug(pointed, "DocDescriptor_DBRequestForPointedObjects_VtPointedReclist");
-          RecListPrintForDebug(contextuallyPointed, "DocDescriptor_DBRequestForPointedObjects_VtPointedReclistContextual");
-          failed = !KORVtiItemInPdm::AppendLinks(pointed, 0, _dbLinkObjectIds, _dbLinkClassIds, _dbLinkContextual) ||
-                   !KORVtiItemInPdm::AppendLinks(contextuallyPointed, 1, _dbLinkObjectIds, _dbLinkClassIds,
-                                                 _dbLinkContextual);
-        }
-      } catch (const KORAutomationError&) {
-        failed = true;
-      }
-    }
-    if (failed) {
-      ResetDBLinks();
-      objectIds.RemoveAll();
-      classIds.RemoveAll();
-      contextual.RemoveAll();
-      return E_FAIL;
-    }
-    _dbLinksKnown = 1;
-  }
-  objectIds = _dbLinkObjectIds;
-  classIds = _dbLinkClassIds;
-  contextual = _dbLinkContextual;
-  return S_OK;
+  if (int state = -2; !_dbLinks.IsKnown() && SUCCEEDED(GetState(state)) && state >= 0)
+    _dbLinks.Read(ProbeCategory, [this](IVtRecordList& list) { return GetRecordList(list); }, Item(), "DocDescriptor_");
+  return _dbLinks.Put(objectIds, classIds, contextual);
 }
 
 HRESULT KOREDBItemInPDM_DocDescriptor::SetDBLinks(const KORRawCollint& objectIds, const KORRawCollint& classIds,
                                                   const KORRawCollint& contextual) {
-  if (objectIds.Size() != classIds.Size() || objectIds.Size() != contextual.Size()) {
-    ResetDBLinks();
-    return E_FAIL;
-  }
-  _dbLinkObjectIds = objectIds;
-  _dbLinkClassIds = classIds;
-  _dbLinkContextual = contextual;
-  _dbLinksKnown = 1;
-  return S_OK;
+  return _dbLinks.Set(objectIds, classIds, contextual);
 }
 
 HRESULT KOREDBItemInPDM_DocDescriptor::ResetDBLinks() {
-  _dbLinksKnown = 0;
-  _dbLinkObjectIds.RemoveAll();
-  _dbLinkClassIds.RemoveAll();
-  _dbLinkContextual.RemoveAll();
+  _dbLinks.Reset();
   return S_OK;
 }
 
 // ---- Record
 
 HRESULT KOREDBItemInPDM_DocDescriptor::SetRecordList(IVtRecordList& recordList) {
-  try {
-    if (recordList.GetRecordCount() != 1) return E_FAIL;
-    return _record.Take(recordList);
-  } catch (const KORAutomationError&) {
-    _record.Reset();
-    return E_FAIL;
-  }
+  return _record.TakeOnly(recordList);
 }
 
 HRESULT KOREDBItemInPDM_DocDescriptor::GetRecordList(IVtRecordList& recordList) {
@@ -365,12 +278,7 @@ HRESULT KOREDBItemInPDM_DocDescriptor::RevisionLookUp(KORUnicodeString& revision
   int32_t objectId = KORVtiNoObjectId;
   int16_t classId = KORVtiNoClassId;
   if (FAILED(GetObjectID(objectId)) || FAILED(GetClassID(classId))) return E_FAIL;
-  try {
-    if (which == 1) return ::GetLatestRevision(classId, objectId, revision, 0);
-    return GetCurrentRevision(classId, objectId, revision, which == 2 ? 1 : 0);
-  } catch (const KORAutomationError&) {
-    return E_FAIL;
-  }
+  return KORVtiItemInPdm::LookUpRevision(classId, objectId, revision, which);
 }
 
 HRESULT KOREDBItemInPDM_DocDescriptor::GetRevision(KORUnicodeString& revision) {

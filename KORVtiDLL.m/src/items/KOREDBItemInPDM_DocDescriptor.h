@@ -64,21 +64,10 @@ class KOREDBItemInPDM_DocDescriptor : public KORBaseUnknown {
   KORIDBItemInt_var Item() const;
   HRESULT RevisionLookUp(KORUnicodeString& revision, int which);
 
-  struct RevisionStage {
-    int stage = 0;
-    int16_t underOperation = 0;
-  };
-
-  KORVtiCachedValue<int16_t> _classId;
-  KORVtiCachedValue<int32_t> _objectId;
-  KORVtiCachedValue<KORUnicodeString> _displayName;
+  KORVtiItemInPdm::HeldIdentity _identity;
   KORVtiCachedValue<int> _state;
   KORVtiCachedValue<int> _dirtyFlag;
-  KORVtiCachedValue<RevisionStage> _revisionStage;
-  int16_t _dbLinksKnown = 0;
-  KORRawCollint _dbLinkObjectIds;
-  KORRawCollint _dbLinkClassIds;
-  KORRawCollint _dbLinkContextual;
+  KORVtiItemInPdm::HeldLinks _dbLinks;
   KORVtiItemInPdm::HeldRecord _record;
   int _stateLatestRevision = 0;
   KORVtiAuthorizationCache _authorizationCache;
