@@ -26,8 +26,9 @@ if #steps == 0 then steps = {"save", "checkin", "release", "newrelease"} end
 
 local docs = app.Documents
 local path = folder .. "/Gearbox.KORDrawing"
--- The title block's revision and the columns of the block's first two rows, as the drawing names them.
-local shown = {"TB_REVISION", "REV_LETTER_0", "REV_APPROVED_BY_0", "REV_LETTER_1", "REV_APPROVED_BY_1"}
+-- The title block's revision and the columns of the block's first two rows, as the drawing names them: the
+-- second row's with the note the PDM holds of that revision's release.
+local shown = {"TB_REVISION", "REV_LETTER_0", "REV_APPROVED_BY_0", "REV_LETTER_1", "REV_APPROVED_BY_1", "REV_NOTE_1"}
 
 local function exists(file_path)
   local file = io.open(file_path)

@@ -1,5 +1,9 @@
-// vantorel-admin: the administration tool of the PDM stand-in (init, show, mapping, user add, document add).
+// vantorel-admin: the administration tool of the PDM stand-in (init, show, mapping, user add, document add,
+// note add).
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -22,12 +26,15 @@ int Usage() {
                "  vantorel-admin user deny DIR LOGIN OPERATION [--database NAME]\n"
                "  vantorel-admin document add DIR FILE [--check-in] [--database NAME]\n"
                "  vantorel-admin document check-in DIR FILE... [--database NAME]\n"
+               "  vantorel-admin note add DIR FILE KIND TEXT [--database NAME]\n"
                "Without --password the password is read from the first line of standard input.\n"
                "--quick-hash makes cheap password hashes, for test fixtures only.\n"
                "document add registers a host document file of one of the integration's CAD file types as a new\n"
                "PDM object where it lies, as a save would, and with --check-in checks it in.\n"
                "document check-in checks in the new or checked-out objects whose files lie there, as their user\n"
                "would in the PDM's window.\n"
+               "note add gives the latest revision of the document kept in that file a note of that kind (a\n"
+               "number from -32768 to 32767; 7 is a revision note) and text.\n"
                "mapping shows the integration's mapping definition: which host property goes to which PDM\n"
                "attribute of which class, in which directions, cut to which length.\n";
   return 2;
@@ -97,6 +104,33 @@ const char* StateName(int16_t state) {
   }
 }
 
+// A note's text on one line of the listing: its line breaks and other control characters written as escapes.
+std::string OneLine(const std::string& text) {
+  std::string line;
+  for (const char c : text) {
+    if (c == '\n') {
+      line += "\\n";
+    } else if (c == '\\') {
+      line += "\\\\";
+    } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
+      line += escaped;
+    } else {
+      line += c;
+    }
+  }
+  return line;
+}
+
+std::string UtcDate(int64_t seconds) {
+  const std::time_t time = static_cast<std::time_t>(seconds);
+  std::tm utc{};
+  char text[32] = "?";
+  if (gmtime_r(&time, &utc)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
+  return text;
+}
+
 int Init(Arguments& args) {
   if (args.positional.size() != 2) return Usage();
   if (!ReadPassword(args)) return Fail(KORPdmStatus::Failure("a password is needed"));
@@ -144,6 +178,11 @@ int Show(const Arguments& args) {
       for (const auto& l : links)
         std::cout << "    link " << l.behavior << " to class " << l.child.classId << " object " << l.child.objectId
                   << " quantity " << l.quantity << ", " << l.instances.size() << " instance(s)\n";
+      std::vector<KORPdmNote> notes;
+      if (auto status = store.Notes(o.ref, notes); !status) return Fail(status);
+      for (const auto& n : notes)
+        std::cout << "    note kind " << n.kind << " by " << n.author << " on " << UtcDate(n.date) << ": " << OneLine(n.text)
+                  << "\n";
     }
   }
   return result;
@@ -288,6 +327,53 @@ int DocumentCheckIn(const Arguments& args) {
   return 0;
 }
 
+// The latest revision of the document (not one of its components or sheets) kept in the file at that path.
+KORPdmStatus FindDocument(KORPdmDatabase& database, const KORPdmUser& user, const KORPdmFaults& faults,
+                          const std::string& path, KORPdmObjectRef& out) {
+  std::error_code error;
+  const std::filesystem::path file = std::filesystem::weakly_canonical(path, error).lexically_normal();
+  const KORPdmStatus none = KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no PDM document of " + file.string());
+  KORPdmObjectStore store(database, user, faults);
+  KORPdmRecordList find;
+  (void)find.AddHeader("FILE_NAME", 257, KORPdmType::Text);
+  (void)find.AddHeader("RQX_COMPONENT_NAME", 257, KORPdmType::Text);
+  (void)find.SetValueAsString(0, "FILE_NAME", file.string());
+  (void)find.SetValueAsString(0, "RQX_COMPONENT_NAME", "");
+  KORPdmObjectRef found;
+  if (!store.FindObject(find, found)) return none;
+  // The PDM finds documents by file name; one of that name in another folder is not this file.
+  KORPdmObjectInfo info;
+  if (auto status = store.RetrieveObject(found, info); !status) return status;
+  if (std::filesystem::path(info.WorkPath()).lexically_normal() != file) return none;
+  out = found;
+  return KORPdmStatus::Ok();
+}
+
+int NoteAdd(const Arguments& args) {
+  if (args.positional.size() != 6 || args.positional[1] != "add") return Usage();
+  const std::string& kindText = args.positional[4];
+  int kind = 0;
+  const auto [end, parsed] = std::from_chars(kindText.data(), kindText.data() + kindText.size(), kind);
+  if (parsed != std::errc() || end != kindText.data() + kindText.size() || kind < INT16_MIN || kind > INT16_MAX)
+    return Fail(KORPdmStatus::Failure("a note kind is a number from -32768 to 32767, not " + kindText));
+  std::string databaseName;
+  std::unique_ptr<KORPdmDatabase> database;
+  if (auto status = OpenDatabase(args, args.positional[2], databaseName, database); !status) return Fail(status);
+  KORPdmFaults faults;
+  const KORPdmUser administrator{"vantorel-admin", true};
+  KORPdmObjectRef document;
+  if (auto status = FindDocument(*database, administrator, faults, args.positional[3], document); !status)
+    return Fail(status);
+  KORPdmNote note;
+  if (auto status = KORPdmObjectStore(*database, administrator, faults)
+                        .AddNote(document, static_cast<int16_t>(kind), args.positional[5], note);
+      !status)
+    return Fail(status);
+  std::cout << "note of kind " << note.kind << " added to object " << document.objectId << " of class "
+            << document.classId << "\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -302,6 +388,7 @@ int main(int argc, char** argv) {
     if (command == "document" && args.positional.size() > 1 && args.positional[1] == "check-in")
       return DocumentCheckIn(args);
     if (command == "document") return DocumentAdd(args);
+    if (command == "note") return NoteAdd(args);
   } catch (const KORPdmError& e) {
     std::cerr << "vantorel-admin: " << e.what() << "\n";
     return 1;

@@ -10,6 +10,23 @@ function(make_pdm_installation admin folder password)
   endif()
 endfunction()
 
+# A run of `korva run SCRIPT` on the installation (KORVA is the runner), the further arguments passed to the
+# script; it fails on an exit status other than 0 and on a failure or refusal the run reports. `out` gets
+# what the run printed.
+function(korva_run_script installation password out)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env "VANTOREL_INSTALL=${installation}" "VANTOREL_DB_PASSWORD=${password}"
+                          ${KORVA} run ${SCRIPT} ${ARGN}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  message("${ARGN}:\n${output}${errors}")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "korva run ${ARGN}: exit status ${rc}")
+  endif()
+  if(errors MATCHES "VANTOREL:|[Ee]rror|[Ff]ailed|refused" OR output MATCHES "VANTOREL:|[Ee]rror|[Ff]ailed|refused")
+    message(FATAL_ERROR "the run ${ARGN} reported a failure")
+  endif()
+  set(${out} "${output}" PARENT_SCOPE)
+endfunction()
+
 # What `vantorel-admin show` prints of the installation (ADMIN is the tool).
 function(pdm_show installation out)
   execute_process(COMMAND ${ADMIN} show "${installation}" RESULT_VARIABLE rc OUTPUT_VARIABLE shown)

@@ -1,21 +1,34 @@
 # A drawing's revision block through korva and examples/revision_block.lua on a fresh PDM installation:
-# saved, checked in, released and given a new release in one session, the title block's revision and the
-# block's rows read after each step. The release fills row 0 with the released revision and who approved it;
-# the new release puts the new revision, not approved yet, in row 0 and the released one in row 1.
+# saved, checked in and released in one session, given a revision note in the PDM by vantorel-admin, and
+# given a new release in a second session, the title block's revision and the block's rows read after each
+# step. The release fills row 0 with the released revision and who approved it; the new release puts the new
+# revision, not approved yet, in row 0 and the released one in row 1, with the note of its release.
 file(REMOVE_RECURSE "${WORK}")
 include(${CMAKE_CURRENT_LIST_DIR}/E2ESupport.cmake)
 make_pdm_installation(${ADMIN} "${WORK}/installation" secret)
 set(installation "${WORK}/installation")
-execute_process(COMMAND ${CMAKE_COMMAND} -E env "VANTOREL_INSTALL=${installation}" "VANTOREL_DB_PASSWORD=secret"
-                        ${KORVA} run ${SCRIPT}
-                RESULT_VARIABLE rc OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-message("${output}${errors}")
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "korva run: exit status ${rc}")
-endif()
-if(errors MATCHES "VANTOREL:|[Ee]rror|[Ff]ailed" OR output MATCHES "VANTOREL:|[Ee]rror|[Ff]ailed")
-  message(FATAL_ERROR "the run reported a failure")
-endif()
+set(output "")
+
+# Runs the steps in a korva session of their own; what they print is added to `output`.
+function(run_steps)
+  korva_run_script("${installation}" secret run_output - - - ${ARGN})
+  set(output "${output}${run_output}" PARENT_SCOPE)
+endfunction()
+
+# A note on the latest revision of the drawing, as an administrator gives it in the PDM.
+function(add_note kind text)
+  execute_process(COMMAND ${ADMIN} note add "${installation}" "${installation}/work/Gearbox.KORDrawing" ${kind} "${text}"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE noted ERROR_VARIABLE errors)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "vantorel-admin note add: exit status ${rc}\n${noted}${errors}")
+  endif()
+endfunction()
+
+run_steps(save checkin release)
+# The revision note of A's release, then a later note of another kind, which the block does not show.
+add_note(7 "First issue for tooling")
+add_note(3 "Reviewed by QA")
+run_steps(newrelease)
 
 # The line of values printed after `step`.
 function(after step out)
@@ -33,18 +46,15 @@ function(expect step expected)
 endfunction()
 
 expect(checkin
-  [[TB_REVISION="A" REV_LETTER_0="" REV_APPROVED_BY_0="" REV_LETTER_1="" REV_APPROVED_BY_1=""]])
+  [[TB_REVISION="A" REV_LETTER_0="" REV_APPROVED_BY_0="" REV_LETTER_1="" REV_APPROVED_BY_1="" REV_NOTE_1=""]])
 expect(release
-  [[TB_REVISION="A" REV_LETTER_0="A" REV_APPROVED_BY_0="admin" REV_LETTER_1="" REV_APPROVED_BY_1=""]])
+  [[TB_REVISION="A" REV_LETTER_0="A" REV_APPROVED_BY_0="admin" REV_LETTER_1="" REV_APPROVED_BY_1="" REV_NOTE_1=""]])
 expect(newrelease
-  [[TB_REVISION="B" REV_LETTER_0="B" REV_APPROVED_BY_0="" REV_LETTER_1="A" REV_APPROVED_BY_1="admin"]])
+  [[TB_REVISION="B" REV_LETTER_0="B" REV_APPROVED_BY_0="" REV_LETTER_1="A" REV_APPROVED_BY_1="admin" REV_NOTE_1="First issue for tooling"]])
 
-# The PDM holds what the block shows: A released, B the latest, checked out.
-execute_process(COMMAND ${ADMIN} show "${installation}" RESULT_VARIABLE rc OUTPUT_VARIABLE shown)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "vantorel-admin show: exit status ${rc}")
-endif()
-foreach(expected "revision A state 3 \\(released\\) file [^\n]*/Gearbox\\.KORDrawing"
+# The PDM holds what the block shows: A released with its notes, B the latest, checked out.
+pdm_show("${installation}" shown)
+foreach(expected "revision A state 3 \\(released\\) file [^\n]*/Gearbox\\.KORDrawing[^\n]*\n(    link [^\n]*\n)*    note kind 7 by vantorel-admin on [^\n]* UTC: First issue for tooling\n    note kind 3 by vantorel-admin on [^\n]*: Reviewed by QA\n"
                  "revision B latest state 2 \\(checked out\\) file [^\n]*/Gearbox\\.KORDrawing")
   if(NOT shown MATCHES "${expected}")
     message(FATAL_ERROR "the PDM holds no ${expected}:\n${shown}")

@@ -1,6 +1,8 @@
 // Mapping of PDM attributes into the documents a PDM operation touched, and drawings' revision blocks.
 #include "mapping/KORVtiMappingDocManager.h"
 
+#include <optional>
+
 #include "KORIDBItemInPDM.h"
 #include "KORIDBItemInt.h"
 #include "KORPath.h"
@@ -35,6 +37,17 @@ bool WritesRevisionBlock(long operation) {
 constexpr long ReleasedState = KORPdmState::Released;
 constexpr const char* DescriptorType = "KORxPDMInternalDescriptor";
 constexpr const char* SheetItemType = "KORDrawing_Sheet";
+
+// The text of the revision's latest note of the revision kind, the note its release was given; none when it
+// has no such note.
+std::optional<KORUnicodeString> RevisionNote(const IVtObject& revision) {
+  const IVtNotes notes = revision.GetNotes();
+  for (long i = notes ? notes.GetCount() : 0; i-- > 0;) {
+    const IVtNote note = notes.GetItem(i);
+    if (note && note.GetKind() == KORPdmNoteKind::Revision) return note.GetText();
+  }
+  return std::nullopt;
+}
 
 // Whether the item stands for a document that is only described, not loaded.
 bool IsDescriptor(const KORIDBItemInt_var& item) {
@@ -335,6 +348,10 @@ HRESULT KORVtiMappingDocManager::MapRevisionBlock(const KORIDBItem_var& item, co
     if (!data || data.GetValueAsInteger("STATE") != ReleasedState || data.GetValueAsString("REVISION") == current)
       continue;
     list.CopyVtRecord(data, 0);
+    if (const std::optional<KORUnicodeString> note = RevisionNote(revision)) {
+      RecListAddHeader(list, "DSC_NOTE", KORVtiColumn::TextSize, KORVtiColumn::TextType);
+      list.SetValueAsString("DSC_NOTE", 0, *note);
+    }
     RecListPrintForDebug(list, "RevList");
     (void)KORVtiMappingMngr::VANTOREL2KORVA_RevisionBlock(item, list, mapping, row);
     list.Clear();

@@ -1,7 +1,9 @@
 // The life cycle of PDM objects: check in, check out, approve, new release, undo check out, copy from the vault.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "KORPdmDatabase.h"
@@ -54,10 +56,30 @@ class KORPdmLifeCycle {
   KORPdmStatus Allowed(const KORPdmObjectInfo& info, std::string_view operation) const;
   // Enters the fault injector, reads the object and checks that the operation is allowed on it.
   KORPdmStatus Begin(std::string_view faultName, std::string_view operation, KORPdmObjectRef ref, KORPdmObjectInfo& info) const;
+  // A copy of a file made beside its target, put in place once the database has changed.
+  class StagedCopy;
+  // The start of an operation that gives the user the vault file to work on (a check out, a new release).
+  struct WorkFile {
+    KORPdmObjectInfo info;
+    std::vector<KORPdmObjectInfo> sharing;  // the objects keeping the same file, which go along
+    std::string folder;
+    std::unique_ptr<StagedCopy> copy;  // the vault file staged in the folder
+    ~WorkFile();
+  };
+  // Begins such an operation: the object read and allowed it, its vault file there, the objects keeping the
+  // same file allowed it too, the target folder (the object's own when empty) made, the vault file staged.
+  KORPdmStatus BeginWithWorkFile(std::string_view faultName, std::string_view operation, KORPdmObjectRef ref,
+                                 const std::string& targetFolder, WorkFile& out) const;
   KORPdmDatabase& _database;
   KORPdmUser _user;
   const KORPdmFaults& _faults;
 };
+
+// What lies at the target of a copy from the vault: nothing, a read-only copy the PDM put there (perhaps of an
+// older version), a writable file holding what the vault holds, a writable file that differs (someone's work),
+// or something that is no file.
+enum class KORPdmLocalFile { Missing, ReadOnlyCopy, SameAsVault, Changed, NotAFile };
+KORPdmLocalFile KORPdmLocalFileAgainstVault(const std::string& target, const std::string& vaultFile);
 
 // The revision after this one: "A" -> "B", "Z" -> "AA", "09" -> "10".
 std::string KORPdmNextRevision(const std::string& revision);

@@ -50,6 +50,15 @@ struct KORPdmObjectInfo {
   std::string WorkPath() const;
 };
 
+// A note on an object: its kind (KORPdmNoteKind), its text, who wrote it and when.
+struct KORPdmNote {
+  int32_t id = 0;
+  int16_t kind = 0;
+  std::string text;
+  std::string author;  // the login of the user who added it
+  int64_t date = 0;    // seconds since the epoch
+};
+
 // Position of an instance: the 3x3 matrix by rows (RQX_A11 .. RQX_A33), then the translation (RQX_U1 .. U3).
 struct KORPdmInstance {
   int32_t id = 0;

@@ -62,6 +62,13 @@ class KORPdmObjectStore {
   // and, when asked to check links, objects that other objects link to.
   KORPdmStatus DeleteObject(KORPdmObjectRef ref, bool checkLinks);
 
+  // Notes on an object. Adding one needs the right to modify the object (EDIT), in whatever state it is: a
+  // released revision is given the note of its release. The text may not be empty. The author is the user
+  // and the date now; the notes go with the object when it is deleted.
+  KORPdmStatus AddNote(KORPdmObjectRef ref, int16_t kind, std::string_view text, KORPdmNote& out);
+  // The object's notes, in the order they were added.
+  KORPdmStatus Notes(KORPdmObjectRef ref, std::vector<KORPdmNote>& out) const;
+
   // Appends the rows to a plain table of the database (such as RQX_SCRIPT_FILE), all or none; the PDM's own
   // tables and the class tables (whose rows are objects) are refused, as are columns the table lacks.
   KORPdmStatus InsertIntoTable(std::string_view table, const KORPdmRecordList& rows);

@@ -18,10 +18,8 @@ using KORPdmObjectRows::Values;
 using KORPdmSql::Savepoint;
 using KORPdmSql::Statement;
 
-namespace {
-
 // A copy made beside its target before the database changes, put in place only once they are committed.
-class StagedCopy {
+class KORPdmLifeCycle::StagedCopy {
  public:
   StagedCopy(std::string target) : _target(std::move(target)), _staged(_target + ".staged") {}
   ~StagedCopy() {
@@ -46,6 +44,8 @@ class StagedCopy {
   std::string _staged;
   bool _placed = false;
 };
+
+namespace {
 
 // A vault folder of its own for this check in of the object, made empty: "<object id>-<file version>", with a
 // further number when a folder of that name is there already (left by a check in that was rolled back).
@@ -122,21 +122,15 @@ std::vector<std::string> CompanionExtensions(KORPdmSql::Connection& db, const KO
   return extensions;
 }
 
-// Whether a file already at the target of a copy from the vault may be replaced: a read-only file is a copy
-// the PDM put there (perhaps of an older version); a writable one is someone's work unless it holds what the
-// vault holds.
+// Whether a file already at the target of a copy from the vault may be replaced: a writable one that differs
+// from the vault's is someone's work.
 KORPdmStatus MayReplace(const std::string& target, const std::string& vaultFile) {
-  std::error_code error;
-  if (!fs::exists(target, error)) return KORPdmStatus::Ok();
-  if (!fs::is_regular_file(target, error)) return KORPdmStatus::Failure("the path " + target + " is not a file");
-  if (KORPdmFiles::IsReadOnly(target)) return KORPdmStatus::Ok();
-  if (fs::file_size(target, error) == fs::file_size(vaultFile, error) && !error) {
-    std::ifstream a(target, std::ios::binary), b(vaultFile, std::ios::binary);
-    if (std::equal(std::istreambuf_iterator<char>(a), std::istreambuf_iterator<char>(),
-                   std::istreambuf_iterator<char>(b), std::istreambuf_iterator<char>()))
-      return KORPdmStatus::Ok();
+  switch (KORPdmLocalFileAgainstVault(target, vaultFile)) {
+    case KORPdmLocalFile::NotAFile: return KORPdmStatus::Failure("the path " + target + " is not a file");
+    case KORPdmLocalFile::Changed:
+      return KORPdmStatus::Failure("the local file " + target + " was changed; a copy from the vault does not replace it");
+    default: return KORPdmStatus::Ok();
   }
-  return KORPdmStatus::Failure("the local file " + target + " was changed; a copy from the vault does not replace it");
 }
 
 KORPdmStatus NeedVaultFile(const KORPdmObjectInfo& info) {
@@ -375,38 +369,48 @@ KORPdmStatus KORPdmLifeCycle::CheckIn(KORPdmObjectRef ref) {
   return KORPdmFiles::SetReadOnly(work, true);
 }
 
+KORPdmLifeCycle::WorkFile::~WorkFile() = default;
+
+KORPdmStatus KORPdmLifeCycle::BeginWithWorkFile(std::string_view faultName, std::string_view operation,
+                                                KORPdmObjectRef ref, const std::string& targetFolder,
+                                                WorkFile& out) const {
+  if (auto status = Begin(faultName, operation, ref, out.info); !status) return status;
+  if (auto status = NeedVaultFile(out.info); !status) return status;
+  if (auto status = SharedFileChildren(_database.Handle(), _database.MetaInfo(), out.info, out.sharing); !status)
+    return status;
+  for (const KORPdmObjectInfo& other : out.sharing)
+    if (auto status = Allowed(other, operation); !status) return status;
+  out.folder = targetFolder.empty() ? out.info.LocalFolder() : targetFolder;
+  if (auto status = MakeFolder(out.folder); !status) return status;
+  out.copy = std::make_unique<StagedCopy>((fs::path(out.folder) / out.info.cadRefFileName).string());
+  return out.copy->Stage(out.info.vaultFile);
+}
+
 KORPdmStatus KORPdmLifeCycle::CheckOut(KORPdmObjectRef ref, const std::string& targetFolder) {
-  KORPdmObjectInfo info;
-  if (auto status = Begin("CheckOut", "CHECKOUT", ref, info); !status) return status;
+  // The objects keeping the same file are checked out with it, or nothing is.
+  WorkFile work;
+  if (auto status = BeginWithWorkFile("CheckOut", "CHECKOUT", ref, targetFolder, work); !status) return status;
+  const KORPdmObjectInfo& info = work.info;
   KORPdmSql::Connection& db = _database.Handle();
   const KORPdmMetaInfo& meta = _database.MetaInfo();
-  if (auto status = NeedVaultFile(info); !status) return status;
-  // The objects keeping the same file are checked out with it, or nothing is.
-  std::vector<KORPdmObjectInfo> sharing;
-  if (auto status = SharedFileChildren(db, meta, info, sharing); !status) return status;
-  for (const KORPdmObjectInfo& other : sharing)
-    if (auto status = Allowed(other, "CHECKOUT"); !status) return status;
-  std::string folder = targetFolder.empty() ? info.LocalFolder() : targetFolder;
-  if (auto status = MakeFolder(folder); !status) return status;
-  StagedCopy work((fs::path(folder) / info.cadRefFileName).string());
-  if (auto status = work.Stage(info.vaultFile); !status) return status;
   int64_t now = KORPdmObjectRows::Now();
   Savepoint transaction(db);
-  sharing.insert(sharing.begin(), info);
-  for (const KORPdmObjectInfo& each : sharing) {
+  std::vector<KORPdmObjectInfo> all = work.sharing;
+  all.insert(all.begin(), info);
+  for (const KORPdmObjectInfo& each : all) {
     const std::string& table = meta.Class(each.ref.classId)->tableName;
     KeepCheckedInValues(db, table, each.ref.objectId);
     KORPdmObjectRows::Update(db, table, each.ref.objectId,
                              {{"STATE", KORPdmValue(int64_t{KORPdmState::CheckedOut})},
-                              {"DIRECTORY", KORPdmValue(folder)},
-                              {"CAD_REF_DIRECTORY", KORPdmValue(folder)},
+                              {"DIRECTORY", KORPdmValue(work.folder)},
+                              {"CAD_REF_DIRECTORY", KORPdmValue(work.folder)},
                               {"USER_ID_MOD", KORPdmValue(_user.login)},
                               {"MODIFICATION_DATE", KORPdmValue(now)}});
     SetRegistry(db, each.ref.objectId, "CHECKED_OUT_BY=?, CHECKED_OUT_AT=?", KORPdmValue(_user.login), KORPdmValue(now));
   }
-  KORPdmObjectRows::RecordLocalFile(db, work.Target(), ref.objectId, info.fileVersion);
+  KORPdmObjectRows::RecordLocalFile(db, work.copy->Target(), ref.objectId, info.fileVersion);
   transaction.Commit();
-  return work.Place(false);
+  return work.copy->Place(false);
 }
 
 KORPdmStatus KORPdmLifeCycle::SharedFileObjects(KORPdmObjectRef ref, std::vector<KORPdmObjectRef>& out) const {
@@ -508,34 +512,25 @@ int32_t InsertNextRevision(KORPdmSql::Connection& db, const KORPdmMetaInfo& meta
 }  // namespace
 
 KORPdmStatus KORPdmLifeCycle::NewRelease(KORPdmObjectRef ref, KORPdmObjectRef& newRevision, const std::string& targetFolder) {
-  KORPdmObjectInfo info;
-  if (auto status = Begin("NewRelease", "NEWRELEASE", ref, info); !status) return status;
+  // The objects keeping the same file get their next revision with it, or nothing changes.
+  WorkFile work;
+  if (auto status = BeginWithWorkFile("NewRelease", "NEWRELEASE", ref, targetFolder, work); !status) return status;
+  const KORPdmObjectInfo& info = work.info;
   KORPdmSql::Connection& db = _database.Handle();
   const KORPdmMetaInfo& meta = _database.MetaInfo();
-  if (auto status = NeedVaultFile(info); !status) return status;
-  // The objects keeping the same file get their next revision with it, or nothing changes.
-  std::vector<KORPdmObjectInfo> sharing;
-  if (auto status = SharedFileChildren(db, meta, info, sharing); !status) return status;
-  for (const KORPdmObjectInfo& other : sharing)
-    if (auto status = Allowed(other, "NEWRELEASE"); !status) return status;
-  std::string folder = targetFolder.empty() ? info.LocalFolder() : targetFolder;
-  if (auto status = MakeFolder(folder); !status) return status;
-  StagedCopy work((fs::path(folder) / info.cadRefFileName).string());
-  if (auto status = work.Stage(info.vaultFile); !status) return status;
-
   int64_t now = KORPdmObjectRows::Now();
   Savepoint transaction(db);
-  const int32_t objectId = InsertNextRevision(db, meta, info, _user.login, folder, now);
+  const int32_t objectId = InsertNextRevision(db, meta, info, _user.login, work.folder, now);
   // The new revision keeps the new revisions of what shares its file, not the released ones.
-  for (const KORPdmObjectInfo& other : sharing) {
-    const int32_t next = InsertNextRevision(db, meta, other, _user.login, folder, now);
+  for (const KORPdmObjectInfo& other : work.sharing) {
+    const int32_t next = InsertNextRevision(db, meta, other, _user.login, work.folder, now);
     Statement relink(db, "UPDATE PDM_LINKS SET CHILD_ID=? WHERE PARENT_ID=? AND CHILD_ID=?");
     relink.Bind(1, int64_t{next}).Bind(2, int64_t{objectId}).Bind(3, int64_t{other.ref.objectId}).Step();
   }
-  KORPdmObjectRows::RecordLocalFile(db, work.Target(), objectId, info.fileVersion);
+  KORPdmObjectRows::RecordLocalFile(db, work.copy->Target(), objectId, info.fileVersion);
   transaction.Commit();
   newRevision = {ref.classId, objectId};
-  return work.Place(false);
+  return work.copy->Place(false);
 }
 
 KORPdmStatus KORPdmLifeCycle::UndoCheckOut(KORPdmObjectRef ref) { return GroupUndoCheckOut({ref}); }
@@ -680,4 +675,18 @@ KORPdmStatus KORPdmLifeCycle::CopyFromVault(const std::vector<KORPdmObjectRef>& 
   }
   paths = std::move(out);
   return KORPdmStatus::Ok();
+}
+
+KORPdmLocalFile KORPdmLocalFileAgainstVault(const std::string& target, const std::string& vaultFile) {
+  std::error_code error;
+  if (!fs::exists(target, error)) return KORPdmLocalFile::Missing;
+  if (!fs::is_regular_file(target, error)) return KORPdmLocalFile::NotAFile;
+  if (KORPdmFiles::IsReadOnly(target)) return KORPdmLocalFile::ReadOnlyCopy;
+  if (fs::file_size(target, error) == fs::file_size(vaultFile, error) && !error) {
+    std::ifstream a(target, std::ios::binary), b(vaultFile, std::ios::binary);
+    if (std::equal(std::istreambuf_iterator<char>(a), std::istreambuf_iterator<char>(),
+                   std::istreambuf_iterator<char>(b), std::istreambuf_iterator<char>()))
+      return KORPdmLocalFile::SameAsVault;
+  }
+  return KORPdmLocalFile::Changed;
 }

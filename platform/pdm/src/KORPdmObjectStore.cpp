@@ -455,6 +455,40 @@ KORPdmStatus KORPdmObjectStore::CommonFileObjects(KORPdmObjectRef ref, std::vect
   return KORPdmStatus::Ok();
 }
 
+KORPdmStatus KORPdmObjectStore::AddNote(KORPdmObjectRef ref, int16_t kind, std::string_view text, KORPdmNote& out) {
+  if (auto status = _faults.Enter("AddNote"); !status) return status;
+  KORPdmSql::Connection& db = _database.Handle();
+  KORPdmObjectInfo info;
+  if (auto status = KORPdmObjectRows::Load(db, _database.MetaInfo(), ref, info); !status) return status;
+  if (!_database.HasRight(_user, "EDIT"))
+    return KORPdmStatus::Failure("the user " + _user.login + " has no right to EDIT object " + std::to_string(ref.objectId));
+  if (KORPdmText::Trim(text).empty()) return KORPdmStatus::Failure("a note needs a text");
+  KORPdmNote note{0, kind, std::string(text), _user.login, KORPdmObjectRows::Now()};
+  Savepoint transaction(db);
+  Statement(db, "INSERT INTO PDM_NOTES(OBJECT_ID, KIND, TEXT, AUTHOR, CREATED_AT) VALUES(?,?,?,?,?)")
+      .Bind(1, int64_t{ref.objectId}).Bind(2, int64_t{kind}).Bind(3, text)
+      .Bind(4, std::string_view(note.author)).Bind(5, note.date).Step();
+  note.id = static_cast<int32_t>(sqlite3_last_insert_rowid(db.get()));
+  transaction.Commit();
+  out = std::move(note);
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmObjectStore::Notes(KORPdmObjectRef ref, std::vector<KORPdmNote>& out) const {
+  KORPdmDatabase::Reading reading(_database);
+  if (auto status = _faults.Enter("Notes"); !status) return status;
+  KORPdmObjectInfo info;
+  if (auto status = KORPdmObjectRows::Load(_database.Handle(), _database.MetaInfo(), ref, info); !status) return status;
+  Statement select(_database.Handle(),
+                   "SELECT NOTE_ID, KIND, TEXT, AUTHOR, CREATED_AT FROM PDM_NOTES WHERE OBJECT_ID=? ORDER BY NOTE_ID");
+  select.Bind(1, int64_t{ref.objectId});
+  out.clear();
+  while (select.Step())
+    out.push_back({static_cast<int32_t>(select.Integer(0)), static_cast<int16_t>(select.Integer(1)), select.Text(2),
+                   select.Text(3), select.Integer(4)});
+  return KORPdmStatus::Ok();
+}
+
 KORPdmStatus KORPdmObjectStore::InsertIntoTable(std::string_view table, const KORPdmRecordList& rows) {
   if (auto status = _faults.Enter("InsertIntoTable"); !status) return status;
   const KORPdmMetaInfo& meta = _database.MetaInfo();

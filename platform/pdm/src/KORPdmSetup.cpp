@@ -46,8 +46,11 @@ KORPdmStatus DefineClasses(KORPdmDatabase& db) {
                               {Text("RQX_MATERIAL", 65)}}));
   KOR_PDM_TRY(db.DefineClass({C::Product, "KORVA Product", C::Document, KORPdmClassType::Document, "RQX_KORVA_PRODUCT",
                               {Text("GENERIC_NAME"), Text("KORVA_ASM_VARIANT_NAME", 1025), Text("KORVA_ASM_VARIANT_COMMENT", 1025)}}));
+  // DSC_NOTE names the revision note a row of a drawing's revision block shows. The PDM keeps notes apart,
+  // on each revision; the integration puts the note in the row it writes, and nothing writes the attribute.
   KOR_PDM_TRY(db.DefineClass({C::Drawing, "KORVA Drawing", C::Document, KORPdmClassType::Document, "RQX_KORVA_DRAWING",
-                              {Text("RQX_SHEET_NAME"), Text("RQX_SHEET_FORMAT", 33), Text("RQX_SCALE", 17)}}));
+                              {Text("RQX_SHEET_NAME"), Text("RQX_SHEET_FORMAT", 33), Text("RQX_SCALE", 17),
+                               {"DSC_NOTE", "DSC_NOTE", KORPdmType::Text, 257, true, 0, 0}}}));
   KOR_PDM_TRY(db.DefineClass({C::Exchange, "Exchange", C::Document, KORPdmClassType::Document, "RQX_EXCHANGE", {}}));
   KOR_PDM_TRY(db.DefineClass({C::FileType, "File Type", 0, KORPdmClassType::Object, "RQX_FILE_TYPE",
                               {Text("RQX_NAME"), Text("RQX_EXTENSION", 33), Text("RQX_DESCRIPTION")}}));
@@ -133,7 +136,8 @@ KORPdmStatus DefineMapping(KORPdmDatabase& db) {
        "RQX_CAD_TIMESTAMP"},
       {"Revision Block", "Revision", "REV_LETTER_", T::Text, D::PdmToHost, C::Drawing, "REVISION"},
       {"Revision Block", "Revision", "REV_DATE_", T::Date, D::PdmToHost, C::Drawing, "APPROVAL_DATE"},
-      {"Revision Block", "Revision", "REV_APPROVED_BY_", T::Text, D::PdmToHost, C::Drawing, "RQX_APPROVED_BY"}};
+      {"Revision Block", "Revision", "REV_APPROVED_BY_", T::Text, D::PdmToHost, C::Drawing, "RQX_APPROVED_BY"},
+      {"Revision Block", "Revision", "REV_NOTE_", T::Text, D::PdmToHost, C::Drawing, "DSC_NOTE"}};
   for (const Mapping& m : mappings)
     KOR_PDM_TRY(db.AddClassMapping("KORVA", m.groupType, m.group, m.property, m.type, m.direction, m.classId, m.attribute,
                                    m.maxLength));

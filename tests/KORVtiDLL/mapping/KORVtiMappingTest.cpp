@@ -414,6 +414,47 @@ INSTANTIATE_TEST_SUITE_P(Operations, KORVtiMappingAfterOperationTest,
                                            AfterOperationCase{"Edit", "EDIT", false}),
                          KORTestCaseName());
 
+// The notes given to the released revision A before its new release, and the note its row then shows.
+struct RevisionNoteCase {
+  const char* name;
+  std::vector<std::pair<int16_t, const char*>> notes;  // kind, text, in the order they were added
+  const char* shown;
+};
+
+class KORVtiRevisionNoteTest : public KORVtiMappingTest, public ::testing::WithParamInterface<RevisionNoteCase> {};
+
+TEST_P(KORVtiRevisionNoteTest, TheRowOfAnEarlierReleasedRevisionShowsItsLatestRevisionNote) {
+  KORDocumentRef drawing = KORVtiTestSaved("KORDrawing", WorkPath("Housing.KORDrawing"));
+  for (const char* row : {"REV_LETTER_0", "REV_NOTE_0", "REV_LETTER_1", "REV_NOTE_1"}) AddParameterTo(drawing, row, "?");
+  ASSERT_EQ(KORDocumentServices::Save(drawing), S_OK);
+  const KORPdmObjectRef a = KORVtiTestInPdm(CoreSession(), drawing);
+  ToState(a, KORPdmState::Released);
+  KORPdmObjectStore store = CoreSession().ObjectStore();
+  KORPdmNote added;
+  for (const auto& [kind, text] : GetParam().notes) ASSERT_TRUE(store.AddNote(a, kind, text, added).IsOk());
+  KORPdmObjectRef b;
+  ASSERT_TRUE(CoreSession().LifeCycle().NewRelease(a, b).IsOk());
+  ASSERT_TRUE(store.AddNote(b, KORPdmNoteKind::Revision, "B is not released yet", added).IsOk());
+
+  KORDocumentRef again = InFreshSession(WorkPath("Housing.KORDrawing"));
+  ASSERT_EQ(KORVtiMappingDocManager::MapRevisionBlock(KORIDBItem_var(again->GetObject()), again), S_OK);
+  EXPECT_EQ(Host(again, "REV_LETTER_0"), "B");
+  EXPECT_EQ(Host(again, "REV_NOTE_0"), "") << "the current revision's row takes no note";
+  EXPECT_EQ(Host(again, "REV_LETTER_1"), "A");
+  EXPECT_EQ(Host(again, "REV_NOTE_1"), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notes, KORVtiRevisionNoteTest,
+    ::testing::Values(
+        RevisionNoteCase{"TheLastOfTheRevisionKind",
+                         {{KORPdmNoteKind::Revision, "Draft issue"}, {KORPdmNoteKind::Revision, "First issue for tooling"},
+                          {3, "Reviewed by QA"}},
+                         "First issue for tooling"},
+        RevisionNoteCase{"OnlyOfAnotherKind", {{3, "Reviewed by QA"}, {1, "Customer copy"}}, ""},
+        RevisionNoteCase{"None", {}, ""}),
+    KORTestCaseName());
+
 // Records one document of the session or of a file with `kind`, as the PDM's operation asks.
 HRESULT RecordOne(const std::string& path, const KORUnicodeString& uuid, int kind, int16_t classId,
                   const char* revision, int flag = 0) {

@@ -227,3 +227,31 @@ TEST_F(KORPdmAdminTool, MappingShowsTheDefinitionInitWroteAndWhatAnAdministrator
             std::string::npos)
       << after.output;
 }
+
+TEST_F(KORPdmAdminTool, NoteAddNotesTheDocumentOfThatFileAndShowKeepsEachNoteOnOneLine) {
+  ASSERT_EQ(Admin({"init", folder, "--quick-hash"}, "pw\n").exitCode, 0);
+  std::filesystem::create_directories(_root / "work" / "other");
+  const std::filesystem::path file = _root / "work" / "Plate.KORPart";
+  { std::ofstream(file) << "<KORDocument/>"; }
+  ASSERT_EQ(Admin({"document", "add", folder, file.string(), "--check-in"}).exitCode, 0);
+
+  AdminRun noted = Admin({"note", "add", folder, file.string(), "7", "Released\nfor tooling"});
+  ASSERT_EQ(noted.exitCode, 0) << noted.output;
+  const std::string shown = Admin({"show", folder}).output;
+  EXPECT_NE(shown.find("file " + file.string() + " vault"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\n    note kind 7 by vantorel-admin on "), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" UTC: Released\\nfor tooling\n"), std::string::npos) << "a line break cannot start a line: " << shown;
+
+  // A namesake in another folder is not the document, and a kind must be a 16-bit number.
+  const std::string before = Admin({"show", folder}).output;
+  for (const std::vector<std::string>& refused :
+       {std::vector<std::string>{"note", "add", folder, (_root / "work" / "other" / "Plate.KORPart").string(), "7", "x"},
+        std::vector<std::string>{"note", "add", folder, file.string(), "40000", "x"},
+        std::vector<std::string>{"note", "add", folder, file.string(), "7x", "x"},
+        std::vector<std::string>{"note", "add", folder, file.string(), "7", ""}}) {
+    AdminRun run = Admin(refused);
+    EXPECT_EQ(run.exitCode, 1) << refused[3] << " " << refused[4] << ": " << run.output;
+    EXPECT_NE(run.output.find("vantorel-admin: "), std::string::npos) << run.output;
+  }
+  EXPECT_EQ(Admin({"show", folder}).output, before);
+}

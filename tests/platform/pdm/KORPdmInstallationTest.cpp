@@ -180,3 +180,26 @@ TEST(KORPdmInstallation, ABatchLeftWithoutCommitRollsBackObjectsAndSchema) {
   EXPECT_EQ(session.Database().MetaInfo().Class(900), nullptr);
   EXPECT_EQ(pdm.Snapshot(), before);
 }
+
+TEST(KORPdmInstallation, ADatabaseOfAnEarlierSchemaVersionIsRefusedAndLeftAsItIs) {
+  KORPdmTestInstallation pdm;
+  const std::string path = (fs::path(pdm.Folder()) / "databases" / "VANTOREL.db").string();
+  {
+    // A fresh database keeps its notes; one made before notes were kept has no table for them.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "SELECT count(*) FROM PDM_NOTES", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE PDM_NOTES; UPDATE PDM_INFO SET VALUE='4' WHERE KEY='SCHEMA_VERSION'", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  pdm.StartClient();
+  const std::string before = pdm.Snapshot();
+  KORPdmSession& session = pdm.Client().CreateSession();
+  const KORPdmStatus status = session.OpenDatabaseConnection("VANTOREL", "dbsecret");
+  EXPECT_FALSE(status.IsOk());
+  EXPECT_NE(status.Message().find("(schema version 4)"), std::string::npos) << status.Message();
+  EXPECT_FALSE(session.IsConnected());
+  EXPECT_EQ(pdm.Snapshot(), before) << "an older database is not upgraded in place";
+}

@@ -1,4 +1,6 @@
 // The object store: creation, attributes, the find by file and component name, links and deletion.
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include "KORPdmTestInstallation.h"
@@ -6,6 +8,10 @@
 namespace C = KORPdmDefaultClass;
 
 namespace {
+
+int64_t SecondsNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
 
 class KORPdmObjectStoreTest : public KORPdmDesignerTest {
  protected:
@@ -206,6 +212,66 @@ TEST_F(KORPdmObjectStoreTest, DeletionRemovesTheObjectWithItsLinksUnlessItIsStil
   EXPECT_TRUE(std::filesystem::exists(pdm.WorkFolder() + "/bolt.KORPart")) << "the work file is the user's";
   // The file name is free again.
   Create(C::Part, "bolt.KORPart");
+}
+
+TEST_F(KORPdmObjectStoreTest, NotesAreKeptInOrderWithTheirKindTextAuthorAndDateEvenOnAReleasedRevision) {
+  KORPdmObjectRef ref = Create(C::Part, "bolt.KORPart");
+  ASSERT_TRUE(session.LifeCycle().CheckIn(ref).IsOk());
+  ASSERT_TRUE(session.LifeCycle().Approve(ref).IsOk());
+  const int64_t before = SecondsNow();
+  KORPdmNote note;
+  ASSERT_TRUE(store.AddNote(ref, KORPdmNoteKind::Revision, "Released for the first batch", note).IsOk());
+  EXPECT_GT(note.id, 0);
+  ASSERT_TRUE(store.AddNote(ref, -3, "line one\nline two", note).IsOk()) << "any 16-bit kind, any line breaks";
+
+  // What the database keeps, read by a new client.
+  pdm.StartClient();
+  KORPdmObjectStore again = pdm.Login("other", "pw3").ObjectStore();
+  std::vector<KORPdmNote> notes;
+  ASSERT_TRUE(again.Notes(ref, notes).IsOk());
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes[0].kind, KORPdmNoteKind::Revision);
+  EXPECT_EQ(notes[0].text, "Released for the first batch");
+  EXPECT_EQ(notes[0].author, "designer");
+  EXPECT_GE(notes[0].date, before);
+  EXPECT_LE(notes[0].date, SecondsNow());
+  EXPECT_EQ(notes[1].kind, -3);
+  EXPECT_EQ(notes[1].text, "line one\nline two");
+  EXPECT_LT(notes[0].id, notes[1].id);
+}
+
+TEST_F(KORPdmObjectStoreTest, ANoteIsRefusedWithoutTheRightToEditAnObjectOrAText) {
+  KORPdmObjectRef ref = Create(C::Part, "bolt.KORPart");
+  ASSERT_TRUE(pdm.Login("admin", KORTestPdmInstallation::kAdminPassword).Database().SetOperationRight("other", "EDIT", false).IsOk());
+  KORPdmObjectStore others = pdm.Login("other", "pw3").ObjectStore();
+  const std::string before = pdm.Snapshot();
+  KORPdmNote note;
+  const KORPdmStatus refused = others.AddNote(ref, KORPdmNoteKind::Revision, "not mine to write", note);
+  EXPECT_FALSE(refused.IsOk());
+  EXPECT_NE(refused.Message().find("no right to EDIT"), std::string::npos) << refused.Message();
+  EXPECT_FALSE(store.AddNote(ref, 1, " \t ", note).IsOk()) << "a note needs a text";
+  EXPECT_EQ(store.AddNote({C::Part, 999999}, 1, "nobody's", note).Code(), KORPdmStatusCode::NotFound);
+  EXPECT_EQ(pdm.Snapshot(), before);
+  std::vector<KORPdmNote> notes;
+  EXPECT_EQ(store.Notes({C::Part, 999999}, notes).Code(), KORPdmStatusCode::NotFound);
+  ASSERT_TRUE(store.Notes(ref, notes).IsOk());
+  EXPECT_TRUE(notes.empty());
+}
+
+TEST_F(KORPdmObjectStoreTest, AnObjectsNotesGoWithItWhenItIsDeleted) {
+  KORPdmObjectRef bolt = Create(C::Part, "bolt.KORPart");
+  KORPdmObjectRef nut = Create(C::Part, "nut.KORPart");
+  KORPdmNote note;
+  ASSERT_TRUE(store.AddNote(bolt, 1, "a note of the bolt", note).IsOk());
+  ASSERT_TRUE(store.AddNote(nut, 1, "a note of the nut", note).IsOk());
+  ASSERT_TRUE(store.DeleteObject(bolt, false).IsOk());
+  const std::string after = pdm.Snapshot();
+  EXPECT_EQ(after.find("a note of the bolt"), std::string::npos) << after;
+  EXPECT_NE(after.find("a note of the nut"), std::string::npos) << "another object's notes stay";
+  // A new object of the same file starts without notes.
+  std::vector<KORPdmNote> notes;
+  ASSERT_TRUE(store.Notes(Create(C::Part, "bolt.KORPart"), notes).IsOk());
+  EXPECT_TRUE(notes.empty());
 }
 
 TEST_F(KORPdmObjectStoreTest, AnotherUsersCheckOutBlocksChangesToTheObject) {

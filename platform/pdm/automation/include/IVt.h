@@ -757,6 +757,19 @@ class IVtSimpleQuery : public IVtDispatch {
 
 class IVtObjects;
 
+class IVtNote : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  short GetKind() const { return short(Long(Get(KORVtDispId::Note::Kind))); }
+  KORUnicodeString GetText() const { return Text(Get(KORVtDispId::Note::Text)); }
+  KORUnicodeString GetAuthor() const { return Text(Get(KORVtDispId::Note::Author)); }
+  // Seconds since 1970.
+  long GetDate() const { return Long(Get(KORVtDispId::Note::Date)); }
+};
+
+// An object's notes, oldest first.
+using IVtNotes = IVtCollection<IVtNote>;
+
 class IVtObject : public IVtDispatch {
  public:
   using IVtDispatch::IVtDispatch;
@@ -787,6 +800,10 @@ class IVtObject : public IVtDispatch {
   IVtObjects CommonFileObjects(const IVtRecordList& list, bool latestOnly) const;
   short DeleteEx(const IVtBehavior& behavior) const {
     return Status(Call(KORVtDispId::Object::DeleteEx, behavior.AsArgument()));
+  }
+  IVtNotes GetNotes() const { return Bind<IVtNotes>(Get(KORVtDispId::Object::Notes)); }
+  short AddNote(short kind, const KORUnicodeString& text) const {
+    return Status(Call(KORVtDispId::Object::AddNote, SHORT(kind), Arg(text)));
   }
 };
 

@@ -310,6 +310,7 @@ inline constexpr DISPID GroupUndoCheckOutEx = 41;
 inline constexpr DISPID ExecuteOperationOnObjectTree = 23;
 inline constexpr DISPID ExecuteOperationOnTrees = 24;
 inline constexpr DISPID ObjectByFileIdentityAndComponent = 61;
+inline constexpr DISPID ObjectOfFile = 62;
 inline constexpr DISPID ReferencedFileModificationDate = 54;
 }  // namespace SessionUtil
 
@@ -359,7 +360,17 @@ inline constexpr DISPID ObjectId = 18;
 inline constexpr DISPID ClassId = 20;
 inline constexpr DISPID Retrieve = 24;
 inline constexpr DISPID Clone = 45;
+inline constexpr DISPID Notes = 46;
+inline constexpr DISPID AddNote = 47;
 }  // namespace Object
+
+// A note on an object; an object's notes are a collection (Count, Item from 0).
+namespace Note {
+inline constexpr DISPID Kind = 1;
+inline constexpr DISPID Text = 2;
+inline constexpr DISPID Author = 3;
+inline constexpr DISPID Date = 4;
+}  // namespace Note
 
 namespace Objects {
 inline constexpr DISPID Item = 0;

@@ -210,8 +210,13 @@ class LifeCycleView final : public KORPdmAutoObject {
 
  private:
   KORVariant GetParameters(const KORDispatchArgs&) { return KORPdmAutoObjectAnswer(_parameters); }
+  // A collection of objects, or one object (as a script without a collection of its own hands it).
   KORVariant PutObjects(const KORDispatchArgs& args) {
-    _objects = KORPdmAutoObjectsArg(State(), args, 0);
+    try {
+      _objects = KORPdmAutoObjectsArg(State(), args, 0);
+    } catch (const KORDispatchArgumentError&) {
+      _objects = {KORPdmAutoObjectArg(State(), args, 0)};
+    }
     return KORVariant();
   }
   KORVariant PutMode(const KORDispatchArgs& args) {
@@ -232,7 +237,7 @@ class LifeCycleView final : public KORPdmAutoObject {
   KORPdmStatus Run(const KORDispatchArgs&) {
     if (!_window || _window->closed) _window = KORPdmOpenViewWindow(State(), _usid, KORPdmAutoWide(_operation), 0);
     return KORPdmAutoRunLifeCycle(State(), _usid, _operation, _objects, KORPdmAutoRecordListOf(_parameters.Get()), nullptr,
-                                  false, false);
+                                  false, false, true);
   }
 
   int32_t _usid;

@@ -1,7 +1,9 @@
 // The PDM's life-cycle operations as its screens and its session utility run them: the life-cycle dialog when
-// asked for, the start and finish events heard by the CAD integration, the operation on each object (and on
-// the objects below it, for an operation on the tree), every object checked before anything changes.
+// asked for, the events heard by the CAD integration (with what they carry), the operation on each object (and
+// on the objects below it, for an operation on the tree), every object checked before anything changes.
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -55,9 +57,10 @@ void TellRefusal(const std::string& operation, const std::string& why) {
   (void)journal.TakeAnswer(kMessageBox, &scripted);
 }
 
-// A sink refuses the start of an operation by answering 1 or failing.
+// A sink refuses an event by answering 1 or failing; a sink that does not listen to the event has no say.
 bool Refused(const std::vector<KORFireResult>& results) {
   for (const auto& result : results) {
+    if (result.status == DISP_E_MEMBERNOTFOUND) continue;
     if (FAILED(result.status)) return true;
     if (!result.result.IsEmpty()) {
       KORVariant answer(result.result);
@@ -65,6 +68,54 @@ bool Refused(const std::vector<KORFireResult>& results) {
     }
   }
   return false;
+}
+
+// What the operation does to an object's file in the folder it works in: left as it is (0), copied where there
+// was none (1), a read-only earlier copy replaced (2), a writable file that differs from the vault's found
+// there (3), which a check out or new release replaces and a copy keeps.
+constexpr int16_t kFileLeft = 0;
+constexpr int16_t kFileCopied = 1;
+constexpr int16_t kFileReplacedCopy = 2;
+constexpr int16_t kFileChangedThere = 3;
+constexpr int16_t kNoOverwrite = 0;
+constexpr int16_t kOverwritten = 1;
+constexpr int16_t kKept = 2;
+// What this PDM does on every check in: the object is not kept checked out, its local copy is kept read-only,
+// in its plain mode.
+constexpr int16_t kKeepCheckedOut = 0;
+constexpr int16_t kKeepLocalCopy = 1;
+constexpr int16_t kCheckInMode = 1;
+
+struct LocalFileFate {
+  int16_t status = kFileLeft;
+  int16_t overwrite = kNoOverwrite;
+};
+
+bool BringsVaultFile(const std::string& operation) {
+  return Is(operation, "CHECKOUT") || Is(operation, "NEWRELEASE") || Is(operation, "CopyFile");
+}
+
+std::string WithoutClosingSeparator(std::string folder) {
+  while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+  return folder;
+}
+
+// The folder the object's file is in once the operation is over: the given target of a check out, new release
+// or copy of a vault file, else where the user works on it now.
+std::string FolderAfter(const std::string& operation, const KORPdmObjectInfo& info, const std::string& target) {
+  if (BringsVaultFile(operation) && info.InVault() && !target.empty()) return WithoutClosingSeparator(target);
+  return WithoutClosingSeparator(info.LocalFolder());
+}
+
+LocalFileFate FateOfLocalFile(const std::string& operation, const KORPdmObjectInfo& info, const std::string& folder) {
+  if (!BringsVaultFile(operation) || !info.InVault() || info.cadRefFileName.empty()) return {};
+  const std::string target = (std::filesystem::path(folder) / info.cadRefFileName).lexically_normal().string();
+  switch (KORPdmLocalFileAgainstVault(target, info.vaultFile)) {
+    case KORPdmLocalFile::Missing: return {kFileCopied, kNoOverwrite};
+    case KORPdmLocalFile::ReadOnlyCopy: return {kFileReplacedCopy, kNoOverwrite};
+    case KORPdmLocalFile::Changed: return {kFileChangedThere, Is(operation, "CopyFile") ? kKept : kOverwritten};
+    default: return {};
+  }
 }
 
 // Whether an object below the one asked for takes part in the operation on the tree: it is in a state the
@@ -171,19 +222,144 @@ bool KORPdmAutoConfirmLifeCycle(const std::string& operation, const std::vector<
   return reply.button == KORUIButtonOK;
 }
 
+KORComPtr<IDispatch> KORPdmMakeFinishedOperation(const KORPdmAutoStateHandle& state, const KORPdmOperationDef& operation,
+                                                 bool completed) {
+  return KORPdmAutoMake<FinishedOperation>(state, operation, completed);
+}
+
+bool KORPdmAutoRefused(const std::vector<KORFireResult>& results) { return Refused(results); }
+
+KORPdmStatus KORPdmAutoBeforeRunLists(const KORPdmSession& session, const KORPdmOperationDef& operation,
+                                      const std::vector<KORPdmObjectRef>& members, const std::vector<std::string>& folders,
+                                      KORPdmRecordList& objects, KORPdmRecordList& tasks) {
+  if (folders.size() > 1 && folders.size() != members.size())
+    return KORPdmStatus::Failure("the operation needs one target folder, or one per object");
+  objects.Clear();
+  tasks.Clear();
+  KORPdmObjectStore store = session.ObjectStore();
+  const bool approve = Is(operation.name, "APPROVE");
+  const int64_t now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  struct Column {
+    const char* name;
+    int16_t size;
+    KORPdmType type;
+  };
+  static constexpr Column kTaskColumns[] = {
+      {"CLASS_ID", 2, KORPdmType::SmallInt},          {"OBJECT_ID", 4, KORPdmType::Integer},
+      {"OPERATION_ID", 2, KORPdmType::SmallInt},      {"FILE_NAME", 257, KORPdmType::Text},
+      {"CAD_REF_FILE_NAME", 257, KORPdmType::Text},   {"DIRECTORY", 257, KORPdmType::Text},
+      {"CAD_REF_DIRECTORY", 257, KORPdmType::Text},   {"RQX_COMPONENT_NAME", 257, KORPdmType::Text},
+      {"REVISION", 33, KORPdmType::Text},             {"NM_FILE_OPER_STATUS", 2, KORPdmType::SmallInt},
+      {"FIlE_OVERWRITE", 2, KORPdmType::SmallInt},    {"RQX_KEEP_CHECKEDOUT", 2, KORPdmType::SmallInt},
+      {"RQX_KEEP_LOCAL_COPY", 2, KORPdmType::SmallInt}, {"CHECKININ_MODE", 2, KORPdmType::SmallInt}};
+  for (const Column& column : kTaskColumns)
+    if (auto status = tasks.AddHeader(column.name, column.size, column.type); !status) return status;
+  for (const char* column : {"CLASS_ID", "OPERATION_ID"})
+    if (auto status = objects.AddHeader(column, 2, KORPdmType::SmallInt); !status) return status;
+  if (auto status = objects.AddHeader("OBJECT_ID", 4, KORPdmType::Integer); !status) return status;
+
+  for (size_t i = 0; i < members.size(); ++i) {
+    const KORPdmObjectRef ref = members[i];
+    KORPdmObjectInfo info;
+    if (auto status = store.RetrieveObject(ref, info); !status) return status;
+    KORPdmRecord record;
+    if (auto status = store.GetAttributes(ref, {}, record); !status) return status;
+    (void)record.SetValue("CLASS_ID", KORPdmValue(int64_t{ref.classId}), KORPdmType::SmallInt);
+    (void)record.SetValue("OBJECT_ID", KORPdmValue(int64_t{ref.objectId}), KORPdmType::Integer);
+    (void)record.SetValue("OPERATION_ID", KORPdmValue(int64_t{operation.id}), KORPdmType::SmallInt);
+    if (approve) {
+      // What the release will write.
+      (void)record.SetValue("RQX_APPROVED_BY", KORPdmValue(session.User().login), KORPdmType::Text);
+      (void)record.SetValue("APPROVAL_DATE", KORPdmValue(now), KORPdmType::Date);
+    }
+    if (auto status = objects.CopyRecord(record); !status) return status;
+
+    const std::string target = folders.empty() ? std::string() : folders.size() == 1 ? folders.front() : folders[i];
+    const std::string after = FolderAfter(operation.name, info, target);
+    const LocalFileFate fate = FateOfLocalFile(operation.name, info, after);
+    const bool hasFile = !info.fileName.empty();
+    std::string revision = info.revision;
+    if (Is(operation.name, "NEWRELEASE")) revision = KORPdmNextRevision(info.revision);
+    const int row = tasks.RecordCount();
+    (void)tasks.SetValueAsSmallInt(row, "CLASS_ID", ref.classId);
+    (void)tasks.SetValueAsInteger(row, "OBJECT_ID", ref.objectId);
+    (void)tasks.SetValueAsSmallInt(row, "OPERATION_ID", operation.id);
+    (void)tasks.SetValueAsString(row, "FILE_NAME", hasFile ? info.fileName : std::string());
+    (void)tasks.SetValueAsString(row, "CAD_REF_FILE_NAME", hasFile ? info.cadRefFileName : std::string());
+    (void)tasks.SetValueAsString(row, "DIRECTORY", hasFile ? after : std::string());
+    (void)tasks.SetValueAsString(row, "CAD_REF_DIRECTORY", hasFile ? WithoutClosingSeparator(info.LocalFolder()) : std::string());
+    (void)tasks.SetValueAsString(row, "RQX_COMPONENT_NAME", record.GetValue("RQX_COMPONENT_NAME").AsString());
+    (void)tasks.SetValueAsString(row, "REVISION", revision);
+    (void)tasks.SetValueAsSmallInt(row, "NM_FILE_OPER_STATUS", fate.status);
+    (void)tasks.SetValueAsSmallInt(row, "FIlE_OVERWRITE", fate.overwrite);
+    (void)tasks.SetValueAsSmallInt(row, "RQX_KEEP_CHECKEDOUT", kKeepCheckedOut);
+    (void)tasks.SetValueAsSmallInt(row, "RQX_KEEP_LOCAL_COPY", kKeepLocalCopy);
+    (void)tasks.SetValueAsSmallInt(row, "CHECKININ_MODE", kCheckInMode);
+  }
+  return KORPdmStatus::Ok();
+}
+
+namespace {
+
+// CheckLocking's files: one record per member with a file, its name and folder where the user works on it, and
+// in record 0 ("SERV") the operation run on each member.
+KORPdmStatus CheckLockingFiles(const KORPdmAutoStateHandle& state, const KORPdmSession& session,
+                               const KORPdmOperationDef& operation, const std::vector<KORPdmObjectRef>& members,
+                               KORComPtr<IDispatch>& out) {
+  KORPdmObjectStore store = session.ObjectStore();
+  KORPdmRecordList files, operations;
+  if (auto status = files.AddHeader("CLASS_ID", 2, KORPdmType::SmallInt); !status) return status;
+  if (auto status = files.AddHeader("OBJECT_ID", 4, KORPdmType::Integer); !status) return status;
+  if (auto status = files.AddHeader("FILE_NAME", 257, KORPdmType::Text); !status) return status;
+  if (auto status = files.AddHeader("DIRECTORY", 257, KORPdmType::Text); !status) return status;
+  if (auto status = operations.AddHeader("CLASS_ID", 2, KORPdmType::SmallInt); !status) return status;
+  if (auto status = operations.AddHeader("OBJECT_ID", 4, KORPdmType::Integer); !status) return status;
+  if (auto status = operations.AddHeader("OPERATION_ID", 2, KORPdmType::SmallInt); !status) return status;
+  for (const KORPdmObjectRef& ref : members) {
+    KORPdmObjectInfo info;
+    if (auto status = store.RetrieveObject(ref, info); !status) return status;
+    const int done = operations.RecordCount();
+    (void)operations.SetValueAsSmallInt(done, "CLASS_ID", ref.classId);
+    (void)operations.SetValueAsInteger(done, "OBJECT_ID", ref.objectId);
+    (void)operations.SetValueAsSmallInt(done, "OPERATION_ID", operation.id);
+    if (info.fileName.empty()) continue;
+    const int row = files.RecordCount();
+    (void)files.SetValueAsSmallInt(row, "CLASS_ID", ref.classId);
+    (void)files.SetValueAsInteger(row, "OBJECT_ID", ref.objectId);
+    (void)files.SetValueAsString(row, "FILE_NAME", info.cadRefFileName.empty() ? info.fileName : info.cadRefFileName);
+    (void)files.SetValueAsString(row, "DIRECTORY", WithoutClosingSeparator(info.LocalFolder()));
+  }
+  out = KORPdmMakeRecordList(state, std::move(files));
+  if (KORPdmAutoRecordListOf(out.Get())->RecordCount() > 0)
+    return KORPdmAutoSetObjectValue(out.Get(), 0, "SERV", KORPdmMakeRecordList(state, std::move(operations)));
+  return KORPdmStatus::Ok();
+}
+
+// Raises one event to every advised sink; true when a sink refused it.
+bool RaiseRefusable(const KORPdmAutoStateHandle& state, DISPID event, std::span<const KORVariant> args) {
+  std::vector<KORFireResult> heard;
+  state->fireCadEvent(event, args, &heard);
+  return Refused(heard);
+}
+
+}  // namespace
+
 KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t usid, const std::string& operation,
                                     const std::vector<KORPdmObjectRef>& refs, const KORPdmRecordList* parameters,
-                                    KORPdmRecordList* results, bool showDialog, bool tree) {
+                                    KORPdmRecordList* results, bool showDialog, bool tree, bool ownWindow) {
   KORPdmSession& session = state->Session(usid);
   const KORPdmOperationDef* def = session.Database().MetaInfo().OperationByName(operation);
   if (!def) return KORPdmStatus::Failure("no operation " + operation);
   if (refs.empty()) return KORPdmStatus::Failure("no object to " + operation);
   if (showDialog && !KORPdmAutoConfirmLifeCycle(operation, refs))
     return KORPdmStatus::Fail(KORPdmStatusCode::Cancelled, operation + " cancelled");
+  // The PDM's own window tells its user why it refused; so does its dialog.
+  const bool tell = showDialog || ownWindow;
   // What is asked for must be allowed before the CAD side is told anything.
   for (const auto& ref : refs) {
     if (auto status = Allowed(session, operation, ref); !status) {
-      if (showDialog) TellRefusal(operation, status.Message());
+      if (tell) TellRefusal(operation, status.Message());
       return status;
     }
   }
@@ -192,27 +368,55 @@ KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t 
   if (parameters) (void)parameters->GetValueAsString(0, "DIRECTORY", folder);
   while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
 
+  const bool heard = bool(state->fireCadEvent);
+  auto finish = [&](bool completed) {
+    if (!heard) return;
+    const KORVariant args[] = {KORPdmAutoObjectAnswer(KORPdmMakeSession(state, usid)),
+                               KORPdmAutoObjectAnswer(KORPdmMakeFinishedOperation(state, *def, completed))};
+    state->fireCadEvent(Id::CADEvents::OnFinishLifeCycleOperation, args, nullptr);
+  };
+  // A refusal once the CAD side has been told: in the PDM's own window the CAD side hears the end too.
+  auto refuse = [&](const KORPdmStatus& why) {
+    if (tell) TellRefusal(operation, why.Message());
+    if (ownWindow) finish(false);
+    return why;
+  };
+  auto refusedBy = [&](const char* event) {
+    return KORPdmStatus::Failure(operation + " refused by the CAD integration at " + event);
+  };
+
   const KORVariant operationArg = KORPdmAutoObjectAnswer(KORPdmMakeOperation(state, *def));
+  const KORVariant firstArg = KORPdmAutoObjectAnswer(KORPdmMakeObjects(state, usid, {refs.front()}));
   std::vector<KORPdmObjectRef> members;
   if (auto status = Members(session, operation, refs, tree, members); !status) return status;
-  if (state->fireCadEvent) {
-    const KORVariant args[] = {KORPdmAutoObjectAnswer(KORPdmMakeObjects(state, usid, {refs.front()})),
-                               KORPdmAutoObjectAnswer(KORPdmMakeObjects(state, usid, members)), operationArg};
-    std::vector<KORFireResult> heard;
-    state->fireCadEvent(Id::CADEvents::OnStartLifeCycleOperation, args, &heard);
-    if (Refused(heard)) {
-      if (showDialog) TellRefusal(operation, "refused by the CAD integration");
-      return KORPdmStatus::Failure(operation + " refused by the CAD integration");
+  if (heard) {
+    // The CAD side may save documents that take part before a check in or a release.
+    if (ownWindow && (Is(operation, "CHECKIN") || Is(operation, "APPROVE"))) {
+      KORComPtr<IDispatch> files;
+      if (auto status = CheckLockingFiles(state, session, *def, members, files); !status) return status;
+      const KORVariant first = KORPdmAutoObjectAnswer(KORPdmMakeObject(state, usid, refs.front()));
+      const KORVariant args[] = {first, KORPdmAutoObjectAnswer(files)};
+      if (RaiseRefusable(state, Id::CADEvents::CheckLocking, args)) return refuse(refusedBy("CheckLocking"));
+      if (auto status = Members(session, operation, refs, tree, members); !status) return refuse(status);
     }
+    const KORVariant args[] = {firstArg, KORPdmAutoObjectAnswer(KORPdmMakeObjects(state, usid, members)), operationArg};
+    if (RaiseRefusable(state, Id::CADEvents::OnStartLifeCycleOperation, args))
+      return refuse(ownWindow ? refusedBy("OnStartLifeCycleOperation")
+                              : KORPdmStatus::Failure(operation + " refused by the CAD integration"));
     // What the CAD side saved at the start may have changed the tree.
-    if (auto status = Members(session, operation, refs, tree, members); !status) return status;
+    if (auto status = Members(session, operation, refs, tree, members); !status) return ownWindow ? refuse(status) : status;
   }
   // Every object is checked before any changes, so that a refusal leaves them all as they were.
-  for (const auto& ref : members) {
-    if (auto status = Allowed(session, operation, ref); !status) {
-      if (showDialog) TellRefusal(operation, status.Message());
-      return status;
-    }
+  for (const auto& ref : members)
+    if (auto status = Allowed(session, operation, ref); !status) return refuse(status);
+  if (heard && ownWindow) {
+    KORPdmRecordList objects, tasks;
+    if (auto status = KORPdmAutoBeforeRunLists(session, *def, members, {folder}, objects, tasks); !status)
+      return refuse(status);
+    const KORVariant args[] = {KORPdmAutoObjectAnswer(KORPdmMakeSession(state, usid)),
+                               KORPdmAutoObjectAnswer(KORPdmMakeRecordList(state, std::move(objects))),
+                               KORPdmAutoObjectAnswer(KORPdmMakeRecordList(state, std::move(tasks)))};
+    if (RaiseRefusable(state, Id::CADEvents::BeforeRun, args)) return refuse(refusedBy("BeforeRun"));
   }
 
   KORPdmLifeCycle lifeCycle = session.LifeCycle();
@@ -233,11 +437,7 @@ KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t 
       (void)results->SetValueAsSmallInt(row, "STATUS", status.Code());
     }
   }
-  if (!first && showDialog) TellRefusal(operation, first.Message());
-  if (state->fireCadEvent) {
-    const KORVariant args[] = {KORPdmAutoObjectAnswer(KORPdmMakeSession(state, usid)),
-                               KORPdmAutoObjectAnswer(KORPdmAutoMake<FinishedOperation>(state, *def, bool(first)))};
-    state->fireCadEvent(Id::CADEvents::OnFinishLifeCycleOperation, args, nullptr);
-  }
+  if (!first && tell) TellRefusal(operation, first.Message());
+  finish(bool(first));
   return first;
 }

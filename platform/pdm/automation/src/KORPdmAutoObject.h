@@ -291,10 +291,27 @@ bool KORPdmAutoConfirmLifeCycle(const std::string& operation, const std::vector<
 // object checked before anything changes (a refusal changes nothing and, with the dialog, says why in the
 // PDM's message box). The files go to the parameters' DIRECTORY, else each object's own folder; `results`,
 // when given, gets one row per object. Answers the first failure's status.
+// `ownWindow` is the operation a user starts in the PDM's own window: CheckLocking (check in and release)
+// before the start and BeforeRun after it, with what they carry, any of the three refusable; a refusal says
+// why in the message box and is followed by the finish event, not completed.
 KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t usid, const std::string& operation,
                                     const std::vector<KORPdmObjectRef>& refs, const KORPdmRecordList* parameters,
-                                    KORPdmRecordList* results, bool showDialog, bool tree);
-
+                                    KORPdmRecordList* results, bool showDialog, bool tree, bool ownWindow = false);
+// BeforeRun's lists for the operation (a life-cycle operation or "CopyFile") on the objects, from what the PDM
+// holds before it runs: `objects` every attribute of each object with its OPERATION_ID (and, for a release, the
+// RQX_APPROVED_BY and APPROVAL_DATE it will write); `tasks` one row per object with what the operation does to
+// its file. `folders` are the target folders (none, one for all or one per object; empty for the object's own
+// folder).
+KORPdmStatus KORPdmAutoBeforeRunLists(const KORPdmSession& session, const KORPdmOperationDef& operation,
+                                      const std::vector<KORPdmObjectRef>& members, const std::vector<std::string>& folders,
+                                      KORPdmRecordList& objects, KORPdmRecordList& tasks);
+// The finished operation OnFinishLifeCycleOperation hands over.
+KORComPtr<IDispatch> KORPdmMakeFinishedOperation(const KORPdmAutoStateHandle& state, const KORPdmOperationDef& operation,
+                                                 bool completed);
+// Whether a sink refused an event: it answered 1 or failed.
+bool KORPdmAutoRefused(const std::vector<KORFireResult>& results);
+// Puts an object into a record-list object of this client at (row, column); a row at the record count is added.
+KORPdmStatus KORPdmAutoSetObjectValue(IDispatch* list, int row, const std::string& column, KORComPtr<IDispatch> object);
 // The core record list of a record-list object of this client, null for any other object.
 KORPdmRecordList* KORPdmAutoRecordListOf(IDispatch* object);
 // The core record list behind a record-list argument; throws DISP_E_TYPEMISMATCH for anything else.

@@ -60,6 +60,27 @@ class Behavior final : public KORPdmAutoObject {
   BehaviorData _data;
 };
 
+// A note on an object, as it was when read.
+class Note final : public KORPdmAutoObject {
+ public:
+  Note(KORPdmAutoStateHandle state, KORPdmNote note) : KORPdmAutoObject(u"VtNote", std::move(state)), _note(std::move(note)) {
+    Register(this, {
+        {kGet, u"Kind", Id::Note::Kind, 0, 0, &Note::GetKind},
+        {kGet, u"Text", Id::Note::Text, 0, 0, &Note::GetText},
+        {kGet, u"Author", Id::Note::Author, 0, 0, &Note::GetAuthor},
+        {kGet, u"Date", Id::Note::Date, 0, 0, &Note::GetDate},
+    });
+  }
+
+ private:
+  KORVariant GetKind(const KORDispatchArgs&) { return KORVariant(SHORT(_note.kind)); }
+  KORVariant GetText(const KORDispatchArgs&) { return KORPdmAutoText(_note.text); }
+  KORVariant GetAuthor(const KORDispatchArgs&) { return KORPdmAutoText(_note.author); }
+  KORVariant GetDate(const KORDispatchArgs&) { return KORPdmAutoFromValue(KORPdmValue(_note.date)); }
+
+  KORPdmNote _note;
+};
+
 class Object;
 
 // The objects of a collection with the data read for each.
@@ -103,6 +124,8 @@ class Object final : public KORPdmAutoObject {
         {kCall, u"RetrieveRelations", Id::Object::RetrieveRelations, 1, 1, &Object::RetrieveRelations},
         {kCall, u"CommonFileObjects", Id::Object::CommonFileObjects, 0, 2, &Object::CommonFileObjects},
         {kCall, u"DeleteEx", Id::Object::DeleteEx, 0, 1, &Object::DeleteEx},
+        {kGet, u"Notes", Id::Object::Notes, 0, 0, &Object::GetNotes},
+        {kCall, u"AddNote", Id::Object::AddNote, 2, 2, &Object::AddNote},
     });
   }
 
@@ -191,6 +214,22 @@ class Object final : public KORPdmAutoObject {
     const BehaviorData behavior = args.size() > 0 && !args.IsMissing(0) ? BehaviorArg(args, 0) : BehaviorData();
     TraceScripts("DeleteEx", behavior);
     return Core().ObjectStore().DeleteObject(_data.ref, behavior.checkLinksOnDelete != 0);
+  }
+
+  // The object's notes as the PDM holds them now, oldest first.
+  KORVariant GetNotes(const KORDispatchArgs&) {
+    std::vector<KORPdmNote> notes;
+    if (auto status = Core().ObjectStore().Notes(_data.ref, notes); !status) throw KORPdmError(status.Message());
+    auto state = State();
+    const int count = static_cast<int>(notes.size());
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<KORPdmAutoCollection>(u"VtNotes", state, count, [state, notes](int i) {
+      return KORPdmAutoObjectAnswer(KORPdmAutoMake<Note>(state, notes[static_cast<size_t>(i)]));
+    }));
+  }
+  // (kind, text): a new note on the object, by the session's user.
+  KORPdmStatus AddNote(const KORDispatchArgs& args) {
+    KORPdmNote note;
+    return Core().ObjectStore().AddNote(_data.ref, args.Short(0), KORPdmAutoArgText(args, 1), note);
   }
 
   KORPdmSession& Core() const { return State()->Session(_usid); }

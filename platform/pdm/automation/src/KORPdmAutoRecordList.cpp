@@ -1,5 +1,6 @@
 // Record lists and records: the PDM's typed tables in which documents and attributes pass to its operations.
 #include <fstream>
+#include <map>
 
 #include "KORPdmAutoObject.h"
 #include "KORVtDispIds.h"
@@ -105,6 +106,7 @@ class RecordList final : public KORPdmAutoObject {
         {kCall, u"GetValueAsInteger", Id::RecordList::GetValueAsInteger, 3, 3, &RecordList::GetValueAsInteger},
         {kCall, u"GetValueAsDouble", Id::RecordList::GetValueAsDouble, 3, 3, &RecordList::GetValueAsDouble},
         {kCall, u"GetValueAsBoolean", Id::RecordList::GetValueAsBoolean, 3, 3, &RecordList::GetValueAsBoolean},
+        {kCall, u"GetValueAsObject", Id::RecordList::GetValueAsObject, 2, 2, &RecordList::GetValueAsObject},
         {kGet, u"Record", Id::RecordList::Record, 1, 1, &RecordList::GetRecord},
         {kCall, u"CopyVtRecord", Id::RecordList::CopyVtRecord, 1, 2, &RecordList::CopyVtRecord},
         {kCall, u"CopyExternal", Id::RecordList::CopyExternal, 1, 1, &RecordList::CopyExternal},
@@ -116,8 +118,20 @@ class RecordList final : public KORPdmAutoObject {
   }
 
   KORPdmRecordList& Core() { return _list; }
+  // An object value (such as the operations a CheckLocking hands over in "SERV"): the column is added to the
+  // list when it is new, the object kept beside the list's own values.
+  KORPdmStatus SetObject(int row, const std::string& column, KORComPtr<IDispatch> object) {
+    if (row < 0 || row > _list.RecordCount()) return KORPdmStatus::Failure("no row " + std::to_string(row));
+    if (_list.HeaderIndex(column) < 0)
+      if (auto status = _list.AddHeader(column, 4, KORPdmType::Integer); !status) return status;
+    if (row == _list.RecordCount())
+      if (auto status = _list.SetValue(row, column, KORPdmValue()); !status) return status;
+    _objects[{row, column}] = std::move(object);
+    return KORPdmStatus::Ok();
+  }
 
  private:
+  using ObjectCell = std::pair<int, std::string>;
   KORVariant GetHeaderCount(const KORDispatchArgs&) { return KORVariant(LONG(_list.HeaderCount())); }
   KORVariant HeaderIndex(const KORDispatchArgs& args) {
     return KORVariant(LONG(_list.HeaderIndex(KORPdmAutoArgText(args, 0))));
@@ -179,6 +193,11 @@ class RecordList final : public KORPdmAutoObject {
     if (status) args.SetOut(2, KORVariant(yes));
     return status;
   }
+  // (column, row): the object held there, EMPTY when none.
+  KORVariant GetValueAsObject(const KORDispatchArgs& args) {
+    const auto found = _objects.find({args.Long(1), KORPdmAutoArgText(args, 0)});
+    return found == _objects.end() ? KORVariant() : KORPdmAutoObjectAnswer(found->second);
+  }
   KORVariant GetRecord(const KORDispatchArgs& args) {
     const LONG row = args.Long(0);
     if (row < 0 || row >= _list.RecordCount()) return KORVariant();
@@ -192,7 +211,10 @@ class RecordList final : public KORPdmAutoObject {
   }
   KORVariant CopyExternal(const KORDispatchArgs& args) {
     const KORPdmRecordList copy = KORPdmAutoRecordListArg(args, 0);  // the list may be this one
+    RecordList* other = KORPdmAutoNativeOf<RecordList>(args.Dispatch(0).Get());
+    const std::map<ObjectCell, KORComPtr<IDispatch>> objects = other ? other->_objects : _objects;
     _list.CopyExternal(copy);
+    _objects = objects;
     return KORVariant();
   }
   // (list, flag): the flag callers pass is accepted and has no effect here.
@@ -203,10 +225,12 @@ class RecordList final : public KORPdmAutoObject {
   }
   KORVariant Clear(const KORDispatchArgs&) {
     _list.Clear();
+    _objects.clear();
     return KORVariant();
   }
   KORVariant ClearRecords(const KORDispatchArgs&) {
     _list.ClearRecords();
+    _objects.clear();
     return KORVariant();
   }
   KORPdmStatus PrintToFile(const KORDispatchArgs& args) { return PrintDump(_list, args); }
@@ -221,6 +245,7 @@ class RecordList final : public KORPdmAutoObject {
                                            KORPdmAutoArgText(args, 3));
   }
   KORPdmRecordList _list;
+  std::map<ObjectCell, KORComPtr<IDispatch>> _objects;
 };
 
 }  // namespace
@@ -230,6 +255,12 @@ KORComPtr<IDispatch> KORPdmMakeRecordList(const KORPdmAutoStateHandle& state, KO
 }
 KORComPtr<IDispatch> KORPdmMakeRecord(const KORPdmAutoStateHandle& state, KORPdmRecord record) {
   return KORPdmAutoMake<Record>(state, std::move(record));
+}
+
+KORPdmStatus KORPdmAutoSetObjectValue(IDispatch* list, int row, const std::string& column, KORComPtr<IDispatch> object) {
+  RecordList* own = KORPdmAutoNativeOf<RecordList>(list);
+  if (!own) return KORPdmStatus::Failure("not a record list of this client");
+  return own->SetObject(row, column, std::move(object));
 }
 
 KORPdmRecordList* KORPdmAutoRecordListOf(IDispatch* object) {

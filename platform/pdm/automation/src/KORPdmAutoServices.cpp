@@ -76,6 +76,7 @@ class SessionUtil final : public KORPdmAutoObject {
         {kCall, u"MoveFileToVault", Id::SessionUtil::MoveFileToVault, 5, 6, &SessionUtil::MoveFileToVault},
         {kCall, u"GetObjectByFileIdentityAndComponent", Id::SessionUtil::ObjectByFileIdentityAndComponent, 2, 4,
          &SessionUtil::GetObjectByFileIdentityAndComponent},
+        {kCall, u"GetObjectOfFile", Id::SessionUtil::ObjectOfFile, 1, 1, &SessionUtil::GetObjectOfFile},
         {kCall, u"GetReferencedFileModificationDate", Id::SessionUtil::ReferencedFileModificationDate, 1, 1,
          &SessionUtil::GetReferencedFileModificationDate},
         {kCall, u"CopyFromVault", Id::SessionUtil::CopyFromVault, 3, 4, &SessionUtil::CopyFromVault},
@@ -175,6 +176,30 @@ class SessionUtil final : public KORPdmAutoObject {
     if (!Core().ObjectStore().FindObject(list, ref)) return KORVariant();
     return KORPdmAutoObjectAnswer(KORPdmMakeObject(State(), _usid, ref));
   }
+  // (path): the latest revision of the document the user works on in that file (where a new or checked-out
+  // one lies, or the local copy of one in the vault), or nothing; of the objects keeping one file (a drawing
+  // and its sheets) the one the others belong to.
+  KORVariant GetObjectOfFile(const KORDispatchArgs& args) {
+    std::error_code error;
+    const fs::path wanted = fs::weakly_canonical(fs::path(KORPdmAutoArgText(args, 0)), error);
+    KORPdmSession& session = Core();
+    std::vector<KORPdmObjectInfo> objects;
+    if (auto status = session.ObjectStore().ListObjects(objects); !status) throw KORPdmError(status.Message());
+    std::vector<KORPdmObjectRef> found;
+    for (const KORPdmObjectInfo& info : objects) {
+      if (!info.IsLatest() || info.cadRefFileName.empty()) continue;
+      if (fs::weakly_canonical(fs::path(info.WorkPath()), error) == wanted) found.push_back(info.ref);
+    }
+    std::vector<KORPdmObjectRef> belonging;
+    for (const KORPdmObjectRef& ref : found) {
+      std::vector<KORPdmObjectRef> sharing;
+      if (session.LifeCycle().SharedFileObjects(ref, sharing)) belonging.insert(belonging.end(), sharing.begin(), sharing.end());
+    }
+    for (const KORPdmObjectRef& ref : found)
+      if (std::find(belonging.begin(), belonging.end(), ref) == belonging.end())
+        return KORPdmAutoObjectAnswer(KORPdmMakeObject(State(), _usid, ref));
+    return KORVariant();
+  }
   // (object): the modification time, in seconds since 1970, of the file the object keeps: the vault's copy
   // once checked in, else the file where it lies. A missing file is the PDM's error.
   KORVariant GetReferencedFileModificationDate(const KORDispatchArgs& args) {
@@ -266,25 +291,24 @@ class SessionUtil final : public KORPdmAutoObject {
     return CopyTrees(refs, folders, paths);
   }
 
-  // The copy of the objects' files, each into its folder (one for all, or one each), after BeforeRun.
+  // The copy of the objects' files, each into its folder (one for all, or one each), all or none. Advised
+  // sinks hear BeforeRun first, with what the copy will do to each file; a refusal copies nothing. A writable
+  // file that differs from the vault's is someone's work: it is kept, and the copy fails. OnFinishLifeCycle-
+  // Operation follows, saying whether the copy went through.
   KORPdmStatus CopyTrees(const std::vector<KORPdmObjectRef>& refs, const std::vector<std::string>& folders,
                          std::vector<std::string>& paths) {
     KORPdmSession& session = Core();
-    KORPdmObjectStore store = session.ObjectStore();
+    const KORPdmOperationDef* copy = session.Database().MetaInfo().OperationByName("CopyFile");
+    if (!copy) return KORPdmStatus::Failure("no operation CopyFile");
     KORPdmRecordList objects, tasks;
-    for (const char* column : {"CLASS_ID", "OBJECT_ID"})
-      if (auto status = objects.AddHeader(column, 4, KORPdmType::Integer); !status) return status;
-    if (auto status = tasks.AddHeader("FILE_NAME", 257, KORPdmType::Text); !status) return status;
-    for (const KORPdmObjectRef& ref : refs) {
-      KORPdmObjectInfo info;
-      if (auto status = store.RetrieveObject(ref, info); !status) return status;
-      const int row = objects.RecordCount();
-      (void)objects.SetValueAsInteger(row, "CLASS_ID", ref.classId);
-      (void)objects.SetValueAsInteger(row, "OBJECT_ID", ref.objectId);
-      if (auto status = tasks.SetValueAsString(row, "FILE_NAME", info.fileName); !status) return status;
+    if (auto status = KORPdmAutoBeforeRunLists(session, *copy, refs, folders, objects, tasks); !status) return status;
+    if (RaiseBeforeRun(std::move(objects), std::move(tasks))) {
+      RaiseFinished(*copy, false);
+      return KORPdmStatus::Failure("the copy was refused by the CAD integration");
     }
-    FireBeforeRun(objects, tasks);
-    return session.LifeCycle().CopyFromVault(refs, folders, paths);
+    const KORPdmStatus status = session.LifeCycle().CopyFromVault(refs, folders, paths);
+    RaiseFinished(*copy, bool(status));
+    return status;
   }
   // Appends the documents the object links to, and theirs, each once.
   KORPdmStatus AddDocumentsBelow(KORPdmObjectRef root, std::vector<KORPdmObjectRef>& refs) const {
@@ -388,12 +412,21 @@ class SessionUtil final : public KORPdmAutoObject {
       throw KORAutomationError(E_INVALIDARG, u"a row of the objects list has no CLASS_ID and OBJECT_ID");
     return {static_cast<int16_t>(classId), objectId};
   }
-  void FireBeforeRun(const KORPdmRecordList& objects, const KORPdmRecordList& tasks) const {
+  // True when a sink refused it.
+  bool RaiseBeforeRun(KORPdmRecordList objects, KORPdmRecordList tasks) const {
+    if (!State()->fireCadEvent) return false;
+    const KORVariant args[] = {KORPdmAutoObjectAnswer(KORPdmMakeSession(State(), _usid)),
+                               KORPdmAutoObjectAnswer(KORPdmMakeRecordList(State(), std::move(objects))),
+                               KORPdmAutoObjectAnswer(KORPdmMakeRecordList(State(), std::move(tasks)))};
+    std::vector<KORFireResult> heard;
+    State()->fireCadEvent(KORVtDispId::CADEvents::BeforeRun, args, &heard);
+    return KORPdmAutoRefused(heard);
+  }
+  void RaiseFinished(const KORPdmOperationDef& operation, bool completed) const {
     if (!State()->fireCadEvent) return;
     const KORVariant args[] = {KORPdmAutoObjectAnswer(KORPdmMakeSession(State(), _usid)),
-                               KORPdmAutoObjectAnswer(KORPdmMakeRecordList(State(), objects)),
-                               KORPdmAutoObjectAnswer(KORPdmMakeRecordList(State(), tasks))};
-    State()->fireCadEvent(KORVtDispId::CADEvents::BeforeRun, args, nullptr);
+                               KORPdmAutoObjectAnswer(KORPdmMakeFinishedOperation(State(), operation, completed))};
+    State()->fireCadEvent(KORVtDispId::CADEvents::OnFinishLifeCycleOperation, args, nullptr);
   }
   int32_t _usid;
 };

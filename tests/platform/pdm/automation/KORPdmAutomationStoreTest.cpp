@@ -271,3 +271,22 @@ TEST_F(KORPdmAutomationTest, AQueryFindsDocumentsByFileNameAndRevisionWithBoundV
   where.Add("REVISION", "; DROP TABLE", KORVariant(u"A"));
   EXPECT_NE(query.Run(), 0);
 }
+
+TEST_F(KORPdmAutomationTest, AnObjectsNotesAreAddedAndReadWithTheirKindTextAndAuthor) {
+  Connection c = LoggedIn();
+  const KORPdmObjectRef ref = Create(C::Part, WorkFile("shaft.KORPart", "shaft"));
+  IVtObject shaft = c.session.GetObjectStore().RetrieveObject(C::Part, ref.objectId);
+  ASSERT_EQ(shaft.GetNotes().GetCount(), 0);
+  ASSERT_EQ(shaft.AddNote(KORPdmNoteKind::Revision, "First release"), 0);
+  ASSERT_EQ(shaft.AddNote(2, "Checked by QA"), 0);
+  EXPECT_NE(shaft.AddNote(2, ""), 0) << "a note without a text is refused";
+
+  IVtNotes notes = c.session.GetObjectStore().RetrieveObject(C::Part, ref.objectId).GetNotes();
+  ASSERT_EQ(notes.GetCount(), 2);
+  EXPECT_EQ(notes.GetItem(0).GetKind(), KORPdmNoteKind::Revision);
+  EXPECT_EQ(Utf8(notes.GetItem(0).GetText()), "First release");
+  EXPECT_EQ(Utf8(notes.GetItem(0).GetAuthor()), "admin");
+  EXPECT_GT(notes.GetItem(0).GetDate(), 0);
+  EXPECT_EQ(notes.GetItem(1).GetKind(), 2);
+  EXPECT_EQ(Utf8(notes.GetItem(1).GetText()), "Checked by QA");
+}
