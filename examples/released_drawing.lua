@@ -9,6 +9,8 @@
 -- "show" opens the drawing of PATH (the vault's file, for one) in a session that is not connected, so that
 -- what it prints is what the file holds: each of those parameters as NAME="value".
 
+local example = require("lib.korva_example")
+
 local mode = assert(arg[1], "usage: released_drawing.lua prepare FOLDER [PASSWORD [LOGIN]] | show PATH")
 local shown = {"TB_APPROVED_BY", "REV_LETTER_0", "REV_DATE_0", "REV_APPROVED_BY_0"}
 local docs = app.Documents
@@ -29,8 +31,8 @@ end
 
 assert(mode == "prepare", "no mode " .. mode)
 local folder = assert(arg[2], "prepare FOLDER")
-local password = (arg[3] ~= nil and arg[3] ~= "-") and arg[3] or "secret"
-local login = (arg[4] ~= nil and arg[4] ~= "-") and arg[4] or "admin"
+local password = example.given(3, "secret")
+local login = example.given(4, "admin")
 local path = folder .. "/Release.KORDrawing"
 
 local drawing = docs:Add("Drawing")
@@ -39,15 +41,10 @@ for _, name in ipairs(shown) do drawing:SetParameter(name, "?") end
 drawing:SaveAs(path)
 print("Built " .. path)
 
-host.answer("VantorelLogin", ('type Login "%s", type Password "%s", OK'):format(login, password))
-print("Command KORVtiConnect: " .. host.command("KORVtiConnect"))
-host.settle()
+example.connect(password, login)
 for _, command in ipairs({"KORVtiSave", "KORVtiLifeCycleRegister"}) do
-  drawing = docs:Item("Release.KORDrawing")
-  drawing:Activate()
-  print(("Command %s: %s"):format(command, host.command(command)))
-  host.settle()
+  docs:Item("Release.KORDrawing"):Activate()
+  example.command(command)
 end
 show(docs:Item("Release.KORDrawing"))
-print("Command KORVtiDisconnect: " .. host.command("KORVtiDisconnect"))
-host.settle()
+example.command("KORVtiDisconnect")
