@@ -11,13 +11,7 @@ set(second "${WORK}/second")
 file(MAKE_DIRECTORY "${second}")
 
 function(run out script)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env "VANTOREL_INSTALL=${installation}" "VANTOREL_DB_PASSWORD=secret"
-                          ${KORVA} run ${script} ${ARGN}
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-  message("${script} ${ARGN}\n${output}${errors}")
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "korva run ${script} ${ARGN}: exit status ${rc}")
-  endif()
+  korva_run("${installation}" secret output SCRIPT ${script} ARGS ${ARGN})
   set(${out} "${output}" PARENT_SCOPE)
 endfunction()
 

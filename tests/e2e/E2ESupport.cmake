@@ -10,20 +10,29 @@ function(make_pdm_installation admin folder password)
   endif()
 endfunction()
 
-# A run of `korva run SCRIPT` on the installation (KORVA is the runner), the further arguments passed to the
-# script; it fails on an exit status other than 0 and on a failure or refusal the run reports. `out` gets
-# what the run printed.
-function(korva_run_script installation password out)
+# One `korva run SCRIPT ARGS...` on the installation (KORVA is the runner) with the PDM database's password,
+# and the further environment variables given after ENV ("NAME=value"). It fails on an exit status other than
+# 0 and, when CHECK gives a pattern, on printed output that matches it (a failure or refusal the run reports).
+# `out` gets what the run printed on its standard output.
+function(korva_run installation password out)
+  cmake_parse_arguments(PARSE_ARGV 3 run "" "SCRIPT;CHECK" "ENV;ARGS")
   execute_process(COMMAND ${CMAKE_COMMAND} -E env "VANTOREL_INSTALL=${installation}" "VANTOREL_DB_PASSWORD=${password}"
-                          ${KORVA} run ${SCRIPT} ${ARGN}
+                          ${run_ENV} ${KORVA} run ${run_SCRIPT} ${run_ARGS}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-  message("${ARGN}:\n${output}${errors}")
+  message("${run_SCRIPT} ${run_ARGS}\n${output}${errors}")
   if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "korva run ${ARGN}: exit status ${rc}")
+    message(FATAL_ERROR "korva run ${run_SCRIPT} ${run_ARGS}: exit status ${rc}")
   endif()
-  if(errors MATCHES "VANTOREL:|[Ee]rror|[Ff]ailed|refused" OR output MATCHES "VANTOREL:|[Ee]rror|[Ff]ailed|refused")
-    message(FATAL_ERROR "the run ${ARGN} reported a failure")
+  if(run_CHECK AND (output MATCHES "${run_CHECK}" OR errors MATCHES "${run_CHECK}"))
+    message(FATAL_ERROR "korva run ${run_SCRIPT} ${run_ARGS}: the run reads as a failure: ${CMAKE_MATCH_0}")
   endif()
+  set(${out} "${output}" PARENT_SCOPE)
+endfunction()
+
+# The test's SCRIPT run with the further arguments, any failure or refusal it reports failing the test.
+function(korva_run_script installation password out)
+  korva_run("${installation}" "${password}" output SCRIPT ${SCRIPT} CHECK "VANTOREL:|[Ee]rror|[Ff]ailed|refused"
+            ARGS ${ARGN})
   set(${out} "${output}" PARENT_SCOPE)
 endfunction()
 

@@ -20,13 +20,7 @@ endif()
 
 # One run of the script as `login` with the steps given; its output in `out`.
 function(run_steps login password out)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env "VANTOREL_INSTALL=${installation}" "VANTOREL_DB_PASSWORD=secret"
-                          ${KORVA} run ${SCRIPT} - ${password} ${login} ${ARGN}
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-  message("${login}: ${ARGN}\n${output}${errors}")
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "steps ${ARGN} as ${login}: exit status ${rc}")
-  endif()
+  korva_run("${installation}" secret output SCRIPT ${SCRIPT} ARGS - ${password} ${login} ${ARGN})
   set(${out} "${output}" PARENT_SCOPE)
 endfunction()
 

@@ -9,16 +9,7 @@ set(installation "${WORK}/installation")
 set(work "${installation}/work")
 
 function(run_script script out)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env "VANTOREL_INSTALL=${installation}" "VANTOREL_DB_PASSWORD=secret"
-                          ${KORVA} run ${script} ${ARGN}
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-  message("${script} ${ARGN}\n${output}${errors}")
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${script} ${ARGN}: exit status ${rc}")
-  endif()
-  if(output MATCHES "${FAILURE_LOOK}")
-    message(FATAL_ERROR "${script} ${ARGN}: the output reads as a failure: ${CMAKE_MATCH_0}")
-  endif()
+  korva_run("${installation}" secret output SCRIPT ${script} CHECK "${FAILURE_LOOK}" ARGS ${ARGN})
   set(${out} "${output}" PARENT_SCOPE)
 endfunction()
 

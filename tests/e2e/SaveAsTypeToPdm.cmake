@@ -9,14 +9,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/E2ESupport.cmake)
 make_pdm_installation(${ADMIN} "${WORK}/installation" secret)
 set(work "${WORK}/installation/work")
 
-function(korva_run out)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env "VANTOREL_INSTALL=${WORK}/installation" "VANTOREL_DB_PASSWORD=secret"
-                          ${KORVA} run ${SCRIPT} ${ARGN}
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-  message("${output}${errors}")
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "korva run ${ARGN}: exit status ${rc}")
-  endif()
+function(save_as out)
+  korva_run("${WORK}/installation" secret output SCRIPT ${SCRIPT} ARGS ${ARGN})
   set(${out} "${output}" PARENT_SCOPE)
 endfunction()
 
@@ -88,7 +82,7 @@ function(expect_made name class_name)
 endfunction()
 
 # The part into the PDM, then saved as a light file.
-korva_run(first cgr)
+save_as(first cgr)
 expect_seen("${first}" "Command KORVtiSave: KORVtiSave" "dialog show \"Save As Type\""
             "content=\"Types: [*cgr,model]; LinktoOriginalDoc=on\"" "progress range \"ProgressTask\" text=\"0..3\""
             "content=\"File: \\\"${work}/Plate.cgr\\\"\"" "progress end \"ProgressTask\" text=\"0x00000000\""
@@ -97,7 +91,7 @@ pdm_object(Plate.KORPart part_id part_class)
 expect_made(Plate.cgr Exchange)
 
 # As a ".model" too: the link to the light file stays beside the new one.
-korva_run(second model)
+save_as(second model)
 expect_seen("${second}" "progress end \"ProgressTask\" text=\"0x00000000\"" "Reopened Plate.model: type model, part number Plate")
 expect_made(Plate.model Exchange)
 expect_made(Plate.cgr Exchange)
@@ -124,7 +118,7 @@ foreach(refusal ${refusals})
   list(GET parts 0 what)
   list(GET parts 1 seen)
   list(SUBLIST parts 2 -1 arguments)
-  korva_run(output ${arguments})
+  save_as(output ${arguments})
   expect_seen("${output}" "${seen}")
   string(FIND "${output}" "progress end \"ProgressTask\" text=\"0x00000000\"" succeeded)
   if(NOT succeeded EQUAL -1)
@@ -141,7 +135,7 @@ foreach(refusal ${refusals})
 endforeach()
 
 # The user agrees to replace the file: it becomes the new document, linked to the part.
-korva_run(replaced cgr Other.cgr yes)
+save_as(replaced cgr Other.cgr yes)
 expect_seen("${replaced}" "SaveAsTypeReplaceFile\" style=0x8800200 title=\"Save As Type\" -> Yes"
             "progress end \"ProgressTask\" text=\"0x00000000\"")
 expect_made(Other.cgr Exchange)

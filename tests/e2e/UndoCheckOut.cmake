@@ -13,14 +13,8 @@ set(work "${installation}/work")
 file(WRITE "${WORK}/settings/VantorelToolsOptions.KORSettings" "KORSettings 1\nAutoCheckOut\tbool\t-\t1\n")
 
 function(run_steps out)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env "VANTOREL_INSTALL=${installation}" "VANTOREL_DB_PASSWORD=secret"
-                          "KOR_SETTINGS_DIR=${WORK}/settings" "KORVTI_PROPAGATE_UNDO_CHECK_OUT=1"
-                          ${KORVA} run ${SCRIPT} - secret admin ${ARGN}
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-  message("steps ${ARGN}\n${output}${errors}")
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "steps ${ARGN}: exit status ${rc}")
-  endif()
+  korva_run("${installation}" secret output SCRIPT ${SCRIPT}
+            ENV "KOR_SETTINGS_DIR=${WORK}/settings" "KORVTI_PROPAGATE_UNDO_CHECK_OUT=1" ARGS - secret admin ${ARGN})
   set(${out} "${output}" PARENT_SCOPE)
 endfunction()
 
