@@ -28,17 +28,26 @@ namespace {
 bool gUndoLocked = false;
 bool gEnvironmentCheckSuppressed = false;
 
+// The save layer's progress task, held for a handler's saves and released once after them.
+class SaveProgress {
+ public:
+  SaveProgress() { (void)KORVtiSaveDocAndPointingDocs::GetProgressTask(_task); }
+  ~SaveProgress() {
+    if (_task) _task->Release();
+  }
+  SaveProgress(const SaveProgress&) = delete;
+  SaveProgress& operator=(const SaveProgress&) = delete;
+  KORIProgressTaskUI* Get() const { return _task; }
+
+ private:
+  KORIProgressTaskUI* _task = nullptr;
+};
+
 // Saves each item in turn (each with the documents it points to); the save-interrupted panel and E_FAIL at
 // the first that fails.
 HRESULT SaveItems(const std::vector<KORIDBItemInt_var>& items) {
-  KORIProgressTaskUI* progress = nullptr;
-  (void)KORVtiSaveDocAndPointingDocs::GetProgressTask(progress);
-  struct Release {
-    KORIProgressTaskUI* task;
-    ~Release() {
-      if (task) task->Release();
-    }
-  } release{progress};
+  const SaveProgress holder;
+  KORIProgressTaskUI* progress = holder.Get();
   for (const KORIDBItemInt_var& item : items) {
     unsigned char refreshScreen = 0;
     if (FAILED(KORVtiSaveInVantorel(item, &refreshScreen, progress))) {
@@ -195,14 +204,8 @@ HRESULT KORVtiVtEventOnStartLifeCycleOperation(const IVtObjects& objects, const 
       toSave.push_back(item);
   }
   if (toSave.empty()) return S_OK;
-  KORIProgressTaskUI* progress = nullptr;
-  (void)KORVtiSaveDocAndPointingDocs::GetProgressTask(progress);
-  struct Release {
-    KORIProgressTaskUI* task;
-    ~Release() {
-      if (task) task->Release();
-    }
-  } release{progress};
+  const SaveProgress holder;
+  KORIProgressTaskUI* progress = holder.Get();
   const bool pointingDocs = KORVtiEnvVariableServices::RollbackImproveSaveDuringCheckIn();
   for (const KORIDBItemInt_var& item : toSave) {
     HRESULT saved = E_FAIL;
