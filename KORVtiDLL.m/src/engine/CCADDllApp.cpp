@@ -1,5 +1,6 @@
 // CCADDllApp: the connected state of the module and the host events it carries to the PDM side.
 #include "engine/CCADDllApp.h"
+#include "engine/KORVtiVtEventsServices.h"
 #include "session/KORVtiPanelStyles.h"
 #include "lifecycle/KORVtiCOOTFlyManager.h"
 
@@ -156,6 +157,8 @@ void CCADDllApp::ResetOnDisconnect() {
   _recordedDocuments.clear();
   _componentTypes.clear();
   _behaviors.RemoveAll();
+  // The next connection may be to a PDM that numbers its operations otherwise.
+  KORVtiVtEventsServices::ResetOperationIDList();
 }
 
 HRESULT CCADDllApp::AddSupportedComponentTypes() {

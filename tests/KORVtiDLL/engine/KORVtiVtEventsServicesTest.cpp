@@ -5,6 +5,7 @@
 #include "KORTestLabel.h"
 #include "KORVtiOperationAndOptionsManager.h"
 #include "KORVtiPdmFixture.h"
+#include "engine/CCADDllApp.h"
 #include "engine/KORVtiPostProcessManager.h"
 #include "engine/KORVtiVtEventsServices.h"
 #include "session/VTCOMUtil.h"
@@ -102,6 +103,11 @@ TEST_F(KORVtiVtEventsServicesTest, TheIdentifiersAreTheConnectedPdmsAndLookedUpA
   EXPECT_EQ(KORVtiVtEventsServices::GetOperationIDs().checkIn, S_GetOperIdByName("CHECKIN"));
   EXPECT_EQ(KORVtiVtEventsServices::GetOperationIDs().copyFile, S_GetOperIdByName("CopyFile"));
   EXPECT_NE(KORVtiVtEventsServices::GetOperationIDs().checkIn, -1);
+
+  // Forgotten at the disconnection: the next PDM may number them otherwise.
+  KORVtiCADDllApp->ResetOnDisconnect();
+  EXPECT_EQ(KORVtiVtEventsServices::GetOperationIDs().checkIn, -1);
+  EXPECT_EQ(KORVtiVtEventsServices::GetOperationIDs().copyFile, -1);
 }
 
 }  // namespace
