@@ -85,6 +85,17 @@ bool ConnectedSession(IVtSession& session) {
   return true;
 }
 
+// What a copy from the vault starts from: the connected session, its utility and the object's record; false
+// when one of them cannot be had.
+bool ObjectToCopy(int16_t classId, int32_t objectId, IVtSession& session, IVtSessionUtil& utility, IVtRecord& record) {
+  if (!ConnectedSession(session)) return false;
+  IVtObjectStore store = session.GetObjectStore();
+  if (!store || AttachVtSessionUtil(utility) != 0) return false;
+  IVtObject object = store.RetrieveObject(classId, objectId);
+  record = object ? object.GetData() : IVtRecord();
+  return static_cast<bool>(record);
+}
+
 }  // namespace
 
 HRESULT KORVtiIsVtObjectFound(int16_t classId, int32_t objectId, bool& found) {
@@ -337,13 +348,9 @@ HRESULT KORVtiZELProvider::GetCgrFile(int32_t objectId, int16_t classId, KORUnic
   if (objectId < 0 || classId < 0) return E_FAIL;
   try {
     IVtSession session;
-    if (!ConnectedSession(session)) return E_FAIL;
-    IVtObjectStore store = session.GetObjectStore();
     IVtSessionUtil utility;
-    if (!store || AttachVtSessionUtil(utility) != 0) return E_FAIL;
-    IVtObject object = store.RetrieveObject(classId, objectId);
-    IVtRecord record = object ? object.GetData() : IVtRecord();
-    if (!record) return E_FAIL;
+    IVtRecord record;
+    if (!ObjectToCopy(classId, objectId, session, utility, record)) return E_FAIL;
     const KORUnicodeString directory = record.GetValueAsString("DIRECTORY");
     const KORUnicodeString vaultFileName = record.GetValueAsString("FILE_NAME");
     const unsigned long state = static_cast<unsigned long>(record.GetValueAsInteger("STATE"));
@@ -517,13 +524,9 @@ HRESULT KORVtiZELProvider::ExtractFastCopiedFile(int32_t objectId, int16_t class
   if (folder.IsEmpty() || fileName.IsEmpty()) return E_FAIL;
   try {
     IVtSession session;
-    if (!ConnectedSession(session)) return E_FAIL;
-    IVtObjectStore store = session.GetObjectStore();
     IVtSessionUtil utility;
-    if (!store || AttachVtSessionUtil(utility) != 0) return E_FAIL;
-    IVtObject object = store.RetrieveObject(classId, objectId);
-    IVtRecord record = object ? object.GetData() : IVtRecord();
-    if (!record) return E_FAIL;
+    IVtRecord record;
+    if (!ObjectToCopy(classId, objectId, session, utility, record)) return E_FAIL;
     const KORUnicodeString directory = record.GetValueAsString("DIRECTORY");
     const KORUnicodeString vaultFileName = record.GetValueAsString("FILE_NAME");
     const KORUnicodeString fileId = record.GetValueAsString("RQX_FILE_ID");
