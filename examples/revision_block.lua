@@ -40,6 +40,8 @@ if not exists(path) then
   local drawing = docs:Add("Drawing")
   drawing.Drawing:AddSheet("Sheet.1")
   for _, name in ipairs(shown) do drawing:SetParameter(name, "") end
+  -- Also filled by a release: who approved it, in the title block, and the date of the block's current row.
+  for _, name in ipairs({"TB_APPROVED_BY", "REV_DATE_0"}) do drawing:SetParameter(name, "") end
   drawing:SaveAs(path)
   drawing:Close()
   print("Built " .. path)

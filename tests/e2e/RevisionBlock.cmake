@@ -2,7 +2,10 @@
 # saved, checked in and released in one session, given a revision note in the PDM by vantorel-admin, and
 # given a new release in a second session, the title block's revision and the block's rows read after each
 # step. The release fills row 0 with the released revision and who approved it; the new release puts the new
-# revision, not approved yet, in row 0 and the released one in row 1, with the note of its release.
+# revision, not approved yet, in row 0 and the released one in row 1, with the note of its release. The
+# release by the command writes into the drawing's file too: a session that is not connected finds the
+# approver, the block's current row and its date in the vault's file of the released revision
+# (examples/released_drawing.lua show).
 file(REMOVE_RECURSE "${WORK}")
 include(${CMAKE_CURRENT_LIST_DIR}/E2ESupport.cmake)
 make_pdm_installation(${ADMIN} "${WORK}/installation" secret)
@@ -25,6 +28,21 @@ function(add_note kind text)
 endfunction()
 
 run_steps(save checkin release)
+
+# The vault's file of the released revision, read by a session that is not connected.
+pdm_show("${installation}" shown)
+if(NOT shown MATCHES "\\(KORVA Drawing\\) object [0-9]+ revision A latest state 3 \\(released\\) file [^\n]*/Gearbox\\.KORDrawing vault ([^\n]*/Gearbox\\.KORDrawing)")
+  message(FATAL_ERROR "the PDM holds no released Gearbox.KORDrawing with a vault file:\n${shown}")
+endif()
+set(vault "${CMAKE_MATCH_1}")
+korva_run("${installation}" secret in_vault SCRIPT ${RELEASED} CHECK "VANTOREL:|[Ee]rror|[Ff]ailed" ARGS show "${vault}")
+if(NOT in_vault MATCHES "TB_APPROVED_BY=\"admin\" REV_LETTER_0=\"A\" REV_DATE_0=\"([^\"]*)\" REV_APPROVED_BY_0=\"admin\"")
+  message(FATAL_ERROR "the vault's file ${vault} does not hold the release:\n${in_vault}")
+endif()
+if(CMAKE_MATCH_1 STREQUAL "")
+  message(FATAL_ERROR "the vault's file ${vault} holds no approval date")
+endif()
+
 # The revision note of A's release, then a later note of another kind, which the block does not show.
 add_note(7 "First issue for tooling")
 add_note(3 "Reviewed by QA")

@@ -137,7 +137,8 @@ HRESULT KORVtiVantorelCheckInReleaseItem(const KORIDBItemInt_var& item, KORIProg
   } itemToSave(item, progress);
   const bool release = operation == KORUnicodeString("RELEASE");
   short status = kStatusFailure;
-  if (KORVtiUseUI()) {
+  const bool dialog = KORVtiUseUI();
+  if (dialog) {
     IVtRecordList list;
     if (AttachVtRecordList(list) != 0 || FAILED(RecListAddRecord(list, item))) return E_FAIL;
     status = release ? VtCADInterface->Approve(list) : VtCADInterface->CheckIn(list);
@@ -147,7 +148,8 @@ HRESULT KORVtiVantorelCheckInReleaseItem(const KORIDBItemInt_var& item, KORIProg
     status = FAILED(done) ? kStatusFailure : kStatusOk;
   }
   if (status == kStatusOk) {
-    if (release) (void)KORVtiMapAfterLifeCycleOperation(item, "APPROVE");
+    // Through the dialog the PDM's events have mapped the release into the document and its file already.
+    if (release && !dialog) (void)KORVtiMapAfterLifeCycleOperation(item, "APPROVE");
     return S_OK;
   }
   KORVtiOperationAndOptionsManager::SetKeepCO(0);
@@ -188,6 +190,8 @@ HRESULT KORVtiVantorelCheckOutNewRelease(const KORIDBItemInt_var& item, const KO
     status = FAILED(done) ? kStatusFailure : kStatusOk;
   }
   if (status == kStatusOk || status == kStatusNotFound) {
+    // The post-process of the PDM's events maps the new revision's attributes but not a drawing's revision
+    // block: on either road the new revision is mapped here.
     if (newRelease) (void)KORVtiMapAfterLifeCycleOperation(item, "NEWRELEASE");
     return S_OK;
   }

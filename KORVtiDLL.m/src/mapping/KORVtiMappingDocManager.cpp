@@ -331,8 +331,22 @@ HRESULT KORVtiMappingDocManager::MapRevisionBlock(const KORIDBItem_var& item, co
   if (!vtClass || !vtClass.GetAttributes()) return 1;
   IVtObjects revisions = object.RetrieveAllRevisions();
   list.CopyVtRecord(object.GetData(), 0);
+  // What the operation recorded of the drawing's object stands for the current row. The operation may have
+  // recorded other objects beside it (a drawing's sheet object shares its file): only the drawing's own row.
   const IVtRecordList recorded = *_RecordedRecordList;
-  if (recorded) list.CopyExternal(recorded);
+  if (recorded && recorded.GetRecordCount() > 0) {
+    long own = 0;
+    for (long r = 0, n = recorded.GetRecordCount(); r < n; ++r) {
+      long recordedObject = 0, recordedClass = 0;
+      if (recorded.GetValueAsInteger("OBJECT_ID", r, recordedObject) == 0 && recordedObject == objectId &&
+          recorded.GetValueAsInteger("CLASS_ID", r, recordedClass) == 0 && recordedClass == classId) {
+        own = r;
+        break;
+      }
+    }
+    list.Clear();
+    list.CopyVtRecord(recorded.GetRecord(own), 0);
+  }
   int row = 0;
   (void)KORVtiMappingMngr::VANTOREL2KORVA_RevisionBlock(item, list, mapping, row);
   KORUnicodeString current;

@@ -317,10 +317,16 @@ TEST_F(KORVtiLifeCycleTest, ACheckInThroughThePdmsDialogSavesTheChangedDocumentF
   ConnectModule();
   ASSERT_EQ(KORVtiAdviseVtEvents(), S_OK);
   KORDocumentRef document = Document("KORPart", "lever.KORPart");
+  const std::string path = document->GetPhysicalPath();
   KORIDBItemInt_var part = ItemOf(document);
   ASSERT_EQ(VantorelSave(part, nullptr), S_OK);
   ASSERT_EQ(KORVtiVantorelCheckInRelease(part, nullptr, "CHECKIN"), S_OK);
+  part = ItemOf(KORSession::GetPtrSession()->FindDocumentByPath(path));
   ASSERT_EQ(Engine()->LifeCycleCheckOut(part), S_OK);
+  // The check in and the check out put the document aside and reopen it from the file they leave.
+  document = KORSession::GetPtrSession()->FindDocumentByPath(path);
+  ASSERT_TRUE(document);
+  part = ItemOf(document);
   ASSERT_EQ(Info(ObjectOf(part)).state, KORPdmState::CheckedOut);
   ASSERT_EQ(document->GetRootProduct()->SetDescription("longer lever"), S_OK);
   ASSERT_EQ(KORVtiVantorelCheckInRelease(part, nullptr, "CHECKIN"), S_OK) << KORUIJournal::Instance().Print();

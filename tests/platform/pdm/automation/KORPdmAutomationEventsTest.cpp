@@ -355,3 +355,51 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"NewReleaseAtBeforeRun", "NEWRELEASE", "BeforeRun", true, {"OnStart", "BeforeRun", "OnFinish"}},
         Refusal{"CopyAtBeforeRun", "CopyFile", "BeforeRun", false, {"BeforeRun", "OnFinish"}}),
     KORTestCaseName());
+
+namespace {
+
+struct ThroughCad {
+  const char* name;
+  const char* operation;
+  Events heard;
+};
+
+class ThroughCadTest : public EventsFixture, public ::testing::WithParamInterface<ThroughCad> {};
+
+}  // namespace
+
+// The CAD-integration object's operations, run through the PDM's dialog, tell the CAD side what an operation in
+// the PDM's own window tells it, in the same order.
+TEST_P(ThroughCadTest, RaisesTheEventsOfTheWindow) {
+  const ThroughCad& through = GetParam();
+  const std::string operation = through.operation;
+  if (operation != "CHECKIN") {
+    ASSERT_TRUE(Core().LifeCycle().CheckIn(part).IsOk());
+  }
+  if (operation == "NEWRELEASE") {
+    ASSERT_TRUE(Core().LifeCycle().Approve(part).IsOk());
+  }
+  IVtRecordList list = c.application.NewRecordList();
+  ASSERT_EQ(list.AddHeader("FILE_NAME", 257, 1), 0);
+  ASSERT_EQ(list.SetValueAsString("FILE_NAME", 0, (fs::path(work) / "crank.KORPart").string().c_str()), 0);
+  short status = -1;
+  if (operation == "CHECKIN") status = c.cad.CheckIn(list);
+  if (operation == "APPROVE") status = c.cad.Approve(list);
+  if (operation == "CHECKOUT") status = c.cad.CheckOut(list);
+  if (operation == "NEWRELEASE") status = c.cad.NewRelease(list);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(sink->heard, through.heard);
+  EXPECT_TRUE(sink->completed);
+  EXPECT_EQ(sink->finishedName, operation);
+  ASSERT_EQ(sink->tasks.GetRecordCount(), 1);
+  EXPECT_EQ(Number(sink->tasks, "OPERATION_ID", 0), OperationId(through.operation));
+  EXPECT_EQ(Refusals(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, ThroughCadTest,
+    ::testing::Values(ThroughCad{"CheckIn", "CHECKIN", {"CheckLocking", "OnStart", "BeforeRun", "OnFinish"}},
+                      ThroughCad{"Release", "APPROVE", {"CheckLocking", "OnStart", "BeforeRun", "OnFinish"}},
+                      ThroughCad{"CheckOut", "CHECKOUT", {"OnStart", "BeforeRun", "OnFinish"}},
+                      ThroughCad{"NewRelease", "NEWRELEASE", {"OnStart", "BeforeRun", "OnFinish"}}),
+    KORTestCaseName());

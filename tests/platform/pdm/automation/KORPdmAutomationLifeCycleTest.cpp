@@ -174,7 +174,8 @@ TEST_F(LifeCycleFixture, ACheckInThroughTheCadInterfaceTakesTheTreeOrNothing) {
   EXPECT_EQ(stateOf(product), 0);
   EXPECT_EQ(stateOf(bolt), 0);
   EXPECT_EQ(stateOf(part), 2);
-  EXPECT_TRUE(sink->heard.empty() || sink->heard == std::vector<std::string>{"start"});
+  // Told of the start, the CAD side is told of the end too, when the PDM refuses the operation after it.
+  EXPECT_EQ(sink->heard, (std::vector<std::string>{"start", "finish"}));
   const auto told = KORUIJournal::Instance().EntriesFor("VantorelMessage");
   ASSERT_EQ(told.size(), 1u);
   EXPECT_NE(told.front().text.find("checked out by other"), std::string::npos) << told.front().text;
