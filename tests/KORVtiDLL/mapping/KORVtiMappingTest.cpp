@@ -414,6 +414,51 @@ INSTANTIATE_TEST_SUITE_P(Operations, KORVtiMappingAfterOperationTest,
                                            AfterOperationCase{"Edit", "EDIT", false}),
                          KORTestCaseName());
 
+// A release records a drawing together with its sheet object, both of the drawing's file: the current row of
+// the drawing's revision block is the drawing's own record, whichever comes first.
+TEST_F(KORVtiMappingTest, TheRevisionBlockTakesTheDrawingsOwnRecordAmongThoseOfItsFile) {
+  const std::string path = WorkPath("Frame.KORDrawing");
+  KORDocumentRef drawing = KORVtiTestSaved("KORDrawing", path);
+  for (const char* name : {"REV_LETTER_0", "REV_APPROVED_BY_0"}) AddParameterTo(drawing, name, "?");
+  ASSERT_EQ(KORDocumentServices::Save(drawing), S_OK);
+  const KORPdmObjectRef ref = KORVtiTestInPdm(CoreSession(), drawing);
+  ToState(ref, KORPdmState::CheckedIn);
+  KORUnicodeString uuid;
+  ItemOf(drawing)->GetUUID(uuid);
+  IVtRecordList records;
+  ASSERT_EQ(AttachVtRecordList(records), 0);
+  RecListAddHeader(records, "CLASS_ID", 2, 2);
+  RecListAddHeader(records, "OBJECT_ID", 4, 3);
+  RecListAddHeader(records, "OPERATION_ID", 2, 2);
+  RecListAddHeader(records, "REVISION", 33, 1);
+  RecListAddHeader(records, "RQX_APPROVED_BY", 257, 1);
+  struct Recorded {
+    int32_t objectId;
+    const char* revision;
+    const char* approver;
+  };
+  KORListValKORUnicodeString names, uuids;
+  KORRawCollint kinds, flags;
+  long row = 0;
+  for (const Recorded& recorded : {Recorded{ref.objectId + 1, "S", "sheet"}, Recorded{ref.objectId, "A", "admin"}}) {
+    ASSERT_EQ(records.SetValueAsSmallInt("CLASS_ID", row, ref.classId), 0);
+    ASSERT_EQ(records.SetValueAsInteger("OBJECT_ID", row, recorded.objectId), 0);
+    ASSERT_EQ(records.SetValueAsSmallInt("OPERATION_ID", row, S_GetOperIdByName("APPROVE")), 0);
+    ASSERT_EQ(records.SetValueAsString("REVISION", row, recorded.revision), 0);
+    ASSERT_EQ(records.SetValueAsString("RQX_APPROVED_BY", row, recorded.approver), 0);
+    names.Append(KORUnicodeString::FromUTF8(path));
+    uuids.Append(uuid);
+    kinds.Append(KORVtiRecordedKind::MapFromRecord);
+    flags.Append(1);
+    ++row;
+  }
+  ASSERT_EQ(KORVtiMappingDocManager::SetRecordedObjects(names, uuids, kinds, records, flags), S_OK);
+  int dirty = 0;
+  EXPECT_EQ(KORVtiMappingDocManager::MapRecordedDocuments(dirty), S_OK);
+  EXPECT_EQ(Host(drawing, "REV_LETTER_0"), "A");
+  EXPECT_EQ(Host(drawing, "REV_APPROVED_BY_0"), "admin");
+}
+
 // The notes given to the released revision A before its new release, and the note its row then shows.
 struct RevisionNoteCase {
   const char* name;
