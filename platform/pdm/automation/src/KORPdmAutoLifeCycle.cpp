@@ -347,7 +347,7 @@ bool RaiseRefusable(const KORPdmAutoStateHandle& state, DISPID event, std::span<
 
 KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t usid, const std::string& operation,
                                     const std::vector<KORPdmObjectRef>& refs, const KORPdmRecordList* parameters,
-                                    KORPdmRecordList* results, bool showDialog, bool tree, bool ownWindow) {
+                                    KORPdmRecordList* results, bool showDialog, bool tree, bool interactive) {
   KORPdmSession& session = state->Session(usid);
   const KORPdmOperationDef* def = session.Database().MetaInfo().OperationByName(operation);
   if (!def) return KORPdmStatus::Failure("no operation " + operation);
@@ -355,7 +355,7 @@ KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t 
   if (showDialog && !KORPdmAutoConfirmLifeCycle(operation, refs))
     return KORPdmStatus::Fail(KORPdmStatusCode::Cancelled, operation + " cancelled");
   // The PDM's own window tells its user why it refused; so does its dialog.
-  const bool tell = showDialog || ownWindow;
+  const bool tell = showDialog || interactive;
   // What is asked for must be allowed before the CAD side is told anything.
   for (const auto& ref : refs) {
     if (auto status = Allowed(session, operation, ref); !status) {
@@ -378,7 +378,7 @@ KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t 
   // A refusal once the CAD side has been told: in the PDM's own window the CAD side hears the end too.
   auto refuse = [&](const KORPdmStatus& why) {
     if (tell) TellRefusal(operation, why.Message());
-    if (ownWindow) finish(false);
+    if (interactive) finish(false);
     return why;
   };
   auto refusedBy = [&](const char* event) {
@@ -391,7 +391,7 @@ KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t 
   if (auto status = Members(session, operation, refs, tree, members); !status) return status;
   if (heard) {
     // The CAD side may save documents that take part before a check in or a release.
-    if (ownWindow && (Is(operation, "CHECKIN") || Is(operation, "APPROVE"))) {
+    if (interactive && (Is(operation, "CHECKIN") || Is(operation, "APPROVE"))) {
       KORComPtr<IDispatch> files;
       if (auto status = CheckLockingFiles(state, session, *def, members, files); !status) return status;
       const KORVariant first = KORPdmAutoObjectAnswer(KORPdmMakeObject(state, usid, refs.front()));
@@ -401,15 +401,15 @@ KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t 
     }
     const KORVariant args[] = {firstArg, KORPdmAutoObjectAnswer(KORPdmMakeObjects(state, usid, members)), operationArg};
     if (RaiseRefusable(state, Id::CADEvents::OnStartLifeCycleOperation, args))
-      return refuse(ownWindow ? refusedBy("OnStartLifeCycleOperation")
+      return refuse(interactive ? refusedBy("OnStartLifeCycleOperation")
                               : KORPdmStatus::Failure(operation + " refused by the CAD integration"));
     // What the CAD side saved at the start may have changed the tree.
-    if (auto status = Members(session, operation, refs, tree, members); !status) return ownWindow ? refuse(status) : status;
+    if (auto status = Members(session, operation, refs, tree, members); !status) return interactive ? refuse(status) : status;
   }
   // Every object is checked before any changes, so that a refusal leaves them all as they were.
   for (const auto& ref : members)
     if (auto status = Allowed(session, operation, ref); !status) return refuse(status);
-  if (heard && ownWindow) {
+  if (heard && interactive) {
     KORPdmRecordList objects, tasks;
     if (auto status = KORPdmAutoBeforeRunLists(session, *def, members, {folder}, objects, tasks); !status)
       return refuse(status);

@@ -291,13 +291,13 @@ bool KORPdmAutoConfirmLifeCycle(const std::string& operation, const std::vector<
 // object checked before anything changes (a refusal changes nothing and, with the dialog, says why in the
 // PDM's message box). The files go to the parameters' DIRECTORY, else each object's own folder; `results`,
 // when given, gets one row per object. Answers the first failure's status.
-// `ownWindow` is the operation a user starts in the PDM's own window or through the CAD-integration object's
-// dialog: CheckLocking (check in and release) before the start and BeforeRun after it, with what they carry,
-// any of the three refusable; a refusal says why in the message box and is followed by the finish event, not
-// completed.
+// `interactive`: an operation a user runs, in the PDM's own window or through the CAD-integration object's
+// dialog. It raises CheckLocking (check in and release) before the start and BeforeRun after it, with what
+// they carry, any of the three refusable; a refusal says why in the message box and is followed by the finish
+// event, not completed.
 KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t usid, const std::string& operation,
                                     const std::vector<KORPdmObjectRef>& refs, const KORPdmRecordList* parameters,
-                                    KORPdmRecordList* results, bool showDialog, bool tree, bool ownWindow = false);
+                                    KORPdmRecordList* results, bool showDialog, bool tree, bool interactive = false);
 // BeforeRun's lists for the operation (a life-cycle operation or "CopyFile") on the objects, from what the PDM
 // holds before it runs: `objects` every attribute of each object with its OPERATION_ID (and, for a release, the
 // RQX_APPROVED_BY and APPROVAL_DATE it will write); `tasks` one row per object with what the operation does to
