@@ -36,6 +36,20 @@ function(korva_run_script installation password out)
   set(${out} "${output}" PARENT_SCOPE)
 endfunction()
 
+# The first line of what `vantorel-admin show` prints of the installation that matches `pattern`; the test
+# fails, naming `what`, when there is none.
+function(pdm_show_line installation pattern what out)
+  pdm_show("${installation}" shown)
+  string(REPLACE "\n" ";" lines "${shown}")
+  foreach(line ${lines})
+    if(line MATCHES "${pattern}")
+      set(${out} "${line}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "no ${what} in the PDM:\n${shown}")
+endfunction()
+
 # What `vantorel-admin show` prints of the installation (ADMIN is the tool).
 function(pdm_show installation out)
   execute_process(COMMAND ${ADMIN} show "${installation}" RESULT_VARIABLE rc OUTPUT_VARIABLE shown)

@@ -28,15 +28,9 @@ endfunction()
 # The PDM's line for revision `revision` of document `name`'s object (the first, for the drawing, whose
 # sheet is an object of the same file).
 function(pdm_line name revision out)
-  pdm_show("${installation}" shown)
-  string(REPLACE "\n" ";" lines "${shown}")
-  foreach(line ${lines})
-    if(line MATCHES "^  class [0-9]+ .* revision ${revision} .* file [^ ]*/${name}( |$)")
-      set(${out} "${line}" PARENT_SCOPE)
-      return()
-    endif()
-  endforeach()
-  message(FATAL_ERROR "no revision ${revision} of ${name} in the PDM:\n${shown}")
+  pdm_show_line("${installation}" "^  class [0-9]+ .* revision ${revision} .* file [^ ]*/${name}( |$)"
+                "revision ${revision} of ${name}" line)
+  set(${out} "${line}" PARENT_SCOPE)
 endfunction()
 
 # Asserts the state of a revision, whether it is the latest, and its vault file: none for "-", else a file

@@ -15,17 +15,11 @@ endfunction()
 
 # The PDM's line of revision `revision` of the plate.
 function(expect_plate revision state)
-  pdm_show("${installation}" shown)
-  string(REPLACE "\n" ";" lines "${shown}")
-  foreach(line ${lines})
-    if(line MATCHES "^  class [0-9]+ .* revision ${revision} .* file [^ ]*/Plate\\.KORPart( |$)")
-      if(NOT line MATCHES " state ${state} ")
-        message(FATAL_ERROR "Plate.KORPart ${revision}: expected state ${state}: ${line}")
-      endif()
-      return()
-    endif()
-  endforeach()
-  message(FATAL_ERROR "no revision ${revision} of Plate.KORPart in the PDM:\n${shown}")
+  pdm_show_line("${installation}" "^  class [0-9]+ .* revision ${revision} .* file [^ ]*/Plate\\.KORPart( |$)"
+                "revision ${revision} of Plate.KORPart" line)
+  if(NOT line MATCHES " state ${state} ")
+    message(FATAL_ERROR "Plate.KORPart ${revision}: expected state ${state}: ${line}")
+  endif()
 endfunction()
 
 run_script(${LIFECYCLE} out - secret admin save)

@@ -22,15 +22,8 @@ endfunction()
 
 # The PDM's line of the latest revision of document `name`'s object.
 function(latest_line name out)
-  pdm_show("${installation}" shown)
-  string(REPLACE "\n" ";" lines "${shown}")
-  foreach(line ${lines})
-    if(line MATCHES "^  class [0-9]+ .* latest .* file [^ ]*/${name}( |$)")
-      set(${out} "${line}" PARENT_SCOPE)
-      return()
-    endif()
-  endforeach()
-  message(FATAL_ERROR "no latest revision of ${name} in the PDM:\n${shown}")
+  pdm_show_line("${installation}" "^  class [0-9]+ .* latest .* file [^ ]*/${name}( |$)" "latest revision of ${name}" line)
+  set(${out} "${line}" PARENT_SCOPE)
 endfunction()
 
 function(expect_state name revision state)
