@@ -50,48 +50,20 @@ KORVtiImplementClass(CCADDllApp, KORImplementation, KOREventSubscriber, KORNullL
 
 KORVtiStatic<CCADDllApp> KORVtiCADDllApp;
 
-HRESULT KORVtiSupportedComponentType::ReadManagedClasses(const IVtCadFileType& fileType) {
-  // A file type of this PDM manages one class; its name is what the readers compare.
-  short classId = 0;
-  try {
-    classId = fileType.GetManagedClassId();
-  } catch (const KORAutomationError&) {
-    return E_FAIL;
-  }
-  KORUnicodeString className;
-  try {
-    if (S_GetClassNameFromClassID(classId, className) == 0 && !className.IsEmpty())
-      _managedClasses.Append(className);
-  } catch (const KORAutomationError&) {
-    // A class that cannot be read is skipped, as an unreadable item of the collection is.
-  }
-  return S_OK;
-}
-
-CCADDllApp::CCADDllApp() : _applicationName(KORVtiIntegrationApplicationName) {
+CCADDllApp::CCADDllApp() {
+  KORVtiState.Construct();
+  KORVtiConnectedNotice.Subscribe([] { KORVtiCADDllApp->SubscribeAtConnection(); });
+  KORVtiDisconnectedNotice.Subscribe([] { KORVtiCADDllApp->UnsubscribeAtDisconnection(); });
   AddCallback(KORDisconnectionManager::GetManager(), KORDisconnectionNotification::ClassName(),
               &CCADDllApp::KORVADisconnectionCB, nullptr);
 }
 
 CCADDllApp::~CCADDllApp() {
-  _connected = 0;
-  _batchMode = 0;
-  _defaultWorkFolder = KORUnicodeString();
-  _excludedClasses.RemoveAll();
   RemoveCallbacksOn(KORDisconnectionManager::GetManager(), KORDisconnectionNotification::ClassName());
+  KORVtiState.Destroy();
 }
 
 namespace {
-
-KORUnicodeString Setting(const KORVtiSetting& setting) {
-  KORUnicodeString value;
-  VR_GetPrivateProfileString(setting, value);
-  return value;
-}
-
-bool IsFalseOrNo(const KORUnicodeString& value) {
-  return value == KORUnicodeString("FALSE") || value == KORUnicodeString("NO");
-}
 
 // The session when it publishes the document life events.
 KORSession* LifeEventsSession() {
@@ -123,16 +95,7 @@ void ForgetItemKeptFor(const KORUnicodeString& name) {
 
 }  // namespace
 
-void CCADDllApp::InitAtConnection() {
-  _connected = 1;
-  _batchMode = Setting(KORVtiSettings::BatchMode) != KORUnicodeString("FALSE") ? 1 : 0;
-  const int exposeOn = IsFalseOrNo(Setting(KORVtiSettings::ExposeMode)) ? 0 : 1;
-  KOREDBItemIntAdapter::SetExposeModeComponent(exposeOn);
-  KOREDBItemIntAdapter::SetExposeModeSheet(exposeOn);
-  KOREDBItemIntAdapter::SetSaveAttributeLinks(
-      IsFalseOrNo(Setting(KORVtiSettings::CreateDrawingAttributeLinks).ToUpper()) ? 0 : 1);
-  AddSupportedComponentTypes();
-  ReadExcludedClasses();
+void CCADDllApp::SubscribeAtConnection() {
   if (KORSession* session = LifeEventsSession()) {
     KORIDocLifeEvents_var events(session);
     AddCallback(session, events->GetCreateDocumentEvent(), &CCADDllApp::CreateDocumentCB, nullptr);
@@ -144,8 +107,7 @@ void CCADDllApp::InitAtConnection() {
               &CCADDllApp::FileMenuEndOpenCB, nullptr);
 }
 
-void CCADDllApp::ResetOnDisconnect() {
-  _connected = 0;
+void CCADDllApp::UnsubscribeAtDisconnection() {
   if (KORSession* session = LifeEventsSession()) {
     KORIDocLifeEvents_var events(session);
     RemoveCallbacksOn(session, events->GetCreateDocumentEvent());
@@ -155,86 +117,8 @@ void CCADDllApp::ResetOnDisconnect() {
   // Documents recorded by an open that the disconnection cut short would otherwise be held, and initialised
   // by the end of some later open, long after they may have left the session.
   _recordedDocuments.clear();
-  _componentTypes.clear();
-  _behaviors.RemoveAll();
   // The next connection may be to a PDM that numbers its operations otherwise.
   KORVtiVtEventsServices::ResetOperationIDList();
-}
-
-HRESULT CCADDllApp::AddSupportedComponentTypes() {
-  // Read again from the start, so that a second reading does not list every file type twice.
-  _componentTypes.clear();
-  _behaviors.RemoveAll();
-  try {
-    if (AttachVtSpecificIntegrationStore() != 0) return E_FAIL;
-    IVtCadFileTypes fileTypes = KORVtiGlobalSpecificIntegrationStore->GetCadFileTypes();
-    const long count = fileTypes.IsBound() ? fileTypes.GetCount() : 0;
-    for (long i = 0; i < count; ++i) {
-      IVtCadFileType fileType = fileTypes.GetItem(i);
-      if (!fileType) continue;
-      KORUnicodeString behavior = fileType.GetIntegrationBehavior();
-      if (behavior.IsEmpty()) continue;
-      if (IsSupportedBehavior(behavior) != S_OK) _behaviors.Append(behavior);
-      auto record = std::make_unique<KORVtiSupportedComponentType>(fileType.GetFileType());
-      record->ReadManagedClasses(fileType);
-      record->SetBehavior(std::move(behavior));
-      _componentTypes.push_back(std::move(record));
-    }
-  } catch (const KORAutomationError&) {
-    ZELEngine::ReportFatalException("CCADDllApp::AddSupportedComponentTypes");
-    return E_FAIL;
-  }
-  return S_OK;
-}
-
-void CCADDllApp::GetComponentTypesOfClass(const KORUnicodeString& className, KORListValKORUnicodeString& types) const {
-  for (const auto& record : _componentTypes) {
-    KORListValKORUnicodeString classes;
-    record->GetManagedClasses(classes);
-    KORUnicodeString name;
-    record->GetClassName(name);
-    if (!name.IsEmpty() && classes.Locate(className) > 0) types.Append(name);
-  }
-}
-
-void CCADDllApp::GetClassesOfBehavior(const KORUnicodeString& behavior, KORListValKORUnicodeString& classes) const {
-  for (const auto& record : _componentTypes)
-    if (record->GetBehavior() == behavior) {
-      record->GetManagedClasses(classes);
-      return;
-    }
-}
-
-HRESULT CCADDllApp::GetClassesOfComponentType(const KORUnicodeString& typeName,
-                                              KORListValKORUnicodeString& classes) const {
-  for (const auto& record : _componentTypes) {
-    KORUnicodeString name;
-    record->GetClassName(name);
-    if (name == typeName) {
-      record->GetManagedClasses(classes);
-      return S_OK;
-    }
-  }
-  return E_FAIL;
-}
-
-HRESULT CCADDllApp::IsSupportedBehavior(const KORUnicodeString& behavior) const {
-  if (behavior.IsEmpty()) return E_FAIL;
-  // Behaviours are compared as paths are: without regard to case or separator.
-  for (int i = 1; i <= _behaviors.Size(); ++i)
-    if (KORVtiAreSamePaths(_behaviors[i].ToUTF8(), behavior.ToUTF8())) return S_OK;
-  return E_FAIL;
-}
-
-void CCADDllApp::ReadExcludedClasses() {
-  if (_excludedClasses.Size() > 0) return;
-  KORUnicodeString iniFile;
-  if (!KORVtiEnvVariableServices::SkipSaveNonLoadedDocs(iniFile) || iniFile.IsEmpty()) return;
-  KORVtiReadIniFile(iniFile, "EXCLUDECLASSES").ReadKeyNames(_excludedClasses);
-}
-
-void CCADDllApp::GetExcludedClasses(KORListValKORUnicodeString& classes) const {
-  if (_excludedClasses.Size() > 0) classes = _excludedClasses;
 }
 
 void CCADDllApp::AddDBPropertyCallbacks(const KORDocumentRef& document) {
@@ -273,11 +157,7 @@ void CCADDllApp::RemoveDocumentCallbacks(const KORDocumentRef& document) {
   if (KORIDBProperty_var property(object); property) RemoveCallbacksOn(object, property->GetModificationEvent());
 }
 
-void CCADDllApp::DisplaySaveInterrupted() {
-  KORVtiDisplayPanel("Vantorel Save Interrupted", KORVtiErrorPanel, KORVtiMainCatalog, "SaveInterrupted.Title",
-                     "Vantorel Save Interrupted", "SaveInterrupted.Text", "Error during save operation", nullptr,
-                     KORUnicodeString());
-}
+void CCADDllApp::DisplaySaveInterrupted() { KORVtiDisplaySaveInterrupted(); }
 
 void CCADDllApp::ResetDBItemsOfDocument(const KORDocumentRef& document) {
   ForEachItemInPDM(document, [](KORIDBItemInPDM& item) { item.ResetAll(); });
@@ -345,7 +225,7 @@ void CCADDllApp::FileMenuEndOpenCB(KORBaseUnknown*, KORNotification*, void*) {
     if (session && session->Contains(refused)) KORVtiUnload(refused, 0);
   }
   KORVtiSuppressEnvironmentCheckOnOpen(0);
-  if (_connected && KORVtiUseUI()) KORVtiWindowsUtility::SetKORVAWindowPosition();
+  if (KORVtiState->IsConnected() && KORVtiUseUI()) KORVtiWindowsUtility::SetKORVAWindowPosition();
   GetTraceVtiVB().Write(4, "<--CCADDllApp::FileMenuEndOpenCB");
 }
 
@@ -450,7 +330,7 @@ void CCADDllApp::ReplaceUUIDsCB(KORBaseUnknown*, KORNotification* notification, 
 }
 
 void CCADDllApp::KORVADisconnectionCB(KORBaseUnknown*, KORNotification*, void*) {
-  if (!_connected) return;
+  if (!KORVtiState->IsConnected()) return;
   const bool comOpened = SUCCEEDED(CoInitialize(nullptr));
   try {
     KORIVtiEngineInt_var engine;

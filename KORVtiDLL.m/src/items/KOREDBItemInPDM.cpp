@@ -1,7 +1,6 @@
 // KOREDBItemInPDM: what a host document item is in the PDM, asked once and held per item until a reset or a
 // notice of the connection, so that icons, commands and saves do not ask the PDM client again and again.
 #include "items/KOREDBItemInPDM.h"
-#include "lifecycle/KORVtiCOOTFlyManager.h"
 
 #include "KOREDBItemIntAdapter.h"
 #include "KORIDBChildrenInt.h"
@@ -13,7 +12,7 @@
 #include "session/KORVantorelServices.h"
 #include "session/KORVtiBehaviorTables.h"
 #include "KORVtiDBConnection.h"
-#include "display/KORVtiDisplayNameServices.h"
+#include "items/KORVtiItemHooks.h"
 #include "KORVtiDlgService.h"
 #include "KORVtiDocServices.h"
 #include "KORVtiFramework.h"
@@ -546,8 +545,8 @@ HRESULT KOREDBItemInPDM::GetDisplayName(KORUnicodeString& name) {
   }
   KORUnicodeString built;
   const HRESULT result = *statics.vtLabelSet
-                             ? KORVtiGetVantorelDisplayName(document->GetObject(), built)
-                             : KORVtiGetDisplayNameFromDisplayAttributes(item, built, statics.superClassId);
+                             ? KORVtiLabelledDisplayName(document->GetObject(), built)
+                             : KORVtiAttributesDisplayName(item, built, statics.superClassId);
   if (FAILED(result)) return E_FAIL;
   _identity.displayName.Set(built);
   name = std::move(built);
@@ -756,7 +755,7 @@ int KOREDBItemInPDM::IsDBLinksDirty() {
   if (_linksDirty == 0 && dirty == 1) {
     KORDocumentRef document;
     if (KORIDBItemInt_var item = Item(); item && SUCCEEDED(item->GetDocument(document)) && document)
-      (void)KORVtiCOOTFlyManager::AddDoc(document);
+      (void)KORVtiCheckOutOnTheFly(document);
     _addDocDone = 1;
   }
   _linksDirty = dirty;
