@@ -8,7 +8,6 @@
 #include "KORVtiAttributeCacheMode.h"
 #include "KORVtiDlgService.h"
 #include "KORVtiDocServices.h"
-#include "KORVtiItemServices.h"
 #include "KORVtiPerfoManager.h"
 #include "KORVtiSessionServices.h"
 #include "open/KORVtiOnInitializeDocument.h"

@@ -10,8 +10,6 @@
 
 #include "KORIDBItemInPDM.h"
 #include "KORVtiPerfoManager.h"
-#include "KORVtiReportWindowManager.h"
-#include "KORVtiTraces.h"
 #include "items/KORVtiClassAttributeSrv.h"
 #include "session/VTCOMUtil.h"
 

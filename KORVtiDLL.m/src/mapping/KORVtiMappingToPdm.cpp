@@ -9,11 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "KORIDBItemInPDM.h"
 #include "KORVtiPerfoManager.h"
 #include "KORVtiReportWindowManager.h"
-#include "KORVtiTraces.h"
-#include "items/KORVtiClassAttributeSrv.h"
 #include "session/VTCOMUtil.h"
 
 namespace {
