@@ -121,22 +121,27 @@ LocalFileFate FateOfLocalFile(const std::string& operation, const KORPdmObjectIn
 
 // Where a check out or a new release asked with no folder puts the object's file: back where its user stored it
 // last, when that was the user who asks; else into that user's work folder, so that one user's operation
-// never writes into another user's folder. Empty for the object's own folder.
-std::string DefaultTargetFolder(const KORPdmSession& session, const std::string& operation, KORPdmObjectRef ref) {
-  if (!Is(operation, "CHECKOUT") && !Is(operation, "NEWRELEASE")) return {};
+// never writes into another user's folder (refused when he has none). Empty for the object's own folder.
+KORPdmStatus DefaultTargetFolder(const KORPdmSession& session, const std::string& operation, KORPdmObjectRef ref,
+                                 std::string& out) {
+  out.clear();
+  if (!Is(operation, "CHECKOUT") && !Is(operation, "NEWRELEASE")) return KORPdmStatus::Ok();
   KORPdmObjectStore store = session.ObjectStore();
   KORPdmObjectInfo info;
   KORPdmRecord record;
   if (!store.RetrieveObject(ref, info) || !info.InVault() || !store.GetAttributes(ref, {"USER_ID_MOD"}, record))
-    return {};
+    return KORPdmStatus::Ok();
   // Logins compare as the PDM's user table compares them, ignoring case.
   const std::string storedBy = record.GetValue("USER_ID_MOD").AsString();
   const std::string& login = session.User().login;
   const auto same = [](char a, char b) {
     return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
   };
-  if (std::equal(storedBy.begin(), storedBy.end(), login.begin(), login.end(), same)) return {};
-  return session.DefaultWorkFolder();
+  if (std::equal(storedBy.begin(), storedBy.end(), login.begin(), login.end(), same)) return KORPdmStatus::Ok();
+  out = session.DefaultWorkFolder();
+  if (out.empty())
+    return KORPdmStatus::Failure("no work folder is defined for " + login + " to put " + info.cadRefFileName + " in");
+  return KORPdmStatus::Ok();
 }
 
 // Whether an object below the one asked for takes part in the operation on the tree: it is in a state the
@@ -430,8 +435,9 @@ KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t 
   // Every object is checked before any changes, so that a refusal leaves them all as they were.
   for (const auto& ref : members)
     if (auto status = Allowed(session, operation, ref); !status) return refuse(status);
-  std::vector<std::string> targets;
-  for (const auto& ref : members) targets.push_back(folder.empty() ? DefaultTargetFolder(session, operation, ref) : folder);
+  std::vector<std::string> targets(members.size(), folder);
+  for (size_t i = 0; i < members.size() && folder.empty(); ++i)
+    if (auto status = DefaultTargetFolder(session, operation, members[i], targets[i]); !status) return refuse(status);
   if (heard && interactive) {
     KORPdmRecordList objects, tasks;
     if (auto status = KORPdmAutoBeforeRunLists(session, *def, members, targets, objects, tasks); !status)
