@@ -201,9 +201,9 @@ HRESULT KORVtiGetListOfValidDBItemsForUCO(const KORListValKORBaseUnknown_var& it
     if (!documents.empty()) {
       int unloadable = 1;
       KORRawCollint reasons;
-      std::vector<KORDocumentRef> blocking;
-      const HRESULT bunch =
-          KORVtiUnloadDocuments::IsBunchUnloadable(WithPointingAlong(documents, blocking), unloadable, reasons, blocking);
+      std::vector<KORDocumentRef> unsaved, blocking;
+      const std::vector<KORDocumentRef> bunchWithAlong = WithPointingAlong(documents, unsaved);
+      const HRESULT bunch = KORVtiUnloadDocuments::IsBunchUnloadable(bunchWithAlong, unloadable, reasons, blocking);
       if (unloadable) {
         if (FAILED(bunch)) return S_OK;
         // The children's changes are lost with the undo too: the user says so first.
@@ -383,8 +383,8 @@ HRESULT KORVtiUndoCheckOutRestoreFiles(const KORListValKORBaseUnknown_var& valid
     if (KORDocumentRef document = DocumentOf(item)) documents.push_back(document);
   }
   HRESULT result = S_OK;
-  std::vector<KORDocumentRef> blocking;
-  if (!documents.empty() && FAILED(KORVtiUnloadReloadManager::StoreAndUnload(WithPointingAlong(documents, blocking))))
+  std::vector<KORDocumentRef> unsaved;
+  if (!documents.empty() && FAILED(KORVtiUnloadReloadManager::StoreAndUnload(WithPointingAlong(documents, unsaved))))
     result = E_FAIL;
   if (SUCCEEDED(result)) {
     for (int i = 1; i <= valid.Size(); ++i) {
