@@ -1,4 +1,5 @@
-// CCADDllApp: the connected state of the module and the host events it carries to the PDM side.
+// CCADDllApp: the host events the subscriber carries to the PDM side, and its share of a connect and a
+// disconnect (the session's document events it subscribes to while connected).
 #include "engine/CCADDllApp.h"
 #include "engine/KORVtiVtEventsServices.h"
 #include "lifecycle/KORVtiCOOTFlyManager.h"
@@ -44,6 +45,7 @@ KORVtiImplementClass(CCADDllApp, KORImplementation, KOREventSubscriber, KORNullL
 KORVtiStatic<CCADDllApp> KORVtiCADDllApp;
 
 CCADDllApp::CCADDllApp() {
+  // The connected state lives as long as the subscriber, so that the table of static objects stays as it is.
   KORVtiState.Construct();
   KORVtiConnectedNotice.Subscribe([] { KORVtiCADDllApp->SubscribeAtConnection(); });
   KORVtiDisconnectedNotice.Subscribe([] { KORVtiCADDllApp->UnsubscribeAtDisconnection(); });
