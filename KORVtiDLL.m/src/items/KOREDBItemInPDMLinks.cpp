@@ -32,8 +32,6 @@ void RemoveContextual(KORRawCollint& objectIds, KORRawCollint& classIds, const K
   }
 }
 
-// The answer of the connection's own test, which also asks the user's right, for the operations the PDM's
-// operation test does not cover.
 // Appends OBJECT_ID and CLASS_ID of every row of the list, with the contextual flag given; false when a value
 // cannot be read.
 bool AppendLinks(const IVtRecordList& list, int contextualFlag, KORRawCollint& objectIds, KORRawCollint& classIds,
