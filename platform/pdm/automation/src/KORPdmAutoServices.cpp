@@ -1,9 +1,12 @@
 // The configuration object, the session utility and the GUI services of a session.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include <sys/stat.h>
 
+#include "KORFileBatch.h"
 #include "KORPdmAutoObject.h"
 #include "KORPdmConfig.h"
 #include "KORVtDispIds.h"
@@ -151,14 +154,14 @@ class SessionUtil final : public KORPdmAutoObject {
       return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no file " + source.string());
     if (fs::exists(target, error) && !replace) return KORPdmStatus::Failure("the vault holds " + target.string() + " already");
     fs::create_directories(target.parent_path(), error);
-    const fs::path staged = target.string() + ".vtmove";
-    fs::remove(staged, error);
-    if (!fs::copy_file(source, staged, error)) return KORPdmStatus::Failure("cannot copy " + source.string() + ": " + error.message());
-    fs::rename(staged, target, error);
-    if (error) {
-      fs::remove(staged, error);
-      return KORPdmStatus::Failure("cannot write " + target.string());
-    }
+    // In the vault durably, flushed with its folder and the one that folder lies in, before the source goes
+    // and before anything the PDM records of it.
+    KORFileBatch batch;
+    if (batch.AddCopy(target.string(), source.string()) != 0)
+      return KORPdmStatus::Failure("cannot copy " + source.string() + ": " + std::strerror(errno));
+    if (batch.Commit() != 0 || KORFileBatch::FlushFolder(target.parent_path().parent_path().string()) != 0)
+      return KORPdmStatus::Failure("cannot write " + target.string() +
+                                   (batch.Failure().empty() ? std::string() : ": " + batch.Failure()));
     fs::remove(source, error);
     return KORPdmStatus::Ok();
   }
