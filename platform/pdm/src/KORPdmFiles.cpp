@@ -58,25 +58,6 @@ KORPdmStatus WriteAtomically(const std::string& path, const std::string& content
   return KORPdmStatus::Ok();
 }
 
-KORPdmStatus CopyAtomically(const std::string& from, const std::string& to) {
-  std::error_code error;
-  if (!fs::is_regular_file(from, error))
-    return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "the file " + from + " does not exist");
-  std::string temporary = TemporaryBeside(to);
-  fs::copy_file(from, temporary, fs::copy_options::overwrite_existing, error);
-  if (!error) {
-    // The copy is the caller's to mark; it starts writable whatever the source was.
-    fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, error);
-  }
-  if (!error) fs::rename(temporary, to, error);
-  if (error) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    return KORPdmStatus::Failure("cannot copy " + from + " to " + to + ": " + error.message());
-  }
-  return KORPdmStatus::Ok();
-}
-
 KORPdmStatus CopyDurably(const std::vector<std::pair<std::string, std::string>>& copies,
                          const std::vector<std::string>& madeIn) {
   KORFileBatch batch;
@@ -84,8 +65,13 @@ KORPdmStatus CopyDurably(const std::vector<std::pair<std::string, std::string>>&
     if (batch.AddCopy(to, from) != 0) return KORPdmStatus::Failure("cannot read " + from + ": " + std::strerror(errno));
   if (batch.Commit() != 0) return KORPdmStatus::Failure("cannot write " + batch.FailedPath() + ": " + batch.Failure());
   for (const std::string& folder : madeIn)
-    if (KORFileBatch::FlushFolder(folder) != 0)
-      return KORPdmStatus::Failure("cannot flush the folder " + folder + ": " + std::strerror(errno));
+    if (auto status = FlushFolder(folder); !status) return status;
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus FlushFolder(const std::string& folder) {
+  if (KORFileBatch::FlushFolder(folder) != 0)
+    return KORPdmStatus::Failure("cannot flush the folder " + folder + ": " + std::strerror(errno));
   return KORPdmStatus::Ok();
 }
 

@@ -14,14 +14,14 @@ namespace KORPdmFiles {
 std::string Absolute(const std::string& path);
 // Writes the content to a temporary file beside the target and renames it over the target.
 KORPdmStatus WriteAtomically(const std::string& path, const std::string& content);
-// Copies through a temporary file beside the target, so a failed copy leaves the target as it was.
-KORPdmStatus CopyAtomically(const std::string& from, const std::string& to);
 // Copies each (source, target) durably through the host's file batch: every target written beside, flushed,
 // renamed into place and its folder flushed, then each of `madeIn` flushed (the folders the targets' new
 // folders were made in), so that what a later database change records is on disk first. A failure before
 // the renames leaves every target as it was.
 KORPdmStatus CopyDurably(const std::vector<std::pair<std::string, std::string>>& copies,
                          const std::vector<std::string>& madeIn = {});
+// The folder flushed, so that the names made or renamed in it last.
+KORPdmStatus FlushFolder(const std::string& folder);
 // Removes or gives back the write permissions of the file.
 KORPdmStatus SetReadOnly(const std::string& path, bool readOnly);
 bool IsReadOnly(const std::string& path);

@@ -18,7 +18,9 @@ using KORPdmObjectRows::Values;
 using KORPdmSql::Savepoint;
 using KORPdmSql::Statement;
 
-// A copy made beside its target before the database changes, put in place only once they are committed.
+// A copy made beside its target before the database changes, put in place only once they are committed. The
+// staged copy is flushed before the commit, and its folder once it is in place, so that after a power loss
+// the target is the old file or the whole new one, never a torn one.
 class KORPdmLifeCycle::StagedCopy {
  public:
   StagedCopy(std::string target) : _target(std::move(target)), _staged(_target + ".staged") {}
@@ -29,13 +31,19 @@ class KORPdmLifeCycle::StagedCopy {
   StagedCopy(const StagedCopy&) = delete;
   StagedCopy& operator=(const StagedCopy&) = delete;
 
-  KORPdmStatus Stage(const std::string& from) { return KORPdmFiles::CopyAtomically(from, _staged); }
+  KORPdmStatus Stage(const std::string& from) {
+    std::error_code error;
+    if (!fs::is_regular_file(from, error))
+      return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "the file " + from + " does not exist");
+    return KORPdmFiles::CopyDurably({{from, _staged}});
+  }
   KORPdmStatus Place(bool readOnly) {
     std::error_code error;
     fs::rename(_staged, _target, error);
     if (error) return KORPdmStatus::Failure("cannot put the file in place at " + _target + ": " + error.message());
     _placed = true;
-    return KORPdmFiles::SetReadOnly(_target, readOnly);
+    if (auto status = KORPdmFiles::SetReadOnly(_target, readOnly); !status) return status;
+    return KORPdmFiles::FlushFolder(fs::path(_target).parent_path().string());
   }
   const std::string& Target() const { return _target; }
 

@@ -2,6 +2,7 @@
 // FILE_NAME with its previews and light file, the record columns that name it, and copies that are all or
 // none and never replace a changed local file.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -188,4 +189,45 @@ TEST_F(KORPdmVaultTest, CheckInFlushesTheVaultFilesBeforeTheDatabaseRecordsThem)
     EXPECT_EQ(StateOnDisk(databaseFile, other), KORPdmState::New);
     EXPECT_EQ(pdm.Snapshot(), before) << status.Message();
   }
+}
+
+// A check out and a copy from the vault flush the copy they stage before the database records it, and its
+// folder once it is in place; a flush that fails leaves the PDM and the work folder as they were.
+TEST_F(KORPdmVaultTest, CopiesOutOfTheVaultAreFlushedBeforeTheDatabaseRecordsThem) {
+  const KORPdmObjectRef ref = Part("Copied.KORPart", "copied part");
+  Ok(life.CheckIn(ref));
+  const std::string databaseFile = session.Database().File();
+  const std::string elsewhere = pdm.Path("elsewhere");
+  fs::create_directories(elsewhere);
+  HookGuard guard;
+  struct Road {
+    const char* name;
+    std::function<KORPdmStatus()> run;
+  };
+  const Road roads[] = {
+      {"check out", [&] { return life.CheckOut(ref); }},
+      {"copy from the vault", [&] {
+         std::string path;
+         return life.CopyFromVault(ref, elsewhere, path);
+       }},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    const std::string before = pdm.Snapshot();
+    KORFileBatch::SetFaultHook([](KORFileBatchStep step, const std::string&) { return step == KORFileBatchStep::Flush ? EIO : 0; });
+    EXPECT_FALSE(road.run().IsOk());
+    KORFileBatch::SetFaultHook({});
+    EXPECT_EQ(pdm.Snapshot(), before);
+  }
+  bool flushed = false;
+  KORFileBatch::SetFaultHook([&](KORFileBatchStep step, const std::string&) {
+    if (step == KORFileBatchStep::Flush) {
+      flushed = true;
+      EXPECT_EQ(StateOnDisk(databaseFile, ref), KORPdmState::CheckedIn) << "flushed after the commit";
+    }
+    return 0;
+  });
+  Ok(life.CheckOut(ref));
+  EXPECT_TRUE(flushed);
+  EXPECT_EQ(StateOnDisk(databaseFile, ref), KORPdmState::CheckedOut);
 }

@@ -128,16 +128,13 @@ class SessionUtil final : public KORPdmAutoObject {
     std::error_code error;
     if (!fs::is_regular_file(source, error))
       return KORPdmStatus::Fail(KORPdmStatusCode::NothingFound, "the vault has no file " + KORPdmAutoArgText(args, 2));
-    // Staged beside the target, so a failed copy leaves the target as it was.
-    const fs::path staged = target.string() + ".vtcopy";
-    fs::remove(staged, error);
-    if (!fs::copy_file(source, staged, error)) return KORPdmStatus::Failure("cannot copy " + source.string() + ": " + error.message());
-    fs::permissions(staged, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove, error);
-    fs::rename(staged, target, error);
-    if (error) {
-      fs::remove(staged, error);
-      return KORPdmStatus::Failure("cannot write " + target.string());
-    }
+    // Through the host's durable batch: a failed copy leaves the target as it was, and a copy made is whole
+    // on disk.
+    KORFileBatch batch;
+    if (batch.AddCopy(target.string(), source.string()) != 0)
+      return KORPdmStatus::Failure("cannot copy " + source.string() + ": " + std::strerror(errno));
+    if (batch.Commit() != 0) return KORPdmStatus::Failure("cannot write " + target.string() + ": " + batch.Failure());
+    fs::permissions(target, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove, error);
     return KORPdmStatus::Ok();
   }
   // (source folder, source name, vault id, vault folder, target name, replace): the file leaves the work
