@@ -132,10 +132,6 @@ std::vector<std::pair<std::size_t, std::size_t>> SecretSpans(std::string_view te
   return spans;
 }
 
-}  // namespace
-
-namespace {
-
 // Where the secret part of an answer that does not parse begins: at the value typed into the first password
 // control, else after the first word that names one. Past a stray quote nobody can tell where a password
 // ends, so everything from there on is secret. npos when the answer names no password control.
