@@ -69,6 +69,18 @@ function(expect_seen output)
   endforeach()
 endfunction()
 
+# No window of the run shows a bare catalogue key: a window named by its key (a name without a blank) whose
+# title or text is that name found no text for it in the catalogue.
+function(expect_catalogue_texts output)
+  string(REGEX MATCHALL "notify modal \"[^\" ]+\" style=[^ ]+ title=\"[^\"]*\" text=\"[^\"]*\"" windows "${output}")
+  foreach(window ${windows})
+    string(REGEX MATCH "^notify modal \"([^\"]+)\" style=[^ ]+ title=\"([^\"]*)\" text=\"([^\"]*)\"" parts "${window}")
+    if(CMAKE_MATCH_2 STREQUAL CMAKE_MATCH_1 OR CMAKE_MATCH_3 STREQUAL CMAKE_MATCH_1)
+      message(FATAL_ERROR "a window shows its bare key ${CMAKE_MATCH_1}: ${window}")
+    endif()
+  endforeach()
+endfunction()
+
 # The file's owner may write it or not, as `writable` says. The file's mode, not an access test: a test run as
 # the superuser may write to any file.
 function(expect_writable path writable)

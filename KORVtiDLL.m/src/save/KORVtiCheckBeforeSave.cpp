@@ -5,6 +5,7 @@
 
 #include "KORIDBChildrenInt.h"
 #include "KORIDBItemInPDM.h"
+#include "KORPath.h"
 #include "KORVtiDlgService.h"
 #include "KORVtiDocServices.h"
 #include "KORVtiEnvVariableServices.h"
@@ -60,6 +61,15 @@ KORUnicodeString NameOf(const KORIDBItemInt_var& item) {
   KORIDBItemInPDM_var inPdm(item.get());
   if (!inPdm || FAILED(inPdm->GetDisplayName(name)) || name.IsEmpty()) item->GetFilePath(name);
   return name;
+}
+
+// The line of a document in the warning: its PDM name with its file's name, which the user knows it by.
+KORUnicodeString WarningLineOf(const KORIDBItemInt_var& item) {
+  const KORUnicodeString name = NameOf(item);
+  KORUnicodeString path, folder, file;
+  item->GetFilePath(path);
+  if (name == path || KORSplitPath(path, folder, file) != 0 || file.IsEmpty()) return name;
+  return name + KORUnicodeString(u" (") + file + KORUnicodeString(u")");
 }
 
 // The identities in the walk's lists of visited items and items to save, so that a walk over a large
@@ -177,7 +187,7 @@ HRESULT KORVtiCheckBeforeSaveNotify(const KORListValKORBaseUnknown_var& atRisk, 
   for (int i = 1; i <= atRisk.Size(); ++i) {
     KORIDBItemInt_var item(atRisk[i].get());
     if (!item) return E_FAIL;
-    text = text + NameOf(item) + KORUnicodeString(u"\n");
+    text = text + WarningLineOf(item) + KORUnicodeString(u"\n");
   }
   int kind = OnlyMappingOrLinks;
   for (int i = 1; i <= riskKinds.Size() && kind == OnlyMappingOrLinks; ++i) kind = riskKinds[i];
