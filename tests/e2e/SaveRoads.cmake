@@ -119,7 +119,8 @@ pdm_show("${installation}" pdm_before)
 run(out bobsecret bob describe:Plate.KORPart save)
 step_of("${out}" save at_risk)
 expect_seen("${at_risk}" "notify modal \"CheckBeforeSave\"" "title=\"Vantorel Save\""
-            "Vantorel holds them read-only (checked in, released, or checked out by another user)" "Plate.KORPart")
+            "Vantorel holds them read-only (checked in, released, or checked out by another user)"
+            "(Plate.KORPart): Checked In")
 pdm_show("${installation}" pdm_after)
 if(NOT pdm_after STREQUAL pdm_before)
   message(FATAL_ERROR "the save of a document at risk changed the PDM:\nbefore ${pdm_before}\nafter ${pdm_after}")

@@ -14,6 +14,7 @@
 #include "KORVtiPerfoManager.h"
 #include "KORVtiReportWindowManager.h"
 #include "KOREDBItemIntAdapter.h"
+#include "display/KORVtiDisplayNameServices.h"
 #include "engine/CCADDllApp.h"
 #include "open/KORVtiEnvironmentCheck.h"
 #include "save/KORVtiSaveInVantorel.h"
@@ -63,13 +64,18 @@ KORUnicodeString NameOf(const KORIDBItemInt_var& item) {
   return name;
 }
 
-// The line of a document in the warning: its PDM name with its file's name, which the user knows it by.
+// The line of a document in the warning: its PDM name with its file's name, which the user knows it by, and
+// the PDM state that keeps it read-only.
 KORUnicodeString WarningLineOf(const KORIDBItemInt_var& item) {
-  const KORUnicodeString name = NameOf(item);
+  KORUnicodeString line = NameOf(item);
   KORUnicodeString path, folder, file;
   item->GetFilePath(path);
-  if (name == path || KORSplitPath(path, folder, file) != 0 || file.IsEmpty()) return name;
-  return name + KORUnicodeString(u" (") + file + KORUnicodeString(u")");
+  if (line != path && KORSplitPath(path, folder, file) == 0 && !file.IsEmpty())
+    line = line + KORUnicodeString(u" (") + file + KORUnicodeString(u")");
+  int state = -2;
+  KORIDBItemInPDM_var inPdm(item.get());
+  const KORUnicodeString title = inPdm && SUCCEEDED(inPdm->GetState(state)) ? KORVtiPdmStateTitle(state) : KORUnicodeString();
+  return title.IsEmpty() ? line : line + KORUnicodeString(u": ") + title;
 }
 
 // The identities in the walk's lists of visited items and items to save, so that a walk over a large
