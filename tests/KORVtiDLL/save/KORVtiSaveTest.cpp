@@ -142,6 +142,21 @@ TEST_F(KORVtiSaveTest, ASaveOperationWhoseEndThePdmRefusesWritesNoFileAndNamesTh
   EXPECT_EQ(Property(part, "CN_PART_NUMBER"), "SH-2") << "the change stays in session, to be saved again";
 }
 
+// Saves outside an operation would be kept one by one: a PDM that refuses to open one gets no save at all.
+TEST_F(KORVtiSaveTest, ASaveOperationThePdmRefusesToOpenStoresNothingAndSaysSo) {
+  ConnectModule();
+  KORIDBItemInt_var part = Part("spacer.KORPart");
+  KORPdmRunningClient()->Faults().FailWithStatus("BeginSaveOperation", 1, "no operation now");
+  EXPECT_EQ(VantorelSave(part, nullptr), E_FAIL);
+  KORPdmRunningClient()->Faults().ClearAll();
+  EXPECT_EQ(DocumentObjects(), 0u);
+  EXPECT_TRUE(Shown("Vantorel Save Interrupted"));
+  std::vector<std::string> keys;
+  for (const KORVtiReportError& error : KORVtiReportWindowManager::Get().Errors()) keys.push_back(error.GetKey().ConvertToChar());
+  EXPECT_EQ(keys, std::vector<std::string>{"SaveOperationFailed"});
+  EXPECT_FALSE(KORSysGlobalDictionary::Get().Contains(Key));
+}
+
 TEST_F(KORVtiSaveTest, ACancelledSaveDialogStoresNothingAndShowsNoInterruption) {
   ConnectModule();
   KORIDBItemInt_var part = Part("nut.KORPart");
