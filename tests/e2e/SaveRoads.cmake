@@ -38,6 +38,22 @@ function(step_of output step out)
   set(${out} "${rest}" PARENT_SCOPE)
 endfunction()
 
+# The save on a database that cannot be written: refused, the document not stored named, nothing changed.
+function(check_save_on_read_only_database out)
+  step_of("${out}" save refused)
+  expect_seen("${refused}" "notify modal \"Vantorel Save Interrupted\""
+              "Vantorel did not store this document: its file was not written"
+              "${installation}/work/Plate.KORPart" "progress end \"ProgressTask\" text=\"0x80004005\"")
+  file_hashes(files_after "${work}" Plate.KORPart Bracket.KORProduct)
+  if(NOT files_after STREQUAL files_before)
+    message(FATAL_ERROR "a save the PDM did not store rewrote files:\nbefore ${files_before}\nafter ${files_after}")
+  endif()
+  pdm_show("${installation}" pdm_after)
+  if(NOT pdm_after STREQUAL pdm_before)
+    message(FATAL_ERROR "a save the PDM could not write changed the PDM:\nbefore ${pdm_before}\nafter ${pdm_after}")
+  endif()
+endfunction()
+
 # The user-interface mode: switched off, a save stores the documents with no PDM save dialog; switched on
 # again, the next save shows it.
 run(out secret admin uioff save describe:Plate.KORPart uion save)
@@ -67,22 +83,13 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 1.1)
 run(out secret admin describe:Plate.KORPart readonly save writable)
 execute_process(COMMAND chattr -i "${database}" OUTPUT_QUIET ERROR_QUIET)
 string(FIND "${out}" "cannot make the PDM database read-only here" cannot)
-if(NOT cannot EQUAL -1)
-  message("SKIPPED: the PDM database cannot be made read-only on this machine")
-  return()
+if(cannot EQUAL -1)
+  check_save_on_read_only_database("${out}")
+else()
+  # The other roads are still taken; the test is reported skipped once they all passed.
+  set(read_only_untested TRUE)
 endif()
-step_of("${out}" save refused)
-expect_seen("${refused}" "notify modal \"Vantorel Save Interrupted\""
-            "Vantorel did not store this document: its file was not written"
-            "${installation}/work/Plate.KORPart" "progress end \"ProgressTask\" text=\"0x80004005\"")
-file_hashes(files_after "${work}" Plate.KORPart Bracket.KORProduct)
-if(NOT files_after STREQUAL files_before)
-  message(FATAL_ERROR "a save the PDM did not store rewrote files:\nbefore ${files_before}\nafter ${files_after}")
-endif()
-pdm_show("${installation}" pdm_after)
-if(NOT pdm_after STREQUAL pdm_before)
-  message(FATAL_ERROR "a save the PDM could not write changed the PDM:\nbefore ${pdm_before}\nafter ${pdm_after}")
-endif()
+
 run(out secret admin describe:Plate.KORPart save)
 step_of("${out}" save again)
 expect_seen("${again}" "progress end \"ProgressTask\" text=\"0x00000000\"")
@@ -126,3 +133,6 @@ if(NOT pdm_after STREQUAL pdm_before)
   message(FATAL_ERROR "the save of a document at risk changed the PDM:\nbefore ${pdm_before}\nafter ${pdm_after}")
 endif()
 file(REMOVE_RECURSE "${WORK}")
+if(read_only_untested)
+  message("SKIPPED: the PDM database cannot be made read-only on this machine")
+endif()
