@@ -31,9 +31,10 @@ struct RiskWarning {
   const char* key;
   unsigned long style;
 };
-constexpr RiskWarning RiskWarnings[] = {{"CheckBeforeSaveRisk0", KORVtiConfirmInformationPanel},
-                                        {"CheckBeforeSave", KORVtiConfirmInformationPanel},
-                                        {"CheckBeforeSave", KORVtiConfirmWarningPanel}};
+// Each asks whether to save the others without them, so the user can decline the whole save.
+constexpr RiskWarning RiskWarnings[] = {{"CheckBeforeSaveRisk0", KORVtiConfirmOrCancelInformationPanel},
+                                        {"CheckBeforeSave", KORVtiConfirmOrCancelInformationPanel},
+                                        {"CheckBeforeSave", KORVtiConfirmOrCancelWarningPanel}};
 // The host's dirty statuses of a document whose changes are not saved.
 constexpr int DirtyStatusModified = 1;
 constexpr int DirtyStatusNeverSaved = 3;

@@ -92,7 +92,7 @@ HRESULT WarnPointingDocuments(const KORIDBItemInt_var& item, KORListValKORBaseUn
       names = names + DisplayNameOf(KORIDBItemInt_var(other.get())) + KORUnicodeString(u"\n");
     const int answer = KORVtiDlgService::DisplayNotify("SaveAsWarning_PointingLinks",
                                                        KORListValKORUnicodeString{DisplayNameOf(item), names},
-                                                       KORVtiConfirmWarningPanel, KORVtiMainCatalog,
+                                                       KORVtiConfirmOrCancelWarningPanel, KORVtiMainCatalog,
                                                        KORUnicodeString());
     if (answer != 1) return E_ABORT;
   }

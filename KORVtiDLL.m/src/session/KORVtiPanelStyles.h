@@ -12,6 +12,9 @@ inline constexpr unsigned long KORVtiWarningOKPanel = KORDlgNfyWarning | KORDlgN
 // A warning or a notice the user confirms before the operation goes on.
 inline constexpr unsigned long KORVtiConfirmWarningPanel = KORDlgNfyWarning | KORDlgNfyConfirm | KORDlgNfyModal;
 inline constexpr unsigned long KORVtiConfirmInformationPanel = KORDlgNfyInformation | KORDlgNfyConfirm | KORDlgNfyModal;
+// The same, asked as a question the user can decline: OK goes on, Cancel stops the operation.
+inline constexpr unsigned long KORVtiConfirmOrCancelWarningPanel = KORVtiConfirmWarningPanel | KORDlgNfyOKCancel;
+inline constexpr unsigned long KORVtiConfirmOrCancelInformationPanel = KORVtiConfirmInformationPanel | KORDlgNfyOKCancel;
 // A warning asking yes or no.
 inline constexpr unsigned long KORVtiQuestionPanel = KORDlgNfyWarning | KORDlgNfyYesNo | KORDlgNfyModal;
 // A warning the user only takes note of.
