@@ -121,13 +121,21 @@ if(NOT kept_after STREQUAL kept OR NOT kept_vault_after STREQUAL kept_vault)
                       "after ${kept_after} ${kept_vault_after}")
 endif()
 
-# Another user changes the checked-in part and saves: the save leaves it out and tells which document and why.
+# Another user changes the checked-in part and saves: the save asks, naming the document and why it is left
+# out; Cancel ends the save with nothing stored, OK goes on with the others (here none) and leaves it out.
 pdm_show("${installation}" pdm_before)
-run(out bobsecret bob describe:Plate.KORPart save)
-step_of("${out}" save at_risk)
-expect_seen("${at_risk}" "notify modal \"CheckBeforeSave\"" "title=\"Vantorel Save\""
+run(out bobsecret bob describe:Plate.KORPart answer:CheckBeforeSave=Cancel save answer:CheckBeforeSave=OK save)
+step_of("${out}" save declined)
+expect_seen("${declined}" "notify modal \"CheckBeforeSave\"" "title=\"Vantorel Save\""
             "Vantorel holds them read-only (checked in, released, or checked out by another user)"
-            "(Plate.KORPart): Checked In")
+            "(Plate.KORPart): Checked In" "choices=[\"OK\",\"Cancel\"]" "-> Cancel (scripted) result=2"
+            "progress end \"ProgressTask\" text=\"0x80004004\"")
+expect_unseen("${declined}" "dialog show \"VantorelSave\"")
+string(FIND "${out}" "Step answer:CheckBeforeSave=OK:" ok_at)
+string(SUBSTRING "${out}" ${ok_at} -1 after_ok)
+step_of("${after_ok}" save accepted)
+expect_seen("${accepted}" "notify modal \"CheckBeforeSave\"" "(Plate.KORPart): Checked In" "-> OK (scripted) result=1"
+            "progress end \"ProgressTask\" text=\"0x00000000\"")
 pdm_show("${installation}" pdm_after)
 if(NOT pdm_after STREQUAL pdm_before)
   message(FATAL_ERROR "the save of a document at risk changed the PDM:\nbefore ${pdm_before}\nafter ${pdm_after}")

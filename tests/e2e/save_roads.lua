@@ -13,6 +13,7 @@
 --   uioff, uion        "KORVtiUIModeUnCheck", "KORVtiUIModeCheck"
 --   readonly           the PDM's database made read-only, as a full disk or a lost share leaves it
 --   writable           the database writable again
+--   answer:WINDOW=TEXT the next window of that name answered so (TEXT as host.answer reads it)
 -- DOC is one of Bracket.KORDrawing, Bracket.KORProduct, Plate.KORPart, Pin.KORPart.
 
 local here = arg[0]:match("^(.*)/[^/]*$") or "."
@@ -82,6 +83,11 @@ for i = 3, #arg do
     else
       print(("Step %s: cannot make the PDM database read-only here"):format(step))
     end
+  elseif name == "answer" then
+    local window, answer = target:match("^([^=]+)=(.+)$")
+    assert(window, "no window=answer in " .. step)
+    host.answer(window, answer)
+    print(("Step %s: %s will be answered %s"):format(step, window, answer))
   elseif name == "writable" then
     make_writable()
     print(("Step %s: the PDM database is writable"):format(step))
