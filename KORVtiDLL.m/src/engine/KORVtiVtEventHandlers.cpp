@@ -217,7 +217,8 @@ HRESULT KORVtiVtEventOnStartLifeCycleOperation(const IVtObjects& objects, const 
       saved = KORVtiSaveInVantorel(item, &refreshScreen, progress);
       if (FAILED(saved)) KORVtiCADDllApp->DisplaySaveInterrupted();
     }
-    if (FAILED(saved)) {
+    // S_FALSE: a document pointing at the item was not saved; the PDM must not take the item without it.
+    if (saved != S_OK) {
       GetTraceZELError().Write(4, " !!Internal Error a Save operation failed during OnStartLifeCycleOperation!! ");
       return E_FAIL;
     }

@@ -225,7 +225,8 @@ HRESULT KORVtiPrepareCheckInOrRelease(const KORIDBItemInt_var& item, const KORUn
   }
   // The item's save takes what is below it along, so the PDM holds their current content before the operation.
   if (KORVtiEnvVariableServices::RollbackImproveSaveDuringCheckIn()) {
-    if (FAILED(KORVtiSaveDocAndPointingDocs::Save())) return E_FAIL;
+    // S_FALSE: a document pointing at the item was not saved, and the operation must not go on without it.
+    if (KORVtiSaveDocAndPointingDocs::Save() != S_OK) return E_FAIL;
   } else {
     unsigned char refreshScreen = 0;
     if (FAILED(KORVtiSaveInVantorel(item, &refreshScreen, nullptr))) {

@@ -28,8 +28,8 @@ class KORVtiSaveOperationGuard {
 
   // Whether the PDM opened the operation.
   bool IsOpen() const { return _open; }
-  // Ends the operation: the PDM status of its end, 0 when the PDM kept its writes (or nothing was open), 1
-  // when the PDM raised an error.
+  // Ends the operation, also one whose begin the PDM refused: the PDM status of its end, 0 when the PDM kept
+  // its writes (or nothing was open), 1 when the PDM raised an error.
   short End();
   // Ends the innermost open operation, answering as End does, and opens the next one in its place; 0 when no
   // operation is open.
@@ -38,6 +38,7 @@ class KORVtiSaveOperationGuard {
  private:
   bool Begin();
 
+  bool _begun = false;  // the begin was asked of the PDM, whatever it answered
   bool _open = false;
   KORVtiSaveOperationGuard* _outer = nullptr;
 };

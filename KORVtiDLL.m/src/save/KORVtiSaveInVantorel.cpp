@@ -79,21 +79,27 @@ KORVtiSaveOperationGuard::~KORVtiSaveOperationGuard() {
 }
 
 bool KORVtiSaveOperationGuard::Begin() {
+  if (!VtCADInterface.IsBuilt()) return false;
+  // A begin that failed may still have opened something in the PDM: it is ended all the same.
+  _begun = true;
   try {
-    return VtCADInterface.IsBuilt() && VtCADInterface->BeginSaveOperation() == 0;
+    return VtCADInterface->BeginSaveOperation() == 0;
   } catch (const KORAutomationError&) {
     return false;
   }
 }
 
 short KORVtiSaveOperationGuard::End() {
-  if (!_open) return 0;
-  _open = false;
+  if (!_begun) return 0;
+  const bool wasOpen = _open;
+  _begun = _open = false;
+  short ended = 1;  // a PDM that fails to answer has kept nothing we can count on
   try {
-    return VtCADInterface->EndSaveOperation();
+    ended = VtCADInterface->EndSaveOperation();
   } catch (const KORAutomationError&) {
-    return 1;  // a PDM that fails to answer has kept nothing we can count on
   }
+  // The end of an operation the PDM refused to open tells nothing more: its caller already failed.
+  return wasOpen ? ended : 0;
 }
 
 short KORVtiSaveOperationGuard::Checkpoint() {

@@ -278,9 +278,12 @@ short KORVtiSaveSingleItem::SaveDocumentOnDisk(const KORIDBItemInt_var& item, IV
     recordList.SetValueAsSmallInt("VRCAD_CONFIG_CHANGE", 0, 1);
     recordList.SetValueAsString("FILE_NAME", 0, documentFileName);
     RecListPrintForDebug(recordList, "VtRecordListBeforeSave2");
-    (void)VtCADInterface->Save(recordList);  // the item keeps its document's file; a refusal changes nothing
+    // The item keeps its document's file: a refusal leaves the PDM naming another file for it, so the
+    // item's save fails with the PDM's status.
+    const short kept = VtCADInterface->Save(recordList);
     RecListPrintForDebug(recordList, "VtRecordListBeforeSave2");
     if (inPdm) inPdm->ResetAll();
+    if (kept != StatusOk) return kept;
   }
   if ((saveMode == 0 || saveMode == 1) && document) {
     KORIDocId id;

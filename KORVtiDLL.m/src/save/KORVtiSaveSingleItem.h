@@ -27,5 +27,6 @@ class KORVtiSaveSingleItem {
   static short RenameFileInVantorel(const KORIDBItemInPDM_var& inPdm, const KORUnicodeString& path);
 };
 
-// The PDM save of one item outside the save pipeline (scripts): S_OK, also for an item not to save; E_FAIL.
+// The PDM save of one item outside the save pipeline (scripts): S_OK when the PDM stored it; E_FAIL when it
+// did not, also for an item the document check refuses (its reasons are in the save report).
 HRESULT KORVtiOneDBItemSave(const KORIDBItemInt_var& item, IVtRecordList& recordList);

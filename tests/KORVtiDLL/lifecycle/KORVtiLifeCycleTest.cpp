@@ -21,6 +21,7 @@
 #include "KORVtiPdmDocuments.h"
 #include "KORVtiPdmFixture.h"
 #include "KORVtiReportWindowManager.h"
+#include "KORVtjDiscSaveManager.h"
 #include "KORTestLabel.h"
 #include "KORMsgCatalog.h"
 #include "KORTestEnv.h"
@@ -335,6 +336,26 @@ TEST_F(KORVtiLifeCycleTest, ACheckInThroughThePdmsDialogSavesTheChangedDocumentF
   std::ifstream vault(info.vaultFile);
   const std::string content((std::istreambuf_iterator<char>(vault)), std::istreambuf_iterator<char>());
   EXPECT_NE(content.find("longer lever"), std::string::npos) << "the vault holds the file saved at the start";
+}
+
+// With the save of the pointing documents switched on, a check in whose product pointing at the part fails
+// to save is refused: the part is stored, but the PDM must not take it while the product lags behind.
+TEST_F(KORVtiLifeCycleTest, ACheckInWhosePointingDocumentFailedToSaveIsRefused) {
+  ConnectModule();
+  ASSERT_EQ(KORVtiAdviseVtEvents(), S_OK);
+  KORTestEnv pointing("KORVTI_ROLLBACK_IMPROVE_SAVE_DURING_CHECKIN", "1");
+  KORDocumentRef plate = Document("KORPart", "plate.KORPart");
+  KORDocumentRef hinge = Document("KORProduct", "hinge.KORProduct", {plate});
+  ASSERT_EQ(VantorelSave(ItemOf(hinge), nullptr), S_OK);
+  hinge->SetDirty(1);
+  plate->SetDirty(1);
+  KORVtjDiscSaveManager::InjectFailure(hinge->GetPhysicalPath());
+  const KORPdmObjectRef ref = ObjectOf(ItemOf(plate));
+  EXPECT_FALSE(SUCCEEDED(KORVtiVantorelCheckInRelease(ItemOf(plate), nullptr, "CHECKIN")) &&
+               Info(ref).state == KORPdmState::CheckedIn)
+      << KORUIJournal::Instance().Print();
+  KORVtjDiscSaveManager::ClearInjectedFailures();
+  EXPECT_EQ(Info(ref).state, KORPdmState::New) << "the part is not checked in without its product";
 }
 
 // A check in cancelled in the PDM's dialog changes nothing and switches the keep options off.

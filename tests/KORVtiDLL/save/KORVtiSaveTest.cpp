@@ -20,6 +20,7 @@
 #include "engine/CCADDllApp.h"
 #include "save/KORVtiSaveInVantorel.h"
 #include "save/KORVtiSaveSingleItem.h"
+#include "session/VTCOMUtil.h"
 
 namespace {
 
@@ -147,8 +148,10 @@ TEST_F(KORVtiSaveTest, ASaveOperationThePdmRefusesToOpenStoresNothingAndSaysSo) 
   ConnectModule();
   KORIDBItemInt_var part = Part("spacer.KORPart");
   KORPdmRunningClient()->Faults().FailWithStatus("BeginSaveOperation", 1, "no operation now");
+  KORPdmRunningClient()->Faults().ResetCalls();
   EXPECT_EQ(VantorelSave(part, nullptr), E_FAIL);
   KORPdmRunningClient()->Faults().ClearAll();
+  EXPECT_EQ(KORPdmRunningClient()->Faults().Calls("EndSaveOperation"), 1) << "a refused begin is ended all the same";
   EXPECT_EQ(DocumentObjects(), 0u);
   EXPECT_TRUE(Shown("Vantorel Save Interrupted"));
   std::vector<std::string> keys;
@@ -207,6 +210,26 @@ TEST_F(KORVtiSaveTest, OnlyDocumentsInsideTheTemporaryFolderAreKeptOutOfThePdm) 
   EXPECT_EQ(KORVtiSaveSingleItem::CheckDocument(Part("kept.KORPart", "temporary-designs"), newItem), S_OK);
   EXPECT_EQ(newItem, 1);
   EXPECT_EQ(KORVtiReportWindowManager::Get().Errors().size(), 1u);
+}
+
+// The one-item save scripts run answers what the PDM did: a refused item is no success.
+TEST_F(KORVtiSaveTest, TheOneItemSaveStoresAnItemAndFailsForOneTheDocumentCheckRefuses) {
+  ConnectModule();
+  ResetReporter();
+  IVtRecordList refusedList, storedList;
+  ASSERT_EQ(AttachVtRecordList(refusedList), 0);
+  ASSERT_EQ(AttachVtRecordList(storedList), 0);
+  KORIDBItemInt_var scratch = Part("scratch.KORPart", "temp");
+  ASSERT_EQ(RecListAddRecord(refusedList, scratch), S_OK);
+  EXPECT_EQ(KORVtiOneDBItemSave(scratch, refusedList), E_FAIL);
+  EXPECT_EQ(DocumentObjects(), 0u);
+  ASSERT_EQ(KORVtiReportWindowManager::Get().Errors().size(), 1u);
+  EXPECT_EQ(KORVtiReportWindowManager::Get().Errors().front().GetKey(), "ERR_0021") << "the report says why";
+  // The caller gives the item's one record, as the save entries do.
+  KORIDBItemInt_var washer = Part("washer.KORPart");
+  ASSERT_EQ(RecListAddRecord(storedList, washer), S_OK);
+  EXPECT_EQ(KORVtiOneDBItemSave(washer, storedList), S_OK);
+  EXPECT_EQ(DocumentObjects(), 1u);
 }
 
 }  // namespace
