@@ -2,7 +2,6 @@
 #include "KORSettingRepository.h"
 
 #include <cerrno>
-#include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -125,16 +124,21 @@ bool ScalarIsValid(KORSettingType type, const std::string& text) {
   }
 }
 
+constexpr std::size_t kMaxSettingsFile = 64u << 20;
+
 enum class LoadResult { Missing, Loaded, Damaged, Unreadable };
 
 LoadResult LoadFile(const std::string& path, KORSettingRepository::Values& values) {
   values.clear();
-  std::ifstream in(path);
-  if (!in) {
+  // Only a regular file of a settings file's size is read: a pipe or a device put in its place would block
+  // the session or never end.
+  std::string content, error;
+  if (KORReadRegularFile(path, kMaxSettingsFile, content, error) != 0) {
     if (access(path.c_str(), F_OK) != 0) return LoadResult::Missing;
-    SettingsTrace().Write(1, KORString::Format("%s: exists but cannot be read", path.c_str()));
+    SettingsTrace().Write(1, KORString::Format("%s: exists but cannot be read (%s)", path.c_str(), error.c_str()));
     return LoadResult::Unreadable;
   }
+  std::istringstream in(std::move(content));
   std::string line;
   if (!std::getline(in, line) || line != kHeader) {
     SettingsTrace().Write(1, KORString::Format("%s: not a settings file (first line is not \"%s\")", path.c_str(),

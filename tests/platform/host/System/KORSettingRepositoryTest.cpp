@@ -1,6 +1,8 @@
 // Setting repositories: typed values across a reopen, rollback, administrator values and locks, bad files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include "KORTestEnv.h"
 #include "KORTestFiles.h"
 #include "KORTestFolder.h"
+#include "KORTestGuard.h"
 #include "KORTestLabel.h"
 
 namespace {
@@ -225,6 +228,14 @@ TEST_F(KORSettingRepositoryTest, DamagedFileLosesNothing) {
   ASSERT_EQ(repo->SaveRepository(), 0);
   EXPECT_EQ(KORTestReadFile(path + ".bad"), original) << "the unreadable lines are kept aside";
   EXPECT_EQ(Reopen("Damaged")->ReadSetting("New", value), 0);
+}
+
+// A pipe put where a settings file belongs would block the session's start for ever: it is unreadable.
+TEST_F(KORSettingRepositoryTest, APipeInPlaceOfTheFileIsRefusedWithoutHanging) {
+  std::filesystem::create_directories(dir.File("settings"));
+  ASSERT_EQ(mkfifo(dir.File("settings/Piped.KORSettings").c_str(), 0600), 0);
+  KORTestGuard guard("opening settings that are a pipe");
+  EXPECT_EQ(KORSettingRepository::GetRepository("Piped"), nullptr);
 }
 
 TEST_F(KORSettingRepositoryTest, ReloadDropsUnsavedChanges) {
