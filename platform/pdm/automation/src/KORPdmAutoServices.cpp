@@ -94,7 +94,8 @@ class SessionUtil final : public KORPdmAutoObject {
   // As above, and the logged-in user holds the right to it.
   KORVariant OperationAllowedOnObjectAndAuthorized(const KORDispatchArgs& args) {
     KORPdmSession& session = Core();
-    const bool yes = Allowed(args) && session.Database().HasRight(session.User(), KORPdmAutoArgText(args, 2));
+    const std::string operation = args[0].Type() == VT_DISPATCH ? OperationName(args, 1) : KORPdmAutoArgText(args, 2);
+    const bool yes = Allowed(args) && session.Database().HasRight(session.User(), operation);
     return KORVariant(SHORT(yes ? 1 : 0));
   }
   // (section, key): a preference of the current session, the user's ("$User\section\key") before the
@@ -138,8 +139,13 @@ class SessionUtil final : public KORPdmAutoObject {
     return KORPdmStatus::Ok();
   }
   // (source folder, source name, vault id, vault folder, target name, replace): the file leaves the work
-  // folder for the vault; an existing vault file is replaced only when asked.
+  // folder for the vault; an existing vault file is replaced only when asked. It needs the MoveFile right,
+  // and the vault file of an object only an object the user may save (new, or checked out to him) has
+  // replaced: a released document's file never is.
   KORPdmStatus MoveFileToVault(const KORDispatchArgs& args) {
+    KORPdmSession& session = Core();
+    if (!session.Database().HasRight(session.User(), "MoveFile"))
+      return KORPdmStatus::Failure("the user " + session.User().login + " has no right to MoveFile");
     const std::string sourceName = KORPdmAutoArgText(args, 1);
     if (!PlainName(sourceName)) return KORPdmStatus::Failure("not a file name: " + sourceName);
     const fs::path source = fs::path(KORPdmAutoArgText(args, 0)) / sourceName;
@@ -150,6 +156,13 @@ class SessionUtil final : public KORPdmAutoObject {
     if (!fs::is_regular_file(source, error))
       return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no file " + source.string());
     if (fs::exists(target, error) && !replace) return KORPdmStatus::Failure("the vault holds " + target.string() + " already");
+    std::vector<KORPdmObjectInfo> objects;
+    if (auto status = session.ObjectStore().ListObjects(objects); !status) return status;
+    for (const KORPdmObjectInfo& object : objects)
+      if (!object.vaultFile.empty() && KORPdmPathInside(target.string(), object.vaultFile))
+        if (auto status = session.LifeCycle().IsOperationAllowed(object.ref, "SAVE"); !status)
+          return KORPdmStatus::Failure("the vault file " + target.string() + " is kept by object " +
+                                       std::to_string(object.ref.objectId) + ": " + status.Message());
     fs::create_directories(target.parent_path(), error);
     const fs::path staged = target.string() + ".vtmove";
     fs::remove(staged, error);
