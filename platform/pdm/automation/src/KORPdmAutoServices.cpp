@@ -1,9 +1,12 @@
 // The configuration object, the session utility and the GUI services of a session.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include <sys/stat.h>
 
+#include "KORFileBatch.h"
 #include "KORPdmAutoObject.h"
 #include "KORPdmConfig.h"
 #include "KORVtDispIds.h"
@@ -126,22 +129,19 @@ class SessionUtil final : public KORPdmAutoObject {
     std::error_code error;
     if (!fs::is_regular_file(source, error))
       return KORPdmStatus::Fail(KORPdmStatusCode::NothingFound, "the vault has no file " + KORPdmAutoArgText(args, 2));
-    // Staged beside the target, so a failed copy leaves the target as it was.
-    const fs::path staged = target.string() + ".vtcopy";
-    fs::remove(staged, error);
-    if (!fs::copy_file(source, staged, error)) return KORPdmStatus::Failure("cannot copy " + source.string() + ": " + error.message());
-    fs::permissions(staged, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove, error);
-    fs::rename(staged, target, error);
-    if (error) {
-      fs::remove(staged, error);
-      return KORPdmStatus::Failure("cannot write " + target.string());
-    }
+    // Through the host's durable batch: a failed copy leaves the target as it was, and a copy made is whole
+    // on disk.
+    KORFileBatch batch;
+    if (batch.AddCopy(target.string(), source.string()) != 0)
+      return KORPdmStatus::Failure("cannot copy " + source.string() + ": " + std::strerror(errno));
+    if (batch.Commit() != 0) return KORPdmStatus::Failure("cannot write " + target.string() + ": " + batch.Failure());
+    fs::permissions(target, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove, error);
     return KORPdmStatus::Ok();
   }
   // (source folder, source name, vault id, vault folder, target name, replace): the file leaves the work
   // folder for the vault; an existing vault file is replaced only when asked. It needs the MoveFile right,
-  // and the vault file of an object only an object the user may save (new, or checked out to him) has
-  // replaced: a released document's file never is.
+  // and never replaces the vault file of a released document or of one another user has checked out (a
+  // release's event handlers write the document's values into its vault file before it is released).
   KORPdmStatus MoveFileToVault(const KORDispatchArgs& args) {
     KORPdmSession& session = Core();
     if (!session.Database().HasRight(session.User(), "MoveFile"))
@@ -158,20 +158,25 @@ class SessionUtil final : public KORPdmAutoObject {
     if (fs::exists(target, error) && !replace) return KORPdmStatus::Failure("the vault holds " + target.string() + " already");
     std::vector<KORPdmObjectInfo> objects;
     if (auto status = session.ObjectStore().ListObjects(objects); !status) return status;
-    for (const KORPdmObjectInfo& object : objects)
-      if (!object.vaultFile.empty() && KORPdmPathInside(target.string(), object.vaultFile))
-        if (auto status = session.LifeCycle().IsOperationAllowed(object.ref, "SAVE"); !status)
-          return KORPdmStatus::Failure("the vault file " + target.string() + " is kept by object " +
-                                       std::to_string(object.ref.objectId) + ": " + status.Message());
-    fs::create_directories(target.parent_path(), error);
-    const fs::path staged = target.string() + ".vtmove";
-    fs::remove(staged, error);
-    if (!fs::copy_file(source, staged, error)) return KORPdmStatus::Failure("cannot copy " + source.string() + ": " + error.message());
-    fs::rename(staged, target, error);
-    if (error) {
-      fs::remove(staged, error);
-      return KORPdmStatus::Failure("cannot write " + target.string());
+    for (const KORPdmObjectInfo& object : objects) {
+      if (object.vaultFile.empty() || !KORPdmPathInside(target.string(), object.vaultFile)) continue;
+      const bool released = object.state == KORPdmState::Released || object.state == KORPdmState::Obsolete;
+      const bool othersWork = object.state == KORPdmState::CheckedOut && !session.User().administrator &&
+                              !KORPdmAutoSameLogin(object.checkedOutBy, session.User().login);
+      if (released || othersWork)
+        return KORPdmStatus::Failure("the vault file " + target.string() + " is kept by object " +
+                                     std::to_string(object.ref.objectId) +
+                                     (released ? ", which is released" : ", checked out by " + object.checkedOutBy));
     }
+    fs::create_directories(target.parent_path(), error);
+    // In the vault durably, flushed with its folder and the one that folder lies in, before the source goes
+    // and before anything the PDM records of it.
+    KORFileBatch batch;
+    if (batch.AddCopy(target.string(), source.string()) != 0)
+      return KORPdmStatus::Failure("cannot copy " + source.string() + ": " + std::strerror(errno));
+    if (batch.Commit() != 0 || KORFileBatch::FlushFolder(target.parent_path().parent_path().string()) != 0)
+      return KORPdmStatus::Failure("cannot write " + target.string() +
+                                   (batch.Failure().empty() ? std::string() : ": " + batch.Failure()));
     fs::remove(source, error);
     return KORPdmStatus::Ok();
   }
