@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include <sqlite3.h>
 
@@ -93,12 +94,30 @@ KORPdmStatus ResolveClassNumbers(const KORPdmMetaInfo& meta, std::string_view te
   return KORPdmStatus::Ok();
 }
 
-int ReadOnlyAuthorizer(void*, int action, const char* first, const char*, const char*, const char*) {
+// The functions a query needs to select, compare, count and format values. Everything else SQLite offers
+// is refused: some tell memory addresses (fts3_tokenizer), some build blobs as large as asked (zeroblob,
+// randomblob), some tell how the library was built or reach files and extensions.
+bool QueryFunction(const char* name) {
+  static constexpr std::string_view kAllowed[] = {
+      "abs",     "avg",      "char",     "coalesce",  "count",    "date",      "datetime", "glob",     "group_concat",
+      "hex",     "ifnull",   "iif",      "instr",     "julianday", "length",   "like",     "likely",   "lower",
+      "ltrim",   "max",      "min",      "nullif",    "printf",   "format",    "quote",    "replace",  "round",
+      "rtrim",   "strftime", "substr",   "substring", "sum",      "time",      "total",    "trim",     "typeof",
+      "unicode", "unlikely", "upper",    "row_number", "rank",    "dense_rank", "unixepoch", "concat", "concat_ws",
+      "string_agg", "sign",  "octet_length"};
+  if (!name) return false;
+  for (std::string_view allowed : kAllowed)
+    if (KORPdmText::EqualNoCase(allowed, name)) return true;
+  return false;
+}
+
+int ReadOnlyAuthorizer(void*, int action, const char* first, const char* second, const char*, const char*) {
   switch (action) {
     case SQLITE_SELECT:
-    case SQLITE_FUNCTION:
     case SQLITE_RECURSIVE:
       return SQLITE_OK;
+    case SQLITE_FUNCTION:
+      return QueryFunction(second) ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_READ:
       // The password hashes and the rights are the PDM's own business, never a query's.
       if (first && (KORPdmText::EqualNoCase(first, "PDM_USERS") || KORPdmText::EqualNoCase(first, "PDM_OPERATION_RIGHTS")))
