@@ -64,6 +64,13 @@ KORPdmStatus CheckValues(const KORPdmMetaInfo& meta, const KORPdmClassDef& c, co
     if (definition->service) return KORPdmStatus::Failure("the attribute " + name + " is kept by the PDM and cannot be written");
     auto converted = record.Values()[static_cast<size_t>(i)].ConvertedTo(definition->type);
     if (!converted) return KORPdmStatus::Failure("the value of " + name + " does not fit its type");
+    // A text longer than its column is refused whole, never stored past the size the PDM announces for it.
+    if (definition->type == KORPdmType::Text && definition->size > 0) {
+      const std::size_t length = KORPdmText::CharacterCount(converted->AsString());
+      if (length > static_cast<std::size_t>(definition->size))
+        return KORPdmStatus::Failure("the value of " + name + " holds " + std::to_string(length) +
+                                     " characters; its column holds at most " + std::to_string(definition->size));
+    }
     Put(out, definition->name, KORPdmObjectRows::Stored(*converted, definition->type));
   }
   if (const KORPdmValue* name = Get(out, "CAD_REF_FILE_NAME"); name && !name->AsString().empty() && !KORPdmText::IsPlainFileName(name->AsString()))

@@ -427,3 +427,28 @@ TEST_F(KORPdmObjectStoreTest, WritesWithoutTheirRightAreRefusedAndChangeNothing)
   ASSERT_TRUE(rights.SetOperationRight("other", "EDIT", false).IsOk());
   EXPECT_TRUE(others.UpdateLink(link, 3, {}).IsOk());
 }
+
+// A text is held up to its column's size in characters, whatever bytes they take; a longer one is refused
+// whole, on every road that writes attributes, and nothing changes.
+TEST_F(KORPdmObjectStoreTest, ATextLongerThanItsColumnIsRefusedWhole) {
+  KORPdmObjectRef bolt = Create(C::Part, "bolt.KORPart");
+  std::string full;
+  for (int i = 0; i < 257; ++i) full += "\xC3\xA9";  // 257 characters, 514 bytes
+  KORPdmRecord fits;
+  ASSERT_TRUE(fits.SetValue("RQX_ID", KORPdmValue(full)).IsOk());
+  ASSERT_TRUE(store.SetAttributes(bolt, fits).IsOk());
+  const std::string nut = pdm.WorkFile("nut.KORPart", "nut");
+  const std::string before = pdm.Snapshot();
+  for (const std::string& tooLong : {full + "x", std::string(20u << 20, 'x')}) {
+    KORPdmRecord values;
+    ASSERT_TRUE(values.SetValue("RQX_ID", KORPdmValue(tooLong)).IsOk());
+    const KORPdmStatus refused = store.SetAttributes(bolt, values);
+    EXPECT_FALSE(refused.IsOk());
+    EXPECT_NE(refused.Message().find("its column holds at most 257"), std::string::npos) << refused.Message().substr(0, 200);
+    KORPdmRecord created = KORPdmDocumentRecord(nut);
+    ASSERT_TRUE(created.SetValue("RQX_ID", KORPdmValue(tooLong)).IsOk());
+    KORPdmObjectRef ignored;
+    EXPECT_FALSE(store.CreateObject(C::Part, created, ignored).IsOk());
+  }
+  EXPECT_EQ(pdm.Snapshot(), before);
+}
