@@ -190,7 +190,8 @@ bool MakeFolders(const std::string& path) {
   while (at != std::string::npos) {
     at = path.find('/', at + 1);
     partial = path.substr(0, at);
-    if (!partial.empty() && mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    // A user's settings are his own: the folders made for them are his alone.
+    if (!partial.empty() && mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
   }
   return true;
 }
@@ -213,8 +214,18 @@ KORUnicodeString UserFile(const KORUnicodeString& folder, const KORString& name)
 KORUnicodeString KORSettingRepository::GetSettingsDirectory() {
   const char* dir = KORGetEnv("KOR_SETTINGS_DIR");
   if (dir && *dir) return KORUnicodeString(dir);
+  // Each account has its own folder: one shared by every account would let one user's settings steer
+  // another's session.
   KORUnicodeString path;
-  KORMakePath(KORGetTempDirectory(), KORUnicodeString("KORSettings"), path);
+  const char* config = KORGetEnv("XDG_CONFIG_HOME");
+  const char* home = KORGetEnv("HOME");
+  if (config && *config == '/') {
+    KORMakePath(KORUnicodeString(config), KORUnicodeString("KORSettings"), path);
+  } else if (home && *home == '/') {
+    KORMakePath(KORUnicodeString(home), KORUnicodeString(".config/KORSettings"), path);
+  } else {
+    KORMakePath(KORGetTempDirectory(), KORUnicodeString(("KORSettings-" + std::to_string(getuid())).c_str()), path);
+  }
   return path;
 }
 

@@ -238,6 +238,28 @@ TEST_F(KORSettingRepositoryTest, APipeInPlaceOfTheFileIsRefusedWithoutHanging) {
   EXPECT_EQ(KORSettingRepository::GetRepository("Piped"), nullptr);
 }
 
+// Without a folder named, each account keeps its settings in a folder of its own, made for it alone.
+TEST(KORSettingRepositoryFolder, EachAccountHasItsOwnFolder) {
+  KORTestFolder dir;
+  KORTestEnv named("KOR_SETTINGS_DIR", nullptr);
+  KORTestEnv home("HOME", dir.Path().c_str());
+  {
+    KORTestEnv config("XDG_CONFIG_HOME", nullptr);
+    EXPECT_EQ(KORSettingRepository::GetSettingsDirectory().ToUTF8(), dir.File(".config/KORSettings"));
+  }
+  KORTestEnv config("XDG_CONFIG_HOME", dir.File("config").c_str());
+  EXPECT_EQ(KORSettingRepository::GetSettingsDirectory().ToUTF8(), dir.File("config/KORSettings"));
+  KORSettingRepository::ReleaseAll();
+  auto repo = KORSettingRepository::GetRepository("Own");
+  ASSERT_NE(repo, nullptr);
+  repo->WriteSetting("Key", 1);
+  ASSERT_EQ(repo->SaveRepository(), 0);
+  KORSettingRepository::ReleaseAll();
+  struct stat st {};
+  ASSERT_EQ(stat(dir.File("config/KORSettings").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u) << "no other account reads or writes it";
+}
+
 TEST_F(KORSettingRepositoryTest, ReloadDropsUnsavedChanges) {
   auto repo = KORSettingRepository::GetRepository("Reload");
   repo->WriteSetting("Key", "saved");
