@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "KORPdmTestInstallation.h"
+#include "KORTestGuard.h"
 
 namespace C = KORPdmDefaultClass;
 
@@ -173,4 +174,19 @@ TEST_F(KORPdmQueryTest, OnlyTheFunctionsAQueryNeedsAreReached) {
                               nullptr, -1, result).IsOk());
   EXPECT_EQ(result.GetValue(0, "N").AsInteger(), 0);
   EXPECT_EQ(result.GetValue(0, "C").AsString(), "x");
+}
+
+// A query that would run for ever is stopped at its time bound and fails, and the database is free again.
+TEST_F(KORPdmQueryTest, AnEndlessQueryIsStoppedAtItsTimeBound) {
+  KORTestGuard guard("an endless query");
+  query.SetTimeBound(std::chrono::milliseconds(200));
+  KORPdmRecordList result;
+  const KORPdmStatus stopped = query.RunSelect(
+      "SELECT (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c) AS N", nullptr,
+      -1, result);
+  EXPECT_FALSE(stopped.IsOk());
+  EXPECT_NE(stopped.Message().find("time bound"), std::string::npos) << stopped.Message();
+  KORPdmObjectRef ref;
+  EXPECT_TRUE(session.ObjectStore().CreateObject(C::Part, KORPdmDocumentRecord(pdm.WorkFile("a.KORPart", "a")), ref).IsOk());
+  ASSERT_TRUE(query.RunSelect("SELECT count(*) AS N FROM RQX_SCRIPT_FILE", nullptr, -1, result).IsOk());
 }
