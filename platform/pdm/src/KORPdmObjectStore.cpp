@@ -66,7 +66,10 @@ KORPdmStatus CheckValues(const KORPdmMetaInfo& meta, const KORPdmClassDef& c, co
     if (!converted) return KORPdmStatus::Failure("the value of " + name + " does not fit its type");
     // A text longer than its column is refused whole, never stored past the size the PDM announces for it.
     if (definition->type == KORPdmType::Text && definition->size > 0) {
-      const std::size_t length = KORPdmText::CharacterCount(converted->AsString());
+      // A FILE_NAME may come with its folder, which goes into DIRECTORY: its own column holds the name only.
+      std::string text = converted->AsString();
+      if (KORPdmText::EqualNoCase(name, "FILE_NAME")) text = SplitPath(text).second;
+      const std::size_t length = KORPdmText::CharacterCount(text);
       if (length > static_cast<std::size_t>(definition->size))
         return KORPdmStatus::Failure("the value of " + name + " holds " + std::to_string(length) +
                                      " characters; its column holds at most " + std::to_string(definition->size));
