@@ -71,7 +71,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "first save: exit status ${rc}")
 endif()
 foreach(seen "Command KORVtiSave: KORVtiSave" "dialog show \"VantorelSave\"" "VANTOREL Save 1/5 - Saving objects"
-             "VANTOREL Save 2/5 - Saving files" "progress end \"ProgressTask\" text=\"0x00000000\"")
+             "VANTOREL Save 2/5 - Saving files" "progress end \"ProgressTask\" text=\"succeeded\"")
   string(FIND "${first}" "${seen}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the first save's journal lacks: ${seen}")
