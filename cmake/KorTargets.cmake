@@ -27,12 +27,13 @@ function(kor_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# kor_test(NAME SOURCES ... LIBS ... [INTERNALS LIB ...] [DEPENDS ...])
-# One GoogleTest executable; its cases are discovered when CTest runs. INTERNALS names the libraries of the
+# kor_test(NAME SOURCES ... LIBS ... [INTERNALS LIB ...] [DEPENDS ...] [COST N])
+# One GoogleTest executable; its cases are discovered when CTest runs. COST tells CTest that its cases run
+# long, so that a run starts them first rather than wait for them at its end. INTERNALS names the libraries of the
 # tested layer whose private headers (their src/ folders) the cases may include; no test reaches another
 # layer's.
 function(kor_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;INTERNALS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "SOURCES;LIBS;INTERNALS;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${KOR_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} KORTestSupport GTest::gmock GTest::gtest_main)
@@ -49,6 +50,9 @@ function(kor_test name)
     KOR_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   # Cases are named by their name generators alone: the printed parameter (often a byte dump that changes
   # from run to run) stays out of the CTest name.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "KOR_TEST_LIB_DIR=${CMAKE_LIBRARY_OUTPUT_DIRECTORY}")
+  set(properties ENVIRONMENT "KOR_TEST_LIB_DIR=${CMAKE_LIBRARY_OUTPUT_DIRECTORY}")
+  if(ARG_COST)
+    list(APPEND properties COST ${ARG_COST})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES PROPERTIES ${properties})
 endfunction()
