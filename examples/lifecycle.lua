@@ -1,7 +1,8 @@
 -- A product's life in the PDM as a user drives it: a product of two parts and its drawing built in the PDM's
 -- work folder, "KORVtiConnect" with the PDM's login answered, then each step asked for, as the commands of
--- the PDM menu, on the document it names; after each step the product tree with its state masks and, when
--- KORVA_PDM_SHOW names a command, what the PDM holds.
+-- the PDM menu, on the document it names; after each step what the user saw and what changed in the session,
+-- the work folder and, when KORVA_PDM_SHOW names a command that prints `vantorel-admin show` of the
+-- installation, in the PDM and its vault (with KORVA_SHOW_JOURNAL=1, the journal's lines and the tree too).
 --
 --   VANTOREL_INSTALL=DIR korva run examples/lifecycle.lua [FOLDER [PASSWORD [LOGIN [STEP...]]]]
 --
@@ -41,7 +42,8 @@ local drawing_path = example.build_product(folder, "Bracket", true)
 
 example.open(drawing_path)
 
--- The product tree as the host draws it, each node with the PDM state mask over its icon.
+-- The product tree as the host draws it, each node with the PDM state mask over its icon, and the documents
+-- with which are read-only.
 local function print_tree()
   local product = docs:Item("Bracket.KORProduct")
   example.print_tree(product, "    ")
@@ -51,35 +53,31 @@ local function print_tree()
   end
 end
 
-local function show_pdm()
-  local show = os.getenv("KORVA_PDM_SHOW")
-  if show and show ~= "" then
-    io.stdout:flush()
-    os.execute(show)
-  end
-end
-
 example.connect(password, login)
 
+-- Each step's command, the document it runs on unless the step names one, and what the user asks by it.
 local commands = {
-  save = {"KORVtiSave", "Bracket.KORDrawing"},
-  checkin = {"KORVtiLifeCycleRegister", "Bracket.KORDrawing"},
-  release = {"KORVtiLifeCycleApprove", "Bracket.KORDrawing"},
-  newrelease = {"KORVtiLifeCycleNewRelease", "Bracket.KORProduct"},
-  checkout = {"KORVtiLifeCycleCheckOut", "Bracket.KORProduct"},
-  undo = {"KORVtiLifeCycleUndoCheckOut", "Bracket.KORDrawing"},
+  save = {"KORVtiSave", "Bracket.KORDrawing", "saves it into the PDM with the documents it shows"},
+  checkin = {"KORVtiLifeCycleRegister", "Bracket.KORDrawing", "checks it in with what is below it"},
+  release = {"KORVtiLifeCycleApprove", "Bracket.KORDrawing", "releases it with what is below it"},
+  newrelease = {"KORVtiLifeCycleNewRelease", "Bracket.KORProduct", "asks for a new revision of it, checked out"},
+  checkout = {"KORVtiLifeCycleCheckOut", "Bracket.KORProduct", "checks it out to change it"},
+  undo = {"KORVtiLifeCycleUndoCheckOut", "Bracket.KORDrawing", "undoes its check out"},
 }
 
+local state = example.state(folder)
+example.tell_pdm_setup(state)
 for _, step in ipairs(steps) do
   local name, target = step:match("^([a-z]+):?(.*)$")
-  local mark = #host.journal()
+  local mark = example.mark()
+  local before = state
   if name == "change" then
     local doc = docs:Item(target ~= "" and target or "Bracket.KORProduct")
     -- A change the document does not hold yet, so that the document is modified each time.
     local text = "changed after the new release"
     if doc.Product.Description == text then text = text .. ", again" end
     doc.Product.Description = text
-    print(("Step %s: %s described as %q"):format(step, doc.Name, doc.Product.Description))
+    print(("Step %s: the user describes %s as %q and leaves the host idle."):format(step, doc.Name, doc.Product.Description))
     host.settle()
   elseif name == "answer" then
     local window, answer = target:match("^([^=]+)=(.+)$")
@@ -91,13 +89,16 @@ for _, step in ipairs(steps) do
     assert(command, "no step " .. tostring(step))
     local doc = docs:Item(target ~= "" and target or command[2])
     doc:Activate()
-    print(("Step %s: command %s on %s: %s"):format(step, command[1], doc.Name, host.command(command[1])))
+    print(("Step %s: the user runs %s on %s: it %s."):format(step, host.command(command[1]), doc.Name, command[3]))
     host.settle()
   end
-  for _, line in ipairs(example.shown_since(mark)) do print("  " .. line) end
-  print("  Tree and documents after " .. step .. ":")
-  print_tree()
-  show_pdm()
+  example.tell_seen(mark, "  ")
+  state = example.state(folder)
+  if example.show_journal then
+    print("  Tree and documents after " .. step .. ":")
+    print_tree()
+  end
+  example.tell_changes(before, state, "  ")
 end
 
 example.command("KORVtiDisconnect")
