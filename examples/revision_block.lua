@@ -11,12 +11,10 @@
 -- undocheckout and change (a new value of the drawing's TB_TITLE parameter, in session only), by default the
 -- first four each once in that order.
 
+local example = require("lib.korva_example")
+
 local install = os.getenv("VANTOREL_INSTALL")
-local function given(i, default)
-  local value = arg[i]
-  if value == nil or value == "-" then return default end
-  return value
-end
+local given = example.given
 local folder = given(1, (install and install .. "/work") or host.temp_folder("korva-revision-block"))
 local password = given(2, "secret")
 local login = given(3, "admin")
@@ -49,8 +47,7 @@ end
 local drawing = docs:Open(path)
 
 host.answer("VantorelLogin", ('type Login "%s", type Password "%s", OK'):format(login, password))
-print("Command KORVtiConnect: " .. host.command("KORVtiConnect"))
-host.settle()
+example.command("KORVtiConnect")
 
 local commands = {
   save = "KORVtiSave",
@@ -82,5 +79,4 @@ for _, step in ipairs(steps) do
   print("  " .. table.concat(values, " "))
 end
 
-print("Command KORVtiDisconnect: " .. host.command("KORVtiDisconnect"))
-host.settle()
+example.command("KORVtiDisconnect")

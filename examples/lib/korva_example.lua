@@ -69,9 +69,10 @@ function example.shown_since(mark)
   return seen
 end
 
--- Runs the command, prints its answer and lets the host settle.
+-- Runs the command as a user starts it, says so, and lets the host settle.
 function example.command(name)
-  print("Command " .. name .. ": " .. host.command(name))
+  local started = host.command(name)
+  print("The user runs " .. name .. (started ~= name and (" (started as " .. started .. ")") or "") .. ".")
   host.settle()
 end
 

@@ -83,7 +83,7 @@ endfunction()
 
 # The part into the PDM, then saved as a light file.
 save_as(first cgr)
-expect_seen("${first}" "Command KORVtiSave: KORVtiSave" "dialog show \"Save As Type\""
+expect_seen("${first}" "The user runs KORVtiSave." "dialog show \"Save As Type\""
             "content=\"Types: [*cgr,model]; LinktoOriginalDoc=on\"" "progress range \"ProgressTask\" text=\"0..3\""
             "content=\"File: \\\"${work}/Plate.cgr\\\"\"" "progress end \"ProgressTask\" text=\"succeeded\""
             "Reopened Plate.cgr: type cgr, part number Plate")
