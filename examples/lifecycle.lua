@@ -55,50 +55,16 @@ end
 
 example.connect(password, login)
 
--- Each step's command, the document it runs on unless the step names one, and what the user asks by it.
-local commands = {
-  save = {"KORVtiSave", "Bracket.KORDrawing", "saves it into the PDM with the documents it shows"},
-  checkin = {"KORVtiLifeCycleRegister", "Bracket.KORDrawing", "checks it in with what is below it"},
-  release = {"KORVtiLifeCycleApprove", "Bracket.KORDrawing", "releases it with what is below it"},
-  newrelease = {"KORVtiLifeCycleNewRelease", "Bracket.KORProduct", "asks for a new revision of it, checked out"},
-  checkout = {"KORVtiLifeCycleCheckOut", "Bracket.KORProduct", "checks it out to change it"},
-  undo = {"KORVtiLifeCycleUndoCheckOut", "Bracket.KORDrawing", "undoes its check out"},
+local defaults = {
+  save = "Bracket.KORDrawing", checkin = "Bracket.KORDrawing", release = "Bracket.KORDrawing",
+  newrelease = "Bracket.KORProduct", checkout = "Bracket.KORProduct", change = "Bracket.KORProduct",
+  undo = "Bracket.KORDrawing",
 }
-
-local state = example.state(folder)
-example.tell_pdm_setup(state)
-for _, step in ipairs(steps) do
-  local name, target = step:match("^([a-z]+):?(.*)$")
-  local mark = example.mark()
-  local before = state
-  if name == "change" then
-    local doc = docs:Item(target ~= "" and target or "Bracket.KORProduct")
-    -- A change the document does not hold yet, so that the document is modified each time.
-    local text = "changed after the new release"
-    if doc.Product.Description == text then text = text .. ", again" end
-    doc.Product.Description = text
-    print(("Step %s: the user describes %s as %q and leaves the host idle."):format(step, doc.Name, doc.Product.Description))
-    host.settle()
-  elseif name == "answer" then
-    local window, answer = target:match("^([^=]+)=(.+)$")
-    assert(window, "no window=answer in " .. step)
-    host.answer(window, answer)
-    print(("Step %s: %s will be answered %s"):format(step, window, answer))
-  else
-    local command = commands[name]
-    assert(command, "no step " .. tostring(step))
-    local doc = docs:Item(target ~= "" and target or command[2])
-    doc:Activate()
-    print(("Step %s: the user runs %s on %s: it %s."):format(step, host.command(command[1]), doc.Name, command[3]))
-    host.settle()
-  end
-  example.tell_seen(mark, "  ")
-  state = example.state(folder)
-  if example.show_journal then
-    print("  Tree and documents after " .. step .. ":")
-    print_tree()
-  end
-  example.tell_changes(before, state, "  ")
-end
+-- The tree after each step, with the journal's lines only: the story tells what changed in words.
+example.run_steps(steps, defaults, function(step)
+  if not example.show_journal then return end
+  print("  Tree and documents after " .. step .. ":")
+  print_tree()
+end, folder)
 
 example.command("KORVtiDisconnect")

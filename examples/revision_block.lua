@@ -49,14 +49,8 @@ local drawing = docs:Open(path)
 host.answer("VantorelLogin", ('type Login "%s", type Password "%s", OK'):format(login, password))
 example.command("KORVtiConnect")
 
-local commands = {
-  save = "KORVtiSave",
-  checkin = "KORVtiLifeCycleRegister",
-  release = "KORVtiLifeCycleApprove",
-  newrelease = "KORVtiLifeCycleNewRelease",
-  checkout = "KORVtiLifeCycleCheckOut",
-  undocheckout = "KORVtiLifeCycleUndoCheckOut",
-}
+-- The PDM menu's commands, the undo check out under its long name.
+local commands = setmetatable({undocheckout = example.step_commands.undo}, {__index = example.step_commands})
 local changes = 0
 
 for _, step in ipairs(steps) do

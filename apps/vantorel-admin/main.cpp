@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "KORDocumentFile.h"
+#include "KORDocumentTypes.h"
 #include "KORPdmClient.h"
+#include "KORPdmConfig.h"
 #include "KORPdmInstallation.h"
 #include "KORPdmLifeCycle.h"
 #include "KORPdmObjectStore.h"
@@ -38,7 +41,7 @@ void PrintHelp(std::ostream& out) {
          "      shows the integration's mapping definition: which host property goes to which PDM attribute of\n"
          "      which class, in which directions, cut to which length\n"
          "        vantorel-admin mapping /tmp/pdm\n"
-         "  user add DIR LOGIN [--admin] [--password P] [--database NAME] [--quick-hash]\n"
+         "  user add DIR LOGIN [--admin] [--password P] [--work-folder FOLDER] [--database NAME] [--quick-hash]\n"
          "      adds a user (an administrator with --admin)\n"
          "        vantorel-admin user add /tmp/pdm designer --password pw2\n"
          "  user deny DIR LOGIN OPERATION [--database NAME]\n"
@@ -46,7 +49,8 @@ void PrintHelp(std::ostream& out) {
          "        vantorel-admin user deny /tmp/pdm designer APPROVE\n"
          "  document add DIR FILE [--check-in] [--database NAME]\n"
          "      registers a host document file of one of the integration's CAD file types as a new PDM object\n"
-         "      where it lies, as a save would, and with --check-in checks it in\n"
+         "      where it lies, as a save would, and with --check-in checks it in; a file that is no document of\n"
+         "      its type is refused\n"
          "        vantorel-admin document add /tmp/pdm /tmp/pdm/work/Plate.KORPart --check-in\n"
          "  document check-in DIR FILE... [--database NAME]\n"
          "      checks in the new or checked-out objects whose files lie there, as their user would in the\n"
@@ -65,6 +69,10 @@ void PrintHelp(std::ostream& out) {
          "                      vantorel-admin init /tmp/pdm --user chief --password secret\n"
          "  --admin           (user add) the new user is an administrator\n"
          "                      vantorel-admin user add /tmp/pdm chief2 --admin --password pw\n"
+         "  --work-folder FOLDER\n"
+         "                    (user add) the user's own work folder, where the PDM puts the files of that user's\n"
+         "                    opens and check outs (the installation's for the others)\n"
+         "                      vantorel-admin user add /tmp/pdm designer --password pw2 --work-folder /tmp/designer\n"
          "  --database NAME   the database to work on (default: the installation's first)\n"
          "                      vantorel-admin mapping /tmp/pdm --database VANTOREL\n"
          "  --check-in        (document add) check the new object in\n"
@@ -87,6 +95,7 @@ struct Arguments {
   bool hasPassword = false;
   std::string user = "admin";
   std::string database;
+  std::string workFolder;
   bool admin = false;
   bool quickHash = false;
   bool checkIn = false;
@@ -105,6 +114,8 @@ bool Parse(int argc, char** argv, Arguments& out) {
       out.hasPassword = true;
     } else if (arg == "--user") {
       if (!value(out.user)) return false;
+    } else if (arg == "--work-folder") {
+      if (!value(out.workFolder) || out.workFolder.empty()) return false;
     } else if (arg == "--database") {
       if (!value(out.database)) return false;
     } else if (arg == "--admin") {
@@ -181,7 +192,8 @@ int Init(Arguments& args) {
   options.password = args.password;
   options.strength = args.quickHash ? KORPdmHashStrength::Minimum : KORPdmHashStrength::Interactive;
   if (auto status = KORPdmInitInstallation(options); !status) return Fail(status);
-  std::cout << "PDM installation made in " << options.folder << " with database " << options.databaseName
+  std::cout << "PDM installation made in " << std::filesystem::absolute(options.folder).lexically_normal().string()
+            << " with database " << options.databaseName
             << " and user " << options.login << "\n";
   return 0;
 }
@@ -304,8 +316,31 @@ int UserAdd(Arguments& args) {
                                       args.quickHash ? KORPdmHashStrength::Minimum : KORPdmHashStrength::Interactive);
       !status)
     return Fail(status);
+  if (!args.workFolder.empty()) {
+    const std::filesystem::path folder = std::filesystem::absolute(args.workFolder).lexically_normal();
+    KORPdmInstallation installation;
+    KORPdmConfig config;
+    if (auto status = KORPdmInstallation::Open(args.positional[2], installation); !status) return Fail(status);
+    if (auto status = KORPdmConfig::Load(installation.ConfigPath(), config); !status) return Fail(status);
+    if (auto status = config.SetValue(KORPdmConfig::UserWorkDirectoryKey(login), folder.string()); !status)
+      return Fail(status);
+  }
   std::cout << "user " << login << (args.admin ? " (administrator)" : "") << " added to " << databaseName << "\n";
   return 0;
+}
+
+// A file of a type the host reads as its documents must be one of that type: read as the host reads it, with
+// the type its content declares. A file of a type the host does not read as documents is taken as it is.
+KORPdmStatus CheckDocumentOfType(const std::string& path, const std::string& type) {
+  const auto known = KORDocumentTypes::FindByType(type);
+  if (!known || !known->persistent) return KORPdmStatus::Ok();
+  KORDocumentRef document;
+  if (KORXMLStatus read = KORDocumentFile::Read(path, document); !read)
+    return KORPdmStatus::Failure("the file " + path + " is no " + known->type + " document: " + read.Error().ToString());
+  if (!KOREqualsIgnoringCase(document->GetType(), known->type))
+    return KORPdmStatus::Failure("the file " + path + " is no " + known->type + " document: it holds a " +
+                                 document->GetType());
+  return KORPdmStatus::Ok();
 }
 
 int DocumentAdd(const Arguments& args) {
@@ -326,6 +361,7 @@ int DocumentAdd(const Arguments& args) {
     for (const KORPdmCadFileType& candidate : integration->fileTypes)
       if (extension.substr(1) == candidate.extension) kind = &candidate;
   if (!kind) return Fail(KORPdmStatus::Failure("no CAD file type of the integration for " + file.string()));
+  if (auto status = CheckDocumentOfType(file.string(), kind->name); !status) return Fail(status);
   KORPdmFaults faults;
   const KORPdmUser administrator{"vantorel-admin", true};
   KORPdmRecord record;

@@ -83,6 +83,67 @@ function example.connect(password, login)
   example.command("KORVtiConnect")
 end
 
+-- The commands of the PDM menu the life-cycle steps run, by step name, and what the user asks by each.
+example.step_commands = {
+  save = "KORVtiSave",
+  checkin = "KORVtiLifeCycleRegister",
+  release = "KORVtiLifeCycleApprove",
+  newrelease = "KORVtiLifeCycleNewRelease",
+  checkout = "KORVtiLifeCycleCheckOut",
+  undo = "KORVtiLifeCycleUndoCheckOut",
+}
+example.step_purposes = {
+  save = "saves it into the PDM with the documents it shows",
+  checkin = "checks it in with what is below it",
+  release = "releases it with what is below it",
+  newrelease = "asks for a new revision of it, checked out",
+  checkout = "checks it out to change it",
+  undo = "undoes its check out",
+}
+
+-- Runs the steps in order, as a user drives them (examples/lifecycle.lua lists them): a command of
+-- `example.step_commands` on the document named after its ":", a change of that document's description
+-- ("change"), or the answer to the next window of a name ("answer:WINDOW=ANSWER"). `defaults` gives the
+-- document of each step named without one. After each step: what the user saw, `after(step)`, and what the
+-- step changed in the session, the work `folder` and (with KORVA_PDM_SHOW) the PDM.
+function example.run_steps(steps, defaults, after, folder)
+  local docs = app.Documents
+  local state = example.state(folder)
+  example.tell_pdm_setup(state)
+  for _, step in ipairs(steps) do
+    local name, target = step:match("^([a-z]+):?(.*)$")
+    local mark = example.mark()
+    local before = state
+    if name == "change" then
+      local doc = docs:Item(target ~= "" and target or defaults.change)
+      -- A change the document does not hold yet, so that the document is modified each time.
+      local text = "changed after the new release"
+      if doc.Product.Description == text then text = text .. ", again" end
+      doc.Product.Description = text
+      print(("Step %s: the user describes %s as %q and leaves the host idle."):format(step, doc.Name,
+        doc.Product.Description))
+      host.settle()
+    elseif name == "answer" then
+      local window, answer = target:match("^([^=]+)=(.+)$")
+      assert(window, "no window=answer in " .. step)
+      host.answer(window, answer)
+      print(("Step %s: %s will be answered %s"):format(step, window, answer))
+    else
+      local command = example.step_commands[name]
+      assert(command, "no step " .. tostring(step))
+      local doc = docs:Item(target ~= "" and target or defaults[name])
+      doc:Activate()
+      print(("Step %s: the user runs %s on %s: it %s."):format(step, host.command(command), doc.Name,
+        example.step_purposes[name]))
+      host.settle()
+    end
+    example.tell_seen(mark, "  ")
+    state = example.state(folder)
+    if after then after(step) end
+    example.tell_changes(before, state, "  ")
+  end
+end
+
 -- The tree of the document as the host draws it, each node with the PDM state mask drawn over its icon and,
 -- with `with_help`, the node's short help; each line starts with `indent`.
 function example.print_tree(doc, indent, with_help)
