@@ -79,16 +79,16 @@ endfunction()
 
 # The part into the PDM, then saved as a light file.
 save_as(first cgr)
-expect_seen("${first}" "Command KORVtiSave: KORVtiSave" "dialog show \"Save As Type\""
+expect_seen("${first}" "The user runs KORVtiSave." "dialog show \"Save As Type\""
             "content=\"Types: [*cgr,model]; LinktoOriginalDoc=on\"" "progress range \"ProgressTask\" text=\"0..3\""
-            "content=\"File: \\\"${work}/Plate.cgr\\\"\"" "progress end \"ProgressTask\" text=\"0x00000000\""
+            "content=\"File: \\\"${work}/Plate.cgr\\\"\"" "progress end \"ProgressTask\" text=\"succeeded\""
             "Reopened Plate.cgr: type cgr, part number Plate")
 pdm_object(Plate.KORPart part_id part_class)
 expect_made(Plate.cgr Exchange)
 
 # As a ".model" too: the link to the light file stays beside the new one.
 save_as(second model)
-expect_seen("${second}" "progress end \"ProgressTask\" text=\"0x00000000\"" "Reopened Plate.model: type model, part number Plate")
+expect_seen("${second}" "progress end \"ProgressTask\" text=\"succeeded\"" "Reopened Plate.model: type model, part number Plate")
 expect_made(Plate.model Exchange)
 expect_made(Plate.cgr Exchange)
 part_exchange_links(links)
@@ -101,14 +101,19 @@ endif()
 file(WRITE "${work}/Other.cgr" "a file of someone else's\n")
 pdm_show("${WORK}/installation" pdm_before)
 work_files(files_before)
+# 256 bytes with its extension: more than the disk takes in one name, within the 257 characters the PDM
+# holds; thirty more characters make a name the PDM itself refuses.
 set(long_name)
-foreach(i RANGE 29)
+foreach(i RANGE 24)
   string(APPEND long_name "LongLongLo")
 endforeach()
+string(APPEND long_name "Lo")
+set(longer_name "${long_name}LongLongLoLongLongLoLongLongLo")
 # Each refusal or failure: the journal line that shows it, then the run's arguments.
 set(refusals "the PDM's save cancelled|VantorelSave\" -> Cancel|cgr|cancel"
              "the existing file kept|SaveAsTypeReplaceFile\" style=0x8800200 title=\"Save As Type\" -> No|cgr|Other.cgr|no"
-             "a name the disk refuses|notify modal \"SaveAsTypeOnDiscFailed\"|cgr|${long_name}.cgr")
+             "a name the disk refuses|notify modal \"SaveAsTypeOnDiscFailed\"|cgr|${long_name}.cgr"
+             "a name longer than the PDM holds|notify modal \"SaveAsTypeInVTFailed\"|cgr|${longer_name}.cgr")
 foreach(refusal ${refusals})
   string(REPLACE "|" ";" parts "${refusal}")
   list(GET parts 0 what)
@@ -116,7 +121,7 @@ foreach(refusal ${refusals})
   list(SUBLIST parts 2 -1 arguments)
   save_as(output ${arguments})
   expect_seen("${output}" "${seen}")
-  string(FIND "${output}" "progress end \"ProgressTask\" text=\"0x00000000\"" succeeded)
+  string(FIND "${output}" "progress end \"ProgressTask\" text=\"succeeded\"" succeeded)
   if(NOT succeeded EQUAL -1)
     message(FATAL_ERROR "${what}: the save as type reported success")
   endif()
@@ -133,7 +138,7 @@ endforeach()
 # The user agrees to replace the file: it becomes the new document, linked to the part.
 save_as(replaced cgr Other.cgr yes)
 expect_seen("${replaced}" "SaveAsTypeReplaceFile\" style=0x8800200 title=\"Save As Type\" -> Yes"
-            "progress end \"ProgressTask\" text=\"0x00000000\"")
+            "progress end \"ProgressTask\" text=\"succeeded\"")
 expect_made(Other.cgr Exchange)
 file(READ "${work}/Other.cgr" content)
 if(NOT content MATCHES "<KORDocument .*type=\"cgr\"")
