@@ -129,13 +129,13 @@ step_of("${out}" save declined)
 expect_seen("${declined}" "notify modal \"CheckBeforeSave\"" "title=\"Vantorel Save\""
             "Vantorel holds them read-only (checked in, released, or checked out by another user)"
             "(Plate.KORPart): Checked In" "choices=[\"OK\",\"Cancel\"]" "-> Cancel (scripted) result=2"
-            "progress end \"ProgressTask\" text=\"0x80004004\"")
+            "progress end \"ProgressTask\" text=\"cancelled\"")
 expect_unseen("${declined}" "dialog show \"VantorelSave\"")
 string(FIND "${out}" "Step answer:CheckBeforeSave=OK:" ok_at)
 string(SUBSTRING "${out}" ${ok_at} -1 after_ok)
 step_of("${after_ok}" save accepted)
 expect_seen("${accepted}" "notify modal \"CheckBeforeSave\"" "(Plate.KORPart): Checked In" "-> OK (scripted) result=1"
-            "progress end \"ProgressTask\" text=\"0x00000000\"")
+            "progress end \"ProgressTask\" text=\"succeeded\"")
 pdm_show("${installation}" pdm_after)
 if(NOT pdm_after STREQUAL pdm_before)
   message(FATAL_ERROR "the save of a document at risk changed the PDM:\nbefore ${pdm_before}\nafter ${pdm_after}")
