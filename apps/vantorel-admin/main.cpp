@@ -1,5 +1,5 @@
-// vantorel-admin: the administration tool of the PDM stand-in (init, show, mapping, user add, document add,
-// note add).
+// vantorel-admin: the administration tool of the PDM stand-in (init, show, check, mapping, user add, document
+// add, note add).
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +11,7 @@
 
 #include "KORPdmClient.h"
 #include "KORPdmInstallation.h"
+#include "KORPdmIntegrity.h"
 #include "KORPdmLifeCycle.h"
 #include "KORPdmObjectStore.h"
 #include "KORPdmSetup.h"
@@ -21,6 +22,7 @@ int Usage() {
   std::cerr << "usage:\n"
                "  vantorel-admin init DIR [--password P] [--user U] [--quick-hash]\n"
                "  vantorel-admin show DIR\n"
+               "  vantorel-admin check DIR [--database NAME]\n"
                "  vantorel-admin mapping DIR [--database NAME]\n"
                "  vantorel-admin user add DIR LOGIN [--admin] [--password P] [--database NAME] [--quick-hash]\n"
                "  vantorel-admin user deny DIR LOGIN OPERATION [--database NAME]\n"
@@ -35,6 +37,9 @@ int Usage() {
                "would in the PDM's window.\n"
                "note add gives the latest revision of the document kept in that file a note of that kind (a\n"
                "number from -32768 to 32767; 7 is a revision note) and text.\n"
+               "check reads the database as it stands while its users work (the file's own check, every object\n"
+               "whole, one holder per checked-out object, every vault file there and equal to what was checked in)\n"
+               "and prints each fault found; its exit status is 1 when there is one.\n"
                "mapping shows the integration's mapping definition: which host property goes to which PDM\n"
                "attribute of which class, in which directions, cut to which length.\n";
   return 2;
@@ -199,6 +204,19 @@ KORPdmStatus OpenDatabase(const Arguments& args, const std::string& folder, std:
   if (!entry) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no such database");
   name = entry->name;
   return installation.Connect(*entry, database);
+}
+
+int Check(const Arguments& args) {
+  if (args.positional.size() != 2) return Usage();
+  std::string databaseName;
+  std::unique_ptr<KORPdmDatabase> database;
+  if (auto status = OpenDatabase(args, args.positional[1], databaseName, database); !status) return Fail(status);
+  std::vector<std::string> problems;
+  if (auto status = KORPdmIntegrity::Check(*database, problems); !status) return Fail(status);
+  for (const std::string& problem : problems) std::cout << "fault: " << problem << "\n";
+  std::cout << "database " << databaseName << ": " << (problems.empty() ? "no fault" : std::to_string(problems.size()) + " fault(s)")
+            << "\n";
+  return problems.empty() ? 0 : 1;
 }
 
 // The directions a group property's class mapping lets values flow in.
@@ -383,6 +401,7 @@ int main(int argc, char** argv) {
     const std::string& command = args.positional[0];
     if (command == "init") return Init(args);
     if (command == "show") return Show(args);
+    if (command == "check") return Check(args);
     if (command == "mapping") return Mapping(args);
     if (command == "user") return UserAdd(args);
     if (command == "document" && args.positional.size() > 1 && args.positional[1] == "check-in")

@@ -798,6 +798,8 @@ bool KORPdmDatabase::HasRight(const KORPdmUser& user, std::string_view operation
   return !select.Step() || select.Integer(0) != 0;
 }
 
+void KORPdmDatabase::SetBusyWait(std::chrono::milliseconds wait) { KORPdmSql::SetBusyWait(*_db, wait); }
+
 KORPdmDatabase::Reading::Reading(const KORPdmDatabase& database)
     : _scope(std::make_unique<KORPdmSql::ReadScope>(database.Handle())) {}
 
@@ -808,9 +810,17 @@ constexpr const char* SaveOperationSavepoint = "pdm_save_operation";
 }  // namespace
 
 void KORPdmDatabase::BeginSaveOperation() {
-  if (_saveDepth++ > 0) return;
+  if (_saveDepth > 0) {
+    ++_saveDepth;
+    return;
+  }
   _saveFailed = false;
-  Execute(*_db, std::string("SAVEPOINT ") + SaveOperationSavepoint);
+  // The operation's transaction takes the write lock at its start, as every write transaction does: its saves
+  // then never find another user's write in their way halfway through.
+  const bool outermost = sqlite3_get_autocommit(_db->get()) != 0;
+  Execute(*_db, outermost ? std::string("BEGIN IMMEDIATE") : std::string("SAVEPOINT ") + SaveOperationSavepoint);
+  _saveOwnsTransaction = outermost;
+  _saveDepth = 1;
 }
 
 void KORPdmDatabase::FailSaveOperation() {
@@ -825,10 +835,10 @@ KORPdmStatus KORPdmDatabase::EndSaveOperation() {
   _vaultFilesToRemove.clear();
   if (_saveFailed) {
     _saveFailed = false;
-    Execute(*_db, "ROLLBACK TO " + name + "; RELEASE " + name);
+    Execute(*_db, _saveOwnsTransaction ? "ROLLBACK" : "ROLLBACK TO " + name + "; RELEASE " + name);
     return KORPdmStatus::Failure("a save of the operation failed: none of its writes were kept");
   }
-  Execute(*_db, "RELEASE " + name);
+  Execute(*_db, _saveOwnsTransaction ? "COMMIT" : "RELEASE " + name);
   for (const std::string& path : removals) RemoveVaultFile(path);
   return KORPdmStatus::Ok();
 }
@@ -856,7 +866,9 @@ void KORPdmDatabase::RemoveVaultFileWhenKept(const std::string& path) {
 }
 
 
-KORPdmDatabase::Batch::Batch(KORPdmDatabase& database) : _database(database) { Execute(*_database._db, "BEGIN"); }
+KORPdmDatabase::Batch::Batch(KORPdmDatabase& database) : _database(database) {
+  Execute(*_database._db, "BEGIN IMMEDIATE");
+}
 
 KORPdmDatabase::Batch::~Batch() {
   if (!_open) return;

@@ -13,4 +13,6 @@ KORPdmStatus CopyAtomically(const std::string& from, const std::string& to);
 // Removes or gives back the write permissions of the file.
 KORPdmStatus SetReadOnly(const std::string& path, bool readOnly);
 bool IsReadOnly(const std::string& path);
+// Whether both files are there and hold the same bytes.
+bool SameContent(const std::string& a, const std::string& b);
 }  // namespace KORPdmFiles

@@ -198,7 +198,12 @@ class KORPdmAutoMembers : public Base, public KORPdmAutoNative {
   KORDispatchCallable GuardedStatus(std::u16string name, StatusCall call) const {
     return [this, name = std::move(name), call = std::move(call)](const KORDispatchArgs& args) {
       if (auto status = Enter(name); !status) return KORPdmAutoStatus(status);
-      return KORPdmAutoStatus(call(args));
+      try {
+        return KORPdmAutoStatus(call(args));
+      } catch (const KORPdmBusyError& busy) {
+        // Other users' work held the database past the wait: a refusal to try again, not a broken client.
+        return KORPdmAutoStatus(KORPdmStatus::Fail(KORPdmStatusCode::Busy, busy.what()));
+      }
     };
   }
 
