@@ -4,6 +4,7 @@
 --   VANTOREL_INSTALL=DIR korva run tests/e2e/many_users.lua STEP FOLDER LOGIN PASSWORD NAME [PARTS [DOC]]
 --
 -- STEP is one of
+--   build     the product NAME of PARTS parts built in FOLDER when not there, and nothing else
 --   save      the product NAME of PARTS parts (2 when not given) built in FOLDER when not there, then
 --             "KORVtiSave" on it: the product and its parts, named after it, into the PDM
 --   checkout  "KORVtiLifeCycleCheckOut" on the product, or on DOC (such as NAME-Part2.KORPart)
@@ -20,12 +21,13 @@ local target_name = arg[7] or (name .. ".KORProduct")
 assert(step and folder and login and password and name, "usage: many_users.lua STEP FOLDER LOGIN PASSWORD NAME [PARTS]")
 local docs = app.Documents
 local commands = {save = "KORVtiSave", checkout = "KORVtiLifeCycleCheckOut", checkin = "KORVtiLifeCycleRegister",
-                  states = false}
+                  states = false, build = false}
 assert(commands[step] ~= nil, "no step " .. step)
 
 local parts = {}
 for i = 1, part_count do parts[i] = ("%s-Part%d"):format(name, i) end
 local path = example.build_product(folder, name, false, parts)
+if step == "build" then return end
 example.open(path)
 example.connect(password, login)
 local product = docs:Item(name .. ".KORProduct")
