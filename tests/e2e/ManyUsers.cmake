@@ -16,7 +16,7 @@ foreach(user RANGE 1 ${users})
     message(FATAL_ERROR "vantorel-admin user add user${user}: ${added}${added_err}")
   endif()
 endforeach()
-set(environment "VANTOREL_INSTALL=${installation}" "VANTOREL_DB_PASSWORD=secret" "LUA_PATH=${EXAMPLES}/?.lua\\;\\;")
+set(environment "VANTOREL_INSTALL=${installation}" "VANTOREL_DB_PASSWORD=secret")
 # What reads as a failure in a user's run that went well.
 set(failure_look "Save Interrupted|Error during save|VANTOREL:|[Ff]ailed|refused")
 

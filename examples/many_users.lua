@@ -1,7 +1,7 @@
 -- One user's work on a PDM installation many users share, as the multi-user runs start it in many processes
 -- at once: connect as LOGIN, then one step on the product NAME in FOLDER, and what the user saw.
 --
---   VANTOREL_INSTALL=DIR korva run tests/e2e/many_users.lua STEP FOLDER LOGIN PASSWORD NAME [PARTS [DOC]]
+--   VANTOREL_INSTALL=DIR korva run examples/many_users.lua STEP FOLDER LOGIN PASSWORD NAME [PARTS [DOC]]
 --
 -- STEP is one of
 --   build     the product NAME of PARTS parts built in FOLDER when not there, and nothing else
@@ -11,7 +11,6 @@
 --   checkin   "KORVtiLifeCycleRegister" on the product, with its parts, or on DOC
 --   states    no command: the states the PDM gives the product and its parts now
 -- Afterwards the script prints each document in session with its PDM state and whether it is read-only.
--- (LUA_PATH must find examples/lib/korva_example.lua.)
 
 local example = require("lib.korva_example")
 
