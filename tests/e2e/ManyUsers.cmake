@@ -188,6 +188,23 @@ foreach(user RANGE 1 ${users})
 endforeach()
 expect_pdm_whole("16 check outs of one product at once")
 
+# --- Two users' products of the same file names in two folders: the second user's are not the first's. His
+# session shows no PDM state on them and his save is refused and told, storing nothing; the first's stay.
+foreach(user 1 2)
+  file(MAKE_DIRECTORY "${WORK}/twin${user}")
+  run_users(twin-${user} 1 lines ARGS save "${WORK}/twin${user}" user${user} pw${user} Twin)
+  user_log(twin-${user} 1 log)
+endforeach()
+if(NOT log MATCHES "Save Interrupted" OR log MATCHES "Twin[^\n]*: I_Mask")
+  message(FATAL_ERROR "the second user's namesakes were taken for the first's, or their save was not refused:\n${log}")
+endif()
+pdm_documents("${WORK}/twin2" "[^ ]*" stored)
+if(stored)
+  message(FATAL_ERROR "the refused save stored documents:\n${stored}")
+endif()
+expect_product_in_state("${WORK}/twin1" Twin "0")
+expect_pdm_whole("the save of namesakes")
+
 # --- A team's product of 4 parts: 4 users each check out one part while 4 others read the states; then the 4
 # check their parts in while the others read again.
 set(team "${WORK}/team")

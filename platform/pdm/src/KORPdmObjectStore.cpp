@@ -188,6 +188,32 @@ bool IsBookkeeping(std::string_view attribute) {
   return false;
 }
 
+// A folder as compared: normal, without a closing separator.
+fs::path NormalFolder(const std::string& folder) {
+  fs::path normal = fs::path(folder).lexically_normal();
+  if (!normal.has_filename() && normal.has_parent_path() && normal != normal.root_path()) normal = normal.parent_path();
+  return normal;
+}
+
+// Whether the document found by the file name of `path` is the one whose file lies at `path`. The PDM keeps
+// one document per file name: a namesake in another folder is another user's document unless the PDM put one
+// of that document's files there (a check out, a copy from the vault), and is never taken for this one. A name
+// without a folder, or a document whose folder the PDM does not know as a full path, names it by name alone.
+bool IsDocumentAt(KORPdmSql::Connection& db, const KORPdmMetaInfo& meta, KORPdmObjectRef found, std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  const fs::path file(path);
+  if (!file.is_absolute() || !file.has_filename()) return true;
+  KORPdmObjectInfo info;
+  if (!KORPdmObjectRows::Load(db, meta, found, info)) return true;
+  std::string kept = info.LocalFolder();
+  std::replace(kept.begin(), kept.end(), '\\', '/');
+  if (kept.empty() || !fs::path(kept).is_absolute() || NormalFolder(kept) == NormalFolder(file.parent_path().string()))
+    return true;
+  Statement put(db, "SELECT 1 FROM PDM_LOCAL_FILES f JOIN PDM_OBJECTS o ON o.OBJECT_ID=f.OBJECT_ID WHERE f.PATH=? AND o.FAMILY_ID=?");
+  put.Bind(1, std::string_view(file.lexically_normal().string())).Bind(2, int64_t{info.familyId});
+  return put.Step();
+}
+
 bool IsReleased(int16_t state) { return state == KORPdmState::Released || state == KORPdmState::Obsolete; }
 
 void InsertInstances(KORPdmSql::Connection& db, int32_t linkId, const std::vector<KORPdmInstance>& instances) {
@@ -364,6 +390,11 @@ KORPdmStatus KORPdmObjectStore::FindObject(KORPdmRecordList& list, KORPdmObjectR
                    : FindLatest(_database.Handle(), _database.MetaInfo(), fileName, component,
                                 list.GetValue(0, "INTEGRATION_BEHAVIOR").AsString(), list.GetValue(0, "FILE_TYPE").AsString());
   if (!found) return KORPdmStatus::Fail(KORPdmStatusCode::NothingFound, "no object for " + fileName);
+  const std::string path = list.GetValue(0, "FILE_NAME").AsString();
+  if (!IsDocumentAt(_database.Handle(), _database.MetaInfo(), found->ref, path))
+    return KORPdmStatus::Fail(KORPdmStatusCode::NothingFound,
+                              "no object for " + path + ": the PDM's document of the file name " + fileName +
+                                  " is another folder's");
   // The columns are added first and the values written after: adding can fail only before anything changed.
   (void)list.AddHeader("REVISION_STG", 4, KORPdmType::Integer);
   (void)list.AddHeader("UNDER_OPERATION", 2, KORPdmType::SmallInt);
@@ -388,6 +419,13 @@ KORPdmStatus KORPdmObjectStore::SaveDocument(KORPdmRecordList& list, KORPdmObjec
   const auto held = FindLatest(_database.Handle(), meta, fileName, list.GetValue(0, "RQX_COMPONENT_NAME").AsString(),
                                list.GetValue(0, "INTEGRATION_BEHAVIOR").AsString(), list.GetValue(0, "FILE_TYPE").AsString());
   const bool found = held.has_value();
+  if (found && !IsDocumentAt(_database.Handle(), meta, held->ref, list.GetValue(0, "FILE_NAME").AsString())) {
+    KORPdmObjectInfo other;
+    (void)KORPdmObjectRows::Load(_database.Handle(), meta, held->ref, other);
+    return KORPdmStatus::Failure("the PDM holds the file name " + fileName + " already, for the document in " +
+                                 other.LocalFolder() + "; " + list.GetValue(0, "FILE_NAME").AsString() +
+                                 " is another document and is not stored");
+  }
   KORPdmObjectRef ref = found ? held->ref : KORPdmObjectRef{};
   int16_t classId = found ? ref.classId : int16_t{0};
   if (!found) {
