@@ -22,9 +22,12 @@ class KORVtiSaveOperationGuard {
   ~KORVtiSaveOperationGuard();
   KORVtiSaveOperationGuard(const KORVtiSaveOperationGuard&) = delete;
   KORVtiSaveOperationGuard& operator=(const KORVtiSaveOperationGuard&) = delete;
+  // The PDM answered that other users' work held its database past its wait: no save may run now.
+  bool Busy() const { return _busy; }
 
  private:
   bool _open = false;
+  bool _busy = false;
 };
 
 // Without user interface, the connection's batch mode on for the scope when it was off, and off again at

@@ -18,6 +18,7 @@
 #include "KORVtiReportWindowManager.h"
 #include "KORVtiSaveEntries.h"
 #include "KOREDBItemIntAdapter.h"
+#include "KORPdmStatus.h"
 #include "WinAutomationError.h"
 #include "display/KORVtiMasks.h"
 #include "engine/CCADDllApp.h"
@@ -26,6 +27,7 @@
 #include "save/KORVtiSaveGuards.h"
 #include "save/KORVtiSaveManager.h"
 #include "session/KORVtiFeatureSwitches.h"
+#include "session/KORVtiPanelStyles.h"
 #include "session/VTCOMUtil.h"
 
 #include <cstdint>
@@ -60,7 +62,9 @@ KORVtiTransactionKeyGuard::~KORVtiTransactionKeyGuard() { KORSysGlobalDictionary
 
 KORVtiSaveOperationGuard::KORVtiSaveOperationGuard() {
   try {
-    _open = VtCADInterface.IsBuilt() && VtCADInterface->BeginSaveOperation() == 0;
+    const short answer = VtCADInterface.IsBuilt() ? VtCADInterface->BeginSaveOperation() : short{-1};
+    _open = answer == 0;
+    _busy = answer == KORPdmStatusCode::Busy;
   } catch (const KORAutomationError&) {
     _open = false;  // the saves inside then fail on their own, with the PDM's error
   }
@@ -214,6 +218,12 @@ long KORVtiSaveTransaction(const KORIDBItemInt_var& item, unsigned char* refresh
                            IVtRecordList& recordList, int saveAs) {
   KORVtiTransactionKeyGuard key;
   KORVtiSaveOperationGuard operation;
+  if (operation.Busy()) {
+    // Saved one by one outside the operation, the documents could be stored half: nothing is saved.
+    KORVtiDisplayPanel("Vantorel Busy", KORVtiErrorPanel, KORVtiMainCatalog, "PdmBusy.Title", "Vantorel Busy",
+                       "PdmBusy.Text", "The PDM is busy", nullptr, KORUnicodeString());
+    return E_FAIL;
+  }
   long status = E_FAIL;
   try {
     status = KORVtiSaveManagerLauncher(item, refreshScreen, progress, recordList, saveAs);

@@ -127,6 +127,13 @@ class CADInterface final : public KORPdmAutoObject {
     KORPdmAutoRecordAnswer(SaveDialog, reply,
                            (typed.empty() ? std::string() : "type FileName " + KORUIQuote(typed) + ", ") + KORUIButtonName(reply.button));
     if (reply.button != KORUIButtonOK) return KORPdmStatus::Fail(KORPdmStatusCode::Cancelled, "the save was cancelled");
+    // Its dialog shown, the PDM tells its user why it refused the save: the reason names the document.
+    KORPdmStatus saved = SaveAfterDialog(list, sent, typed);
+    if (!saved && saved.Code() != KORPdmStatusCode::Cancelled) KORPdmAutoTellRefusal("Save", saved.Message());
+    return saved;
+  }
+  // The save the dialog was answered for: into the file typed in the sent folder, else the sent file.
+  KORPdmStatus SaveAfterDialog(KORPdmRecordList& list, const std::string& sent, const std::string& typed) {
     if (!typed.empty()) {
       if (typed.find_first_of("/\\") != std::string::npos || typed == "." || typed == "..")
         return KORPdmStatus::Failure("the file name typed names a folder: " + typed);

@@ -287,6 +287,9 @@ KORPdmObjectRef KORPdmAutoObjectArg(const KORPdmAutoStateHandle& state, const KO
 // The class identifier of a class argument of this client; 0 for anything else.
 int16_t KORPdmAutoClassIdArg(const KORDispatchArgs& args, std::size_t i);
 
+// The PDM's own message box ("VantorelMessage"), telling its user why it refused the operation: "<operation>
+// refused: <why>".
+void KORPdmAutoTellRefusal(const std::string& operation, const std::string& why);
 // The PDM's life-cycle dialog for the operation on the objects: OK carries it out (also its default), anything
 // else cancels it.
 bool KORPdmAutoConfirmLifeCycle(const std::string& operation, const std::vector<KORPdmObjectRef>& refs);
