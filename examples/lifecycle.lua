@@ -61,43 +61,15 @@ end
 
 example.connect(password, login)
 
-local commands = {
-  save = {"KORVtiSave", "Bracket.KORDrawing"},
-  checkin = {"KORVtiLifeCycleRegister", "Bracket.KORDrawing"},
-  release = {"KORVtiLifeCycleApprove", "Bracket.KORDrawing"},
-  newrelease = {"KORVtiLifeCycleNewRelease", "Bracket.KORProduct"},
-  checkout = {"KORVtiLifeCycleCheckOut", "Bracket.KORProduct"},
-  undo = {"KORVtiLifeCycleUndoCheckOut", "Bracket.KORDrawing"},
+local defaults = {
+  save = "Bracket.KORDrawing", checkin = "Bracket.KORDrawing", release = "Bracket.KORDrawing",
+  newrelease = "Bracket.KORProduct", checkout = "Bracket.KORProduct", change = "Bracket.KORProduct",
+  undo = "Bracket.KORDrawing",
 }
-
-for _, step in ipairs(steps) do
-  local name, target = step:match("^([a-z]+):?(.*)$")
-  local mark = #host.journal()
-  if name == "change" then
-    local doc = docs:Item(target ~= "" and target or "Bracket.KORProduct")
-    -- A change the document does not hold yet, so that the document is modified each time.
-    local text = "changed after the new release"
-    if doc.Product.Description == text then text = text .. ", again" end
-    doc.Product.Description = text
-    print(("Step %s: %s described as %q"):format(step, doc.Name, doc.Product.Description))
-    host.settle()
-  elseif name == "answer" then
-    local window, answer = target:match("^([^=]+)=(.+)$")
-    assert(window, "no window=answer in " .. step)
-    host.answer(window, answer)
-    print(("Step %s: %s will be answered %s"):format(step, window, answer))
-  else
-    local command = commands[name]
-    assert(command, "no step " .. tostring(step))
-    local doc = docs:Item(target ~= "" and target or command[2])
-    doc:Activate()
-    print(("Step %s: command %s on %s: %s"):format(step, command[1], doc.Name, host.command(command[1])))
-    host.settle()
-  end
-  for _, line in ipairs(example.shown_since(mark)) do print("  " .. line) end
+example.run_steps(steps, defaults, function(step)
   print("  Tree and documents after " .. step .. ":")
   print_tree()
   show_pdm()
-end
+end)
 
 example.command("KORVtiDisconnect")

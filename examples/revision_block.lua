@@ -11,6 +11,8 @@
 -- undocheckout and change (a new value of the drawing's TB_TITLE parameter, in session only), by default the
 -- first four each once in that order.
 
+local example = require("lib.korva_example")
+
 local install = os.getenv("VANTOREL_INSTALL")
 local function given(i, default)
   local value = arg[i]
@@ -52,14 +54,8 @@ host.answer("VantorelLogin", ('type Login "%s", type Password "%s", OK'):format(
 print("Command KORVtiConnect: " .. host.command("KORVtiConnect"))
 host.settle()
 
-local commands = {
-  save = "KORVtiSave",
-  checkin = "KORVtiLifeCycleRegister",
-  release = "KORVtiLifeCycleApprove",
-  newrelease = "KORVtiLifeCycleNewRelease",
-  checkout = "KORVtiLifeCycleCheckOut",
-  undocheckout = "KORVtiLifeCycleUndoCheckOut",
-}
+-- The PDM menu's commands, the undo check out under its long name.
+local commands = setmetatable({undocheckout = example.step_commands.undo}, {__index = example.step_commands})
 local changes = 0
 
 for _, step in ipairs(steps) do

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "KORPdmClient.h"
+#include "KORPdmConfig.h"
 #include "KORPdmInstallation.h"
 #include "KORPdmIntegrity.h"
 #include "KORPdmLifeCycle.h"
@@ -24,13 +25,16 @@ int Usage() {
                "  vantorel-admin show DIR\n"
                "  vantorel-admin check DIR [--database NAME]\n"
                "  vantorel-admin mapping DIR [--database NAME]\n"
-               "  vantorel-admin user add DIR LOGIN [--admin] [--password P] [--database NAME] [--quick-hash]\n"
+               "  vantorel-admin user add DIR LOGIN [--admin] [--password P] [--work-folder FOLDER] [--database NAME]\n"
+               "                             [--quick-hash]\n"
                "  vantorel-admin user deny DIR LOGIN OPERATION [--database NAME]\n"
                "  vantorel-admin document add DIR FILE [--check-in] [--database NAME]\n"
                "  vantorel-admin document check-in DIR FILE... [--database NAME]\n"
                "  vantorel-admin note add DIR FILE KIND TEXT [--database NAME]\n"
                "Without --password the password is read from the first line of standard input.\n"
                "--quick-hash makes cheap password hashes, for test fixtures only.\n"
+               "user add --work-folder gives the user a work folder of their own, where the PDM puts the files of\n"
+               "that user's opens and check outs (the installation's for the others).\n"
                "document add registers a host document file of one of the integration's CAD file types as a new\n"
                "PDM object where it lies, as a save would, and with --check-in checks it in.\n"
                "document check-in checks in the new or checked-out objects whose files lie there, as their user\n"
@@ -51,6 +55,7 @@ struct Arguments {
   bool hasPassword = false;
   std::string user = "admin";
   std::string database;
+  std::string workFolder;
   bool admin = false;
   bool quickHash = false;
   bool checkIn = false;
@@ -69,6 +74,8 @@ bool Parse(int argc, char** argv, Arguments& out) {
       out.hasPassword = true;
     } else if (arg == "--user") {
       if (!value(out.user)) return false;
+    } else if (arg == "--work-folder") {
+      if (!value(out.workFolder) || out.workFolder.empty()) return false;
     } else if (arg == "--database") {
       if (!value(out.database)) return false;
     } else if (arg == "--admin") {
@@ -281,6 +288,15 @@ int UserAdd(Arguments& args) {
                                       args.quickHash ? KORPdmHashStrength::Minimum : KORPdmHashStrength::Interactive);
       !status)
     return Fail(status);
+  if (!args.workFolder.empty()) {
+    const std::filesystem::path folder = std::filesystem::absolute(args.workFolder).lexically_normal();
+    KORPdmInstallation installation;
+    KORPdmConfig config;
+    if (auto status = KORPdmInstallation::Open(args.positional[2], installation); !status) return Fail(status);
+    if (auto status = KORPdmConfig::Load(installation.ConfigPath(), config); !status) return Fail(status);
+    if (auto status = config.SetValue(KORPdmConfig::UserWorkDirectoryKey(login), folder.string()); !status)
+      return Fail(status);
+  }
   std::cout << "user " << login << (args.admin ? " (administrator)" : "") << " added to " << databaseName << "\n";
   return 0;
 }

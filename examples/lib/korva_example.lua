@@ -82,6 +82,52 @@ function example.connect(password, login)
   example.command("KORVtiConnect")
 end
 
+-- The commands of the PDM menu the life-cycle steps run, by step name.
+example.step_commands = {
+  save = "KORVtiSave",
+  checkin = "KORVtiLifeCycleRegister",
+  release = "KORVtiLifeCycleApprove",
+  newrelease = "KORVtiLifeCycleNewRelease",
+  checkout = "KORVtiLifeCycleCheckOut",
+  undo = "KORVtiLifeCycleUndoCheckOut",
+}
+
+-- Runs the steps in order, as a user drives them (examples/lifecycle.lua lists them): a command of
+-- `example.step_commands` on the document named after its ":", a change of that document's description
+-- ("change"), or the answer to the next window of a name ("answer:WINDOW=ANSWER"). `defaults` gives the
+-- document of each step named without one; after each step, what the user saw is printed and `after(step)`
+-- called.
+function example.run_steps(steps, defaults, after)
+  local docs = app.Documents
+  for _, step in ipairs(steps) do
+    local name, target = step:match("^([a-z]+):?(.*)$")
+    local mark = #host.journal()
+    if name == "change" then
+      local doc = docs:Item(target ~= "" and target or defaults.change)
+      -- A change the document does not hold yet, so that the document is modified each time.
+      local text = "changed after the new release"
+      if doc.Product.Description == text then text = text .. ", again" end
+      doc.Product.Description = text
+      print(("Step %s: %s described as %q"):format(step, doc.Name, doc.Product.Description))
+      host.settle()
+    elseif name == "answer" then
+      local window, answer = target:match("^([^=]+)=(.+)$")
+      assert(window, "no window=answer in " .. step)
+      host.answer(window, answer)
+      print(("Step %s: %s will be answered %s"):format(step, window, answer))
+    else
+      local command = example.step_commands[name]
+      assert(command, "no step " .. tostring(step))
+      local doc = docs:Item(target ~= "" and target or defaults[name])
+      doc:Activate()
+      print(("Step %s: command %s on %s: %s"):format(step, command, doc.Name, host.command(command)))
+      host.settle()
+    end
+    for _, line in ipairs(example.shown_since(mark)) do print("  " .. line) end
+    if after then after(step) end
+  end
+end
+
 -- The tree of the document as the host draws it, each node with the PDM state mask drawn over its icon and,
 -- with `with_help`, the node's short help; each line starts with `indent`.
 function example.print_tree(doc, indent, with_help)

@@ -69,6 +69,13 @@ function(expect_seen output)
   endforeach()
 endfunction()
 
+# How many times `pattern` matches in the output.
+function(count_matches output pattern out)
+  string(REGEX MATCHALL "${pattern}" found "${output}")
+  list(LENGTH found count)
+  set(${out} ${count} PARENT_SCOPE)
+endfunction()
+
 # The file's owner may write it or not, as `writable` says. The file's mode, not an access test: a test run as
 # the superuser may write to any file.
 function(expect_writable path writable)

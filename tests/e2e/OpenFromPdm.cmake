@@ -3,8 +3,9 @@
 # The second user, with an empty work folder, opens the product through File > Open and the PDM's open dialog
 # answered in the journal (examples/open.lua): the product's file comes from the vault, the parts it points
 # to, missing from disk, come from the PDM through their descriptors, all into the work folder and read-only,
-# and the tree shows their state. Then, with the product's vault file gone, the same open opens nothing and
-# says which document could not be brought.
+# and the tree shows their state. With a part's vault file gone, the rest opens and the user is told of the
+# part; with the product's vault file gone, the same open opens nothing and says which document could not be
+# brought.
 file(REMOVE_RECURSE "${WORK}")
 include(${CMAKE_CURRENT_LIST_DIR}/E2ESupport.cmake)
 make_pdm_installation(${ADMIN} "${WORK}/installation" secret)
@@ -35,9 +36,18 @@ function(run_open out)
   set(${out} "${o}${e}" PARENT_SCOPE)
 endfunction()
 
+# Every further pattern is matched by the output of the open; `what` names the open in the failure.
+function(expect_open_showed output what)
+  foreach(seen ${ARGN})
+    if(NOT output MATCHES "${seen}")
+      message(FATAL_ERROR "${what} did not show \"${seen}\"")
+    endif()
+  endforeach()
+endfunction()
+
 run_open(opened)
 set(work "${WORK}/installation/work")
-foreach(seen "dialog show \"File Open\"[^\n]*Sources \\[1\\] Vantorel"
+expect_open_showed("${opened}" "the open" "dialog show \"File Open\"[^\n]*Sources \\[1\\] Vantorel"
              "dialog show \"VantorelOpenDialog\"[^\n]*Bracket.KORProduct"
              "File > Open: status 0, 1 opened, 0 failed"
              "opened ${work}/Bracket.KORProduct"
@@ -46,10 +56,6 @@ foreach(seen "dialog show \"File Open\"[^\n]*Sources \\[1\\] Vantorel"
              "In session ${work}/Bracket.KORProduct \\(read-only\\)"
              "In session ${work}/Plate.KORPart" "In session ${work}/Pin.KORPart"
              "Product Bracket: I_MaskCheckedIn" "Instance Plate.1: I_MaskCheckedIn" "Instance Pin.1: I_MaskCheckedIn")
-  if(NOT opened MATCHES "${seen}")
-    message(FATAL_ERROR "the open did not show \"${seen}\"")
-  endif()
-endforeach()
 if(opened MATCHES "not opened|[Ee]rror|VANTOREL:")
   message(FATAL_ERROR "the open reported a failure")
 endif()
@@ -61,19 +67,34 @@ foreach(name Bracket.KORProduct Plate.KORPart Pin.KORPart)
   endif()
 endforeach()
 
-# A product whose vault file is gone is not opened, nothing else of it either, and the user is told.
-file(REMOVE_RECURSE "${work}")
-file(MAKE_DIRECTORY "${work}")
-file(GLOB_RECURSE vaulted "${WORK}/installation/*/Bracket.KORProduct")
-if(NOT vaulted)
-  message(FATAL_ERROR "no vault file of the product under ${WORK}/installation")
+# A part whose vault file is gone: the product and the other part open, and the user is told which document
+# could not be opened.
+# The work folder emptied, and the vault's file of document `name` gone.
+function(lose_vault_file name)
+  file(REMOVE_RECURSE "${work}")
+  file(MAKE_DIRECTORY "${work}")
+  file(GLOB_RECURSE vaulted "${WORK}/installation/*/${name}")
+  if(NOT vaulted)
+    message(FATAL_ERROR "no vault file of ${name} under ${WORK}/installation")
+  endif()
+  file(REMOVE ${vaulted})
+endfunction()
+
+lose_vault_file(Plate.KORPart)
+run_open(partly)
+expect_open_showed("${partly}" "the open of a product without a part's vault file"
+             "File > Open: status 0, 1 opened, 0 failed" "OpenCopyFailed[^\n]*could not be brought from the vault[^\n]*Plate.KORPart"
+             "Documents in session after opening: 2" "Work folder Bracket.KORProduct: there"
+             "Work folder Plate.KORPart: missing" "Work folder Pin.KORPart: there" "Instance Pin.1: I_MaskCheckedIn")
+count_matches("${partly}" "notify modal \"OpenCopyFailed\"" windows)
+if(NOT windows EQUAL 1)
+  message(FATAL_ERROR "the missing part was told in ${windows} windows, not one")
 endif()
-file(REMOVE ${vaulted})
+
+# A product whose vault file is gone is not opened, nothing else of it either, and the user is told.
+lose_vault_file(Bracket.KORProduct)
 run_open(refused)
-foreach(seen "OpenCopyFailed[^\n]*could not be brought from the vault[^\n]*Bracket.KORProduct"
+expect_open_showed("${refused}" "the open of a product without its vault file"
+             "OpenCopyFailed[^\n]*could not be brought from the vault[^\n]*Bracket.KORProduct"
              "File > Open: status 0, 0 opened, 0 failed" "Documents in session after opening: 0"
              "Work folder Bracket.KORProduct: missing" "Work folder Plate.KORPart: missing")
-  if(NOT refused MATCHES "${seen}")
-    message(FATAL_ERROR "the open of a product without its vault file did not show \"${seen}\"")
-  endif()
-endforeach()

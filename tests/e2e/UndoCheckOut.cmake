@@ -4,7 +4,8 @@
 # part checked out and changed on disk, an undo of the drawing's tree that the user declines at the question
 # about the modified documents leaves the PDM and the files as they were; accepted, it brings every file back
 # from the vault and the documents back in session as checked in; the undo of a new release removes the new
-# revision and the one before is the latest again.
+# revision and the one before is the latest again; a part is undone while its product is open, once the
+# product's changes are saved.
 file(REMOVE_RECURSE "${WORK}")
 include(${CMAKE_CURRENT_LIST_DIR}/E2ESupport.cmake)
 make_pdm_installation(${ADMIN} "${WORK}/installation" secret)
@@ -93,4 +94,26 @@ if(shown MATCHES "revision B [^\n]*Bracket.KORProduct")
   message(FATAL_ERROR "the new revision is still in the PDM:\n${shown}")
 endif()
 expect_vault_file(Bracket.KORProduct)
+
+# A part checked out under its checked-out product, both open and changed: the undo of the part is refused
+# while the product holds unsaved changes, and names the product to save; once it is saved, the same undo
+# brings the part back from the vault with the product open, and the product keeps its saved change.
+# On a fresh installation: the one above holds released documents now.
+file(REMOVE_RECURSE "${installation}")
+make_pdm_installation(${ADMIN} "${installation}" secret)
+run_steps(out save checkin)
+run_steps(out checkout:Plate.KORPart checkout:Bracket.KORProduct change:Plate.KORPart change:Bracket.KORProduct
+          undo:Plate.KORPart save undo:Plate.KORPart)
+expect_seen("${out}" "notify modal \"Warning\" style=0x10100200 title=\"\\\"Undo Check Out\\\" command aborted\""
+            "it is recommended to perform a save operation on documents:\\nBracket.KORProduct\\n\""
+            "Tree and documents after undo:Plate.KORPart:\n    Product Bracket: I_MaskCheckedOut\n      Instance Plate.1: I_MaskCheckedOut\n"
+            "Tree and documents after undo:Plate.KORPart:\n    Product Bracket: I_MaskCheckedOut\n      Instance Plate.1: I_MaskCheckedIn\n")
+expect_state(Plate.KORPart A 1)
+expect_vault_file(Plate.KORPart)
+expect_state(Bracket.KORProduct A 2)
+file(READ "${work}/Bracket.KORProduct" product_file)
+string(FIND "${product_file}" "changed after the new release" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "the product lost its saved change with the undo of its part")
+endif()
 file(REMOVE_RECURSE "${WORK}")

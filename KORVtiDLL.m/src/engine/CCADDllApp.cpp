@@ -36,6 +36,7 @@
 #include "KORVtiItemServices.h"
 #include "display/KORVtiMasks.h"
 #include "open/KORVtiOnInitializeDocument.h"
+#include "open/KORVtiOpenCopyFailures.h"
 #include "KORVtiPerfoManager.h"
 #include "KORVtiTraces.h"
 #include "KORVtiUnloadServices.h"
@@ -304,6 +305,7 @@ void CCADDllApp::CreateDocumentCB(KORBaseUnknown*, KORNotification* notification
 void CCADDllApp::EndOpenTransactionCB(KORBaseUnknown*, KORNotification*, void*) {
   // A refusal belongs to the open that made it: one the File menu did not end is not carried to the next.
   _refusedDocument = nullptr;
+  KORVtiOpenCopyFailures::Tell();
   if (_recordedDocuments.empty()) return;
   KORVtiPerfoInstance probe("CCADDllApp", "EndOpenTransactionCB");
   const std::vector<KORDocumentRef> recorded = std::exchange(_recordedDocuments, {});

@@ -112,6 +112,20 @@ HRESULT Reroute(const IVtSession& session) {
   return S_OK;
 }
 
+// The documents a check out kept in session with their changes are the user's to edit once the PDM holds them
+// as checked out.
+void MakeWritableWhereCheckedOut(const std::vector<KORDocumentRef>& documents) {
+  KORSession* session = KORSession::GetPtrSession();
+  for (const KORDocumentRef& document : documents) {
+    if (!session || !session->Contains(document)) continue;
+    KORIDBItemInPDM_var inPdm(document->GetObject());
+    int state = -1;
+    if (!inPdm) continue;
+    inPdm->ResetState();
+    if (SUCCEEDED(inPdm->GetState(state)) && state == KORPdmState::CheckedOut) document->SetReadOnly(0);
+  }
+}
+
 // The check count and the origin the PDM keeps in the session while it opens files for a file operation: its
 // open transaction maps what it opens when it ends.
 bool MappingWaitsForOpen(const IVtSession& session) {
@@ -152,6 +166,7 @@ HRESULT KORVtiPostProcessManager::PerformActionLogged(const IVtSession& session)
   const Flags pending = Pending();
   KORTraceChannel& trace = GetTraceVtiPostProcessMngr();
   if (pending.reroute && FAILED(Reroute(session))) return E_FAIL;
+  MakeWritableWhereCheckedOut(pending.keptInSession);
   // A check out for edit maps what it opens itself.
   if (pending.mapping && !KORVtiCheckOutForEdit::GetOpenForEdit() && !MappingWaitsForOpen(session)) {
     int mappingDirty = 0;

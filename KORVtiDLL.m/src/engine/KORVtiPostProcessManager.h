@@ -3,7 +3,10 @@
 #pragma once
 
 #include "IVt.h"
+#include "KORDocument.h"
 #include "WinHResult.h"
+
+#include <vector>
 
 class KORVtiPostProcessManager {
  public:
@@ -16,6 +19,8 @@ class KORVtiPostProcessManager {
     bool windowNames = false;     // the titles of the editors of PDM documents
     bool emptyUndo = false;       // what the undo log held no longer matches the files
     bool keepCheckedOutMapping = false;  // the revision attributes of documents a check in kept checked out
+    // Modified documents a check out left in session with their changes: writable once it is done.
+    std::vector<KORDocumentRef> keptInSession{};
   };
   static Flags& Pending();
 

@@ -433,6 +433,12 @@ HRESULT KORVtiVtEventBeforeRun(const IVtSession& session, const IVtRecordList& o
         KORVtiOperationAndOptionsManager::SetMapTodoAfterCORelease(1);
         pending.reroute = pending.commandHeaders = pending.masks = pending.emptyUndo = true;
         pending.windowNames = pending.mapping = true;
+        // The user's changes in session outlive the check out: the document is not put aside and reloaded from
+        // the vault's file (the one it was loaded from), only made writable once the PDM has checked it out.
+        if (KORDocumentRef document = LoadedDocument(sessionItem); document && document->IsDirty()) {
+          post.store.back() = KORVtiStoreValue::Keep;
+          pending.keptInSession.push_back(document);
+        }
       }
       replacements.push_back(std::move(replacement));
     }

@@ -72,6 +72,42 @@ HRESULT AskAboutModified(const KORListValKORBaseUnknown_var& items) {
   return answer == 3 ? S_OK : E_FAIL;
 }
 
+bool Holds(const std::vector<KORDocumentRef>& documents, const KORDocumentRef& document) {
+  return std::find(documents.begin(), documents.end(), document) != documents.end();
+}
+
+// The documents of the session that point at the documents to undo, directly or through others, and are not
+// among them: the host unloads a document only with those, so they go out and come back with it. `blocking`
+// gets those of them that could not come back as they are (modified, locked or never saved): they are the
+// user's to save first.
+void PointingAlong(const std::vector<KORDocumentRef>& undone, std::vector<KORDocumentRef>& along,
+                   std::vector<KORDocumentRef>& blocking) {
+  along.clear();
+  blocking.clear();
+  std::vector<KORDocumentRef> seen = undone;
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    const KORDocumentRef current = seen[i];
+    if (!current) continue;
+    for (const KORDocumentRef& pointing : current->IsPointedBy(1)) {
+      if (!pointing || Holds(seen, pointing)) continue;
+      seen.push_back(pointing);
+      along.push_back(pointing);
+      if (pointing->IsDirty() || pointing->IsLocked() || pointing->GetPhysicalPath().empty()) blocking.push_back(pointing);
+    }
+  }
+}
+
+// The documents to undo with those that go out and come back with them; `blocking` as above, and then none
+// of them goes along.
+std::vector<KORDocumentRef> WithPointingAlong(const std::vector<KORDocumentRef>& undone,
+                                              std::vector<KORDocumentRef>& blocking) {
+  std::vector<KORDocumentRef> along;
+  PointingAlong(undone, along, blocking);
+  std::vector<KORDocumentRef> all = undone;
+  if (blocking.empty()) all.insert(all.end(), along.begin(), along.end());
+  return all;
+}
+
 // The revisions of the object's family, oldest first; the one before the object is where a revision made
 // by a new release came from.
 HRESULT RevisionBefore(const IVtObject& object, long& previousId, short& previousClass) {
@@ -165,8 +201,9 @@ HRESULT KORVtiGetListOfValidDBItemsForUCO(const KORListValKORBaseUnknown_var& it
     if (!documents.empty()) {
       int unloadable = 1;
       KORRawCollint reasons;
-      std::vector<KORDocumentRef> blocking;
-      const HRESULT bunch = KORVtiUnloadDocuments::IsBunchUnloadable(documents, unloadable, reasons, blocking);
+      std::vector<KORDocumentRef> unsaved, blocking;
+      const std::vector<KORDocumentRef> bunchWithAlong = WithPointingAlong(documents, unsaved);
+      const HRESULT bunch = KORVtiUnloadDocuments::IsBunchUnloadable(bunchWithAlong, unloadable, reasons, blocking);
       if (unloadable) {
         if (FAILED(bunch)) return S_OK;
         // The children's changes are lost with the undo too: the user says so first.
@@ -179,13 +216,22 @@ HRESULT KORVtiGetListOfValidDBItemsForUCO(const KORListValKORBaseUnknown_var& it
     modified = false;
   }
   KORListValKORUnicodeString refused;
+  std::vector<KORDocumentRef> toSave;  // what keeps a refused document in session until the user saves it
   for (int i = 1; i <= items.Size(); ++i) {
     KORIDBItemInt_var item = ItemAt(items, i);
     if (!item) continue;
     if (KORDocumentRef document = DocumentOf(item)) {
       int reason = 0, dirty = 0;
       KORVtiIsDocUnloadable(document, reason, dirty);
-      if (reason != 0) {
+      // A document open in others (a part in its product) goes out and comes back with them when they can.
+      if (reason == KORVtiUnloadReason::PointedFromOutside) {
+        std::vector<KORDocumentRef> along, blocking;
+        PointingAlong({document}, along, blocking);
+        if (blocking.empty()) reason = KORVtiUnloadReason::Unloadable;
+        for (const KORDocumentRef& held : blocking)
+          if (!Holds(toSave, held)) toSave.push_back(held);
+      }
+      if (reason != KORVtiUnloadReason::Unloadable) {
         KORUnicodeString name;
         KORIDBItemInPDM_var identity(item.get());
         if (identity) identity->GetDisplayName(name);
@@ -215,8 +261,10 @@ HRESULT KORVtiGetListOfValidDBItemsForUCO(const KORListValKORBaseUnknown_var& it
     KORVtiDlgService::DisplayNotify("UndoCOAllNotUnloadable", {}, KORVtiErrorOKPanel, KORVtiMainCatalog,
                                     "UndoCOAllNotUnloadable");
   } else {
-    std::vector<KORDocumentRef> documents;
-    if (KORDocumentRef document = DocumentOf(ItemAt(items, 1))) documents.push_back(document);
+    // The documents the user is to save are named: those holding it in session, else the document itself.
+    std::vector<KORDocumentRef> documents = toSave;
+    if (documents.empty())
+      if (KORDocumentRef document = DocumentOf(ItemAt(items, 1))) documents.push_back(document);
     (void)KORVtiShowUnsavedDocumentsAbort(documents, "VantorelUndoCheckOut");
   }
   return E_FAIL;
@@ -335,7 +383,9 @@ HRESULT KORVtiUndoCheckOutRestoreFiles(const KORListValKORBaseUnknown_var& valid
     if (KORDocumentRef document = DocumentOf(item)) documents.push_back(document);
   }
   HRESULT result = S_OK;
-  if (!documents.empty() && FAILED(KORVtiUnloadReloadManager::StoreAndUnload(documents))) result = E_FAIL;
+  std::vector<KORDocumentRef> unsaved;
+  if (!documents.empty() && FAILED(KORVtiUnloadReloadManager::StoreAndUnload(WithPointingAlong(documents, unsaved))))
+    result = E_FAIL;
   if (SUCCEEDED(result)) {
     for (int i = 1; i <= valid.Size(); ++i) {
       if (objectIds[i] == KORVtiNoObjectId) continue;
@@ -384,9 +434,10 @@ HRESULT KORVtiVantorelUndoCheckOut(const KORIDBItemInt_var& item, int withChildr
     if (!documents.empty()) {
       int unloadable = 0;
       KORRawCollint reasons;
-      std::vector<KORDocumentRef> blocking;
-      if (FAILED(KORVtiUnloadDocuments::IsBunchUnloadable(documents, unloadable, reasons, blocking)) || !unloadable) {
-        (void)KORVtiShowUnsavedDocumentsAbort(blocking, "VantorelUndoCheckOut");
+      std::vector<KORDocumentRef> blocking, unsaved;
+      const std::vector<KORDocumentRef> all = WithPointingAlong(documents, unsaved);
+      if (FAILED(KORVtiUnloadDocuments::IsBunchUnloadable(all, unloadable, reasons, blocking)) || !unloadable) {
+        (void)KORVtiShowUnsavedDocumentsAbort(unsaved.empty() ? blocking : unsaved, "VantorelUndoCheckOut");
         return E_FAIL;
       }
     }

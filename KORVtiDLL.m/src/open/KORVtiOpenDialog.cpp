@@ -4,14 +4,13 @@
 #include "KORVtiOpenEntries.h"
 
 #include "KORPdmStates.h"
-#include "KORVtiDlgService.h"
 #include "KORVtiDocServices.h"
 #include "KORVtiPerfoManager.h"
 #include "KORVtiTraces.h"
 #include "WinAutomationError.h"
+#include "open/KORVtiOpenCopyFailures.h"
 #include "session/KORVtiRecord.h"
 #include "session/KORVtiCopyFile.h"
-#include "session/KORVtiPanelStyles.h"
 #include "session/VTCOMUtil.h"
 
 #include <string>
@@ -165,7 +164,6 @@ HRESULT VantorelOpenDialog(const KORUnicodeString& caption, const KORListValKORU
   // reached here is refused rather than answered with copies.
   if (openForEdit == 1) return E_NOTIMPL;
   const long count = objects.GetCount();
-  KORUnicodeString notBrought;
   for (long i = 0; i < count; ++i) {
     IVtObject object = objects.GetItem(i);
     if (!object) continue;
@@ -178,7 +176,7 @@ HRESULT VantorelOpenDialog(const KORUnicodeString& caption, const KORListValKORU
     // A copy that fails brings nothing: its document is left out, never given by an empty or stale path, and
     // the user is told which one it was.
     if (KORVtiCopyFile(objectId, classId, path, lightWeight, 1) != S_OK || path.IsEmpty()) {
-      notBrought += KORUnicodeString("\n") + (record ? record.GetValueAsString("CAD_REF_FILE_NAME") : KORUnicodeString());
+      KORVtiOpenCopyFailures::Note(record ? record.GetValueAsString("CAD_REF_FILE_NAME") : KORUnicodeString());
       continue;
     }
     const long state = record ? record.GetValueAsInteger("STATE") : -1;
@@ -187,9 +185,6 @@ HRESULT VantorelOpenDialog(const KORUnicodeString& caption, const KORListValKORU
                         ? 1
                         : 0);
   }
-  if (!notBrought.IsEmpty() && KORVtiUseUI())
-    (void)KORVtiDlgService::DisplayNotify(
-        "OpenCopyFailed", KORListValKORUnicodeString{notBrought}, KORVtiWarningOKPanel, KORVtiMainCatalog,
-        KORUnicodeString("These documents could not be brought from the vault and are not opened:/p1"));
+  KORVtiOpenCopyFailures::Tell();
   return hr;
 }

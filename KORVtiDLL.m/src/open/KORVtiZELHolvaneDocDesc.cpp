@@ -18,6 +18,7 @@
 #include "KORVtiItemServices.h"
 #include "KORVtiPerfoManager.h"
 #include "KORVtiTraces.h"
+#include "open/KORVtiOpenCopyFailures.h"
 #include "session/KORVtiCopyFile.h"
 #include "session/VTCOMUtil.h"
 
@@ -310,8 +311,12 @@ HRESULT KORVtiZELHolvaneDocDesc::LoadDoc(KORDocumentRef& document) {
     Trace("         - objectID :" + std::to_string(_objectId));
     Trace("         - classID :" + std::to_string(_classId));
     Trace("         -To be copied in:" + folder.ToUTF8());
-    // A failed copy opens nothing: a file an earlier copy left at the path is not the PDM's answer now.
-    if (FAILED(CopyFromPdm(folder, fileName))) return E_FAIL;
+    // A failed copy opens nothing: a file an earlier copy left at the path is not the PDM's answer now. The
+    // user is told which document is missing, the open going on with the others.
+    if (FAILED(CopyFromPdm(folder, fileName))) {
+      KORVtiOpenCopyFailures::NoteOrTell(fileName);
+      return E_FAIL;
+    }
   }
   if (!FileThere(path)) {
     Trace("     File NOT on local disk even after a copy ->ERROR !!!");

@@ -14,6 +14,12 @@ class KORPdmConfig {
  public:
   static constexpr const char* FileName = "VNTREL32.INI";
 
+  // The key of a user's own work folder, "$User\Directory Structure\WorkDirectory.<login>": ahead of the
+  // machine's "$Local\Directory Structure\WorkDirectory" for that user's sessions.
+  static std::string UserWorkDirectoryKey(std::string_view login) {
+    return "$User\\Directory Structure\\WorkDirectory." + std::string(login);
+  }
+
   // Reads the file; a missing file is an empty configuration, a malformed line is skipped with a trace.
   static KORPdmStatus Load(const std::string& path, KORPdmConfig& out);
 

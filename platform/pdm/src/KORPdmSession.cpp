@@ -87,6 +87,9 @@ KORPdmQuery KORPdmSession::Query() const {
 }
 
 std::string KORPdmSession::DefaultWorkFolder() const {
+  // The logged-in user's own work folder first, so that users sharing the installation each work in theirs.
+  if (_loggedIn)
+    if (auto own = _config.GetValue(KORPdmConfig::UserWorkDirectoryKey(_user.login)); own && !own->empty()) return *own;
   // Without the setting, the installation's own work folder; a setting left empty means none is defined.
   auto configured = _config.GetValue("$Local\\Directory Structure\\WorkDirectory");
   if (configured) return *configured;

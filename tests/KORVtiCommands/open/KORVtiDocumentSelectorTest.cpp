@@ -3,6 +3,8 @@
 // a disconnected PDM leaves.
 #include "KORApplication.h"
 #include "KORFmuOpenDriver.h"
+#include "KORPdmLifeCycle.h"
+#include "KORPdmObjectStore.h"
 #include "KORSession.h"
 #include "KORTestEnv.h"
 #include "KORUIJournal.h"
@@ -101,6 +103,42 @@ TEST_F(KORVtiDocumentSelectorTest, FileOpenOpensTheChosenDocumentsReadOnlyWhenOn
   result = KORFmuOpenDriver::Open(kSource);
   EXPECT_EQ(result.status, S_OK);
   EXPECT_FALSE(result.readOnly) << "only a new part";
+}
+
+// The product another designer checked in, with two parts, his folder gone: the part whose vault file is
+// lost is named to the user once, the rest opens.
+TEST_F(KORVtiDocumentSelectorTest, AProductWhosePartLostItsVaultFileOpensWithTheOtherPartAndNamesTheLostOne) {
+  UseHolvaneDocEnvMode(1);  // as the host runs it: documents of the PDM in the Holvane environment
+  ConnectCommand();
+  const fs::path folder = fs::path(Folder()) / "author";
+  fs::create_directories(folder);
+  KORDocumentRef plate = KORVtiTestSaved("KORPart", (folder / "Plate.KORPart").string());
+  KORDocumentRef pin = KORVtiTestSaved("KORPart", (folder / "Pin.KORPart").string());
+  KORDocumentRef hinge = KORVtiTestSaved("KORProduct", (folder / "Hinge.KORProduct").string(), {plate, pin});
+  const KORPdmObjectRef plateRef = KORVtiTestInPdm(CoreSession(), plate, 0);
+  const KORPdmObjectRef pinRef = KORVtiTestInPdm(CoreSession(), pin, 0);
+  const KORPdmObjectRef hingeRef = KORVtiTestInPdm(CoreSession(), hinge, 0);
+  for (const KORPdmObjectRef child : {plateRef, pinRef}) {
+    int32_t link = 0;
+    ASSERT_TRUE(CoreSession().ObjectStore().CreateLink(hingeRef, {child, "RQX_KORVA_COMPOSEDOF", 1, {}}, link).IsOk());
+  }
+  for (const KORPdmObjectRef ref : {plateRef, pinRef, hingeRef}) ASSERT_TRUE(CoreSession().LifeCycle().CheckIn(ref).IsOk());
+  for (const KORDocumentRef& document : {hinge, plate, pin}) KORDocumentServices::Remove(document);
+  fs::remove_all(folder);
+  KORPdmObjectInfo info;
+  ASSERT_TRUE(CoreSession().ObjectStore().RetrieveObject(plateRef, info).IsOk());
+  fs::remove(info.vaultFile);
+
+  KORUIJournal::Instance().QueueAnswer("VantorelOpenDialog",
+                                       KORUIAnswer::Button(KORUIButtonOK).Type("Name", "Hinge.KORProduct"));
+  const KORFmuOpenResult result = KORFmuOpenDriver::Open(kSource);
+  EXPECT_EQ(result.status, S_OK);
+  ASSERT_EQ(result.documents.size(), 1u) << "the product opens";
+  EXPECT_EQ(KORSession::GetPtrSession()->GetDocuments().size(), 2u) << "with the part the vault still has";
+  const auto told = KORUIJournal::Instance().EntriesFor("OpenCopyFailed");
+  ASSERT_EQ(told.size(), 2u) << "one window, shown and answered";
+  EXPECT_NE(told.front().text.find("Plate.KORPart"), std::string::npos) << told.front().text;
+  EXPECT_EQ(told.front().text.find("Pin.KORPart"), std::string::npos) << told.front().text;
 }
 
 TEST_F(KORVtiDocumentSelectorTest, ACancelledDialogChoosesNothingAndForgetsTheLastChoice) {

@@ -307,6 +307,51 @@ INSTANTIATE_TEST_SUITE_P(Copies, KORVtiCopyBeforeRunTest,
                                            CopyCase{"LeftAsItIsDuringAnUndoCheckOut", 0, true, true}),
                          [](const ::testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.label); });
 
+// A check out that replaces the read-only copy of a document in session puts the document aside and reopens
+// it, unless the user changed it in session: it then stays as it is, changes kept, and is the user's to edit
+// once the PDM holds it checked out.
+struct CheckOutCase {
+  const char* label;
+  bool modified;
+};
+
+class KORVtiCheckOutBeforeRunTest : public KORVtiVtEventBeforeRunTest,
+                                    public ::testing::WithParamInterface<CheckOutCase> {};
+
+TEST_P(KORVtiCheckOutBeforeRunTest, AChangeInSessionOutlivesTheCheckOut) {
+  ConnectModule();
+  const KORPdmObjectRef ref = InPdm("KORPart", "pin.KORPart", KORPdmState::CheckedIn);
+  const KORDocumentRef document = _documents.back();
+  const std::string path = document->GetPhysicalPath();
+  document->SetReadOnly(1);
+  if (GetParam().modified) {
+    ASSERT_EQ(document->SetDocProperty("Note", "changed in session"), S_OK);
+  }
+  _documents.clear();
+  const Task checkOut(ref, "CHECKOUT", 2);
+
+  ASSERT_EQ(KORVtiVtEventBeforeRun(Session(), Objects({ref}, "CHECKOUT"), Tasks({checkOut})), S_OK);
+  EXPECT_EQ(KORSession::GetPtrSession()->FindDocumentByPath(path) == document, GetParam().modified);
+  ASSERT_TRUE(CoreSession().LifeCycle().CheckOut(ref, fs::path(path).parent_path().string()).IsOk());
+  EXPECT_EQ(Finish(true), S_OK);
+
+  const KORDocumentRef after = KORSession::GetPtrSession()->FindDocumentByPath(path);
+  ASSERT_TRUE(after) << "in session after the check out";
+  EXPECT_EQ(after->IsDirty(), GetParam().modified);
+  EXPECT_TRUE(KORUIJournal::Instance().EntriesFor("ReloadModifiedDoc").empty()) << "nothing to tell: nothing lost";
+  if (GetParam().modified) {
+    std::string note;
+    ASSERT_EQ(after->GetDocProperty("Note", note), S_OK);
+    EXPECT_EQ(note, "changed in session");
+    EXPECT_FALSE(after->IsReadOnly()) << "checked out";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(CheckOuts, KORVtiCheckOutBeforeRunTest,
+                         ::testing::Values(CheckOutCase{"ReopenedFromItsFile", false},
+                                           CheckOutCase{"KeptWithItsChanges", true}),
+                         [](const ::testing::TestParamInfo<CheckOutCase>& info) { return std::string(info.param.label); });
+
 // Two tasks for the same file make one entry: the later one takes over only from one that left the document
 // alone.
 struct TwiceCase {

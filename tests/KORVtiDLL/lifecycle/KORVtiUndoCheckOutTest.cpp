@@ -1,9 +1,13 @@
 // The undo check out against a fresh PDM installation and real documents: an assembly with its children,
-// each file in its own folder, a revision made by a new release, the user's consent for modified documents,
-// and a failure at each PDM call leaving the PDM and the local files as they were or wholly undone.
+// each file in its own folder, a revision made by a new release, the user's consent for modified documents, a
+// document undone with the documents that hold it in session once they are saved, and a failure at each PDM
+// call leaving the PDM and the local files as they were or wholly undone.
+#include <algorithm>
 #include <filesystem>
 
+#include "KORMsgCatalog.h"
 #include "KORPdmFaults.h"
+#include "KORTestEnv.h"
 #include "KORTestFiles.h"
 #include "KORUIJournal.h"
 #include "KORVtiSaveFixture.h"
@@ -141,15 +145,37 @@ TEST_F(KORVtiUndoCheckOutTest, AModifiedDocumentIsUndoneOnlyWithTheUsersConsent)
   EXPECT_EQ(Info(refs[3]).state, KORPdmState::CheckedIn);
 }
 
-TEST_F(KORVtiUndoCheckOutTest, ADocumentThatOthersPointAtIsNotUndoneAlone) {
+TEST_F(KORVtiUndoCheckOutTest, ADocumentOthersPointAtIsUndoneWithThemOnceTheirChangesAreSaved) {
   KORVtiSetUI(1);
-  KORDocumentRef document = InSession(Work("Nut.KORPart"));
-  EXPECT_EQ(KORVtiUndoCheckOut(ItemOf(document), 0, KORVtiUndoCheckOutOfOneDocument), E_FAIL);
+  KORTestEnv catalogues("KORMsgCatalogPath", KOR_TEST_SOURCE_DIR "/resources");
+  KORMsgCatalog::ResetCache();
+  // The product holding the nut has changes of its own in session: the undo is refused and names it.
+  product->SetDocProperty("Note", "not saved yet");
+  EXPECT_EQ(KORVtiUndoCheckOut(ItemOf(InSession(Work("Nut.KORPart"))), 0, KORVtiUndoCheckOutOfOneDocument), E_FAIL);
   const auto shown = KORUIJournal::Instance().EntriesFor("Warning");
   ASSERT_FALSE(shown.empty()) << "the command-aborted warning";
   EXPECT_EQ(shown.front().title, "\"Undo Check Out\" command aborted");
+  EXPECT_NE(shown.front().text.find("save operation on documents:\nJoint.KORProduct\n"), std::string::npos)
+      << shown.front().text;
+  EXPECT_EQ(shown.front().text.find("Nut.KORPart"), std::string::npos) << "saving the nut would not help";
   EXPECT_EQ(Info(refs[1]).state, KORPdmState::CheckedOut);
   EXPECT_EQ(KORTestReadFile(Work("Nut.KORPart")), saved[1]);
+  EXPECT_TRUE(product->IsDirty()) << "the product's change is kept";
+
+  // Saved, the product goes out of session with the nut and comes back pointing at the nut's restored file.
+  ASSERT_EQ(KORDocumentServices::Save(product), S_OK);
+  const std::string productFile = KORTestReadFile(Work("Joint.KORProduct"));
+  EXPECT_EQ(KORVtiUndoCheckOut(ItemOf(InSession(Work("Nut.KORPart"))), 0, KORVtiUndoCheckOutOfOneDocument), S_OK);
+  EXPECT_EQ(Info(refs[1]).state, KORPdmState::CheckedIn);
+  EXPECT_EQ(KORTestReadFile(Work("Nut.KORPart")), KORTestReadFile(Info(refs[1]).vaultFile));
+  EXPECT_EQ(Info(refs[2]).state, KORPdmState::CheckedOut) << "the product's own check out stays";
+  EXPECT_EQ(KORTestReadFile(Work("Joint.KORProduct")), productFile);
+  KORDocumentRef reloaded = InSession(Work("Joint.KORProduct"));
+  ASSERT_TRUE(reloaded) << "the product is in session again";
+  EXPECT_FALSE(reloaded->IsDirty());
+  const std::vector<KORDocumentRef> pointed = reloaded->IsPointingAt();
+  EXPECT_NE(std::find(pointed.begin(), pointed.end(), InSession(Work("Nut.KORPart"))), pointed.end())
+      << "it points at the nut reloaded from the vault's file";
 }
 
 TEST_F(KORVtiUndoCheckOutTest, AFailureAtEachPdmCallLeavesThePdmAndTheFilesConsistent) {

@@ -172,6 +172,27 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedInitCase{"LineBreakInLogin", {"FOLDER", "--user", "chief\nx", "--quick-hash"}, "a login cannot hold"}),
     [](const testing::TestParamInfo<RefusedInitCase>& info) { return std::string(info.param.label); });
 
+// A user given a work folder of his own works there; the others keep the installation's.
+TEST_F(KORPdmAdminTool, UserAddGivesTheUserAWorkFolderOfHisOwn) {
+  ASSERT_EQ(Admin({"init", folder, "--user", "chief", "--quick-hash"}, "pw\n").exitCode, 0);
+  const std::string own = (_root / "drafter-work").string();
+  AdminRun add = Admin({"user", "add", folder, "drafter", "--password", "second-pw", "--work-folder", own, "--quick-hash"});
+  ASSERT_EQ(add.exitCode, 0) << add.output;
+  EXPECT_NE(Admin({"user", "add", folder, "tracer", "--password", "x", "--work-folder"}).exitCode, 0)
+      << "a work folder must be named";
+
+  std::unique_ptr<KORPdmClient> client;
+  ASSERT_TRUE(KORPdmClient::Start(folder, client).IsOk());
+  KORPdmSession& drafter = client->CreateSession();
+  ASSERT_TRUE(drafter.OpenDatabaseConnection("VANTOREL", "pw").IsOk());
+  ASSERT_TRUE(drafter.UserLogin("drafter", "second-pw").IsOk());
+  EXPECT_EQ(drafter.DefaultWorkFolder(), own);
+  KORPdmSession& chief = client->CreateSession();
+  ASSERT_TRUE(chief.OpenDatabaseConnection("VANTOREL", "pw").IsOk());
+  ASSERT_TRUE(chief.UserLogin("chief", "pw").IsOk());
+  EXPECT_EQ(chief.DefaultWorkFolder(), (std::filesystem::path(folder) / "work").string());
+}
+
 TEST_F(KORPdmAdminTool, UserAddRefusesALoginWithAControlCharacter) {
   ASSERT_EQ(Admin({"init", folder, "--quick-hash"}, "pw\n").exitCode, 0);
   for (const char* login : {"dra\nfter", "dra\tfter", "esc\x1b"}) {

@@ -175,8 +175,8 @@ class CADInterface final : public KORPdmAutoObject {
   }
   // (record list): the life-cycle operations on the document row 0 names, through the PDM's life-cycle
   // dialog; a check in or release takes the documents below it along, a check out or new release the
-  // document alone, into its own folder. The CAD side hears them as it hears those of the PDM's own window:
-  // it has the same work to do around them.
+  // document alone, into the folder of the file row 0 names (where the CAD side holds it). The CAD side hears
+  // them as it hears those of the PDM's own window: it has the same work to do around them.
   KORPdmStatus CheckIn(const KORDispatchArgs& args) { return LifeCycle("CHECKIN", args, true); }
   KORPdmStatus Approve(const KORDispatchArgs& args) { return LifeCycle("APPROVE", args, true); }
   KORPdmStatus CheckOut(const KORDispatchArgs& args) { return LifeCycle("CHECKOUT", args, false); }
@@ -186,7 +186,14 @@ class CADInterface final : public KORPdmAutoObject {
     KORPdmObjectRef ref;
     // A row that names its object by identity means that revision, else the latest of its document.
     if (auto status = ParentOf(Core().ObjectStore(), list, ref); !status) return status;
-    return KORPdmAutoRunLifeCycle(State(), _usid, operation, {ref}, nullptr, nullptr, true, tree, true);
+    KORPdmRecordList parameters;
+    const std::filesystem::path held(list.GetValue(0, "FILE_NAME").AsString());
+    if ((operation == "CHECKOUT" || operation == "NEWRELEASE") && held.is_absolute() && held.has_parent_path()) {
+      (void)parameters.AddHeader("DIRECTORY", 257, KORPdmType::Text);
+      (void)parameters.SetValueAsString(0, "DIRECTORY", held.parent_path().string());
+    }
+    return KORPdmAutoRunLifeCycle(State(), _usid, operation, {ref}, parameters.RecordCount() ? &parameters : nullptr,
+                                  nullptr, true, tree, true);
   }
   // The store of the integration's set-up screens, for a session connected to its database.
   KORVariant GetIntegrationGUIStore(const KORDispatchArgs&) {

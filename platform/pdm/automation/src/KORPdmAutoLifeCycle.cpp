@@ -2,6 +2,7 @@
 // asked for, the events heard by the CAD integration (with what they carry), the operation on each object (and
 // on the objects below it, for an operation on the tree), every object checked before anything changes.
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -101,6 +102,31 @@ LocalFileFate FateOfLocalFile(const std::string& operation, const KORPdmObjectIn
     case KORPdmLocalFile::Changed: return {kFileChangedThere, Is(operation, "CopyFile") ? kKept : kOverwritten};
     default: return {};
   }
+}
+
+// Where a check out or a new release asked with no folder puts the object's file: back where its user stored it
+// last, when that was the user who asks; else into that user's work folder, so that one user's operation
+// never writes into another user's folder (refused when he has none). Empty for the object's own folder.
+KORPdmStatus DefaultTargetFolder(const KORPdmSession& session, const std::string& operation, KORPdmObjectRef ref,
+                                 std::string& out) {
+  out.clear();
+  if (!Is(operation, "CHECKOUT") && !Is(operation, "NEWRELEASE")) return KORPdmStatus::Ok();
+  KORPdmObjectStore store = session.ObjectStore();
+  KORPdmObjectInfo info;
+  KORPdmRecord record;
+  if (!store.RetrieveObject(ref, info) || !info.InVault() || !store.GetAttributes(ref, {"USER_ID_MOD"}, record))
+    return KORPdmStatus::Ok();
+  // Logins compare as the PDM's user table compares them, ignoring case.
+  const std::string storedBy = record.GetValue("USER_ID_MOD").AsString();
+  const std::string& login = session.User().login;
+  const auto same = [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+  };
+  if (std::equal(storedBy.begin(), storedBy.end(), login.begin(), login.end(), same)) return KORPdmStatus::Ok();
+  out = session.DefaultWorkFolder();
+  if (out.empty())
+    return KORPdmStatus::Failure("no work folder is defined for " + login + " to put " + info.cadRefFileName + " in");
+  return KORPdmStatus::Ok();
 }
 
 // Whether an object below the one asked for takes part in the operation on the tree: it is in a state the
@@ -409,9 +435,12 @@ KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t 
   // Every object is checked before any changes, so that a refusal leaves them all as they were.
   for (const auto& ref : members)
     if (auto status = Allowed(session, operation, ref); !status) return refuse(status);
+  std::vector<std::string> targets(members.size(), folder);
+  for (size_t i = 0; i < members.size() && folder.empty(); ++i)
+    if (auto status = DefaultTargetFolder(session, operation, members[i], targets[i]); !status) return refuse(status);
   if (heard && interactive) {
     KORPdmRecordList objects, tasks;
-    if (auto status = KORPdmAutoBeforeRunLists(session, *def, members, {folder}, objects, tasks); !status)
+    if (auto status = KORPdmAutoBeforeRunLists(session, *def, members, targets, objects, tasks); !status)
       return refuse(status);
     const KORVariant args[] = {KORPdmAutoObjectAnswer(KORPdmMakeSession(state, usid)),
                                KORPdmAutoObjectAnswer(KORPdmMakeRecordList(state, std::move(objects))),
@@ -426,9 +455,10 @@ KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t 
     (void)results->AddHeader("OBJECT_ID", 4, KORPdmType::Integer);
     (void)results->AddHeader("STATUS", 2, KORPdmType::SmallInt);
   }
-  for (const auto& ref : members) {
+  for (size_t i = 0; i < members.size(); ++i) {
+    const KORPdmObjectRef ref = members[i];
     KORPdmObjectRef made = ref;
-    KORPdmStatus status = Run(lifeCycle, session, operation, ref, folder, made);
+    KORPdmStatus status = Run(lifeCycle, session, operation, ref, targets[i], made);
     if (!status && first) first = status;
     if (results) {
       const int row = results->RecordCount();

@@ -16,12 +16,20 @@ HRESULT KORVtiLoad(const KORUnicodeString& path, KORDocumentRef& document);
 // Takes the document out of the session; flags 1 also its pointed documents nothing else needs.
 HRESULT KORVtiUnload(const KORDocumentRef& document, int flags);
 
+// Why a document cannot be unloaded, as the unload tests answer it.
+namespace KORVtiUnloadReason {
+inline constexpr int Unloadable = 0;
+inline constexpr int Locked = 1;
+inline constexpr int PointedFromOutside = 2;  // a document in session outside those unloaded points at it
+inline constexpr int NotInSession = 3;
+}  // namespace KORVtiUnloadReason
+
 class KORVtiUnloadDocuments {
  public:
   // 1 when the document is in session, not locked, and no document outside `with` points at it.
   static int IsDocUnloadable(const KORDocumentRef& document, const std::vector<KORDocumentRef>& with = {});
-  // `unloadable` 1 when every document can go together; `reasons` one code per document (0 yes, 1 locked,
-  // 2 pointed from outside the bunch, 3 not in session) and `blocking` the documents that cannot.
+  // `unloadable` 1 when every document can go together; `reasons` one KORVtiUnloadReason per document and
+  // `blocking` the documents that cannot.
   static HRESULT IsBunchUnloadable(const std::vector<KORDocumentRef>& documents, int& unloadable,
                                    KORRawCollint& reasons, std::vector<KORDocumentRef>& blocking);
   // Unloads the bunch, pointing documents before those they point at; `results` one status per document.

@@ -22,11 +22,11 @@ bool Holds(const std::vector<KORDocumentRef>& documents, const KORDocumentRef& d
 
 int Reason(const KORDocumentRef& document, const std::vector<KORDocumentRef>& with) {
   KORSession* session = KORSession::GetPtrSession();
-  if (!document || !session || !session->Contains(document)) return 3;
-  if (document->IsLocked()) return 1;
+  if (!document || !session || !session->Contains(document)) return KORVtiUnloadReason::NotInSession;
+  if (document->IsLocked()) return KORVtiUnloadReason::Locked;
   for (const KORDocumentRef& pointing : document->IsPointedBy(1))
-    if (!Holds(with, pointing)) return 2;
-  return 0;
+    if (!Holds(with, pointing)) return KORVtiUnloadReason::PointedFromOutside;
+  return KORVtiUnloadReason::Unloadable;
 }
 }  // namespace
 
@@ -43,7 +43,7 @@ HRESULT KORVtiUnload(const KORDocumentRef& document, int flags) {
 }
 
 int KORVtiUnloadDocuments::IsDocUnloadable(const KORDocumentRef& document, const std::vector<KORDocumentRef>& with) {
-  return Reason(document, with) == 0 ? 1 : 0;
+  return Reason(document, with) == KORVtiUnloadReason::Unloadable ? 1 : 0;
 }
 
 HRESULT KORVtiUnloadDocuments::IsBunchUnloadable(const std::vector<KORDocumentRef>& documents, int& unloadable,
@@ -54,7 +54,7 @@ HRESULT KORVtiUnloadDocuments::IsBunchUnloadable(const std::vector<KORDocumentRe
   for (const KORDocumentRef& document : documents) {
     const int reason = Reason(document, documents);
     reasons.Append(reason);
-    if (reason != 0) {
+    if (reason != KORVtiUnloadReason::Unloadable) {
       unloadable = 0;
       blocking.push_back(document);
     }

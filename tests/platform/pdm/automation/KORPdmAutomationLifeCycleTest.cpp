@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "KORPdmAutomationFixture.h"
+#include "KORPdmConfig.h"
+#include "KORTestFiles.h"
 #include "WinConnectionPoint.h"
 
 namespace {
@@ -205,4 +207,63 @@ TEST_F(LifeCycleFixture, TheSessionUtilityUndoesTheCheckOutOfACollection) {
   ASSERT_EQ(told.size(), 1u);
   EXPECT_NE(told.front().text.find("Undo check out refused: object"), std::string::npos) << told.front().text;
   EXPECT_NE(told.front().text.find("is not checked out"), std::string::npos) << told.front().text;
+}
+
+// A check out never writes into another user's folder: through the CAD interface it goes where the CAD side
+// holds the document; asked with no folder, into the folder its user stored it from when that is the user
+// who asks, else into the asking user's own work folder.
+TEST_F(LifeCycleFixture, ACheckOutGoesIntoAFolderOfTheUserWhoChecksOut) {
+  namespace fs = std::filesystem;
+  KORPdmSession& admin = KORPdmRunningClient()->Session(0);
+  ASSERT_TRUE(admin.Database().AddUser("designer", "pw2", false, KORPdmHashStrength::Minimum).IsOk());
+  const std::string own = (fs::path(Folder()) / "designer-work").string();
+  const std::string held = (fs::path(Folder()) / "designer-session").string();
+  fs::create_directories(held);
+  {
+    KORPdmConfig config;
+    ASSERT_TRUE(KORPdmConfig::Load((fs::path(Folder()) / KORPdmConfig::FileName).string(), config).IsOk());
+    ASSERT_TRUE(config.SetValue(KORPdmConfig::UserWorkDirectoryKey("designer"), own).IsOk());
+  }
+  const std::string stored = (fs::path(Folder()) / "work" / "crank.KORPart").string();
+  const std::string storedContent = KORTestReadFile(stored);
+  Connection designer = Connect();
+  ASSERT_EQ(designer.cad.UserLogin("KORVA", "designer", "pw2"), 0);
+  EXPECT_EQ(Utf8(designer.cad.GetDefaultWorkFolder()), own) << "the user's own work folder";
+  EXPECT_EQ(Utf8(c.cad.GetDefaultWorkFolder()), (fs::path(Folder()) / "work").string()) << "the others keep theirs";
+  auto directory = [&] {
+    KORPdmRecord record;
+    EXPECT_TRUE(admin.ObjectStore().GetAttributes(part, {"DIRECTORY"}, record).IsOk());
+    return record.GetValue("DIRECTORY").AsString();
+  };
+  KORPdmSession& designerCore = KORPdmRunningClient()->CreateSession();
+  ASSERT_TRUE(designerCore.OpenDatabaseConnection("VANTOREL", "dbsecret").IsOk());
+  ASSERT_TRUE(designerCore.UserLogin("designer", "pw2").IsOk());
+  auto undo = [&] { ASSERT_TRUE(designerCore.LifeCycle().UndoCheckOut(part).IsOk()); };
+
+  IVtGUIStore store = designer.application.GetGUIService(designer.session).GetGUIStore();
+  IVtObjectStore objects = designer.session.GetObjectStore();
+  IVtObjects one = objects.NewObjects();
+  one.Add(objects.RetrieveObject(part.classId, part.objectId));
+  ASSERT_EQ(store.MultipleCheckOut(one, designer.application.NewRecordList(), IVtRecordList(), false), 0);
+  EXPECT_EQ(directory(), own) << "no folder asked, the first user's last: the designer's own work folder";
+  EXPECT_TRUE(fs::exists(fs::path(own) / "crank.KORPart"));
+  EXPECT_EQ(KORTestReadFile(stored), storedContent);
+  EXPECT_EQ(fs::status(stored).permissions() & fs::perms::owner_write, fs::perms::none)
+      << "the file of the user who stored it stays read-only";
+  undo();
+
+  IVtRecordList list = designer.application.NewRecordList();
+  ASSERT_EQ(list.AddHeader("FILE_NAME", 257, 1), 0);
+  ASSERT_EQ(list.SetValueAsString("FILE_NAME", 0, (fs::path(held) / "crank.KORPart").string().c_str()), 0);
+  ASSERT_EQ(designer.cad.CheckOut(list), 0);
+  EXPECT_EQ(directory(), held) << "where the CAD side holds it";
+  EXPECT_TRUE(fs::exists(fs::path(held) / "crank.KORPart"));
+  undo();
+
+  // The designer was the last to work on it: the first user's check out goes into his own work folder.
+  IVtGUIStore mine = c.application.GetGUIService(c.session).GetGUIStore();
+  ASSERT_EQ(mine.MultipleCheckOut(Objects(), c.application.NewRecordList(), IVtRecordList(), false), 0);
+  EXPECT_EQ(directory(), (fs::path(Folder()) / "work").string());
+  EXPECT_EQ(fs::status(fs::path(held) / "crank.KORPart").permissions() & fs::perms::owner_write, fs::perms::none)
+      << "the designer's copy is left as his undo left it";
 }
