@@ -184,10 +184,14 @@ class CADInterface final : public KORPdmAutoObject {
   KORPdmStatus LifeCycle(const std::string& operation, const KORDispatchArgs& args, bool tree) {
     KORPdmRecordList list = KORPdmAutoRecordListArg(args, 0);  // a look-up leaves the caller's list alone
     KORPdmObjectRef ref;
-    // A row that names its object by identity means that revision, else the latest of its document.
-    if (auto status = ParentOf(Core().ObjectStore(), list, ref); !status) return status;
-    KORPdmRecordList parameters;
+    // A row that names its object by identity means that revision, else the latest of its document. The row's
+    // folder is where the CAD side holds the file or wants it, not where the PDM's document lies: the document
+    // is the one of that file name.
     const std::filesystem::path held(list.GetValue(0, "FILE_NAME").AsString());
+    KORPdmRecordList named = list;
+    if (held.has_filename()) (void)named.SetValueAsString(0, "FILE_NAME", held.filename().string());
+    if (auto status = ParentOf(Core().ObjectStore(), named, ref); !status) return status;
+    KORPdmRecordList parameters;
     if ((operation == "CHECKOUT" || operation == "NEWRELEASE") && held.is_absolute() && held.has_parent_path()) {
       (void)parameters.AddHeader("DIRECTORY", 257, KORPdmType::Text);
       (void)parameters.SetValueAsString(0, "DIRECTORY", held.parent_path().string());
