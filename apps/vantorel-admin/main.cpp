@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "KORDocumentFile.h"
+#include "KORDocumentTypes.h"
 #include "KORPdmClient.h"
 #include "KORPdmConfig.h"
 #include "KORPdmInstallation.h"
@@ -36,7 +38,8 @@ int Usage() {
                "user add --work-folder gives the user a work folder of their own, where the PDM puts the files of\n"
                "that user's opens and check outs (the installation's for the others).\n"
                "document add registers a host document file of one of the integration's CAD file types as a new\n"
-               "PDM object where it lies, as a save would, and with --check-in checks it in.\n"
+               "PDM object where it lies, as a save would, and with --check-in checks it in; a file that is no\n"
+               "document of its type is refused.\n"
                "document check-in checks in the new or checked-out objects whose files lie there, as their user\n"
                "would in the PDM's window.\n"
                "note add gives the latest revision of the document kept in that file a note of that kind (a\n"
@@ -152,7 +155,8 @@ int Init(Arguments& args) {
   options.password = args.password;
   options.strength = args.quickHash ? KORPdmHashStrength::Minimum : KORPdmHashStrength::Interactive;
   if (auto status = KORPdmInitInstallation(options); !status) return Fail(status);
-  std::cout << "PDM installation made in " << options.folder << " with database " << options.databaseName
+  std::cout << "PDM installation made in " << std::filesystem::absolute(options.folder).lexically_normal().string()
+            << " with database " << options.databaseName
             << " and user " << options.login << "\n";
   return 0;
 }
@@ -301,6 +305,20 @@ int UserAdd(Arguments& args) {
   return 0;
 }
 
+// A file of a type the host reads as its documents must be one of that type: read as the host reads it, with
+// the type its content declares. A file of a type the host does not read as documents is taken as it is.
+KORPdmStatus CheckDocumentOfType(const std::string& path, const std::string& type) {
+  const auto known = KORDocumentTypes::FindByType(type);
+  if (!known || !known->persistent) return KORPdmStatus::Ok();
+  KORDocumentRef document;
+  if (KORXMLStatus read = KORDocumentFile::Read(path, document); !read)
+    return KORPdmStatus::Failure("the file " + path + " is no " + known->type + " document: " + read.Error().ToString());
+  if (!KOREqualsIgnoringCase(document->GetType(), known->type))
+    return KORPdmStatus::Failure("the file " + path + " is no " + known->type + " document: it holds a " +
+                                 document->GetType());
+  return KORPdmStatus::Ok();
+}
+
 int DocumentAdd(const Arguments& args) {
   if (args.positional.size() != 4 || args.positional[1] != "add") return Usage();
   std::error_code error;
@@ -319,6 +337,7 @@ int DocumentAdd(const Arguments& args) {
     for (const KORPdmCadFileType& candidate : integration->fileTypes)
       if (extension.substr(1) == candidate.extension) kind = &candidate;
   if (!kind) return Fail(KORPdmStatus::Failure("no CAD file type of the integration for " + file.string()));
+  if (auto status = CheckDocumentOfType(file.string(), kind->name); !status) return Fail(status);
   KORPdmFaults faults;
   const KORPdmUser administrator{"vantorel-admin", true};
   KORPdmRecord record;

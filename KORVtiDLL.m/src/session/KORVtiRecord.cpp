@@ -110,6 +110,12 @@ HRESULT ReadValue(const unsigned int& handle, const KORString& name, std::string
   return S_OK;
 }
 
+bool IsPasswordName(std::string_view name) {
+  return name.size() == 8 && std::equal(name.begin(), name.end(), "password", [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == b;
+         });
+}
+
 template <class Number>
 HRESULT ReadNumber(const unsigned int& handle, const KORString& name, Number& value, const char* operation) {
   TraceScope scope(operation);
@@ -118,16 +124,12 @@ HRESULT ReadNumber(const unsigned int& handle, const KORString& name, Number& va
   long long number = 0;
   if (!KORString(text).ScanNum(number) || number < static_cast<long long>(std::numeric_limits<Number>::min()) ||
       number > static_cast<long long>(std::numeric_limits<Number>::max()))
-    return scope.Return(Report("Invalid Data found! \n  The data named '" + name.Std() + "' is no number: '" + text + "'!"));
+    return scope.Return(Report("Invalid Data found! \n  The data named '" + name.Std() + "' is no number" +
+                               (IsPasswordName(name.Std()) ? std::string("!") : ": '" + text + "'!")));
   value = static_cast<Number>(number);
-  return scope.Return(S_OK, " '" + text + "'");
+  return scope.Return(S_OK, IsPasswordName(name.Std()) ? std::string() : " '" + text + "'");
 }
 
-bool IsPasswordName(std::string_view name) {
-  return name.size() == 8 && std::equal(name.begin(), name.end(), "password", [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) == b;
-         });
-}
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "KORXMLText.h"
 
+#include <cctype>
 #include <cstddef>
 
 #include "KORUnicodeString.h"
@@ -99,6 +100,14 @@ class RecordReader final : public KORXMLSAXHandler {
   Event _data;
 };
 
+// Whether a value of the file is named "Password" (in any case), as record files of old may hold one.
+bool HoldsPassword(std::string_view content) {
+  std::string lower;
+  lower.reserve(content.size());
+  for (const char c : content) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.find("name=\"password\"") != std::string::npos;
+}
+
 // The whole file through the parser, inside a synthetic root placed after the XML declaration.
 Content ReadEscaped(const std::string& content, const std::string& source) {
   std::size_t body = 0;
@@ -109,8 +118,13 @@ Content ReadEscaped(const std::string& content, const std::string& source) {
   const std::string text = content.substr(0, body) + "<KORVtiRecordFile>" + content.substr(body) + "</KORVtiRecordFile>";
   Content read;
   RecordReader reader(read.events);
-  if (KORXMLStatus status = KORXMLSAXParser::ParseMemory(text, reader, source); !status)
-    read.fault = status.Error().ToString();
+  if (KORXMLStatus status = KORXMLSAXParser::ParseMemory(text, reader, source); !status) {
+    KORXMLError error = status.Error();
+    // The parser's reason may quote the text where it stopped, a piece of a password value among them:
+    // the fault of a file holding one tells only where it lies.
+    if (HoldsPassword(content)) error.message = "malformed XML";
+    read.fault = error.ToString();
+  }
   return read;
 }
 

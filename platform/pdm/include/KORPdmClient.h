@@ -16,8 +16,12 @@ class KORPdmClient {
   const KORPdmInstallation& Installation() const { return _installation; }
   KORPdmFaults& Faults() { return _faults; }
 
-  // Always a new session; sessions live as long as the client. Throws KORPdmError when refused.
+  // Always a new session; it lives until it is ended or the client stops. Throws KORPdmError when refused.
   KORPdmSession& CreateSession();
+  // Logs the session out, drops its connection and forgets it: the client no longer counts it, and its id
+  // names no session any more. Nothing for an id of no session.
+  void EndSession(int32_t usid);
+  // The sessions open in the client, ended ones not counted.
   int SessionCount() const { return static_cast<int>(_sessions.size()); }
   // Throws KORPdmError for an index out of range.
   KORPdmSession& Session(int index);

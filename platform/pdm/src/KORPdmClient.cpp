@@ -14,6 +14,15 @@ KORPdmSession& KORPdmClient::CreateSession() {
   return *_sessions.back();
 }
 
+void KORPdmClient::EndSession(int32_t usid) {
+  for (auto it = _sessions.begin(); it != _sessions.end(); ++it) {
+    if ((*it)->Usid() != usid) continue;
+    (*it)->Close();
+    _sessions.erase(it);
+    return;
+  }
+}
+
 KORPdmSession& KORPdmClient::Session(int index) {
   if (index < 0 || index >= SessionCount()) throw KORPdmError("no session " + std::to_string(index));
   return *_sessions[static_cast<size_t>(index)];

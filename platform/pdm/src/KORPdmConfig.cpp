@@ -149,7 +149,9 @@ KORPdmStatus KORPdmConfig::SetValues(const std::vector<std::pair<std::string, st
   if (_unreadable) return KORPdmStatus::Failure("the configuration file " + _path + " could not be read; it is not rewritten");
   std::vector<Line> before = _lines;
   for (const auto& [path, value] : values) {
-    if (auto status = Put(path, value); !status) {
+    // The folders of the directory structure are stored absolute, found alike from any folder a program runs in.
+    const bool folder = path.find("\\Directory Structure\\") != std::string::npos && !value.empty();
+    if (auto status = Put(path, folder ? KORPdmFiles::Absolute(value) : value); !status) {
       _lines = std::move(before);
       return status;
     }

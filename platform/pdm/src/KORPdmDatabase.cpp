@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 
+#include "KORPdmFiles.h"
 #include "KORPdmObjectRows.h"
 #include "KORPdmPassword.h"
 #include "KORPdmSql.h"
@@ -148,7 +149,7 @@ void SetInfo(KORPdmSql::Connection& db, const char* key, std::string_view value)
 }  // namespace
 
 KORPdmDatabase::KORPdmDatabase(std::string file, std::string vault, KORPdmSql::Connection db)
-    : _file(std::move(file)), _vault(std::move(vault)), _db(std::make_unique<KORPdmSql::Connection>(std::move(db))) {}
+    : _file(KORPdmFiles::Absolute(file)), _vault(KORPdmFiles::Absolute(vault)), _db(std::make_unique<KORPdmSql::Connection>(std::move(db))) {}
 
 // Closing without the end of a save operation drops its writes: SQLite rolls back what was not released.
 KORPdmDatabase::~KORPdmDatabase() = default;

@@ -1,13 +1,18 @@
-// Atomic file writes and copies, and read-only marks.
+// Atomic file writes and copies, durable copies into the vault, absolute paths and read-only marks.
 #include "KORPdmFiles.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include <unistd.h>
+
+#include "KORFileBatch.h"
 
 namespace fs = std::filesystem;
 
@@ -21,6 +26,18 @@ std::string TemporaryBeside(const std::string& path) {
 }  // namespace
 
 namespace KORPdmFiles {
+
+std::string Absolute(const std::string& path) {
+  if (path.empty()) return path;
+  if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) return path;
+  std::error_code error;
+  fs::path absolute = fs::absolute(path, error);
+  if (error) return path;
+  absolute = absolute.lexically_normal();
+  if (!absolute.has_filename() && absolute.has_parent_path() && absolute != absolute.root_path())
+    absolute = absolute.parent_path();
+  return absolute.string();
+}
 
 KORPdmStatus WriteAtomically(const std::string& path, const std::string& content) {
   std::string temporary = TemporaryBeside(path);
@@ -43,22 +60,20 @@ KORPdmStatus WriteAtomically(const std::string& path, const std::string& content
   return KORPdmStatus::Ok();
 }
 
-KORPdmStatus CopyAtomically(const std::string& from, const std::string& to) {
-  std::error_code error;
-  if (!fs::is_regular_file(from, error))
-    return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "the file " + from + " does not exist");
-  std::string temporary = TemporaryBeside(to);
-  fs::copy_file(from, temporary, fs::copy_options::overwrite_existing, error);
-  if (!error) {
-    // The copy is the caller's to mark; it starts writable whatever the source was.
-    fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, error);
-  }
-  if (!error) fs::rename(temporary, to, error);
-  if (error) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    return KORPdmStatus::Failure("cannot copy " + from + " to " + to + ": " + error.message());
-  }
+KORPdmStatus CopyDurably(const std::vector<std::pair<std::string, std::string>>& copies,
+                         const std::vector<std::string>& madeIn) {
+  KORFileBatch batch;
+  for (const auto& [from, to] : copies)
+    if (batch.AddCopy(to, from) != 0) return KORPdmStatus::Failure("cannot read " + from + ": " + std::strerror(errno));
+  if (batch.Commit() != 0) return KORPdmStatus::Failure("cannot write " + batch.FailedPath() + ": " + batch.Failure());
+  for (const std::string& folder : madeIn)
+    if (auto status = FlushFolder(folder); !status) return status;
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus FlushFolder(const std::string& folder) {
+  if (KORFileBatch::FlushFolder(folder) != 0)
+    return KORPdmStatus::Failure("cannot flush the folder " + folder + ": " + std::strerror(errno));
   return KORPdmStatus::Ok();
 }
 

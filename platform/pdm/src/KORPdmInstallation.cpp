@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "KORPdmConfig.h"
+#include "KORPdmFiles.h"
 #include "KORPdmPassword.h"
 #include "KORPdmSql.h"
 #include "KORPdmText.h"
@@ -46,7 +47,8 @@ KORPdmStatus KORPdmInstallation::Create(const std::string& folder, KORPdmInstall
 
 KORPdmStatus KORPdmInstallation::Open(const std::string& folder, KORPdmInstallation& out) {
   KORPdmInstallation installation;
-  installation._folder = folder;
+  // Absolute, so that the database and vault paths made from it are too, whatever folder the caller runs in.
+  installation._folder = KORPdmFiles::Absolute(folder);
   if (auto status = installation.Load(); !status) return status;
   out = std::move(installation);
   return KORPdmStatus::Ok();

@@ -18,7 +18,9 @@ using KORPdmObjectRows::Values;
 using KORPdmSql::Savepoint;
 using KORPdmSql::Statement;
 
-// A copy made beside its target before the database changes, put in place only once they are committed.
+// A copy made beside its target before the database changes, put in place only once they are committed. The
+// staged copy is flushed before the commit, and its folder once it is in place, so that after a power loss
+// the target is the old file or the whole new one, never a torn one.
 class KORPdmLifeCycle::StagedCopy {
  public:
   StagedCopy(std::string target) : _target(std::move(target)), _staged(_target + ".staged") {}
@@ -29,13 +31,19 @@ class KORPdmLifeCycle::StagedCopy {
   StagedCopy(const StagedCopy&) = delete;
   StagedCopy& operator=(const StagedCopy&) = delete;
 
-  KORPdmStatus Stage(const std::string& from) { return KORPdmFiles::CopyAtomically(from, _staged); }
+  KORPdmStatus Stage(const std::string& from) {
+    std::error_code error;
+    if (!fs::is_regular_file(from, error))
+      return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "the file " + from + " does not exist");
+    return KORPdmFiles::CopyDurably({{from, _staged}});
+  }
   KORPdmStatus Place(bool readOnly) {
     std::error_code error;
     fs::rename(_staged, _target, error);
     if (error) return KORPdmStatus::Failure("cannot put the file in place at " + _target + ": " + error.message());
     _placed = true;
-    return KORPdmFiles::SetReadOnly(_target, readOnly);
+    if (auto status = KORPdmFiles::SetReadOnly(_target, readOnly); !status) return status;
+    return KORPdmFiles::FlushFolder(fs::path(_target).parent_path().string());
   }
   const std::string& Target() const { return _target; }
 
@@ -334,7 +342,6 @@ KORPdmStatus KORPdmLifeCycle::CheckIn(KORPdmObjectRef ref) {
   if (auto status = NewVaultDirectory(vault, info, vaultDirectory); !status) return status;
   const fs::path folder = fs::path(vault) / vaultDirectory;
   const std::string vaultName = info.fileName.empty() ? info.cadRefFileName : info.fileName;
-  std::vector<std::unique_ptr<StagedCopy>> copies;
   bool kept = false;
   struct DropFolder {
     const fs::path& folder;
@@ -344,14 +351,16 @@ KORPdmStatus KORPdmLifeCycle::CheckIn(KORPdmObjectRef ref) {
       if (!kept) fs::remove_all(folder, ignored);
     }
   } dropFolder{folder, kept};
-  copies.push_back(std::make_unique<StagedCopy>((folder / vaultName).string()));
-  if (auto status = copies.back()->Stage(work); !status) return status;
+  // The vault's files are on disk, flushed with their folder and the vault's, before the database says
+  // checked in: after a power loss the revision it names is whole. A failure leaves no vault folder.
+  std::vector<std::pair<std::string, std::string>> copies{{work, (folder / vaultName).string()}};
   for (const std::string& extension : CompanionExtensions(db, meta, info)) {
     const std::string companion = work + "." + extension;
-    if (!fs::is_regular_file(companion, error)) continue;
-    copies.push_back(std::make_unique<StagedCopy>((folder / (vaultName + "." + extension)).string()));
-    if (auto status = copies.back()->Stage(companion); !status) return status;
+    if (fs::is_regular_file(companion, error)) copies.emplace_back(companion, (folder / (vaultName + "." + extension)).string());
   }
+  if (auto status = KORPdmFiles::CopyDurably(copies, {vault}); !status) return status;
+  for (const auto& [from, to] : copies)
+    if (auto status = KORPdmFiles::SetReadOnly(to, true); !status) return status;
   ForgetCheckedInValues(db, meta.Class(ref.classId)->tableName, ref.objectId);
   KORPdmObjectRows::Update(db, meta.Class(ref.classId)->tableName, ref.objectId,
                            {{"STATE", KORPdmValue(int64_t{KORPdmState::CheckedIn})},
@@ -362,13 +371,11 @@ KORPdmStatus KORPdmLifeCycle::CheckIn(KORPdmObjectRef ref) {
                             {"VAULT_OBJECT_ID", KORPdmValue(int64_t{KORPdmLocalVaultId})},
                             {"USER_ID_MOD", KORPdmValue(_user.login)},
                             {"MODIFICATION_DATE", KORPdmValue(KORPdmObjectRows::Now())}});
-  SetRegistry(db, ref.objectId, "VAULT_FILE=?, CHECKED_OUT_BY=?, CHECKED_OUT_AT=NULL", KORPdmValue(copies.front()->Target()),
+  SetRegistry(db, ref.objectId, "VAULT_FILE=?, CHECKED_OUT_BY=?, CHECKED_OUT_AT=NULL", KORPdmValue(copies.front().second),
               KORPdmValue());
   KORPdmObjectRows::RecordLocalFile(db, work, ref.objectId, info.fileVersion + 1);
   transaction.Commit();
   kept = true;
-  for (auto& copy : copies)
-    if (auto status = copy->Place(true); !status) return status;
   RemoveVaultCopy(vault, info.vaultFile);  // the previous check in's copy, now replaced
   return KORPdmFiles::SetReadOnly(work, true);
 }
@@ -384,7 +391,7 @@ KORPdmStatus KORPdmLifeCycle::BeginWithWorkFile(std::string_view faultName, std:
     return status;
   for (const KORPdmObjectInfo& other : out.sharing)
     if (auto status = Allowed(other, operation); !status) return status;
-  out.folder = targetFolder.empty() ? out.info.LocalFolder() : targetFolder;
+  out.folder = KORPdmFiles::Absolute(targetFolder.empty() ? out.info.LocalFolder() : targetFolder);
   if (auto status = MakeFolder(out.folder); !status) return status;
   out.copy = std::make_unique<StagedCopy>((fs::path(out.folder) / out.info.cadRefFileName).string());
   return out.copy->Stage(out.info.vaultFile);
@@ -655,7 +662,7 @@ KORPdmStatus KORPdmLifeCycle::CopyFromVault(const std::vector<KORPdmObjectRef>& 
     }
     if (auto status = NeedVaultFile(copy.info); !status) return status;
     const std::string& given = targetFolders.size() == 1 ? targetFolders.front() : targetFolders[i];
-    const std::string folder = given.empty() ? copy.info.LocalFolder() : given;
+    const std::string folder = KORPdmFiles::Absolute(given.empty() ? copy.info.LocalFolder() : given);
     copy.path = (fs::path(folder) / copy.info.cadRefFileName).lexically_normal().string();
     bool again = false;
     for (const Copy& earlier : copies) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "KORPdmFiles.h"
 #include "KORPdmSql.h"
 #include "KORPdmText.h"
 
@@ -55,7 +56,7 @@ KORPdmStatus Load(KORPdmSql::Connection& db, const KORPdmMetaInfo& meta, KORPdmO
 
 void RecordLocalFile(KORPdmSql::Connection& db, const std::string& path, int32_t objectId, int32_t version) {
   Statement record(db, "INSERT OR REPLACE INTO PDM_LOCAL_FILES(PATH, OBJECT_ID, FILE_VERSION) VALUES(?,?,?)");
-  record.Bind(1, std::string_view(std::filesystem::path(path).lexically_normal().string()));
+  record.Bind(1, std::string_view(KORPdmFiles::Absolute(path)));
   record.Bind(2, int64_t{objectId}).Bind(3, int64_t{version}).Step();
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <tuple>
 
+#include "KORPdmFiles.h"
 #include "KORPdmObjectRows.h"
 #include "KORPdmSql.h"
 #include "KORPdmText.h"
@@ -39,11 +40,18 @@ std::string GetText(const Values& values, std::string_view name) {
   return value ? value->AsString() : std::string();
 }
 
-// Paths may come with either separator; the PDM keeps the folder and the file name apart.
+// Paths may come with either separator; the PDM keeps the folder (absolute, as it stores every folder) and
+// the file name apart.
 std::pair<std::string, std::string> SplitPath(std::string path) {
   std::replace(path.begin(), path.end(), '\\', '/');
   fs::path p(path);
-  return {p.parent_path().string(), p.filename().string()};
+  return {KORPdmFiles::Absolute(p.parent_path().string()), p.filename().string()};
+}
+
+// A work folder the caller gives is stored absolute, like the one a file's path gives.
+void StoreFolderAbsolute(Values& values, const char* column) {
+  if (const KORPdmValue* folder = Get(values, column); folder && folder->IsText() && !folder->AsString().empty())
+    Put(values, column, KORPdmValue(KORPdmFiles::Absolute(folder->AsString())));
 }
 
 bool IsPlainFileName(std::string_view name) {
@@ -252,6 +260,8 @@ KORPdmStatus KORPdmObjectStore::CreateObject(int16_t classId, const KORPdmRecord
   if (auto status = CheckValues(meta, *c, attributes, values); !status) return status;
   KORPdmSql::Connection& db = _database.Handle();
   if (meta.Attribute(classId, "FILE_NAME")) {
+    StoreFolderAbsolute(values, "DIRECTORY");
+    StoreFolderAbsolute(values, "CAD_REF_DIRECTORY");
     auto [folder, leaf] = SplitPath(GetText(values, "FILE_NAME"));
     if (!IsPlainFileName(leaf)) return KORPdmStatus::Failure("a document needs a FILE_NAME");
     std::string directory = GetText(values, "DIRECTORY").empty() ? folder : GetText(values, "DIRECTORY");
@@ -350,6 +360,8 @@ KORPdmStatus KORPdmObjectStore::SetAttributes(KORPdmObjectRef ref, const KORPdmR
       if (!IsBookkeeping(name))
         return KORPdmStatus::Failure("object " + std::to_string(ref.objectId) + " is checked in: its attribute " + name +
                                      " changes only once it is checked out");
+  StoreFolderAbsolute(values, "DIRECTORY");
+  StoreFolderAbsolute(values, "CAD_REF_DIRECTORY");
   if (const KORPdmValue* name = Get(values, "FILE_NAME")) {
     auto [folder, leaf] = SplitPath(name->AsString());
     if (!IsPlainFileName(leaf)) return KORPdmStatus::Failure("a document needs a FILE_NAME");
@@ -598,7 +610,7 @@ KORPdmStatus KORPdmObjectStore::LocalFile(const std::string& path, KORPdmObjectR
   Statement select(_database.Handle(),
                    "SELECT f.OBJECT_ID, o.CLASS_ID, f.FILE_VERSION FROM PDM_LOCAL_FILES f "
                    "JOIN PDM_OBJECTS o ON o.OBJECT_ID=f.OBJECT_ID WHERE f.PATH=?");
-  select.Bind(1, std::string_view(fs::path(path).lexically_normal().string()));
+  select.Bind(1, std::string_view(KORPdmFiles::Absolute(path)));
   if (!select.Step()) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no PDM file was put at " + path);
   ref = {static_cast<int16_t>(select.Integer(1)), static_cast<int32_t>(select.Integer(0))};
   version = static_cast<int32_t>(select.Integer(2));

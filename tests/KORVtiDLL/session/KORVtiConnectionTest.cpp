@@ -314,6 +314,21 @@ TEST_F(KORVtiConnectionTest, ConnectAfterUIJoinsOnlyTheSessionItIsGiven) {
   EXPECT_EQ(KORSession::GetPtrSession()->LifeCycleObjectCount(), 1u);
 }
 
+// A disconnect ends the PDM session its connect opened: however many rounds a user makes, the client holds
+// no session of the module's once disconnected, and one while connected.
+TEST_F(KORVtiConnectionTest, ManyConnectAndDisconnectRoundsLeaveAtMostOneSession) {
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(round);
+    AnswerLogin();
+    ASSERT_EQ(Engine()->Connect("", ""), S_OK);
+    ASSERT_EQ(KORVtiIsConnected(), 1);
+    ASSERT_EQ(KORPdmRunningClient()->SessionCount(), 1);
+    ASSERT_EQ(Engine()->Disconnect(), S_OK);
+  }
+  KORPdmClient* client = KORPdmRunningClient();
+  EXPECT_EQ(client ? client->SessionCount() : 0, 0);
+}
+
 TEST_F(KORVtiConnectionTest, TheEndOfTheHostSessionDisconnects) {
   AnswerLogin();
   ASSERT_EQ(Engine()->Connect("", ""), S_OK);

@@ -404,6 +404,43 @@ TEST_F(KORVtiRecordTest, APasswordIsNeverWrittenNorTraced) {
   EXPECT_FALSE(trace.Contains("s3cret"));
 }
 
+// A record file of old holding a password that its reader cannot take (an entity of the password's own, a
+// cut line), or a password read as a number: no trace and no log line shows any piece of it.
+TEST_F(KORVtiRecordTest, AFileWhoseReadingFailsOnAPasswordValueShowsNoneOfIt) {
+  KORTraceCapture trace("KORVti_Record");
+  struct Case {
+    const char* label;
+    std::string content;
+  };
+  const Case cases[] = {
+      {"an entity of the password, then a cut line",
+       std::string(kDeclaration) + Block("Connect", {{"Username", "bob"}, {"Password", "pw&s3cr3tx;9"}}) +
+           "  <KORVtiRecordData name=\"Username\">cu"},
+      {"a markup of the password", std::string(kDeclaration) + Block("Connect", {{"Username", "bob"}, {"Password", "<s3cr3tx"}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    KORVtiResetRecordState();
+    _harness.Write(c.content);
+    unsigned int handle = 0;
+    (void)StartRestoreVtiState("Connect", handle);
+    KORUnicodeString user, password;
+    (void)GetDataFromVtiState(handle, "Username", user);
+    (void)GetDataFromVtiState(handle, "Password", password);
+    (void)EndRestoreVtiState(handle);
+    (void)StartRestoreVtiState("Connect", handle);
+    EXPECT_FALSE(trace.Contains("s3cr3tx")) << c.label;
+  }
+  KORVtiResetRecordState();
+  _harness.Write(std::string(kDeclaration) + Block("Connect", {{"Password", "s3cr3tx"}}));
+  unsigned int handle = 0;
+  ASSERT_EQ(StartRestoreVtiState("Connect", handle), S_OK);
+  long number = 0;
+  EXPECT_EQ(GetDataFromVtiState(handle, "Password", number), E_FAIL);
+  (void)EndRestoreVtiState(handle);
+  EXPECT_FALSE(trace.Contains("s3cr3tx"));
+}
+
 // ---- Against a PDM.
 
 class KORVtiRecordPdmTest : public KORVtiPdmTest {

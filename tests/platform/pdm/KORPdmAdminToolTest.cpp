@@ -62,6 +62,11 @@ AdminRun Admin(const std::vector<std::string>& arguments, const std::string& inp
   return run;
 }
 
+// A part as the host writes its documents, at its smallest.
+constexpr const char* kPlate =
+    "<KORDocument format=\"1\" type=\"KORPart\" uuid=\"{47E8F0DB-D6E1-44F0-9461-C4AB483B9691}\">"
+    "<Product partNumber=\"Plate\"/></KORDocument>\n";
+
 class KORPdmAdminTool : public testing::Test {
  protected:
   void SetUp() override { folder = (_root / "pdm").string(); }
@@ -209,7 +214,7 @@ TEST_F(KORPdmAdminTool, DocumentAddStoresTheRealPathAndKnowsAFileOnce) {
   ASSERT_EQ(Admin({"init", folder, "--quick-hash"}, "pw\n").exitCode, 0);
   std::filesystem::create_directories(_root / "work" / "sub");
   const std::filesystem::path file = _root / "work" / "Plate.KORPart";
-  { std::ofstream(file) << "<KORDocument/>"; }
+  { std::ofstream(file) << kPlate; }
   std::filesystem::create_symlink(file, _root / "Link.KORPart");
 
   AdminRun add = Admin({"document", "add", folder, (_root / "work" / "sub" / ".." / "Plate.KORPart").string()});
@@ -253,7 +258,7 @@ TEST_F(KORPdmAdminTool, NoteAddNotesTheDocumentOfThatFileAndShowKeepsEachNoteOnO
   ASSERT_EQ(Admin({"init", folder, "--quick-hash"}, "pw\n").exitCode, 0);
   std::filesystem::create_directories(_root / "work" / "other");
   const std::filesystem::path file = _root / "work" / "Plate.KORPart";
-  { std::ofstream(file) << "<KORDocument/>"; }
+  { std::ofstream(file) << kPlate; }
   ASSERT_EQ(Admin({"document", "add", folder, file.string(), "--check-in"}).exitCode, 0);
 
   AdminRun noted = Admin({"note", "add", folder, file.string(), "7", "Released\nfor tooling"});
@@ -275,4 +280,55 @@ TEST_F(KORPdmAdminTool, NoteAddNotesTheDocumentOfThatFileAndShowKeepsEachNoteOnO
     EXPECT_NE(run.output.find("vantorel-admin: "), std::string::npos) << run.output;
   }
   EXPECT_EQ(Admin({"show", folder}).output, before);
+}
+
+// A file with a CAD extension that is no document of that type is refused with its name, and the PDM is left
+// without it; a file of a type the host keeps no documents of is not read.
+TEST_F(KORPdmAdminTool, DocumentAddRefusesAFileThatIsNoDocumentOfItsType) {
+  ASSERT_EQ(Admin({"init", folder, "--quick-hash"}, "pw\n").exitCode, 0);
+  struct Case {
+    const char* name;
+    std::string content;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"Garbage.KORPart", "garbage\n", "is no KORPart document"},
+      {"Empty.KORDrawing", "", "is no KORDrawing document"},
+      {"Other.KORPart", "<Other/>\n", "not a document of this host"},
+      {"Product.KORPart", std::string(kPlate).replace(std::string(kPlate).find("KORPart"), 7, "KORProduct"),
+       "it holds a KORProduct"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path file = _root / c.name;
+    { std::ofstream(file) << c.content; }
+    AdminRun add = Admin({"document", "add", folder, file.string(), "--check-in"});
+    EXPECT_EQ(add.exitCode, 1) << add.output;
+    EXPECT_NE(add.output.find(file.string()), std::string::npos) << add.output;
+    EXPECT_NE(add.output.find(c.says), std::string::npos) << add.output;
+  }
+  EXPECT_NE(Admin({"show", folder}).output.find("11 object(s)"), std::string::npos) << "only what init made";
+  const std::filesystem::path catalog = _root / "Parts.catalog";
+  { std::ofstream(catalog) << "not a host document\n"; }
+  EXPECT_EQ(Admin({"document", "add", folder, catalog.string()}).exitCode, 0);
+}
+
+// Run from a folder of the user's with relative paths, the tool stores every path absolute: the vault file of
+// a check in is found from anywhere.
+TEST_F(KORPdmAdminTool, DocumentAddWithRelativePathsStoresAbsoluteOnes) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(_root);
+  { std::ofstream("Plate.KORPart") << kPlate; }
+  const int made = Admin({"init", "pdm", "--quick-hash"}, "pw\n").exitCode;
+  const AdminRun add = Admin({"document", "add", "pdm", "Plate.KORPart", "--check-in"});
+  std::filesystem::current_path(before);
+  ASSERT_EQ(made, 0);
+  ASSERT_EQ(add.exitCode, 0) << add.output;
+  const std::string shown = Admin({"show", folder}).output;
+  const std::string vault = (_root / "pdm" / "databases" / "VANTOREL.vault").string() + "/";
+  const std::size_t at = shown.find(" vault ");
+  ASSERT_NE(at, std::string::npos) << shown;
+  EXPECT_EQ(shown.compare(at + 7, vault.size(), vault), 0) << shown;
+  const std::string stored = shown.substr(at + 7, shown.find('\n', at) - at - 7);
+  EXPECT_TRUE(std::filesystem::is_regular_file(stored)) << stored;
 }

@@ -97,3 +97,22 @@ TEST_F(KORPdmConfigTest, AFileThatCannotBeReadIsNeverOverwritten) {
   EXPECT_FALSE(config.SetValue("$User\\KORVA\\BATCH_MODE", "1").IsOk());
   EXPECT_TRUE(std::filesystem::exists(inside));
 }
+
+// A folder of the directory structure written relatively is stored absolute; one left empty (none defined)
+// and other values stay as written.
+TEST_F(KORPdmConfigTest, DirectoryStructureFoldersAreStoredAbsolute) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(_folder);
+  KORPdmConfig config;
+  ASSERT_TRUE(KORPdmConfig::Load(_path, config).IsOk());
+  const KORPdmStatus written = config.SetValues({{"$Local\\Directory Structure\\WorkDirectory", "./work/../work"},
+                                                 {"$Local\\Directory Structure\\TempDirectory", ""},
+                                                 {"$Admin\\KORVA\\ICONS_DIR", "icons"}});
+  std::filesystem::current_path(before);
+  ASSERT_TRUE(written.IsOk()) << written.Message();
+  KORPdmConfig again;
+  ASSERT_TRUE(KORPdmConfig::Load(_path, again).IsOk());
+  EXPECT_EQ(again.GetValue("$Local\\Directory Structure\\WorkDirectory").value_or(""), (_folder / "work").string());
+  EXPECT_EQ(again.GetValue("$Local\\Directory Structure\\TempDirectory").value_or("?"), "");
+  EXPECT_EQ(again.GetValue("$Admin\\KORVA\\ICONS_DIR").value_or(""), "icons");
+}

@@ -203,3 +203,32 @@ TEST(KORPdmInstallation, ADatabaseOfAnEarlierSchemaVersionIsRefusedAndLeftAsItIs
   EXPECT_FALSE(session.IsConnected());
   EXPECT_EQ(pdm.Snapshot(), before) << "an older database is not upgraded in place";
 }
+
+// A program run in the installation's folder naming it and its files relatively: every path the PDM stores
+// is absolute, so that the vault file of a check in is found from any other folder.
+TEST(KORPdmInstallation, PathsGivenRelativelyAreStoredAbsolute) {
+  KORPdmTestInstallation pdm;
+  pdm.WorkFile("Rel.KORPart", "part");
+  const fs::path before = fs::current_path();
+  fs::current_path(pdm.Folder());
+  std::unique_ptr<KORPdmClient> client;
+  ASSERT_TRUE(KORPdmClient::Start("./", client).IsOk());
+  EXPECT_EQ(client->Installation().Folder(), pdm.Folder());
+  KORPdmSession& session = client->CreateSession();
+  ASSERT_TRUE(session.OpenDatabaseConnection("VANTOREL", "dbsecret").IsOk());
+  ASSERT_TRUE(session.UserLogin("admin", KORTestPdmInstallation::kAdminPassword).IsOk());
+  KORPdmRecord record;
+  (void)record.SetValue("FILE_NAME", KORPdmValue("work/../work/Rel.KORPart"));
+  (void)record.SetValue("CAD_REF_DIRECTORY", KORPdmValue("./work"));
+  KORPdmObjectRef ref;
+  const KORPdmStatus created = session.ObjectStore().CreateObject(KORPdmDefaultClass::Part, record, ref);
+  const KORPdmStatus checkedIn = created ? session.LifeCycle().CheckIn(ref) : created;
+  fs::current_path(before);
+  ASSERT_TRUE(created.IsOk()) << created.Message();
+  ASSERT_TRUE(checkedIn.IsOk()) << checkedIn.Message();
+  KORPdmObjectInfo info;
+  ASSERT_TRUE(session.ObjectStore().RetrieveObject(ref, info).IsOk());
+  EXPECT_EQ(info.WorkPath(), pdm.WorkFolder() + "/Rel.KORPart");
+  EXPECT_TRUE(fs::path(info.vaultFile).is_absolute()) << info.vaultFile;
+  EXPECT_EQ(pdm.Read(info.vaultFile), "part");
+}

@@ -2,9 +2,13 @@
 // FILE_NAME with its previews and light file, the record columns that name it, and copies that are all or
 // none and never replace a changed local file.
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "KORFileBatch.h"
 #include "KORPdmTestInstallation.h"
 
 namespace C = KORPdmDefaultClass;
@@ -123,4 +127,107 @@ TEST_F(KORPdmVaultTest, ACopyNeverReplacesAChangedLocalFile) {
   KORTestWriteFile(mine, "vault");  // the same content as the vault's: nothing is lost by the copy
   Ok(life.CopyFromVault(a, target, path));
   EXPECT_TRUE(ReadOnly(mine));
+}
+
+namespace {
+
+// The database's own word on the object, read apart from the client, as another program would after a
+// power loss.
+int64_t StateOnDisk(const std::string& databaseFile, KORPdmObjectRef ref) {
+  sqlite3* db = nullptr;
+  int64_t state = -1;
+  if (sqlite3_open_v2(databaseFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* select = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT STATE FROM RQX_KORVA_PART WHERE OBJECT_ID=?", -1, &select, nullptr) == SQLITE_OK) {
+      sqlite3_bind_int64(select, 1, ref.objectId);
+      if (sqlite3_step(select) == SQLITE_ROW) state = sqlite3_column_int64(select, 0);
+    }
+    sqlite3_finalize(select);
+  }
+  sqlite3_close(db);
+  return state;
+}
+
+struct HookGuard {
+  ~HookGuard() { KORFileBatch::SetFaultHook({}); }
+};
+
+}  // namespace
+
+// A check in flushes the vault's file, its folder and the vault before the database says checked in: each
+// flush finds the object still new on disk, and a flush that fails leaves it new, the vault without its
+// folder and the work file as it was.
+TEST_F(KORPdmVaultTest, CheckInFlushesTheVaultFilesBeforeTheDatabaseRecordsThem) {
+  const KORPdmObjectRef ref = Part("Durable.KORPart", "durable part");
+  pdm.WorkFile("Durable.KORPart.jpg", "preview");
+  const std::string databaseFile = session.Database().File();
+  const std::string vault = session.Database().VaultFolder();
+  HookGuard guard;
+  std::vector<std::string> flushed;
+  KORFileBatch::SetFaultHook([&](KORFileBatchStep step, const std::string& path) {
+    if (step == KORFileBatchStep::Flush || step == KORFileBatchStep::FlushFolder) {
+      flushed.push_back(fs::path(path).filename().string());
+      EXPECT_EQ(StateOnDisk(databaseFile, ref), KORPdmState::New) << "flushed after the commit: " << path;
+    }
+    return 0;
+  });
+  Ok(life.CheckIn(ref));
+  EXPECT_EQ(StateOnDisk(databaseFile, ref), KORPdmState::CheckedIn);
+  const std::string folder = VaultFolderOf(ref).filename().string();
+  EXPECT_EQ(flushed, (std::vector<std::string>{"Durable.KORPart", "Durable.KORPart.jpg", folder,
+                                               fs::path(vault).filename().string()}));
+
+  // A flush refused at each of its steps: nothing recorded, nothing left in the vault.
+  for (const KORFileBatchStep failing : {KORFileBatchStep::Flush, KORFileBatchStep::Rename, KORFileBatchStep::FlushFolder}) {
+    SCOPED_TRACE(static_cast<int>(failing));
+    const KORPdmObjectRef other = Part("Torn" + std::to_string(static_cast<int>(failing)) + ".KORPart", "torn part");
+    const std::string before = pdm.Snapshot();
+    KORFileBatch::SetFaultHook([&](KORFileBatchStep step, const std::string&) { return step == failing ? EIO : 0; });
+    const KORPdmStatus status = life.CheckIn(other);
+    KORFileBatch::SetFaultHook({});
+    EXPECT_FALSE(status.IsOk());
+    EXPECT_EQ(StateOnDisk(databaseFile, other), KORPdmState::New);
+    EXPECT_EQ(pdm.Snapshot(), before) << status.Message();
+  }
+}
+
+// A check out and a copy from the vault flush the copy they stage before the database records it, and its
+// folder once it is in place; a flush that fails leaves the PDM and the work folder as they were.
+TEST_F(KORPdmVaultTest, CopiesOutOfTheVaultAreFlushedBeforeTheDatabaseRecordsThem) {
+  const KORPdmObjectRef ref = Part("Copied.KORPart", "copied part");
+  Ok(life.CheckIn(ref));
+  const std::string databaseFile = session.Database().File();
+  const std::string elsewhere = pdm.Path("elsewhere");
+  fs::create_directories(elsewhere);
+  HookGuard guard;
+  struct Road {
+    const char* name;
+    std::function<KORPdmStatus()> run;
+  };
+  const Road roads[] = {
+      {"check out", [&] { return life.CheckOut(ref); }},
+      {"copy from the vault", [&] {
+         std::string path;
+         return life.CopyFromVault(ref, elsewhere, path);
+       }},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    const std::string before = pdm.Snapshot();
+    KORFileBatch::SetFaultHook([](KORFileBatchStep step, const std::string&) { return step == KORFileBatchStep::Flush ? EIO : 0; });
+    EXPECT_FALSE(road.run().IsOk());
+    KORFileBatch::SetFaultHook({});
+    EXPECT_EQ(pdm.Snapshot(), before);
+  }
+  bool flushed = false;
+  KORFileBatch::SetFaultHook([&](KORFileBatchStep step, const std::string&) {
+    if (step == KORFileBatchStep::Flush) {
+      flushed = true;
+      EXPECT_EQ(StateOnDisk(databaseFile, ref), KORPdmState::CheckedIn) << "flushed after the commit";
+    }
+    return 0;
+  });
+  Ok(life.CheckOut(ref));
+  EXPECT_TRUE(flushed);
+  EXPECT_EQ(StateOnDisk(databaseFile, ref), KORPdmState::CheckedOut);
 }

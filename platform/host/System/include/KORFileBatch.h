@@ -16,6 +16,8 @@ class KORFileBatch {
   // `content` replaces the file at `path` (a new file is made when none is there). A replaced file keeps its
   // permissions; a new one gets those of the process's mask.
   void Add(std::string path, std::string content);
+  // The same with the content of the file at `from`: 0, or -1 (nothing added) when it cannot be read.
+  int AddCopy(std::string path, const std::string& from);
   std::size_t Size() const { return _files.size(); }
 
   // Writes everything; 0 on success. On failure -1, with FailedPath() and Failure() telling which file and
@@ -24,6 +26,10 @@ class KORFileBatch {
   int Commit();
   const std::string& FailedPath() const { return _failedPath; }
   const std::string& Failure() const { return _failure; }
+
+  // Flushes the folder itself, so that the names made or renamed in it last: 0, or -1 with errno set. The
+  // fault hook is asked first, as for the folders of a commit.
+  static int FlushFolder(const std::string& folder);
 
   // A seam for tests: asked before every step with its target (the folder for FlushFolder); an answer other
   // than 0 makes the step fail with that errno. Empty (the default) lets every step run.

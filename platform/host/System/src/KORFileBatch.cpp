@@ -71,6 +71,27 @@ void KORFileBatch::Add(std::string path, std::string content) {
   _files.push_back({std::move(path), std::move(content), {}});
 }
 
+int KORFileBatch::AddCopy(std::string path, const std::string& from) {
+  const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  std::string content;
+  char buffer[65536];
+  ssize_t got = 0;
+  while ((got = ::read(fd, buffer, sizeof buffer)) != 0) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int cause = errno;
+      ::close(fd);
+      errno = cause;
+      return -1;
+    }
+    content.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  Add(std::move(path), std::move(content));
+  return 0;
+}
+
 int KORFileBatch::Fail(const std::string& path, const char* what, int cause) {
   _failedPath = path;
   _failure = std::string(what) + ": " + std::strerror(cause);
@@ -124,14 +145,18 @@ int KORFileBatch::Commit() {
     if (std::string folder = KORFolderOf(file.path); seen.insert(folder).second) folders.push_back(std::move(folder));
   }
   // The renames are durable only once their folders are on disk.
-  for (const std::string& folder : folders) {
-    int cause = Injected(KORFileBatchStep::FlushFolder, folder);
-    if (!cause) {
-      const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-      if (fd < 0 || ::fsync(fd) != 0) cause = errno;
-      if (fd >= 0) ::close(fd);
-    }
-    if (cause) return Fail(folder, "cannot flush the folder", cause);
-  }
+  for (const std::string& folder : folders)
+    if (FlushFolder(folder) != 0) return Fail(folder, "cannot flush the folder", errno);
   return 0;
+}
+
+int KORFileBatch::FlushFolder(const std::string& folder) {
+  int cause = Injected(KORFileBatchStep::FlushFolder, folder);
+  if (!cause) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0 || ::fsync(fd) != 0) cause = errno;
+    if (fd >= 0) ::close(fd);
+  }
+  errno = cause;
+  return cause ? -1 : 0;
 }

@@ -40,6 +40,7 @@ struct KORUIStep {
   bool on = true;            // Check: ticked or not
   std::string text;          // Type: the text typed into a field
   std::vector<std::string> files;  // Files: the paths chosen in a file dialog
+  // What is typed into a password control (a name holding "password" or "pwd") reads "********".
   std::string Describe() const;
 };
 
@@ -139,8 +140,9 @@ class KORUIJournal {
 std::string KORUIQuote(std::string_view text);
 
 // The answer text with what it types into a password control ("type Password \"...\"", any control whose
-// name holds "password" or "pwd") replaced by ********, read leniently so that an answer that does not
-// parse is masked too; `message` (the reason it did not parse) is masked of the same values. For every
-// text that quotes an answer back.
+// name holds "password" or "pwd") replaced by ********. In an answer that does not parse, everything from
+// the first password control's value on is masked, since a stray quote hides where the password ends;
+// `message` (the reason it did not parse) is masked of the same values. For every text that quotes an
+// answer back.
 std::string KORUIMaskSecrets(std::string_view answer);
 std::string KORUIMaskSecrets(std::string_view answer, std::string message);

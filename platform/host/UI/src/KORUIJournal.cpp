@@ -1,6 +1,7 @@
 // The UI journal and its answer queues: what every headless window records and how it is answered.
 #include "KORUIJournal.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -131,9 +132,42 @@ std::vector<std::pair<std::size_t, std::size_t>> SecretSpans(std::string_view te
   return spans;
 }
 
+// Where the secret part of an answer that does not parse begins: at the value typed into the first password
+// control, else after the first word that names one. Past a stray quote nobody can tell where a password
+// ends, so everything from there on is secret. npos when the answer names no password control.
+std::size_t SecretTailOf(std::string_view answer) {
+  const auto spans = SecretSpans(answer);
+  std::size_t from = spans.empty() ? std::string_view::npos : spans.front().first;
+  std::string lower;
+  for (char c : answer) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (std::string_view word : {std::string_view("password"), std::string_view("pwd")}) {
+    std::size_t at = lower.find(word);
+    if (at == std::string::npos) continue;
+    at += word.size();
+    const auto inName = [&](char c) { return !std::isspace(static_cast<unsigned char>(c)) && c != ',' && c != '"'; };
+    while (at < lower.size() && inName(lower[at])) ++at;
+    if (at < lower.size() && lower[at] == '"') ++at;  // the closing quote of a quoted name
+    while (at < lower.size() && std::isspace(static_cast<unsigned char>(lower[at]))) ++at;
+    from = std::min(from, at);
+  }
+  return from;
+}
+
+bool Parses(std::string_view answer) {
+  KORUIAnswer ignored;
+  std::string error;
+  return KORUIAnswer::Parse(answer, ignored, error);
+}
+
 }  // namespace
 
 std::string KORUIMaskSecrets(std::string_view answer) {
+  if (!Parses(answer)) {
+    const std::size_t tail = SecretTailOf(answer);
+    if (tail == std::string_view::npos) return std::string(answer);
+    if (tail >= answer.size()) return std::string(answer);
+    return std::string(answer.substr(0, tail)) + (answer[tail] == '"' ? std::string("\"") + kMasked + "\"" : kMasked);
+  }
   std::string masked;
   std::size_t from = 0;
   for (const auto& [begin, end] : SecretSpans(answer)) {
@@ -147,15 +181,34 @@ std::string KORUIMaskSecrets(std::string_view answer) {
 }
 
 std::string KORUIMaskSecrets(std::string_view answer, std::string message) {
+  auto mask = [&message](std::string_view secret) {
+    if (secret.empty()) return;
+    for (std::size_t at = message.find(secret); at != std::string::npos; at = message.find(secret, at + 8))
+      message.replace(at, secret.size(), kMasked);
+  };
   for (const auto& [begin, end] : SecretSpans(answer)) {
     std::string_view value = answer.substr(begin, end - begin);
     // The value as the parser read it, without its quotes, and as written.
-    for (std::string_view secret : {value, value.size() >= 2 && value.front() == '"' && value.back() == '"'
-                                               ? value.substr(1, value.size() - 2)
-                                               : value.front() == '"' ? value.substr(1) : value}) {
-      if (secret.empty()) continue;
-      for (std::size_t at = message.find(secret); at != std::string::npos; at = message.find(secret, at + 8))
-        message.replace(at, secret.size(), kMasked);
+    mask(value);
+    mask(value.size() >= 2 && value.front() == '"' && value.back() == '"' ? value.substr(1, value.size() - 2)
+         : value.front() == '"'                                              ? value.substr(1)
+                                                                              : value);
+  }
+  // A reason that quotes a piece of the secret tail of an answer that does not parse ('cret', the rest of a
+  // password past a stray quote) loses that piece.
+  if (const std::size_t tail = SecretTailOf(answer); tail != std::string_view::npos && !Parses(answer)) {
+    const std::string_view secret = answer.substr(std::min(tail, answer.size()));
+    for (std::size_t open = message.find('\''); open != std::string::npos; open = message.find('\'', open + 1)) {
+      const std::size_t close = message.find('\'', open + 1);
+      if (close == std::string::npos) break;
+      const std::string_view quoted = std::string_view(message).substr(open + 1, close - open - 1);
+      const bool word = std::any_of(quoted.begin(), quoted.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+      if (word && quoted != kMasked && secret.find(quoted) != std::string_view::npos) {
+        message.replace(open + 1, quoted.size(), kMasked);
+        open += std::string_view(kMasked).size() + 1;
+      } else {
+        open = close;
+      }
     }
   }
   return message;
@@ -174,7 +227,8 @@ std::string KORUIStep::Describe() const {
   switch (kind) {
     case Kind::Select: return "select " + ControlName(control) + " [" + JoinLines(lines) + "]";
     case Kind::Check: return std::string(on ? "check " : "uncheck ") + ControlName(control);
-    case Kind::Type: return "type " + ControlName(control) + " " + KORUIQuote(text);
+    // What is typed into a password control never goes into a journal line or a refusal.
+    case Kind::Type: return "type " + ControlName(control) + " " + (IsSecretControl(control) ? KORUIQuote(kMasked) : KORUIQuote(text));
     case Kind::Choose: return "choose " + ControlName(control);
     case Kind::Press: return "push " + ControlName(control);
     case Kind::Files: {
@@ -304,46 +358,63 @@ class Tokens {
   std::size_t _pos = 0;
 };
 
-bool Expect(Tokens& tokens, Token& token, std::string& error, std::initializer_list<Token::Kind> kinds,
-            const char* what) {
-  if (!tokens.Next(token, error)) return false;
-  for (Token::Kind kind : kinds) {
-    if (token.kind == kind) return true;
+// Once a password control is named, a refusal quotes no more of the text: past a stray quote, what follows
+// may be the rest of the password.
+class Reader {
+ public:
+  explicit Reader(std::string_view text) : _tokens(text) {}
+
+  bool Expect(Token& token, std::string& error, std::initializer_list<Token::Kind> kinds, const char* what) {
+    if (!_tokens.Next(token, error)) return false;
+    for (Token::Kind kind : kinds) {
+      if (token.kind == kind) {
+        if (IsSecretControl(token.text)) _secret = true;
+        return true;
+      }
+    }
+    error = std::string("expected ") + what + (token.text.empty() ? std::string() : " before " + Quoted(token.text));
+    return false;
   }
-  error = std::string("expected ") + what + (token.text.empty() ? std::string() : " before '" + token.text + "'");
-  return false;
-}
+  // The token as a refusal names it.
+  std::string Quoted(const std::string& text) const {
+    return _secret ? std::string("a text after the password (not shown)") : "'" + text + "'";
+  }
+
+ private:
+  Tokens _tokens;
+  bool _secret = false;
+};
 }  // namespace
 
 bool KORUIAnswer::Parse(std::string_view text, KORUIAnswer& answer, std::string& error) {
   answer = KORUIAnswer();
-  Tokens tokens(text);
+  Reader reader(text);
   Token token;
   for (;;) {
-    if (!Expect(tokens, token, error, {Token::Word}, "a step or a button")) return false;
+    if (!reader.Expect(token, error, {Token::Word}, "a step or a button")) return false;
     const std::string verb = token.text;
     bool last = false;
     if (verb == "select") {
-      if (!Expect(tokens, token, error, {Token::Word, Token::Quoted}, "a control name")) return false;
+      if (!reader.Expect(token, error, {Token::Word, Token::Quoted}, "a control name")) return false;
       std::string control = token.text;
-      if (!Expect(tokens, token, error, {Token::Open}, "'['")) return false;
+      if (!reader.Expect(token, error, {Token::Open}, "'['")) return false;
       std::vector<int> lines;
       for (;;) {
-        if (!Expect(tokens, token, error, {Token::Word, Token::Close}, "a line number")) return false;
+        if (!reader.Expect(token, error, {Token::Word, Token::Close}, "a line number")) return false;
         if (token.kind == Token::Close) break;
         char* end = nullptr;
         long line = std::strtol(token.text.c_str(), &end, 10);
         if (!end || *end || line < 1) {
-          error = "'" + token.text + "' is no line number (lines count from 1)";
+          error = reader.Quoted(token.text) + " is no line number (lines count from 1)";
           return false;
         }
         lines.push_back(static_cast<int>(line));
-        if (!Expect(tokens, token, error, {Token::Comma, Token::Close}, "',' or ']'")) return false;
+        if (!reader.Expect(token, error, {Token::Comma, Token::Close}, "',' or ']'")) return false;
         if (token.kind == Token::Close) break;
       }
       answer.Select(control, lines);
     } else if (verb == "check" || verb == "uncheck" || verb == "choose" || verb == "push") {
-      if (!Expect(tokens, token, error, {Token::Word, Token::Quoted}, "a control name")) return false;
+      if (!reader.Expect(token, error, {Token::Word, Token::Quoted}, "a control name")) return false;
       if (verb == "choose") {
         answer.Choose(token.text);
       } else if (verb == "push") {
@@ -352,23 +423,23 @@ bool KORUIAnswer::Parse(std::string_view text, KORUIAnswer& answer, std::string&
         answer.Check(token.text, verb == "check");
       }
     } else if (verb == "type") {
-      if (!Expect(tokens, token, error, {Token::Word, Token::Quoted}, "a control name")) return false;
+      if (!reader.Expect(token, error, {Token::Word, Token::Quoted}, "a control name")) return false;
       std::string control = token.text;
-      if (!Expect(tokens, token, error, {Token::Quoted}, "a quoted text")) return false;
+      if (!reader.Expect(token, error, {Token::Quoted}, "a quoted text")) return false;
       answer.Type(control, token.text);
     } else if (verb == "files") {
-      if (!Expect(tokens, token, error, {Token::Open}, "'['")) return false;
+      if (!reader.Expect(token, error, {Token::Open}, "'['")) return false;
       std::vector<std::string> files;
       for (;;) {
-        if (!Expect(tokens, token, error, {Token::Quoted, Token::Close}, "a quoted path")) return false;
+        if (!reader.Expect(token, error, {Token::Quoted, Token::Close}, "a quoted path")) return false;
         if (token.kind == Token::Close) break;
         files.push_back(token.text);
-        if (!Expect(tokens, token, error, {Token::Comma, Token::Close}, "',' or ']'")) return false;
+        if (!reader.Expect(token, error, {Token::Comma, Token::Close}, "',' or ']'")) return false;
         if (token.kind == Token::Close) break;
       }
       answer.Files(files);
     } else if (verb == "leave") {
-      if (!Expect(tokens, token, error, {Token::Word}, "'open'")) return false;
+      if (!reader.Expect(token, error, {Token::Word}, "'open'")) return false;
       if (token.text != "open") {
         error = "expected 'open' after 'leave'";
         return false;
@@ -379,10 +450,10 @@ bool KORUIAnswer::Parse(std::string_view text, KORUIAnswer& answer, std::string&
       answer._button = button;
       last = true;
     } else {
-      error = "unknown step '" + verb + "'";
+      error = "unknown step " + reader.Quoted(verb);
       return false;
     }
-    if (!Expect(tokens, token, error, {Token::Comma, Token::End}, "','")) return false;
+    if (!reader.Expect(token, error, {Token::Comma, Token::End}, "','")) return false;
     if (token.kind == Token::End) {
       if (!last) error = "the answer ends without a button (or 'leave open')";
       return last;

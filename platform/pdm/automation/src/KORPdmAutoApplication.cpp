@@ -314,17 +314,23 @@ class Session final : public KORPdmAutoObject {
     return KORPdmAutoObjectAnswer(KORPdmAutoMake<VariantList>(State(), _usid));
   }
   KORVariant GetUsid(const KORDispatchArgs&) { return KORVariant(LONG(Core().Usid())); }
-  // A session that joined another leaves it open: closing undoes the join and this session's own connection.
-  // A session's view windows close with it.
+  // A session that joined another leaves it open: closing undoes the join and ends this session alone. A
+  // session's view windows close with it. A closed session is gone from the client: the engine no longer
+  // counts it, and a later call through it fails.
   KORVariant Close(const KORDispatchArgs&) {
     if (State()->joined.erase(_usid)) {
-      State()->Session(_usid).Close();
+      (void)State()->Session(_usid);
+      End();
       return KORVariant();
     }
     (void)Core();
     KORPdmCloseViewWindows(State(), _usid);
-    Core().Close();
+    End();
     return KORVariant();
+  }
+  void End() {
+    State()->Client().EndSession(_usid);
+    State()->sessions.erase(_usid);
   }
   KORVariant GetMetaInfo(const KORDispatchArgs&) {
     (void)Core().Database();

@@ -1,9 +1,12 @@
 // The configuration object, the session utility and the GUI services of a session.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include <sys/stat.h>
 
+#include "KORFileBatch.h"
 #include "KORPdmAutoObject.h"
 #include "KORPdmConfig.h"
 #include "KORVtDispIds.h"
@@ -125,16 +128,13 @@ class SessionUtil final : public KORPdmAutoObject {
     std::error_code error;
     if (!fs::is_regular_file(source, error))
       return KORPdmStatus::Fail(KORPdmStatusCode::NothingFound, "the vault has no file " + KORPdmAutoArgText(args, 2));
-    // Staged beside the target, so a failed copy leaves the target as it was.
-    const fs::path staged = target.string() + ".vtcopy";
-    fs::remove(staged, error);
-    if (!fs::copy_file(source, staged, error)) return KORPdmStatus::Failure("cannot copy " + source.string() + ": " + error.message());
-    fs::permissions(staged, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove, error);
-    fs::rename(staged, target, error);
-    if (error) {
-      fs::remove(staged, error);
-      return KORPdmStatus::Failure("cannot write " + target.string());
-    }
+    // Through the host's durable batch: a failed copy leaves the target as it was, and a copy made is whole
+    // on disk.
+    KORFileBatch batch;
+    if (batch.AddCopy(target.string(), source.string()) != 0)
+      return KORPdmStatus::Failure("cannot copy " + source.string() + ": " + std::strerror(errno));
+    if (batch.Commit() != 0) return KORPdmStatus::Failure("cannot write " + target.string() + ": " + batch.Failure());
+    fs::permissions(target, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove, error);
     return KORPdmStatus::Ok();
   }
   // (source folder, source name, vault id, vault folder, target name, replace): the file leaves the work
@@ -151,14 +151,14 @@ class SessionUtil final : public KORPdmAutoObject {
       return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no file " + source.string());
     if (fs::exists(target, error) && !replace) return KORPdmStatus::Failure("the vault holds " + target.string() + " already");
     fs::create_directories(target.parent_path(), error);
-    const fs::path staged = target.string() + ".vtmove";
-    fs::remove(staged, error);
-    if (!fs::copy_file(source, staged, error)) return KORPdmStatus::Failure("cannot copy " + source.string() + ": " + error.message());
-    fs::rename(staged, target, error);
-    if (error) {
-      fs::remove(staged, error);
-      return KORPdmStatus::Failure("cannot write " + target.string());
-    }
+    // In the vault durably, flushed with its folder and the one that folder lies in, before the source goes
+    // and before anything the PDM records of it.
+    KORFileBatch batch;
+    if (batch.AddCopy(target.string(), source.string()) != 0)
+      return KORPdmStatus::Failure("cannot copy " + source.string() + ": " + std::strerror(errno));
+    if (batch.Commit() != 0 || KORFileBatch::FlushFolder(target.parent_path().parent_path().string()) != 0)
+      return KORPdmStatus::Failure("cannot write " + target.string() +
+                                   (batch.Failure().empty() ? std::string() : ": " + batch.Failure()));
     fs::remove(source, error);
     return KORPdmStatus::Ok();
   }

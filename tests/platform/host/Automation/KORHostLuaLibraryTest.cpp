@@ -154,12 +154,16 @@ TEST_F(KORHostLuaLibraryTest, AnAnswerThatDoesNotParseIsQuotedBackWithoutItsPass
       "type Login admin, type Password s3cr3t-Pw OK",
       "type Password \"s3cr3t-Pw",
       "type DbPwd \"s3cr3t-Pw\" extra",
+      // A stray quote inside the password: the piece after it shows neither in the answer nor in the reason.
+      "type Login \"admin\", type Password \"s3cr\"3t-Pw\", OK",
   };
   for (const char* answer : answers) {
     SCOPED_TRACE(answer);
     EXPECT_FALSE(Run(std::string("host.answer('VantorelLogin', [[") + answer + "]])"));
     EXPECT_NE(_last.find("no answer"), std::string::npos) << _last;
     EXPECT_EQ(_last.find("s3cr3t"), std::string::npos) << _last;
+    EXPECT_EQ(_last.find("3t-Pw"), std::string::npos) << _last;
+    EXPECT_EQ(_last.find("s3cr"), std::string::npos) << _last;
     EXPECT_NE(_last.find("********"), std::string::npos) << _last;
   }
 }

@@ -228,12 +228,52 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(MaskCase{"Quoted", "type Login \"admin\", type Password \"pw\", OK",
                              "type Login \"admin\", type Password \"********\", OK"},
                     MaskCase{"EscapedQuote", "type Password \"a\\\"b\", OK", "type Password \"********\", OK"},
-                    MaskCase{"Unquoted", "type Password pw OK", "type Password ******** OK"},
+                    MaskCase{"Unquoted", "type Password pw OK", "type Password ********"},
                     MaskCase{"Unterminated", "type Password \"pw, OK", "type Password \"********\""},
                     MaskCase{"QuotedControlName", "type \"DB password\" \"pw\", OK", "type \"DB password\" \"********\", OK"},
                     MaskCase{"NoPassword", "type Login \"password\", OK", "type Login \"password\", OK"},
-                    MaskCase{"NotAStep", "prototype Password \"pw\"", "prototype Password \"pw\""}),
+                    MaskCase{"NotAStep", "prototype Password \"pw\"", "prototype Password \"********\""},
+                    MaskCase{"StrayQuote", "type Login \"admin\", type Password \"se\"cret\", OK",
+                             "type Login \"admin\", type Password \"********\""},
+                    MaskCase{"StrayQuoteBeforeComma", "type Password \"se\", cret\", OK", "type Password \"********\""},
+                    MaskCase{"StrayQuoteInTheLogin", "type Login \"ad\"min\", type Password \"secret\", OK",
+                             "type Login \"ad\"min\", type Password \"********\""},
+                    MaskCase{"MisspeltVerb", "typ Pwd \"secret\", OK", "typ Pwd \"********\""}),
     [](const testing::TestParamInfo<MaskCase>& info) { return std::string(info.param.label); });
+
+// A password with a stray quote: neither the answer quoted back nor the reason it was refused shows any of
+// it, the piece after the quote included.
+TEST(KORUIMaskSecretsMessageTest, NoPieceOfAPasswordWithAStrayQuoteIsShown) {
+  const char* answers[] = {
+      "type Login \"admin\", type Password \"s3\"cr3t-Pw\", OK",
+      "type Password \"s3\", cr3t-Pw\", OK",
+      "type Password \"s3\" [cr3t-Pw], OK",
+      "select Password [cr3t-Pw], OK",
+      "type Password \"s3\", cr3t-Pw OK",
+  };
+  for (const char* text : answers) {
+    SCOPED_TRACE(text);
+    KORUIAnswer parsed;
+    std::string error;
+    ASSERT_FALSE(KORUIAnswer::Parse(text, parsed, error));
+    EXPECT_EQ(error.find("cr3t"), std::string::npos) << error;
+    const std::string shown = KORUIMaskSecrets(text) + ": " + KORUIMaskSecrets(text, error);
+    EXPECT_EQ(shown.find("cr3t"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("s3"), std::string::npos) << shown;
+    // A reason quoting the piece after the quote, as any caller's might, loses it too.
+    EXPECT_EQ(KORUIMaskSecrets(text, "expected ',' before 'cr3t-Pw'"), "expected ',' before '********'");
+  }
+}
+
+// The journal and a dialog's refusals describe a step typed into a password control without its text.
+TEST(KORUIMaskSecretsMessageTest, AStepIntoAPasswordControlIsDescribedMasked) {
+  const KORUIAnswer answer = KORUIAnswer::Button(KORUIButtonOK).Type("Login", "admin").Type("DbPwd", "s3cr3t");
+  EXPECT_EQ(answer.Describe(), "type Login \"admin\", type DbPwd \"********\", OK");
+  EXPECT_EQ(KORUIJournal::Instance().Ask(KORUIKind::Dialog, "Login", "t", "x", {"OK"}, answer).Steps().back().text,
+            "s3cr3t");
+  EXPECT_EQ(KORUIJournal::Instance().Print().find("s3cr3t"), std::string::npos) << KORUIJournal::Instance().Print();
+  KORUIJournal::Instance().Reset();
+}
 
 TEST(KORUIMaskSecretsMessageTest, TheReasonIsMaskedOfTheSameValues) {
   EXPECT_EQ(KORUIMaskSecrets("type Password pw9 OK", "expected a quoted text before 'pw9'"),

@@ -255,3 +255,21 @@ TEST_F(KORPdmAutomationTest, AUserWithoutPasswordIsAskedForItWithTheUserFilledIn
   EXPECT_EQ(Utf8(connection.session.GetUserMetaInfo().GetUserLogin()), "admin");
   EXPECT_EQ(KORUIJournal::Instance().Print().find("secret"), std::string::npos);
 }
+
+// A closed session is gone from the client: the engine counts only the sessions still open, whichever of
+// them closed, and a call through a closed one fails instead of reaching another.
+TEST_F(KORPdmAutomationTest, AClosedSessionIsNoLongerCountedNorReachable) {
+  IVtEngine engine = Application().GetEngine();
+  IVtSession first = engine.CreateSession("KORVA", "VNTREL32.INI");
+  IVtSession second = engine.CreateSession("KORVA", "VNTREL32.INI");
+  const long secondUsid = second.GetUsid();
+  ASSERT_EQ(engine.GetSessionsCount(), 2);
+  first.Close();
+  EXPECT_EQ(engine.GetSessionsCount(), 1);
+  EXPECT_EQ(engine.GetSessions(0).GetUsid(), secondUsid);
+  EXPECT_THROW(first.GetGlobalData(), KORAutomationError);
+  for (int round = 0; round < 30; ++round) engine.CreateSession("KORVA", "VNTREL32.INI").Close();
+  EXPECT_EQ(engine.GetSessionsCount(), 1);
+  second.Close();
+  EXPECT_EQ(engine.GetSessionsCount(), 0);
+}

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "KORFileBatch.h"
 #include "KORPdmAutomationFixture.h"
 #include "KORTestFiles.h"
 #include "WinConnectionPoint.h"
@@ -282,6 +283,36 @@ TEST_F(KORPdmAutomationTest, SessionUtilityAnswersRightsAndPreferences) {
   EXPECT_EQ(vaults.GetItem(0).GetId(), 1);
   EXPECT_TRUE(std::filesystem::is_directory(Utf8(vaults.GetItem(0).GetFolder())));
   EXPECT_FALSE(vaults.HasRemoteVaults());
+}
+
+// A file moved into the vault is flushed there, with its folder and the folder above, before the work file
+// goes; a flush that fails keeps the work file and puts nothing in the vault.
+TEST_F(KORPdmAutomationTest, AFileMovedIntoTheVaultIsFlushedThereBeforeTheWorkFileGoes) {
+  Connection c = LoggedIn();
+  KORDispatchDriver services(c.session.GetService("VtUtil.VtSessionUtil"));
+  IVtSessionUtil util(services.DetachDispatch());
+  const std::filesystem::path work = std::filesystem::path(WorkFile("gear.KORPart", "gear")).parent_path();
+  std::vector<KORFileBatchStep> steps;
+  KORFileBatch::SetFaultHook([&](KORFileBatchStep step, const std::string&) {
+    EXPECT_TRUE(std::filesystem::exists(work / "gear.KORPart")) << "the work file went first";
+    steps.push_back(step);
+    return 0;
+  });
+  const long moved = util.MoveFileToVault(work.c_str(), "gear.KORPart", 0, "previews", "gear.KORPart", false);
+  KORFileBatch::SetFaultHook({});
+  ASSERT_EQ(moved, 0);
+  EXPECT_EQ(steps, (std::vector<KORFileBatchStep>{KORFileBatchStep::Create, KORFileBatchStep::Write, KORFileBatchStep::Flush,
+                                                  KORFileBatchStep::Rename, KORFileBatchStep::FlushFolder,
+                                                  KORFileBatchStep::FlushFolder}));
+  EXPECT_FALSE(std::filesystem::exists(work / "gear.KORPart"));
+
+  WorkFile("wheel.KORPart", "wheel");
+  KORFileBatch::SetFaultHook([](KORFileBatchStep step, const std::string&) { return step == KORFileBatchStep::Flush ? EIO : 0; });
+  const long refused = util.MoveFileToVault(work.c_str(), "wheel.KORPart", 0, "previews", "wheel.KORPart", false);
+  KORFileBatch::SetFaultHook({});
+  EXPECT_NE(refused, 0);
+  EXPECT_EQ(KORTestReadFile(work / "wheel.KORPart"), "wheel");
+  EXPECT_EQ(util.FileExists(0, "previews", "wheel.KORPart"), 10);
 }
 
 TEST_F(KORPdmAutomationTest, FilesMoveIntoTheVaultAndCopyOutReadOnlyWithoutLeavingIt) {
