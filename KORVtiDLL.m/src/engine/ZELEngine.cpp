@@ -48,7 +48,8 @@ KORImplementTIE(KORICreateInstance, ZELEngineCreate)
 
 namespace {
 
-// The engine's process-wide user-interface mode: 0 at load, set by the connect and the mode commands.
+// The engine's process-wide user-interface mode: 0 at load, set by the connect and the mode commands, which
+// pass it on to the services library (the dialogs are shown until a mode is set).
 int& UIMode() {
   static int mode = 0;
   return mode;
@@ -339,6 +340,8 @@ int32_t ZELEngine::GetUIMode() { return UIMode(); }
 
 HRESULT ZELEngine::SetUIMode(int32_t mode) {
   UIMode() = mode;
+  // The module's roads ask the services library whether to show their dialogs: it answers this mode.
+  KORVtiSetUI(mode != 0 ? 1 : 0);
   return S_OK;
 }
 

@@ -407,6 +407,20 @@ HRESULT MapPairs(const char* operation, const KORIDBItemInt_var& item, const IVt
 }
 
 // One entry's PDM value written into the host property; false when the value could not be formatted.
+// Whether the PDM's value is its cut copy of a longer value the document holds: the host writes an entry's
+// value cut to its size, and that copy must never replace the whole value in the document.
+bool IsCutCopyOfHostValue(const KORIDBItem_var& dbItem, const KORVtiMngdMappingClass& object, size_t at,
+                          const KORUnicodeString& hostName, const KORUnicodeString& pdmValue) {
+  const int16_t size = object._displaySizesArray[at];
+  if (size <= 0 || pdmValue.GetLength() != size || !KORVtiMapsToPdm(object._dirArray[at])) return false;
+  KORListValKORUnicodeString names{hostName}, values;
+  if (FAILED(dbItem->GetProperties(names, values, 1))) return false;
+  const int position = names.Locate(hostName);
+  if (position == 0 || position > values.Size()) return false;
+  const KORUnicodeString& held = values[position];
+  return held.GetLength() > size && held.Left(size) == pdmValue;
+}
+
 bool WriteEntry(const char* operation, const KORIDBItem_var& dbItem, const KORVtiMngdMappingClass& object, int i,
                 const IVtRecord& record, const KORUnicodeString& hostName) {
   const size_t at = static_cast<size_t>(i);
@@ -417,6 +431,7 @@ bool WriteEntry(const char* operation, const KORIDBItem_var& dbItem, const KORVt
     Trace(KORUnicodeString::Format("KORVtiMappingMngr::%s. ERROR: GetClassAttributeValue FAILED", operation));
     return false;
   }
+  if (present && IsCutCopyOfHostValue(dbItem, object, at, hostName, value)) return true;
   if (present && FAILED(dbItem->SetProperty(hostName, value)))
     Trace(KORUnicodeString::Format("KORVtiMappingMngr::%s. WARNING: SetProperty(", operation) + hostName + "," + value +
           ") FAILED");

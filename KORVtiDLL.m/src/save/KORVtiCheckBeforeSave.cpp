@@ -5,6 +5,7 @@
 
 #include "KORIDBChildrenInt.h"
 #include "KORIDBItemInPDM.h"
+#include "KORPath.h"
 #include "KORVtiDlgService.h"
 #include "KORVtiDocServices.h"
 #include "KORVtiEnvVariableServices.h"
@@ -13,6 +14,7 @@
 #include "KORVtiPerfoManager.h"
 #include "KORVtiReportWindowManager.h"
 #include "KOREDBItemIntAdapter.h"
+#include "display/KORVtiDisplayNameServices.h"
 #include "engine/CCADDllApp.h"
 #include "open/KORVtiEnvironmentCheck.h"
 #include "save/KORVtiSaveInVantorel.h"
@@ -60,6 +62,20 @@ KORUnicodeString NameOf(const KORIDBItemInt_var& item) {
   KORIDBItemInPDM_var inPdm(item.get());
   if (!inPdm || FAILED(inPdm->GetDisplayName(name)) || name.IsEmpty()) item->GetFilePath(name);
   return name;
+}
+
+// The line of a document in the warning: its PDM name with its file's name, which the user knows it by, and
+// the PDM state that keeps it read-only.
+KORUnicodeString WarningLineOf(const KORIDBItemInt_var& item) {
+  KORUnicodeString line = NameOf(item);
+  KORUnicodeString path, folder, file;
+  item->GetFilePath(path);
+  if (line != path && KORSplitPath(path, folder, file) == 0 && !file.IsEmpty())
+    line = line + KORUnicodeString(u" (") + file + KORUnicodeString(u")");
+  int state = -2;
+  KORIDBItemInPDM_var inPdm(item.get());
+  const KORUnicodeString title = inPdm && SUCCEEDED(inPdm->GetState(state)) ? KORVtiPdmStateTitle(state) : KORUnicodeString();
+  return title.IsEmpty() ? line : line + KORUnicodeString(u": ") + title;
 }
 
 // The identities in the walk's lists of visited items and items to save, so that a walk over a large
@@ -177,7 +193,7 @@ HRESULT KORVtiCheckBeforeSaveNotify(const KORListValKORBaseUnknown_var& atRisk, 
   for (int i = 1; i <= atRisk.Size(); ++i) {
     KORIDBItemInt_var item(atRisk[i].get());
     if (!item) return E_FAIL;
-    text = text + NameOf(item) + KORUnicodeString(u"\n");
+    text = text + WarningLineOf(item) + KORUnicodeString(u"\n");
   }
   int kind = OnlyMappingOrLinks;
   for (int i = 1; i <= riskKinds.Size() && kind == OnlyMappingOrLinks; ++i) kind = riskKinds[i];

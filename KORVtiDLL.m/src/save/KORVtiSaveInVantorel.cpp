@@ -60,24 +60,52 @@ KORVtiTransactionKeyGuard::KORVtiTransactionKeyGuard() {
 
 KORVtiTransactionKeyGuard::~KORVtiTransactionKeyGuard() { KORSysGlobalDictionary::Get().Remove(TransactionKey); }
 
-KORVtiSaveOperationGuard::KORVtiSaveOperationGuard() {
-  try {
-    const short answer = VtCADInterface.IsBuilt() ? VtCADInterface->BeginSaveOperation() : short{-1};
-    _open = answer == 0;
-    _busy = answer == KORPdmStatusCode::Busy;
-  } catch (const KORAutomationError&) {
-    _open = false;  // the saves inside then fail on their own, with the PDM's error
-  }
+namespace {
+
+KORVtiSaveOperationGuard*& InnermostSaveOperation() {
+  static KORVtiSaveOperationGuard* innermost = nullptr;
+  return innermost;
+}
+
+}  // namespace
+
+KORVtiSaveOperationGuard::KORVtiSaveOperationGuard() : _outer(InnermostSaveOperation()) {
+  InnermostSaveOperation() = this;
+  _open = Begin();
 }
 
 KORVtiSaveOperationGuard::~KORVtiSaveOperationGuard() {
-  if (!_open) return;
+  // Only a way out by an exception leaves it open: the failure is the exception's.
+  (void)End();
+  InnermostSaveOperation() = _outer;
+}
+
+bool KORVtiSaveOperationGuard::Begin() {
   try {
-    // A failed save inside has made the PDM undo the whole operation; the launcher has answered it already.
-    (void)VtCADInterface->EndSaveOperation();
+    const short answer = VtCADInterface.IsBuilt() ? VtCADInterface->BeginSaveOperation() : short{-1};
+    _busy = answer == KORPdmStatusCode::Busy;
+    return answer == 0;
   } catch (const KORAutomationError&) {
-    // A destructor must not throw; a PDM that is gone has ended the operation with itself.
+    return false;
   }
+}
+
+short KORVtiSaveOperationGuard::End() {
+  if (!_open) return 0;
+  _open = false;
+  try {
+    return VtCADInterface->EndSaveOperation();
+  } catch (const KORAutomationError&) {
+    return 1;  // a PDM that fails to answer has kept nothing we can count on
+  }
+}
+
+short KORVtiSaveOperationGuard::Checkpoint() {
+  KORVtiSaveOperationGuard* innermost = InnermostSaveOperation();
+  if (!innermost || !innermost->_open) return 0;
+  const short ended = innermost->End();
+  innermost->_open = innermost->Begin();
+  return ended;
 }
 
 KORVtiSaveBatchModeGuard::KORVtiSaveBatchModeGuard(const KORIDBConnection_var& connection) {
@@ -218,10 +246,12 @@ long KORVtiSaveTransaction(const KORIDBItemInt_var& item, unsigned char* refresh
                            IVtRecordList& recordList, int saveAs) {
   KORVtiTransactionKeyGuard key;
   KORVtiSaveOperationGuard operation;
-  if (operation.Busy()) {
-    // Saved one by one outside the operation, the documents could be stored half: nothing is saved.
-    KORVtiDisplayPanel("Vantorel Busy", KORVtiErrorPanel, KORVtiMainCatalog, "PdmBusy.Title", "Vantorel Busy",
-                       "PdmBusy.Text", "The PDM is busy", nullptr, KORUnicodeString());
+  // Saves outside an operation would be kept one by one: a failure halfway would leave half a save.
+  if (!operation.IsOpen()) {
+    AddErrorToReport("SaveOperationFailed", KORVtiMainCatalog, KORUnicodeString());
+    if (operation.Busy())
+      KORVtiDisplayPanel("Vantorel Busy", KORVtiErrorPanel, KORVtiMainCatalog, "PdmBusy.Title", "Vantorel Busy",
+                         "PdmBusy.Text", "The PDM is busy", nullptr, KORUnicodeString());
     return E_FAIL;
   }
   long status = E_FAIL;
@@ -232,6 +262,10 @@ long KORVtiSaveTransaction(const KORIDBItemInt_var& item, unsigned char* refresh
     error.Flush();
     status = E_FAIL;
   } catch (const KORAutomationError&) {
+    status = E_FAIL;
+  }
+  if (operation.End() != 0 && SUCCEEDED(status)) {
+    AddErrorToReport("SaveOperationFailed", KORVtiMainCatalog, KORUnicodeString());
     status = E_FAIL;
   }
   return status;

@@ -17,6 +17,7 @@
 #include "WinAutomationError.h"
 #include "display/KORVtiMasks.h"
 #include "engine/CCADDllApp.h"
+#include "save/KORVtiSaveGuards.h"
 #include "session/KORVtiBehaviorTables.h"
 #include "session/KORVtiFeatureSwitches.h"
 #include "session/KORVtiPanelStyles.h"
@@ -90,29 +91,6 @@ short ExchangeLinkBehaviors(IVtRecordList& behaviors) {
   return behaviors.SetValueAsString("LINK_BEHAVIOR", 0, kExchangeLink);
 }
 
-// The save operation of the PDM save, ended on every way out; End tells whether the PDM kept the save.
-class SaveOperation {
- public:
-  SaveOperation() { _open = VtCADInterface->BeginSaveOperation() == 0; }
-  ~SaveOperation() {
-    try {
-      (void)End();
-    } catch (const KORAutomationError&) {
-      // A PDM that is gone has ended the operation with itself.
-    }
-  }
-  SaveOperation(const SaveOperation&) = delete;
-  SaveOperation& operator=(const SaveOperation&) = delete;
-  short End() {
-    if (!_open) return 0;
-    _open = false;
-    return VtCADInterface->EndSaveOperation();
-  }
-
- private:
-  bool _open = false;
-};
-
 }  // namespace
 
 HRESULT KORVtiGetLinkToOriginalDocSetting(KORUnicodeString& value) {
@@ -145,7 +123,7 @@ HRESULT SaveAsTypeManager::VantorelSaveAsType(KORIProgressTaskUI* progress) {
   long lastBefore = 0;
   const bool knowsLast = GetLastObjectIdOfClass(kExchangeClass, lastBefore) == 0;
   {
-    SaveOperation operation;
+    KORVtiSaveOperationGuard operation;
     if (const HRESULT saved = SaveAsTypeInVantorel(created); FAILED(saved)) return saved;
     if (operation.End() != 0) {
       // The PDM kept none of the operation's writes.
