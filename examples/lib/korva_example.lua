@@ -20,16 +20,16 @@ function example.exists(path)
   return file ~= nil
 end
 
--- The parts Plate and Pin and the product `name` holding them, in `folder`, with the product's drawing (one
--- sheet, a front view of the product) when `with_drawing`. Nothing is built when the last of them (the
--- drawing, else the product) is there already. Answers that last document's path.
-function example.build_product(folder, name, with_drawing)
+-- The parts (`part_names`, else Plate and Pin) and the product `name` holding them, in `folder`, with the
+-- product's drawing (one sheet, a front view of the product) when `with_drawing`. Nothing is built when the
+-- last of them (the drawing, else the product) is there already. Answers that last document's path.
+function example.build_product(folder, name, with_drawing, part_names)
   local docs = app.Documents
   local product_path = folder .. "/" .. name .. ".KORProduct"
   local last = with_drawing and folder .. "/" .. name .. ".KORDrawing" or product_path
   if example.exists(last) then return last end
   local parts = {}
-  for _, number in ipairs({"Plate", "Pin"}) do
+  for _, number in ipairs(part_names or {"Plate", "Pin"}) do
     local doc = docs:Add("Part")
     doc.Product.PartNumber = number
     doc:SaveAs(folder .. "/" .. number .. ".KORPart")

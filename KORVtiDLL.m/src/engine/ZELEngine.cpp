@@ -345,9 +345,12 @@ void ZELEngine::UpdateReadWriteByState(const std::vector<KORDocumentRef>& docume
     KORVtiPerfoInstance probe("ZELEngine", "R2.2.1-Treatments-UpdateR/W-GetState");
     int state = -2;
     if (identity->GetState(state) != S_OK || state <= KORPdmState::New) continue;
-    // A checked-out document is the user's to write; checked in, released and obsolete ones are the PDM's.
+    // A checked-out document is writable only to a user the PDM lets save it: one checked out by another
+    // user stays read-only here, since whatever this user typed would be refused at the save. Anything but a
+    // clear yes (the PDM unreachable included) keeps it read-only. Checked in, released and obsolete ones
+    // are the PDM's.
     if (state == KORPdmState::CheckedOut)
-      document->SetReadOnly(0);
+      document->SetReadOnly(KORVtiIsOperationAllowedAndAuthorized(KORIDBItemInt_var(document->GetObject()), "SAVE") == 1 ? 0 : 1);
     else if (state == KORPdmState::CheckedIn || state == KORPdmState::Released || state == KORPdmState::Obsolete)
       document->SetReadOnly(1);
   }

@@ -43,21 +43,6 @@ class FinishedOperation final : public KORPdmAutoObject {
   bool _completed;
 };
 
-// The PDM's own message box, telling the user why it refused the operation.
-void TellRefusal(const std::string& operation, const std::string& why) {
-  KORUIJournal& journal = KORUIJournal::Instance();
-  KORUIEntry show;
-  show.kind = KORUIKind::MessageBox;
-  show.event = "show";
-  show.name = kMessageBox;
-  show.title = "Vantorel";
-  show.text = operation + " refused: " + why;
-  show.choices = {"OK"};
-  journal.Record(show);
-  bool scripted = false;
-  (void)journal.TakeAnswer(kMessageBox, &scripted);
-}
-
 // A sink refuses an event by answering 1 or failing; a sink that does not listen to the event has no say.
 bool Refused(const std::vector<KORFireResult>& results) {
   for (const auto& result : results) {
@@ -233,6 +218,21 @@ KORPdmStatus Run(KORPdmLifeCycle& lifeCycle, const KORPdmSession& session, const
 
 }  // namespace
 
+// The PDM's own message box, telling the user why it refused the operation.
+void KORPdmAutoTellRefusal(const std::string& operation, const std::string& why) {
+  KORUIJournal& journal = KORUIJournal::Instance();
+  KORUIEntry show;
+  show.kind = KORUIKind::MessageBox;
+  show.event = "show";
+  show.name = kMessageBox;
+  show.title = "Vantorel";
+  show.text = operation + " refused: " + why;
+  show.choices = {"OK"};
+  journal.Record(show);
+  bool scripted = false;
+  (void)journal.TakeAnswer(kMessageBox, &scripted);
+}
+
 // The PDM's life-cycle dialog: OK carries the operation out (also its default), anything else cancels it.
 bool KORPdmAutoConfirmLifeCycle(const std::string& operation, const std::vector<KORPdmObjectRef>& refs) {
   std::string content;
@@ -380,7 +380,7 @@ KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t 
   // What is asked for must be allowed before the CAD side is told anything.
   for (const auto& ref : refs) {
     if (auto status = Allowed(session, operation, ref); !status) {
-      if (tell) TellRefusal(operation, status.Message());
+      if (tell) KORPdmAutoTellRefusal(operation, status.Message());
       return status;
     }
   }
@@ -398,7 +398,7 @@ KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t 
   };
   // A refusal once the CAD side has been told: in the PDM's own window the CAD side hears the end too.
   auto refuse = [&](const KORPdmStatus& why) {
-    if (tell) TellRefusal(operation, why.Message());
+    if (tell) KORPdmAutoTellRefusal(operation, why.Message());
     if (interactive) finish(false);
     return why;
   };
@@ -462,7 +462,7 @@ KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t 
       (void)results->SetValueAsSmallInt(row, "STATUS", status.Code());
     }
   }
-  if (!first && tell) TellRefusal(operation, first.Message());
+  if (!first && tell) KORPdmAutoTellRefusal(operation, first.Message());
   finish(bool(first));
   return first;
 }

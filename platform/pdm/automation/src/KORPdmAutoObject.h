@@ -200,7 +200,12 @@ class KORPdmAutoMembers : public Base, public KORPdmAutoNative {
   KORDispatchCallable GuardedStatus(std::u16string name, StatusCall call) const {
     return [this, name = std::move(name), call = std::move(call)](const KORDispatchArgs& args) {
       if (auto status = Enter(name); !status) return KORPdmAutoStatus(status);
-      return KORPdmAutoStatus(call(args));
+      try {
+        return KORPdmAutoStatus(call(args));
+      } catch (const KORPdmBusyError& busy) {
+        // Other users' work held the database past the wait: a refusal to try again, not a broken client.
+        return KORPdmAutoStatus(KORPdmStatus::Fail(KORPdmStatusCode::Busy, busy.what()));
+      }
     };
   }
 
@@ -284,6 +289,9 @@ KORPdmObjectRef KORPdmAutoObjectArg(const KORPdmAutoStateHandle& state, const KO
 // The class identifier of a class argument of this client; 0 for anything else.
 int16_t KORPdmAutoClassIdArg(const KORDispatchArgs& args, std::size_t i);
 
+// The PDM's own message box ("VantorelMessage"), telling its user why it refused the operation: "<operation>
+// refused: <why>".
+void KORPdmAutoTellRefusal(const std::string& operation, const std::string& why);
 // The PDM's life-cycle dialog for the operation on the objects: OK carries it out (also its default), anything
 // else cancels it.
 bool KORPdmAutoConfirmLifeCycle(const std::string& operation, const std::vector<KORPdmObjectRef>& refs);
