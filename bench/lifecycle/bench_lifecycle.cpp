@@ -1,6 +1,6 @@
 // The life cycle of a product of N new parts (N = 1,000 and 10,000) in a fresh embedded PDM through the
-// integration engine, as the life-cycle commands run it: the product saved (untimed) and checked in with its
-// parts; then a second user with an empty work folder opens it through File > Open and the PDM's open dialog,
+// integration engine, as the life-cycle commands run it: the product saved (untimed) by a first user in a folder
+// of their own and checked in with its parts; then a second user with an empty work folder opens it through File > Open and the PDM's open dialog,
 // checks it out, saves it (untimed) and undoes the check out. Each step's figure
 // (wall time) sits beside its floor in the same run: the files the step wrote (documents, previews, light
 // files) written again durably into the same folders, each file and each folder flushed, plus the rows it
@@ -35,7 +35,7 @@ void BM_LifeCycle(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     std::string failed;
-    auto pdm = std::make_unique<FreshPdm>(parts);
+    auto pdm = std::make_unique<FreshPdm>(parts, true);
     if (pdm->Save() != S_OK) failed = "save failed";
     // One step of the road, timed, then its floor.
     auto step = [&](const std::string& name, auto&& road, bool parse = false, bool needed = true) {

@@ -41,14 +41,16 @@ inline double Seconds(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// One fresh installation with a product "Assembly" of `parts` new parts in its work folder, connected through
-// the engine as "admin".
+// One fresh installation with a product "Assembly" of `parts` new parts, connected through the engine as
+// "admin"; the documents lie in the installation's work folder, or with `ownFolder` in a folder of the first
+// user's own (which the second user never sees).
 class FreshPdm {
  public:
-  explicit FreshPdm(int parts) {
+  explicit FreshPdm(int parts, bool ownFolder = false) {
     std::string pattern = (fs::temp_directory_path() / "korpdm-bench-XXXXXX").string();
     _root = ::mkdtemp(pattern.data());
     _folder = _root / "pdm";
+    _documents = ownFolder ? _root / "first-user" : Work();
     KORPdmInitOptions init;
     init.folder = _folder.string();
     init.password = kPassword;
@@ -69,16 +71,17 @@ class FreshPdm {
     KORSession::Create("bench-pdm");
     KORDocumentRef product;
     if (FAILED(KORFileMenuMethods::New("KORProduct", product))) throw std::runtime_error("new product");
+    fs::create_directories(_documents);
     for (int i = 0; i < parts; ++i) {
       KORDocumentRef part;
       if (FAILED(KORFileMenuMethods::New("KORPart", part))) throw std::runtime_error("new part");
-      const fs::path path = Work() / ("P" + std::to_string(i) + ".KORPart");
+      const fs::path path = _documents / ("P" + std::to_string(i) + ".KORPart");
       if (FAILED(KORDocumentServices::SaveAs(part, path.string()))) throw std::runtime_error("part on disk");
       KORProductInstanceRef instance;
       if (FAILED(product->GetRootProduct()->AddProduct(part, instance))) throw std::runtime_error("instance");
       _files.push_back(path);
     }
-    _productPath = Work() / "Assembly.KORProduct";
+    _productPath = _documents / "Assembly.KORProduct";
     if (FAILED(KORDocumentServices::SaveAs(product, _productPath.string()))) throw std::runtime_error("product on disk");
     _files.push_back(_productPath);
     _product = product;
@@ -101,7 +104,7 @@ class FreshPdm {
   void Touch() { _product->SetDirty(0); }
 
   // A second user with the installation's work folder emptied, in a session of their own, connected: as on
-  // another machine, nothing of the product is on disk or in session.
+  // another machine, nothing of the product is on disk or in session, and the first user's folder is gone.
   void BecomeSecondUser() {
     EndSession();
     std::unique_ptr<KORPdmDatabase> database;
@@ -111,10 +114,11 @@ class FreshPdm {
         !database->AddUser("second", kPassword, false, KORPdmHashStrength::Minimum))
       throw std::runtime_error("second user");
     database.reset();
-    for (const fs::path& file : _files) {
-      fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
-      fs::remove(file);
-    }
+    for (const fs::path& folder : {_documents, Work()})
+      for (const auto& entry : fs::directory_iterator(folder)) {
+        fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
+        fs::remove_all(entry.path());
+      }
     KORSession::Create("bench-pdm-second");
     Connect("second");
   }
@@ -158,7 +162,7 @@ class FreshPdm {
     KORSession::End();
   }
 
-  fs::path _root, _folder, _productPath;
+  fs::path _root, _folder, _documents, _productPath;
   std::vector<fs::path> _files;
   KORDocumentRef _product;
   KORIVtiEngineInt_var _engine;

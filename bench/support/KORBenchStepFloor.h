@@ -1,5 +1,5 @@
-// The floor of a PDM road's step, measured on what the step itself wrote: the files it made or changed under
-// the installation (copied again, durably, into a mirror of their folders: each file flushed, each folder
+// The floor of a PDM road's step, measured on what the step itself wrote: the files it made or changed (in the
+// installation and the users' folders) (copied again, durably, into a mirror of their folders: each file flushed, each folder
 // flushed once) and the rows it changed (written again into the database as it was before the step, in one
 // transaction). Before() and After() bracket the step, untimed; Run() is the floor and answers its seconds.
 #pragma once
@@ -50,14 +50,20 @@ inline void CopyDatabase(const fs::path& from, const fs::path& to) {
   sqlite3_close(source);
 }
 
-// Every file under a folder with its size and change time, to tell what a step wrote.
-inline std::map<fs::path, std::pair<std::uintmax_t, std::int64_t>> FilesUnder(const fs::path& folder, const fs::path& skip) {
+// Every file under a folder with its size and change time, to tell what a step wrote; the folders `skip`
+// names are left out.
+inline std::map<fs::path, std::pair<std::uintmax_t, std::int64_t>> FilesUnder(const fs::path& folder,
+                                                                              const std::vector<fs::path>& skip) {
   std::map<fs::path, std::pair<std::uintmax_t, std::int64_t>> out;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (!entry.is_regular_file() || entry.path().parent_path() == skip) continue;
+  for (auto entry = fs::recursive_directory_iterator(folder); entry != fs::recursive_directory_iterator(); ++entry) {
+    if (entry->is_directory() && std::find(skip.begin(), skip.end(), entry->path()) != skip.end()) {
+      entry.disable_recursion_pending();
+      continue;
+    }
+    if (!entry->is_regular_file()) continue;
     struct stat info {};
-    if (::stat(entry.path().c_str(), &info) != 0) continue;
-    out[entry.path()] = {static_cast<std::uintmax_t>(info.st_size),
+    if (::stat(entry->path().c_str(), &info) != 0) continue;
+    out[entry->path()] = {static_cast<std::uintmax_t>(info.st_size),
                          static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec};
   }
   return out;
@@ -68,7 +74,8 @@ class StepFloor {
   StepFloor(const FreshPdm& pdm, std::string name) : _pdm(pdm), _name(std::move(name)) {}
 
   void Before() {
-    _before = FilesUnder(_pdm.Folder(), _pdm.Database().parent_path());
+    fs::create_directories(Scratch());
+    _before = FilesUnder(_pdm.Root(), Skipped());
     fs::remove(Scratch("before.db"));
     CopyDatabase(_pdm.Database(), Scratch("before.db"));
   }
@@ -76,7 +83,7 @@ class StepFloor {
   void After(bool parse = false) {
     _parse = parse;
     _written.clear();
-    for (const auto& [path, stamp] : FilesUnder(_pdm.Folder(), _pdm.Database().parent_path())) {
+    for (const auto& [path, stamp] : FilesUnder(_pdm.Root(), Skipped())) {
       auto found = _before.find(path);
       if (found == _before.end() || found->second != stamp) _written.push_back(path);
     }
@@ -126,7 +133,7 @@ class StepFloor {
     files.reserve(_written.size());
     for (const fs::path& path : _written) {
       std::ifstream in(path, std::ios::binary);
-      files.emplace_back((Scratch("mirror") / fs::relative(path, _pdm.Folder())).string(),
+      files.emplace_back((Scratch("mirror") / fs::relative(path, _pdm.Root())).string(),
                          std::string(std::istreambuf_iterator<char>(in), {}));
     }
     if (!files.empty()) WriteDurableBatch(files);
@@ -153,7 +160,10 @@ class StepFloor {
   long Rows() const { return _rows; }
 
  private:
-  fs::path Scratch(const char* what) const { return _pdm.Root() / (_name + "-" + what); }
+  // The floor's own files, apart from what the steps write.
+  fs::path Scratch() const { return _pdm.Root() / "floor"; }
+  fs::path Scratch(const char* what) const { return Scratch() / (_name + "-" + what); }
+  std::vector<fs::path> Skipped() const { return {_pdm.Database().parent_path(), Scratch()}; }
 
   const FreshPdm& _pdm;
   std::string _name;
