@@ -59,12 +59,44 @@ function(pdm_show installation out)
   set(${out} "${shown}" PARENT_SCOPE)
 endfunction()
 
-# Every further argument is found in the output.
+# Every further argument is found in the output (expect_seen), or none is (expect_unseen).
 function(expect_seen output)
-  foreach(seen ${ARGN})
-    string(FIND "${output}" "${seen}" at)
-    if(at EQUAL -1)
-      message(FATAL_ERROR "the run's output lacks: ${seen}")
+  expect_found("${output}" TRUE ${ARGN})
+endfunction()
+
+function(expect_unseen output)
+  expect_found("${output}" FALSE ${ARGN})
+endfunction()
+
+function(expect_found output found)
+  foreach(text ${ARGN})
+    string(FIND "${output}" "${text}" at)
+    if(found AND at EQUAL -1)
+      message(FATAL_ERROR "the run's output lacks: ${text}")
+    elseif(NOT found AND NOT at EQUAL -1)
+      message(FATAL_ERROR "the run's output shows what it must not: ${text}\n${output}")
+    endif()
+  endforeach()
+endfunction()
+
+# Each named file of the folder with its content's hash, "NAME HASH".
+function(file_hashes out folder)
+  set(hashes)
+  foreach(name ${ARGN})
+    file(SHA256 "${folder}/${name}" hash)
+    list(APPEND hashes "${name} ${hash}")
+  endforeach()
+  set(${out} "${hashes}" PARENT_SCOPE)
+endfunction()
+
+# No window of the run shows a bare catalogue key: a window named by its key (a name without a blank) whose
+# title or text is that name found no text for it in the catalogue.
+function(expect_catalogue_texts output)
+  string(REGEX MATCHALL "notify modal \"[^\" ]+\" style=[^ ]+ title=\"[^\"]*\" text=\"[^\"]*\"" windows "${output}")
+  foreach(window ${windows})
+    string(REGEX MATCH "^notify modal \"([^\"]+)\" style=[^ ]+ title=\"([^\"]*)\" text=\"([^\"]*)\"" parts "${window}")
+    if(CMAKE_MATCH_2 STREQUAL CMAKE_MATCH_1 OR CMAKE_MATCH_3 STREQUAL CMAKE_MATCH_1)
+      message(FATAL_ERROR "a window shows its bare key ${CMAKE_MATCH_1}: ${window}")
     endif()
   endforeach()
 endfunction()

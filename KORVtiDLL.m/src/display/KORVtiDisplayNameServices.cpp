@@ -15,7 +15,6 @@
 #include "KORVtiPerfoManager.h"
 #include "session/VTCOMUtil.h"
 #include "session/VTCOMUtilDetail.h"
-#include "ZELEngine.h"
 
 KORVtiStatic<KORListValKORUnicodeString> KORVtiDisplayAttributesCache;
 KORVtiStatic<KORUnicodeString> KORVtiDisplayAttributesSeparator;
@@ -80,13 +79,6 @@ constexpr StateTitle StateTitles[] = {{-1, "Unknown.Title", "Not In Vantorel"}, 
                                       {1, "CheckedIn.Title", "Checked In"},     {2, "CheckedOut.Title", "Checked Out"},
                                       {3, "Released.Title", "Released"},        {4, "Obsolete.Title", "Obsolete"}};
 
-// The title of a PDM state in the labelled name; empty for a state that has none (-2: unreadable).
-KORUnicodeString TitleOfState(int state) {
-  for (const StateTitle& title : StateTitles)
-    if (title.state == state) return KORMsgCatalog::BuildMessage(KORVtiMainCatalog, title.key, title.text);
-  return KORUnicodeString();
-}
-
 bool IsDeskOpen() {
   KORApplicationFrame* frame = KORApplicationFrame::GetFrame();
   if (!frame) return false;
@@ -96,6 +88,12 @@ bool IsDeskOpen() {
 }
 
 }  // namespace
+
+KORUnicodeString KORVtiPdmStateTitle(int state) {
+  for (const StateTitle& title : StateTitles)
+    if (title.state == state) return KORMsgCatalog::BuildMessage(KORVtiMainCatalog, title.key, title.text);
+  return KORUnicodeString();
+}
 
 HRESULT KORVtiGetDisplayAttributes(KORListValKORUnicodeString& attributes, KORUnicodeString& separator,
                                    int16_t classId) {
@@ -169,7 +167,7 @@ HRESULT KORVtiGetDisplayNameFromDisplayAttributes(KORIDBItemInt_var item, KORUni
       }
       built = KORUnicodeString(std::move(text));
     } catch (const KORAutomationError&) {
-      ZELEngine::ReportFatalException("KORVtiPathServices::RetrieveCustomizedDisplayName");
+      KORVtiReportFatalException("KORVtiPathServices::RetrieveCustomizedDisplayName");
       return E_FAIL;
     }
   }
@@ -209,7 +207,7 @@ HRESULT KORVtiGetVantorelDisplayName(KORBaseUnknown* object, KORUnicodeString& n
   if (built.empty()) add(StorageFileName(document));
   int state = -2;
   if (KORIDBItemInPDM_var inPdm(object); inPdm) inPdm->GetState(state);
-  const KORUnicodeString title = TitleOfState(state);
+  const KORUnicodeString title = KORVtiPdmStateTitle(state);
   if (!title.IsEmpty()) built += u"[ " + title.Std() + u" ] ";
   name = KORUnicodeString(std::move(built));
   return S_OK;

@@ -23,6 +23,8 @@ extern KORVtiStatic<KORUnicodeString> KORVtiDefaultDisplayAttributesSeparator;
 // open desk the new name. S_OK without change for a document not in the PDM, or with neither desk nor
 // editor; E_FAIL for a null document, one without PDM identity, no frame, or no display name.
 HRESULT KORVtiUpdateVantorelDisplayName(const KORDocumentRef& document);
+// The catalogue title of a PDM state ("Checked In"); empty for a state that has none (-2: unreadable).
+KORUnicodeString KORVtiPdmStateTitle(int state);
 // The labelled name: part number (or file name), description, revision and "[ state ] ", each part
 // followed by one blank. E_FAIL when the object is null or no document item.
 HRESULT KORVtiGetVantorelDisplayName(KORBaseUnknown* object, KORUnicodeString& name);

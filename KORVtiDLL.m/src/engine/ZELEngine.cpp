@@ -38,6 +38,7 @@
 #include "display/KORVtiMasks.h"
 #include "session/KORVantorelServices.h"
 #include "session/KORVtiCopyFile.h"
+#include "open/KORVtiInsertComponent.h"
 #include "session/VTCOMUtil.h"
 #include "WinAutomationError.h"
 
@@ -48,22 +49,14 @@ KORImplementTIE(KORICreateInstance, ZELEngineCreate)
 
 namespace {
 
-// The engine's process-wide user-interface mode: 0 at load, set by the connect and the mode commands.
+// The engine's process-wide user-interface mode: 0 at load, set by the connect and the mode commands, which
+// pass it on to the services library (the dialogs are shown until a mode is set).
 int& UIMode() {
   static int mode = 0;
   return mode;
 }
 
 // The component a script asked to insert, for the select-and-add of the open path; 0 when none.
-int16_t& InsertComponentClassId() {
-  static int16_t classId = 0;
-  return classId;
-}
-int32_t& InsertComponentObjectId() {
-  static int32_t objectId = 0;
-  return objectId;
-}
-
 // No children load mode is left over from another operation, before or after.
 struct ClearChildrenLoadMode {
   ClearChildrenLoadMode() { Clear(); }
@@ -75,12 +68,7 @@ struct ClearChildrenLoadMode {
 
 }  // namespace
 
-void ZELEngine::ReportFatalException(const KORUnicodeString& title) {
-  KORIVtiEngineInt_var engine;
-  if (FAILED(KORVtiGetCurrentEngine(engine))) return;
-  KORIVtiProvider_var provider(engine.get());
-  if (provider) provider->CatchFatalException(title);
-}
+void ZELEngine::ReportFatalException(const KORUnicodeString& title) { KORVtiReportFatalException(title); }
 
 HRESULT ZELEngine::Connect(const KORUnicodeString& user, const KORUnicodeString& password) {
   if (KORVtiCADDllApp->IsConnected()) return S_OK;
@@ -339,13 +327,15 @@ int32_t ZELEngine::GetUIMode() { return UIMode(); }
 
 HRESULT ZELEngine::SetUIMode(int32_t mode) {
   UIMode() = mode;
+  // The module's roads ask the services library whether to show their dialogs: it answers this mode.
+  KORVtiSetUI(mode != 0 ? 1 : 0);
   return S_OK;
 }
 
-void ZELEngine::SetInsertComponentClassId(int16_t classId) { InsertComponentClassId() = classId; }
-void ZELEngine::SetInsertComponentObjectId(int32_t objectId) { InsertComponentObjectId() = objectId; }
-int16_t ZELEngine::GetInsertComponentClassId() { return InsertComponentClassId(); }
-int32_t ZELEngine::GetInsertComponentObjectId() { return InsertComponentObjectId(); }
+void ZELEngine::SetInsertComponentClassId(int16_t classId) { KORVtiInsertComponent::ClassId() = classId; }
+void ZELEngine::SetInsertComponentObjectId(int32_t objectId) { KORVtiInsertComponent::ObjectId() = objectId; }
+int16_t ZELEngine::GetInsertComponentClassId() { return KORVtiInsertComponent::ClassId(); }
+int32_t ZELEngine::GetInsertComponentObjectId() { return KORVtiInsertComponent::ObjectId(); }
 
 void ZELEngine::UpdateReadWriteByState(const std::vector<KORDocumentRef>& documents) {
   for (const KORDocumentRef& document : documents) {

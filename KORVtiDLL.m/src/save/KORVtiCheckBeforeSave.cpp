@@ -1,10 +1,12 @@
 // The check before save: the walk of the tree under the item asked for, sorting each item into the items to
 // save or the documents at risk; the warning about those; the host-environment check on save.
 #include "save/KORVtiCheckBeforeSave.h"
+#include "session/KORVtiConnectedState.h"
 #include "session/KORVtiPanelStyles.h"
 
 #include "KORIDBChildrenInt.h"
 #include "KORIDBItemInPDM.h"
+#include "KORPath.h"
 #include "KORVtiDlgService.h"
 #include "KORVtiDocServices.h"
 #include "KORVtiEnvVariableServices.h"
@@ -13,7 +15,7 @@
 #include "KORVtiPerfoManager.h"
 #include "KORVtiReportWindowManager.h"
 #include "KOREDBItemIntAdapter.h"
-#include "engine/CCADDllApp.h"
+#include "display/KORVtiDisplayNameServices.h"
 #include "open/KORVtiEnvironmentCheck.h"
 #include "save/KORVtiSaveInVantorel.h"
 #include "save/KORVtiSaveManager.h"
@@ -62,6 +64,20 @@ KORUnicodeString NameOf(const KORIDBItemInt_var& item) {
   return name;
 }
 
+// The line of a document in the warning: its PDM name with its file's name, which the user knows it by, and
+// the PDM state that keeps it read-only.
+KORUnicodeString WarningLineOf(const KORIDBItemInt_var& item) {
+  KORUnicodeString line = NameOf(item);
+  KORUnicodeString path, folder, file;
+  item->GetFilePath(path);
+  if (line != path && KORSplitPath(path, folder, file) == 0 && !file.IsEmpty())
+    line = line + KORUnicodeString(u" (") + file + KORUnicodeString(u")");
+  int state = -2;
+  KORIDBItemInPDM_var inPdm(item.get());
+  const KORUnicodeString title = inPdm && SUCCEEDED(inPdm->GetState(state)) ? KORVtiPdmStateTitle(state) : KORUnicodeString();
+  return title.IsEmpty() ? line : line + KORUnicodeString(u": ") + title;
+}
+
 // The identities in the walk's lists of visited items and items to save, so that a walk over a large
 // assembly asks "listed already?" in constant time; every append to those lists goes here too.
 struct SeenItems {
@@ -95,7 +111,7 @@ HRESULT CheckBeforeSaveWalk(const KORIDBItemInt_var& item, KORListValKORBaseUnkn
   if (KORVtiIsDocValidForVantorel(item) < 0) return S_OK;
   KORUnicodeString behavior;
   item->GetIntegrationBehavior(behavior);
-  if (KORVtiCADDllApp->IsSupportedBehavior(behavior) != S_OK) return S_OK;
+  if (KORVtiState->IsSupportedBehavior(behavior) != S_OK) return S_OK;
   if (!seen.visited.insert(item->GetIdentity()).second) return S_OK;
   visited.Append(KORBaseUnknown_var(item.get()));
   auto addToSave = [&]() {
@@ -177,7 +193,7 @@ HRESULT KORVtiCheckBeforeSaveNotify(const KORListValKORBaseUnknown_var& atRisk, 
   for (int i = 1; i <= atRisk.Size(); ++i) {
     KORIDBItemInt_var item(atRisk[i].get());
     if (!item) return E_FAIL;
-    text = text + NameOf(item) + KORUnicodeString(u"\n");
+    text = text + WarningLineOf(item) + KORUnicodeString(u"\n");
   }
   int kind = OnlyMappingOrLinks;
   for (int i = 1; i <= riskKinds.Size() && kind == OnlyMappingOrLinks; ++i) kind = riskKinds[i];

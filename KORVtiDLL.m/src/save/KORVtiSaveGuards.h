@@ -15,7 +15,10 @@ class KORVtiTransactionKeyGuard {
   KORVtiTransactionKeyGuard& operator=(const KORVtiTransactionKeyGuard&) = delete;
 };
 
-// The CAD-integration object's save operation, open for the scope: its saves are one PDM transaction.
+// The CAD-integration object's save operation, open for the scope: its saves are one PDM transaction, which
+// the PDM keeps or drops as a whole at its end. Every answer counts: a save whose end the PDM refused was not
+// stored, whatever its saves answered. The innermost open operation can be ended and opened again
+// (Checkpoint), so that the save knows what the PDM kept before it writes the files.
 class KORVtiSaveOperationGuard {
  public:
   KORVtiSaveOperationGuard();
@@ -23,8 +26,20 @@ class KORVtiSaveOperationGuard {
   KORVtiSaveOperationGuard(const KORVtiSaveOperationGuard&) = delete;
   KORVtiSaveOperationGuard& operator=(const KORVtiSaveOperationGuard&) = delete;
 
+  // Whether the PDM opened the operation.
+  bool IsOpen() const { return _open; }
+  // Ends the operation: the PDM status of its end, 0 when the PDM kept its writes (or nothing was open), 1
+  // when the PDM raised an error.
+  short End();
+  // Ends the innermost open operation, answering as End does, and opens the next one in its place; 0 when no
+  // operation is open.
+  static short Checkpoint();
+
  private:
+  bool Begin();
+
   bool _open = false;
+  KORVtiSaveOperationGuard* _outer = nullptr;
 };
 
 // Without user interface, the connection's batch mode on for the scope when it was off, and off again at

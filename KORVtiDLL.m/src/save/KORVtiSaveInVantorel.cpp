@@ -1,6 +1,7 @@
 // The entries of every save of host documents into the PDM, the save transaction around the save launcher
 // and the test of whether an item needs a PDM save.
 #include "save/KORVtiSaveInVantorel.h"
+#include "session/KORVantorelServices.h"
 
 #include "KORDocumentServices.h"
 #include "KORError.h"
@@ -20,7 +21,6 @@
 #include "KOREDBItemIntAdapter.h"
 #include "WinAutomationError.h"
 #include "display/KORVtiMasks.h"
-#include "engine/CCADDllApp.h"
 #include "items/KOREZELVtiDBItem.h"
 #include "save/KORVtiSaveDocAndPointingDocs.h"
 #include "save/KORVtiSaveGuards.h"
@@ -58,22 +58,50 @@ KORVtiTransactionKeyGuard::KORVtiTransactionKeyGuard() {
 
 KORVtiTransactionKeyGuard::~KORVtiTransactionKeyGuard() { KORSysGlobalDictionary::Get().Remove(TransactionKey); }
 
-KORVtiSaveOperationGuard::KORVtiSaveOperationGuard() {
-  try {
-    _open = VtCADInterface.IsBuilt() && VtCADInterface->BeginSaveOperation() == 0;
-  } catch (const KORAutomationError&) {
-    _open = false;  // the saves inside then fail on their own, with the PDM's error
-  }
+namespace {
+
+KORVtiSaveOperationGuard*& InnermostSaveOperation() {
+  static KORVtiSaveOperationGuard* innermost = nullptr;
+  return innermost;
+}
+
+}  // namespace
+
+KORVtiSaveOperationGuard::KORVtiSaveOperationGuard() : _outer(InnermostSaveOperation()) {
+  InnermostSaveOperation() = this;
+  _open = Begin();
 }
 
 KORVtiSaveOperationGuard::~KORVtiSaveOperationGuard() {
-  if (!_open) return;
+  // Only a way out by an exception leaves it open: the failure is the exception's.
+  (void)End();
+  InnermostSaveOperation() = _outer;
+}
+
+bool KORVtiSaveOperationGuard::Begin() {
   try {
-    // A failed save inside has made the PDM undo the whole operation; the launcher has answered it already.
-    (void)VtCADInterface->EndSaveOperation();
+    return VtCADInterface.IsBuilt() && VtCADInterface->BeginSaveOperation() == 0;
   } catch (const KORAutomationError&) {
-    // A destructor must not throw; a PDM that is gone has ended the operation with itself.
+    return false;
   }
+}
+
+short KORVtiSaveOperationGuard::End() {
+  if (!_open) return 0;
+  _open = false;
+  try {
+    return VtCADInterface->EndSaveOperation();
+  } catch (const KORAutomationError&) {
+    return 1;  // a PDM that fails to answer has kept nothing we can count on
+  }
+}
+
+short KORVtiSaveOperationGuard::Checkpoint() {
+  KORVtiSaveOperationGuard* innermost = InnermostSaveOperation();
+  if (!innermost || !innermost->_open) return 0;
+  const short ended = innermost->End();
+  innermost->_open = innermost->Begin();
+  return ended;
 }
 
 KORVtiSaveBatchModeGuard::KORVtiSaveBatchModeGuard(const KORIDBConnection_var& connection) {
@@ -110,7 +138,7 @@ long VantorelSave(const KORIDBItemInt_var& item, KORIProgressTaskUI* progress) {
       KORVtiResetCmdHeaders();
       KORVtiUpdateAllMasksInSession();
     } else {
-      KORVtiCADDllApp->DisplaySaveInterrupted();
+      KORVtiDisplaySaveInterrupted();
     }
     PutAtHeadOfRecentList(path);
     KORVtiEmptyUndo();
@@ -152,7 +180,7 @@ long VantorelSaveAs(const KORIDBItemInt_var& item, KORIProgressTaskUI* progress)
     }
     if (FAILED(status)) {
       if (KORIDBItemInPDM_var inPdm(item.get()); inPdm) inPdm->ResetAll();
-      if (status != E_ABORT) KORVtiCADDllApp->DisplaySaveInterrupted();
+      if (status != E_ABORT) KORVtiDisplaySaveInterrupted();
     }
     try {
       KORUnicodeString given;
@@ -214,6 +242,11 @@ long KORVtiSaveTransaction(const KORIDBItemInt_var& item, unsigned char* refresh
                            IVtRecordList& recordList, int saveAs) {
   KORVtiTransactionKeyGuard key;
   KORVtiSaveOperationGuard operation;
+  // Saves outside an operation would be kept one by one: a failure halfway would leave half a save.
+  if (!operation.IsOpen()) {
+    AddErrorToReport("SaveOperationFailed", KORVtiMainCatalog, KORUnicodeString());
+    return E_FAIL;
+  }
   long status = E_FAIL;
   try {
     status = KORVtiSaveManagerLauncher(item, refreshScreen, progress, recordList, saveAs);
@@ -224,36 +257,9 @@ long KORVtiSaveTransaction(const KORIDBItemInt_var& item, unsigned char* refresh
   } catch (const KORAutomationError&) {
     status = E_FAIL;
   }
+  if (operation.End() != 0 && SUCCEEDED(status)) {
+    AddErrorToReport("SaveOperationFailed", KORVtiMainCatalog, KORUnicodeString());
+    status = E_FAIL;
+  }
   return status;
-}
-
-int KORVtiIsDBDirty(const KORIDBItemInt_var& item) {
-  KORVtiPerfoInstance probe("Misc", "KORVtiIsDBDirty");
-  if (!item) return 0;
-  KORIDBItemInt_var target = item;
-  KORDocumentRef document;
-  item->GetDocument(document);
-  if (document) {
-    if (!document->IsSaved()) return 1;
-    int dirty = 1;
-    if (FAILED(KORVtiIsDirtyForSave(document, dirty))) dirty = document->IsModified() ? 1 : 0;
-    if (dirty) return 1;
-    target = KORIDBItemInt_var(document->GetObject());
-  }
-  KORIDBItemInPDM_var inPdm(target.get());
-  if (!target || !inPdm) return 0;
-  int state = 0;
-  if (SUCCEEDED(inPdm->GetState(state))) {
-    if (state == KORPdmState::CheckedIn || state == KORPdmState::Released || state == KORPdmState::Obsolete) return 0;
-    if (state == KORVtiNotInPdm) return 1;
-  }
-  int stamp = 0;
-  if (FAILED(inPdm->GetDirtyFlagValue(stamp))) return 1;
-  KORUnicodeString path;
-  item->GetFilePath(path);
-  KORFileStatus status;
-  // A file that cannot be read may have changed: answering "not dirty" would drop the changes from the save.
-  if (KORFileStat(path, status) != 0) return 1;
-  // Both as the PDM keeps them: signed 32-bit seconds.
-  return static_cast<int32_t>(stamp) < static_cast<int32_t>(status.modificationTime) ? 1 : 0;
 }

@@ -27,6 +27,7 @@
 #include "save/KORVtiCheckBeforeSave.h"
 #include "save/KORVtiInstanceInfoManager.h"
 #include "save/KORVtiRollBackManager.h"
+#include "save/KORVtiSaveGuards.h"
 #include "save/KORVtiSaveSingleItem.h"
 #include "mapping/KORVtiAttributeLoading.h"
 #include "session/KORVtiFeatureSwitches.h"
@@ -98,6 +99,16 @@ HRESULT WarnPointingDocuments(const KORIDBItemInt_var& item, KORListValKORBaseUn
   for (const KORDocumentRef& other : pointingDocuments)
     if (!other->IsModified()) other->SetDirty(1);
   return S_OK;
+}
+
+// Names the item's document in the save report under the key; `forget` makes the item read its PDM identity
+// again, for an object the PDM did not keep (a new one's identifiers may go to another object).
+void ReportSaveOf(const char* key, const KORIDBItemInt_var& item, bool forget) {
+  if (!item) return;
+  KORUnicodeString path;
+  item->GetFilePath(path);
+  AddErrorToReport(key, KORVtiMainCatalog, path);
+  if (KORIDBItemInPDM_var inPdm(item.get()); forget && inPdm) inPdm->ResetAll();
 }
 
 }  // namespace
@@ -571,9 +582,25 @@ long KORVtiSaveManagerLauncher(const KORIDBItemInt_var& item, unsigned char* ref
   KORVtiRefreshScreen(remembered);
   // A sheet or component saved before its whole document listed the document's objects is still alive.
   for (const KORBaseUnknown_var& entry : itemsToSave) (void)obsolete.RemoveObjectToBeDeleted(KORIDBItemInt_var(entry.get()));
+  if (itemFailure == E_FAIL) ReportSaveOf("SaveNotStored", KORIDBItemInt_var(itemsToSave[stoppedAt].get()), true);
   long saveResult = S_OK;
-  if (stoppedAt != 1 && !itemsToSave.IsEmpty()) saveResult = manager.Save(progress);
-  else KORVtjDiscSaveManager::Reset();  // nothing was stored: nothing is written
+  bool written = false;
+  // The items stored so far, before the disk save empties the manager's lists.
+  const KORListValKORBaseUnknown_var stored = manager.SavedItems();
+  if (stoppedAt != 1 && !itemsToSave.IsEmpty()) {
+    // The files are written only for what the PDM has kept: a PDM that could not write its database (a full
+    // disk, a lost share) answers at the end of its operation, and its objects then keep their old values.
+    if (KORVtiSaveOperationGuard::Checkpoint() != 0) {
+      for (const KORBaseUnknown_var& entry : stored) ReportSaveOf("SaveNotStored", KORIDBItemInt_var(entry.get()), true);
+      KORVtjDiscSaveManager::Reset();
+      saveResult = E_FAIL;
+    } else {
+      saveResult = manager.Save(progress);
+      written = true;
+    }
+  } else {
+    KORVtjDiscSaveManager::Reset();  // nothing was stored: nothing is written
+  }
   if (!instanceDirty.IsEmpty()) (void)manager.UpdateInstances(instanceDirty, progress);
   // Objects go only after a save that stored every item, wrote every file and linked what uses them: after
   // any failure some of them may still be what a document on disk or in the PDM needs.
@@ -583,6 +610,14 @@ long KORVtiSaveManagerLauncher(const KORIDBItemInt_var& item, unsigned char* ref
     } catch (const KORAutomationError&) {
       saveResult = E_FAIL;
     }
+  }
+  // What followed the files (links, instance records, time stamps, deletions) is kept or dropped here.
+  if (KORVtiSaveOperationGuard::Checkpoint() != 0) {
+    if (written)
+      for (const KORBaseUnknown_var& entry : stored) ReportSaveOf("SaveLinksNotKept", KORIDBItemInt_var(entry.get()), false);
+    for (const KORBaseUnknown_var& entry : instanceDirty)
+      ReportSaveOf("SaveLinksNotKept", KORIDBItemInt_var(entry.get()), false);
+    saveResult = E_FAIL;
   }
   manager.Reset();
   if (FAILED(saveResult)) return saveResult;

@@ -3,6 +3,7 @@
 // Whatever follows the PDM save and fails or is refused takes the PDM save back, so that no PDM object is
 // left without its file and no file without its object.
 #include "SaveAsTypeManager.h"
+#include "session/KORVtiConnectedState.h"
 
 #include "KORDocumentServices.h"
 #include "KORFile.h"
@@ -16,7 +17,7 @@
 #include "KORVtiSaveAsTypeEntries.h"
 #include "WinAutomationError.h"
 #include "display/KORVtiMasks.h"
-#include "engine/CCADDllApp.h"
+#include "save/KORVtiSaveGuards.h"
 #include "session/KORVtiBehaviorTables.h"
 #include "session/KORVtiFeatureSwitches.h"
 #include "session/KORVtiPanelStyles.h"
@@ -86,29 +87,6 @@ short ExchangeLinkBehaviors(IVtRecordList& behaviors) {
   return behaviors.SetValueAsString("LINK_BEHAVIOR", 0, kExchangeLink);
 }
 
-// The save operation of the PDM save, ended on every way out; End tells whether the PDM kept the save.
-class SaveOperation {
- public:
-  SaveOperation() { _open = VtCADInterface->BeginSaveOperation() == 0; }
-  ~SaveOperation() {
-    try {
-      (void)End();
-    } catch (const KORAutomationError&) {
-      // A PDM that is gone has ended the operation with itself.
-    }
-  }
-  SaveOperation(const SaveOperation&) = delete;
-  SaveOperation& operator=(const SaveOperation&) = delete;
-  short End() {
-    if (!_open) return 0;
-    _open = false;
-    return VtCADInterface->EndSaveOperation();
-  }
-
- private:
-  bool _open = false;
-};
-
 }  // namespace
 
 HRESULT KORVtiGetLinkToOriginalDocSetting(KORUnicodeString& value) {
@@ -141,7 +119,7 @@ HRESULT SaveAsTypeManager::VantorelSaveAsType(KORIProgressTaskUI* progress) {
   long lastBefore = 0;
   const bool knowsLast = GetLastObjectIdOfClass(kExchangeClass, lastBefore) == 0;
   {
-    SaveOperation operation;
+    KORVtiSaveOperationGuard operation;
     if (const HRESULT saved = SaveAsTypeInVantorel(created); FAILED(saved)) return saved;
     if (operation.End() != 0) {
       // The PDM kept none of the operation's writes.
@@ -207,7 +185,7 @@ HRESULT SaveAsTypeManager::PrepareBothRecordLists(IVtRecordList& source, IVtReco
   const HRESULT found = KORVtiGetIntegrationBehaviorOfFileType(fileType, behavior);
   if (FAILED(found)) return found;
   KORListValKORUnicodeString exchangeTypes;
-  KORVtiCADDllApp->GetComponentTypesOfClass(kExchangeClass, exchangeTypes);
+  KORVtiState->GetComponentTypesOfClass(kExchangeClass, exchangeTypes);
   KORUnicodeString component;
   const bool whole = exchangeTypes.Locate(fileType) > 0;
   if (!whole) _item->GetComponentName(component);

@@ -111,8 +111,9 @@ class KORPdmDatabase {
 
   // The CAD integration's save operation: every write of this connection from the outermost begin to its end
   // is one transaction (a savepoint). Begins nest and join the outermost. The outermost end commits, unless a
-  // save inside was marked failed, which rolls back every write of the operation; an operation left open
-  // when the connection closes is rolled back.
+  // save inside was marked failed, which rolls back every write of the operation, and a commit the database
+  // refuses (it cannot be written) rolls them back too and answers a failure; an operation left open when the
+  // connection closes is rolled back.
   void BeginSaveOperation();
   KORPdmStatus EndSaveOperation();
   void FailSaveOperation();
@@ -148,6 +149,8 @@ class KORPdmDatabase {
   };
   const AllAttributesRead& AllAttributes(const KORPdmClassDef& definition) const;
   void SetMetaInfo(KORPdmMetaInfo meta);
+  // Rolls the open save operation back, the whole transaction when the savepoint cannot go alone.
+  void DropSaveOperation();
   void RemoveVaultFile(const std::string& path) const;
   friend class KORPdmObjectStore;
   friend class KORPdmLifeCycle;

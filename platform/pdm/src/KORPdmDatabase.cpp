@@ -826,12 +826,27 @@ KORPdmStatus KORPdmDatabase::EndSaveOperation() {
   _vaultFilesToRemove.clear();
   if (_saveFailed) {
     _saveFailed = false;
-    Execute(*_db, "ROLLBACK TO " + name + "; RELEASE " + name);
+    DropSaveOperation();
     return KORPdmStatus::Failure("a save of the operation failed: none of its writes were kept");
   }
-  Execute(*_db, "RELEASE " + name);
+  try {
+    Execute(*_db, "RELEASE " + name);
+  } catch (const KORPdmError& error) {
+    // The database could not be written (read-only, a full disk, a lost share): the commit failed, and SQLite
+    // may keep the transaction open. It is dropped, so that no later commit keeps the operation's writes.
+    DropSaveOperation();
+    return KORPdmStatus::Failure(std::string("the save operation's writes could not be kept: ") + error.what());
+  }
   for (const std::string& path : removals) RemoveVaultFile(path);
   return KORPdmStatus::Ok();
+}
+
+void KORPdmDatabase::DropSaveOperation() {
+  const std::string name = SaveOperationSavepoint;
+  sqlite3* db = _db->get();
+  if (sqlite3_exec(db, ("ROLLBACK TO " + name + "; RELEASE " + name).c_str(), nullptr, nullptr, nullptr) != SQLITE_OK &&
+      !sqlite3_get_autocommit(db))
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void KORPdmDatabase::RemoveVaultFile(const std::string& path) const {

@@ -6,6 +6,7 @@
 #include "KORUIJournal.h"
 #include "connection/KORVtiConnect.h"
 #include "KORVtiDBConnection.h"
+#include "KORVtiDlgService.h"
 #include "KORVtiPdmFixture.h"
 #include "base/KORVtiStateCommand.h"
 
@@ -39,6 +40,7 @@ class KORVtiCommandsPdmTest : public KORVtiPdmTest {
     KORSession::End();
     KORApplication::Reset();
     KORVtiConnect::ResetRecordModeCache();
+    KORVtiSetUI(1);  // as the services library is at load
     KORVtiPdmTest::TearDown();
   }
 
@@ -147,6 +149,7 @@ TEST_F(KORVtiCommandsPdmTest, RecordModeConnectsWithoutUserInterfaceAndIsReadOnc
     KORTestEnv record("ZEL_RECORD_MODE", "");
     Run("KORVtiConnect");
     EXPECT_EQ(EngineUIMode(), 0);
+    EXPECT_EQ(KORVtiUseUI(), 0);
   }
   // The variable is gone now, but the process read it already.
   Run("KORVtiConnect");
@@ -164,15 +167,19 @@ TEST_F(KORVtiCommandsPdmTest, UserInterfaceModeCommandsSwitchTheEngineOnlyWhileC
   EXPECT_EQ(EngineUIMode(), 0);  // as the engine was loaded
 
   Connect();
+  // The mode the engine keeps is the one the module's roads ask before they show a dialog.
   Run("KORVtiUIModeUnCheck");
   EXPECT_EQ(EngineUIMode(), 0);
+  EXPECT_EQ(KORVtiUseUI(), 0);
   Run("KORVtiUIModeCheck");
   EXPECT_EQ(EngineUIMode(), 1);
+  EXPECT_EQ(KORVtiUseUI(), 1);
 
   Run("KORVtiUIModeUnCheck");
   Run("KORVtiDisconnect");
   Run("KORVtiUIModeCheck");
   EXPECT_EQ(EngineUIMode(), 0);
+  EXPECT_EQ(KORVtiUseUI(), 0);
 }
 
 TEST_F(KORVtiCommandsPdmTest, BatchModeHeaderFollowsTheModeThePdmKeeps) {

@@ -229,6 +229,45 @@ TEST_F(KORVtiMappingTest, APartsPropertiesGoToThePdmAndComeBackIntoAFreshSession
   EXPECT_EQ(Host(again, "CN_REVISION"), "B");
 }
 
+// A description longer than the PDM keeps (80 characters) goes to the PDM cut; what the PDM then holds decides
+// what a later load writes into the document.
+struct LongValueCase {
+  const char* name;
+  std::string inPdm;     // what the PDM holds when the document is loaded again
+  std::string expected;  // what the document holds then
+};
+const std::string kLongDescription = "Mounting bracket " + std::string(283, 'x');
+
+class KORVtiLongValueTest : public KORVtiMappingTest, public ::testing::WithParamInterface<LongValueCase> {};
+
+TEST_P(KORVtiLongValueTest, ALoadNeverReplacesALongerValueByThePdmsCutCopyOfIt) {
+  const LongValueCase& c = GetParam();
+  ASSERT_EQ(kLongDescription.size(), 300u);
+  KORDocumentRef part = KORVtiTestSaved("KORPart", WorkPath("Bracket.KORPart"));
+  const KORPdmObjectRef ref = KORVtiTestInPdm(CoreSession(), part);
+  SetHost(part, "CN_DESCRIPTIONREF", kLongDescription);
+  ASSERT_EQ(KORDocumentServices::Save(part), S_OK);
+  IVtRecordList list = TitleBlockOf(part);
+  EXPECT_EQ(Column(list, "RQX_DESCRIPTION"), kLongDescription.substr(0, 80));
+  StoreOnObject(list, ref, {"RQX_DESCRIPTION"});
+  KORPdmRecord change;
+  ASSERT_TRUE(change.SetValue("RQX_DESCRIPTION", KORPdmValue(c.inPdm)).IsOk());
+  ASSERT_TRUE(CoreSession().ObjectStore().SetAttributes(ref, change).IsOk());
+
+  KORDocumentRef again = InFreshSession(WorkPath("Bracket.KORPart"));
+  EXPECT_EQ(Host(again, "CN_DESCRIPTIONREF"), c.expected);
+  EXPECT_EQ(InPdm(ref, "RQX_DESCRIPTION"), c.inPdm) << "the load writes nothing to the PDM";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PdmValues, KORVtiLongValueTest,
+    ::testing::Values(LongValueCase{"TheCutCopyKeepsTheDocumentsWholeValue", kLongDescription.substr(0, 80), kLongDescription},
+                      LongValueCase{"AnotherValueOfTheSameLengthReplacesIt", std::string(80, 'y'), std::string(80, 'y')},
+                      LongValueCase{"AShorterValueReplacesIt", "Bracket", "Bracket"},
+                      LongValueCase{"AValueChangedAfterTheCutReplacesIt", kLongDescription.substr(0, 79) + "z",
+                                    kLongDescription.substr(0, 79) + "z"}),
+    KORTestCaseName());
+
 TEST_F(KORVtiMappingTest, ADrawingsTitleBlockTextsGoBothWaysAndItsRevisionBlockFillsAfterARelease) {
   KORDocumentRef drawing = KORVtiTestSaved("KORDrawing", WorkPath("Bracket.KORDrawing"));
   KORDrawingTextRef title = AddText(drawing, "TB_TITLE", "Bracket assembly drawing");

@@ -10,6 +10,7 @@
 #include "KORIDBItemInPDM.h"
 #include "KORSession.h"
 #include "KORSysGlobalDictionary.h"
+#include "KORTestFiles.h"
 #include "KORUIJournal.h"
 #include "KORVtiDBConnection.h"
 #include "KORVtiDlgService.h"
@@ -115,6 +116,45 @@ TEST_F(KORVtiSaveTest, APartsMappedPropertiesReachItsNewObjectAndAreMappedBackWi
   EXPECT_NE(InPdm(ref, "RQX_CAD_TIMESTAMP"), "") << "the CAD time stamp is written after the save";
   for (const KORVtiReportError& error : KORVtiReportWindowManager::Get().Errors())
     EXPECT_NE(error.GetKey(), "ERR_0013") << "the PDM's attributes were mapped into the document";
+}
+
+// A PDM that refuses the end of its save operation has kept none of its saves, whatever they answered: the
+// files are not written, and the report names each document it did not store.
+TEST_F(KORVtiSaveTest, ASaveOperationWhoseEndThePdmRefusesWritesNoFileAndNamesTheDocumentsNotStored) {
+  ConnectModule();
+  KORIDBItemInt_var part = Part("shim.KORPart");
+  ASSERT_EQ(VantorelSave(part, nullptr), S_OK);
+  ASSERT_EQ(KORIDBItem_var(part.get())->SetProperty(u"CN_PART_NUMBER", u"SH-2"), S_OK);
+  KORUnicodeString path;
+  part->GetFilePath(path);
+  const std::string before = KORTestReadFile(path.ToUTF8());
+  KORPdmRunningClient()->Faults().FailWithStatus("EndSaveOperation", 1, "the database cannot be written");
+  EXPECT_EQ(VantorelSave(part, nullptr), E_FAIL);
+  KORPdmRunningClient()->Faults().ClearAll();
+  EXPECT_EQ(KORTestReadFile(path.ToUTF8()), before) << "the file is written only for what the PDM kept";
+  EXPECT_TRUE(Shown("Vantorel Save Interrupted"));
+  std::vector<std::string> named;
+  for (const KORVtiReportError& error : KORVtiReportWindowManager::Get().Errors())
+    if (error.GetKey() == "SaveNotStored") named.push_back(error.GetMessage().ToUTF8());
+  ASSERT_EQ(named.size(), 1u);
+  EXPECT_NE(named[0].find(path.ToUTF8()), std::string::npos) << named[0];
+  EXPECT_FALSE(KORSysGlobalDictionary::Get().Contains(Key));
+  EXPECT_EQ(Property(part, "CN_PART_NUMBER"), "SH-2") << "the change stays in session, to be saved again";
+}
+
+// Saves outside an operation would be kept one by one: a PDM that refuses to open one gets no save at all.
+TEST_F(KORVtiSaveTest, ASaveOperationThePdmRefusesToOpenStoresNothingAndSaysSo) {
+  ConnectModule();
+  KORIDBItemInt_var part = Part("spacer.KORPart");
+  KORPdmRunningClient()->Faults().FailWithStatus("BeginSaveOperation", 1, "no operation now");
+  EXPECT_EQ(VantorelSave(part, nullptr), E_FAIL);
+  KORPdmRunningClient()->Faults().ClearAll();
+  EXPECT_EQ(DocumentObjects(), 0u);
+  EXPECT_TRUE(Shown("Vantorel Save Interrupted"));
+  std::vector<std::string> keys;
+  for (const KORVtiReportError& error : KORVtiReportWindowManager::Get().Errors()) keys.push_back(error.GetKey().ConvertToChar());
+  EXPECT_EQ(keys, std::vector<std::string>{"SaveOperationFailed"});
+  EXPECT_FALSE(KORSysGlobalDictionary::Get().Contains(Key));
 }
 
 TEST_F(KORVtiSaveTest, ACancelledSaveDialogStoresNothingAndShowsNoInterruption) {

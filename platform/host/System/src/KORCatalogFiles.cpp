@@ -1,6 +1,8 @@
 // Catalogue files (messages and resources): found along KORMsgCatalogPath, parsed once per process.
 #include "KORCatalogFiles.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -71,6 +73,13 @@ CatalogTexts Load(const std::string& path) {
 
 const CatalogTexts& CatalogFile(const KORString& name, const char* extension) {
   auto& cache = Cache();
+  // A catalogue may be named with its file's extension ("KORVantorelIntegration.KORNls"): it is the same one.
+  const std::string given = name.Std(), suffix = extension;
+  const bool suffixed = given.size() > suffix.size() &&
+                        std::equal(suffix.begin(), suffix.end(), given.end() - static_cast<std::ptrdiff_t>(suffix.size()),
+                                   [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
+                                                               std::tolower(static_cast<unsigned char>(b)); });
+  if (suffixed) return CatalogFile(KORString(given.substr(0, given.size() - suffix.size())), extension);
   const std::string id = name.Std() + extension;
   const auto found = cache.find(id);
   if (found != cache.end()) return found->second;

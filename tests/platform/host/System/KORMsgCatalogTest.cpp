@@ -83,6 +83,16 @@ TEST_F(KORMsgCatalogTest, FileInTheFirstFolderThatHasItIsUsed) {
   EXPECT_FALSE(KORMsgCatalog::HasMessage("Unrelated", "Multi.Text"));
 }
 
+TEST_F(KORMsgCatalogTest, ACatalogueNamedWithItsFileExtensionIsTheSameCatalogue) {
+  dir.Write("KORVantorelIntegration.KORNLS", "ERR_0023 = \"Vantorel raised an error during:\";\n");
+  KORTestEnv path("KORMsgCatalogPath", dir.Path());
+  for (const char* name : {"KORVantorelIntegration", "KORVantorelIntegration.KORNls", "KORVantorelIntegration.KORNLS"}) {
+    EXPECT_EQ(KORMsgCatalog::BuildMessage(name, "ERR_0023", "ERR_0023", {}), KORUnicodeString("Vantorel raised an error during:"))
+        << name;
+    EXPECT_TRUE(KORMsgCatalog::HasMessage(name, "ERR_0023")) << name;
+  }
+}
+
 TEST_F(KORMsgCatalogTest, MalformedLinesAreTracedAndSkippedTheRestCounts) {
   dir.Write("Broken.KORNLS",
             "Good1 = \"one\";\n"

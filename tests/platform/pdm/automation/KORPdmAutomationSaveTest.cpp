@@ -1,6 +1,7 @@
 // The CAD-integration object's save: the one-record list it fills back, the PDM's save dialog (cancel, a
 // typed file name) and the save operation, whose saves are kept all together or not at all.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "KORPdmAutomationFixture.h"
@@ -131,6 +132,34 @@ TEST_F(KORPdmAutomationSaveTest, AFailedSaveInsideAnOperationLeavesTheDatabaseAs
   // The next operation starts clean.
   ASSERT_EQ(c.cad.BeginSaveOperation(), 0);
   ASSERT_EQ(c.cad.Save(Row(WorkFile("axle.KORPart", "axle"), "KORPart")), 0);
+  ASSERT_EQ(c.cad.EndSaveOperation(), 0);
+  EXPECT_EQ(ObjectCount(), 1u);
+}
+
+// A database that can no longer be written (as a full disk or a lost share leaves it) refuses the commit at
+// the operation's end: the end answers a failure, none of its saves is kept, and the next operation, once
+// the database is writable again, is kept on its own.
+TEST_F(KORPdmAutomationSaveTest, AnOperationWhoseCommitTheDatabaseRefusesIsAFailureAndKeepsNothing) {
+  const std::string database = (std::filesystem::path(Folder()) / "databases" / "VANTOREL.db").string();
+  ASSERT_TRUE(std::filesystem::exists(database));
+  ASSERT_EQ(c.cad.BeginSaveOperation(), 0);
+  ASSERT_EQ(c.cad.Save(Row(WorkFile("axle.KORPart", "axle"), "KORPart")), 0);
+  // Immutable binds the superuser too; without the right to set it, there is no read-only database to try.
+  if (std::system(("chattr +i '" + database + "' 2>/dev/null").c_str()) != 0) {
+    (void)c.cad.EndSaveOperation();
+    GTEST_SKIP() << "the database cannot be made read-only here";
+  }
+  short ended = 0;
+  try {
+    ended = c.cad.EndSaveOperation();
+  } catch (const KORAutomationError&) {
+    ADD_FAILURE() << "the end raised an error instead of answering the failure";
+  }
+  ASSERT_EQ(std::system(("chattr -i '" + database + "'").c_str()), 0);
+  EXPECT_NE(ended, 0);
+  EXPECT_EQ(ObjectCount(), 0u);
+  ASSERT_EQ(c.cad.BeginSaveOperation(), 0);
+  ASSERT_EQ(c.cad.Save(Row(WorkFile("wheel.KORPart", "wheel"), "KORPart")), 0);
   ASSERT_EQ(c.cad.EndSaveOperation(), 0);
   EXPECT_EQ(ObjectCount(), 1u);
 }

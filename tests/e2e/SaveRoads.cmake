@@ -1,0 +1,138 @@
+# The save command on the roads a user meets beside the plain one, on a fresh PDM installation, through
+# save_roads.lua (SCRIPT) and examples/lifecycle.lua (LIFECYCLE): the user-interface mode switched off and on
+# by its commands, a PDM whose database cannot be written, a description longer than the PDM keeps, and a
+# document another user changed while Vantorel holds it checked in. Every window shown has its catalogue text.
+set(installation "${WORK}/installation")
+set(database "${installation}/databases/VANTOREL.db")
+# An earlier run stopped halfway may have left the database immutable.
+execute_process(COMMAND chattr -i "${database}" OUTPUT_QUIET ERROR_QUIET)
+file(REMOVE_RECURSE "${WORK}")
+include(${CMAKE_CURRENT_LIST_DIR}/E2ESupport.cmake)
+make_pdm_installation(${ADMIN} "${installation}" secret)
+execute_process(COMMAND ${ADMIN} user add "${installation}" bob --password bobsecret --quick-hash RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "vantorel-admin user add: exit status ${rc}")
+endif()
+
+# One run of the script as LOGIN with PASSWORD, its steps after them; no window of it shows a bare key.
+function(run out password login)
+  korva_run("${installation}" secret output SCRIPT ${SCRIPT} ARGS ${password} ${login} ${ARGN})
+  expect_catalogue_texts("${output}")
+  set(${out} "${output}" PARENT_SCOPE)
+endfunction()
+
+# What the run showed from the line that starts the step `step` up to the next step.
+function(step_of output step out)
+  string(FIND "${output}" "Step ${step}:" from)
+  if(from EQUAL -1)
+    message(FATAL_ERROR "no step ${step} in the run:\n${output}")
+  endif()
+  string(SUBSTRING "${output}" ${from} -1 rest)
+  string(LENGTH "Step ${step}:" skip)
+  string(SUBSTRING "${rest}" ${skip} -1 after)
+  string(FIND "${after}" "\nStep " next)
+  if(NOT next EQUAL -1)
+    math(EXPR next "${next} + ${skip}")
+    string(SUBSTRING "${rest}" 0 ${next} rest)
+  endif()
+  set(${out} "${rest}" PARENT_SCOPE)
+endfunction()
+
+# The save on a database that cannot be written: refused, the document not stored named, nothing changed.
+function(check_save_on_read_only_database out)
+  step_of("${out}" save refused)
+  expect_seen("${refused}" "notify modal \"Vantorel Save Interrupted\""
+              "Vantorel did not store this document: its file was not written"
+              "${installation}/work/Plate.KORPart" "progress end \"ProgressTask\" text=\"0x80004005\"")
+  file_hashes(files_after "${work}" Plate.KORPart Bracket.KORProduct)
+  if(NOT files_after STREQUAL files_before)
+    message(FATAL_ERROR "a save the PDM did not store rewrote files:\nbefore ${files_before}\nafter ${files_after}")
+  endif()
+  pdm_show("${installation}" pdm_after)
+  if(NOT pdm_after STREQUAL pdm_before)
+    message(FATAL_ERROR "a save the PDM could not write changed the PDM:\nbefore ${pdm_before}\nafter ${pdm_after}")
+  endif()
+endfunction()
+
+# The user-interface mode: switched off, a save stores the documents with no PDM save dialog; switched on
+# again, the next save shows it.
+run(out secret admin uioff save describe:Plate.KORPart uion save)
+expect_seen("${out}" "Step uioff: command KORVtiUIModeUnCheck: KORVtiUIModeUnCheck"
+            "Step uion: command KORVtiUIModeCheck: KORVtiUIModeCheck")
+step_of("${out}" save silent)
+expect_seen("${silent}" "VANTOREL Save 1/5 - Saving objects" "progress end \"ProgressTask\" text=\"0x00000000\"")
+expect_unseen("${silent}" "dialog show \"VantorelSave\"")
+string(FIND "${out}" "Step uion:" on_at)
+string(SUBSTRING "${out}" ${on_at} -1 after_on)
+step_of("${after_on}" save shown)
+expect_seen("${shown}" "dialog show \"VantorelSave\"" "File: \\\"${installation}/work/Plate.KORPart\\\""
+            "progress end \"ProgressTask\" text=\"0x00000000\"")
+pdm_show("${installation}" shown_pdm)
+string(REGEX MATCHALL "state 0 \\(new\\) file [^\n]*" stored "${shown_pdm}")
+list(LENGTH stored stored_count)
+if(NOT stored_count EQUAL 5)
+  message(FATAL_ERROR "the silent save did not store the 4 documents and the sheet:\n${shown_pdm}")
+endif()
+
+# A PDM whose database can no longer be written: the save fails, names the document it did not store, and
+# neither its file nor the PDM changes; once writable again, the same save goes through.
+set(work "${installation}/work")
+file_hashes(files_before "${work}" Plate.KORPart Bracket.KORProduct)
+pdm_show("${installation}" pdm_before)
+execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 1.1)
+run(out secret admin describe:Plate.KORPart readonly save writable)
+execute_process(COMMAND chattr -i "${database}" OUTPUT_QUIET ERROR_QUIET)
+string(FIND "${out}" "cannot make the PDM database read-only here" cannot)
+if(cannot EQUAL -1)
+  check_save_on_read_only_database("${out}")
+else()
+  # The other roads are still taken; the test is reported skipped once they all passed.
+  set(read_only_untested TRUE)
+endif()
+
+run(out secret admin describe:Plate.KORPart save)
+step_of("${out}" save again)
+expect_seen("${again}" "progress end \"ProgressTask\" text=\"0x00000000\"")
+file_hashes(files_saved "${work}" Plate.KORPart)
+list(GET files_before 0 plate_before)
+if(files_saved STREQUAL plate_before)
+  message(FATAL_ERROR "the save on a writable PDM again did not write Plate.KORPart")
+endif()
+
+# A description of 300 characters into an attribute the PDM keeps at 80: the user is told it was cut, the
+# document and its file keep it whole, and neither the next session's connect nor its load of the PDM's
+# attributes writes the cut copy back into the document, its file or the vault.
+run(out secret admin describe:Plate.KORPart=300 save show:Plate.KORPart)
+expect_seen("${out}" "A value is longer than Vantorel keeps: CN_DESCRIPTIONREF (RQX_DESCRIPTION)"
+            "is cut to its first 80 characters (Plate.KORPart)"
+            "Step show:Plate.KORPart: Plate.KORPart described in session in 300 characters")
+korva_run("${installation}" secret out SCRIPT ${LIFECYCLE} ARGS - secret admin checkin)
+pdm_show_line("${installation}" "file [^ ]*/Plate.KORPart vault " "vault file of Plate.KORPart" plate_line)
+string(REGEX REPLACE ".* vault ([^ ]*)/Plate.KORPart.*" "\\1" plate_vault "${plate_line}")
+file_hashes(kept "${work}" Plate.KORPart)
+file_hashes(kept_vault "${plate_vault}" Plate.KORPart)
+execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 1.1)
+run(out secret admin show:Plate.KORPart)
+expect_seen("${out}" "Step show:Plate.KORPart: Plate.KORPart described in session in 300 characters")
+file_hashes(kept_after "${work}" Plate.KORPart)
+file_hashes(kept_vault_after "${plate_vault}" Plate.KORPart)
+if(NOT kept_after STREQUAL kept OR NOT kept_vault_after STREQUAL kept_vault)
+  message(FATAL_ERROR "the connect wrote into the file or the vault:\nbefore ${kept} ${kept_vault}\n"
+                      "after ${kept_after} ${kept_vault_after}")
+endif()
+
+# Another user changes the checked-in part and saves: the save leaves it out and tells which document and why.
+pdm_show("${installation}" pdm_before)
+run(out bobsecret bob describe:Plate.KORPart save)
+step_of("${out}" save at_risk)
+expect_seen("${at_risk}" "notify modal \"CheckBeforeSave\"" "title=\"Vantorel Save\""
+            "Vantorel holds them read-only (checked in, released, or checked out by another user)"
+            "(Plate.KORPart): Checked In")
+pdm_show("${installation}" pdm_after)
+if(NOT pdm_after STREQUAL pdm_before)
+  message(FATAL_ERROR "the save of a document at risk changed the PDM:\nbefore ${pdm_before}\nafter ${pdm_after}")
+endif()
+file(REMOVE_RECURSE "${WORK}")
+if(read_only_untested)
+  message("SKIPPED: the PDM database cannot be made read-only on this machine")
+endif()

@@ -1,0 +1,95 @@
+-- Saves of a product's documents into the PDM through "KORVtiSave" on the roads a user meets beside the plain
+-- one: the user-interface mode switched by its commands, a PDM whose database can no longer be written, a
+-- document Vantorel holds read-only, a value longer than the PDM keeps. The product of two parts and its
+-- drawing is built in the PDM's work folder when it is not there, the drawing opened, "KORVtiConnect" run
+-- with the PDM's login answered, then each step in order, with what the user saw during it.
+--
+--   VANTOREL_INSTALL=DIR korva run tests/e2e/save_roads.lua PASSWORD LOGIN STEP...
+--
+-- The steps:
+--   save[:DOC]         "KORVtiSave" on DOC (the drawing when none)
+--   describe:DOC=N     a description of N characters on DOC, new at each run ("change" when N is not given)
+--   show:DOC           prints DOC's description in session
+--   uioff, uion        "KORVtiUIModeUnCheck", "KORVtiUIModeCheck"
+--   readonly           the PDM's database made read-only, as a full disk or a lost share leaves it
+--   writable           the database writable again
+-- DOC is one of Bracket.KORDrawing, Bracket.KORProduct, Plate.KORPart, Pin.KORPart.
+
+local here = arg[0]:match("^(.*)/[^/]*$") or "."
+package.path = here .. "/../../examples/?.lua;" .. package.path
+local example = require("lib.korva_example")
+
+local install = assert(os.getenv("VANTOREL_INSTALL"), "VANTOREL_INSTALL names no PDM installation")
+local password = example.given(1, "secret")
+local login = example.given(2, "admin")
+local database = install .. "/databases/VANTOREL.db"
+local docs = app.Documents
+
+example.open(example.build_product(install .. "/work", "Bracket", true))
+example.connect(password, login)
+
+-- The database can no longer be written: its file made immutable (which binds the superuser too), else
+-- read-only with its folder, so that no journal can be made beside it.
+local function make_read_only()
+  if os.execute(("chattr +i '%s' 2>/dev/null"):format(database)) then return true end
+  return os.execute(("chmod a-w '%s' '%s/databases' && ! test -w '%s'"):format(database, install, database)) == true
+end
+
+local function make_writable()
+  os.execute(("chattr -i '%s' 2>/dev/null; chmod u+w '%s' '%s/databases'"):format(database, database, install))
+end
+
+-- A description the document does not hold yet: `length` characters when given.
+local function new_description(doc, length)
+  local text = "changed"
+  if length then
+    text = ("%s described at length "):format(doc.Name)
+    while #text < length do text = text .. "x" end
+    text = text:sub(1, length)
+    if doc.Product.Description == text then text = text:sub(1, length - 1) .. "y" end
+  elseif doc.Product.Description == text then
+    text = text .. ", again"
+  end
+  return text
+end
+
+for i = 3, #arg do
+  local step = arg[i]
+  local name, target = step:match("^([a-z]+):?(.*)$")
+  local mark = #host.journal()
+  if name == "save" then
+    local doc = docs:Item(target ~= "" and target or "Bracket.KORDrawing")
+    doc:Activate()
+    print(("Step %s: command KORVtiSave on %s: %s"):format(step, doc.Name, host.command("KORVtiSave")))
+    host.settle()
+  elseif name == "describe" then
+    local docName, length = target:match("^([^=]+)=?(%d*)$")
+    local doc = docs:Item(docName)
+    doc.Product.Description = new_description(doc, tonumber(length))
+    print(("Step %s: %s described in %d characters"):format(step, doc.Name, #doc.Product.Description))
+    host.settle()
+  elseif name == "show" then
+    local doc = docs:Item(target)
+    local text = doc.Product.Description
+    print(("Step %s: %s described in session in %d characters: %q"):format(step, doc.Name, #text, text))
+  elseif name == "uioff" or name == "uion" then
+    local command = name == "uioff" and "KORVtiUIModeUnCheck" or "KORVtiUIModeCheck"
+    print(("Step %s: command %s: %s"):format(step, command, host.command(command)))
+    host.settle()
+  elseif name == "readonly" then
+    if make_read_only() then
+      print(("Step %s: the PDM database is read-only"):format(step))
+    else
+      print(("Step %s: cannot make the PDM database read-only here"):format(step))
+    end
+  elseif name == "writable" then
+    make_writable()
+    print(("Step %s: the PDM database is writable"):format(step))
+  else
+    error("no step " .. tostring(step))
+  end
+  for _, line in ipairs(example.shown_since(mark)) do print("  " .. line) end
+end
+
+make_writable()
+example.command("KORVtiDisconnect")
