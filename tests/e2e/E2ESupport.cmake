@@ -11,13 +11,18 @@ function(make_pdm_installation admin folder password)
 endfunction()
 
 # One `korva run SCRIPT ARGS...` on the installation (KORVA is the runner) with the PDM database's password,
-# and the further environment variables given after ENV ("NAME=value"). It fails on an exit status other than
+# and the further environment variables given after ENV ("NAME=value"); NO_UI runs the host in batch
+# (`korva run --no-ui`). It fails on an exit status other than
 # 0 and, when CHECK gives a pattern, on printed output that matches it (a failure or refusal the run reports).
 # `out` gets what the run printed on its standard output.
 function(korva_run installation password out)
-  cmake_parse_arguments(PARSE_ARGV 3 run "" "SCRIPT;CHECK" "ENV;ARGS")
+  cmake_parse_arguments(PARSE_ARGV 3 run "NO_UI" "SCRIPT;CHECK" "ENV;ARGS")
+  set(switches)
+  if(run_NO_UI)
+    set(switches --no-ui)
+  endif()
   execute_process(COMMAND ${CMAKE_COMMAND} -E env "VANTOREL_INSTALL=${installation}" "VANTOREL_DB_PASSWORD=${password}"
-                          ${run_ENV} ${KORVA} run ${run_SCRIPT} ${run_ARGS}
+                          ${run_ENV} ${KORVA} run ${switches} ${run_SCRIPT} ${run_ARGS}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE output ERROR_VARIABLE errors)
   message("${run_SCRIPT} ${run_ARGS}\n${output}${errors}")
   if(NOT rc EQUAL 0)

@@ -105,6 +105,7 @@ int KORRunScript(const KORScriptRunOptions& options, std::ostream& out, std::ost
   int status = KORScriptRunSucceeded;
   {
     SessionScope session;
+    KORApplication::SetBatch(options.batch);
     {
       KORScriptEngine engine(out);
       KORLuaOpenHost(engine.State());
@@ -128,7 +129,7 @@ int KORRunScript(const KORScriptRunOptions& options, std::ostream& out, std::ost
 namespace {
 // korva takes the recorder's options before the runner sees the words; the usage tells of them too.
 constexpr const char* kRunUsage =
-    "usage: korva run [--journal] [--modules DIR] [--record capture|replay [--record-file FILE]] SCRIPT [ARGS...]\n";
+    "usage: korva run [--journal] [--no-ui] [--modules DIR] [--record capture|replay [--record-file FILE]] SCRIPT [ARGS...]\n";
 }  // namespace
 
 int KORRunScriptCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& err,
@@ -140,6 +141,8 @@ int KORRunScriptCommand(const std::vector<std::string>& words, std::ostream& out
     const std::string& word = words[i];
     if (word == "--journal") {
       options.printJournal = true;
+    } else if (word == "--no-ui") {
+      options.batch = true;
     } else if (word == "--help" || word == "-h") {
       out << kRunUsage;
       return KORScriptRunSucceeded;

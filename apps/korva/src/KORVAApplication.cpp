@@ -95,7 +95,7 @@ bool KORVAApplication::TakeRecordOptions(std::vector<std::string>& words, Record
 
 void KORVAApplication::PrintUsage(std::ostream& out) {
   out << "usage: korva [--modules DIR] [--list-registrations]\n"
-         "       korva run [--journal] [--modules DIR] [--record capture|replay [--record-file FILE]] SCRIPT [ARGS...]\n"
+         "       korva run [--journal] [--no-ui] [--modules DIR] [--record capture|replay [--record-file FILE]] SCRIPT [ARGS...]\n"
          "  --modules DIR          load the module's libraries from DIR (default: KOR_MODULE_PATH, else the\n"
          "                         lib folder beside the bin folder of korva)\n"
          "  --list-registrations   print the module's dictionary entries and static objects\n"
