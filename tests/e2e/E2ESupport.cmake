@@ -12,13 +12,13 @@ endfunction()
 
 # One `korva run SCRIPT ARGS...` on the installation (KORVA is the runner) with the PDM database's password,
 # and the further environment variables given after ENV ("NAME=value"); NO_UI runs the host in batch
-# (`korva run --no-ui`). It fails on an exit status other than
+# (`korva run --no-ui`), as every run of a test script given -DKORVA_RUN_NO_UI=ON does. It fails on an exit status other than
 # 0 and, when CHECK gives a pattern, on printed output that matches it (a failure or refusal the run reports).
 # `out` gets what the run printed on its standard output.
 function(korva_run installation password out)
   cmake_parse_arguments(PARSE_ARGV 3 run "NO_UI" "SCRIPT;CHECK" "ENV;ARGS")
   set(switches)
-  if(run_NO_UI)
+  if(run_NO_UI OR KORVA_RUN_NO_UI)
     set(switches --no-ui)
   endif()
   execute_process(COMMAND ${CMAKE_COMMAND} -E env "VANTOREL_INSTALL=${installation}" "VANTOREL_DB_PASSWORD=${password}"
