@@ -142,6 +142,28 @@ std::vector<KORTreeNode> KORTreeView::Draw(const KORDocumentRef& document) {
   return tree;
 }
 
+namespace {
+std::vector<KORBaseUnknown_var>& Selected() {
+  static std::vector<KORBaseUnknown_var> selected;
+  return selected;
+}
+}  // namespace
+
+void KORTreeView::Select(std::vector<KORBaseUnknown_var> nodes) { Selected() = std::move(nodes); }
+
+std::vector<KORBaseUnknown_var> KORTreeView::Selection() {
+  std::vector<KORBaseUnknown_var>& selected = Selected();
+  std::erase_if(selected, [](const KORBaseUnknown_var& node) { return !node || !DocumentOf(node.get()); });
+  return selected;
+}
+
+KORDocumentRef KORTreeView::DocumentOfNode(KORBaseUnknown* node) {
+  if (!node) return nullptr;
+  if (KORProductObject* product = KORProductObject::From(node); product && product->IsInstance())
+    return product->GetReferenceDocument();
+  return DocumentOf(node);
+}
+
 const std::vector<KORNodeRedraw>& KORTreeView::RecordedRedraws() { return Redraws(); }
 void KORTreeView::ForgetRedraws() { Redraws().clear(); }
 void KORTreeView::RecordRedraw(KORNodeRedraw redraw) { Redraws().push_back(std::move(redraw)); }
