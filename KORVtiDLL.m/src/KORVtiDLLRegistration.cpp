@@ -23,7 +23,8 @@
 #include "items/KORVtiMigrationManager.h"
 #include "mapping/KORVtiMappingDocManager.h"
 #include "mapping/KORVtiMappingMngr.h"
-#include "KORVtiModuleStatics.h"
+#include "KORVtiDLLHooks.h"
+#include "session/KORVtiModuleStatics.h"
 #include "KORVtiRegistrationPass.h"
 #include "save/KORVtiSaveDocAndPointingDocs.h"
 #include "display/KORVtiShortHelpProvider4Drafting.h"
@@ -36,6 +37,8 @@
 namespace {
 
 void RegisterKORVtiDLL(KORVtiRegistrationPass& pass) {
+  // The calls of the lower subsystem folders into the higher ones, wired before anything is built.
+  KORVtiRegisterDLLHooks();
   // The first entry of the whole pass.
   pass.InterfaceId(KORIVtiScriptsSettingsFactory::MetaObject());
 

@@ -15,7 +15,6 @@
 #include "KORVtiPerfoManager.h"
 #include "session/VTCOMUtil.h"
 #include "session/VTCOMUtilDetail.h"
-#include "ZELEngine.h"
 
 KORVtiStatic<KORListValKORUnicodeString> KORVtiDisplayAttributesCache;
 KORVtiStatic<KORUnicodeString> KORVtiDisplayAttributesSeparator;
@@ -168,7 +167,7 @@ HRESULT KORVtiGetDisplayNameFromDisplayAttributes(KORIDBItemInt_var item, KORUni
       }
       built = KORUnicodeString(std::move(text));
     } catch (const KORAutomationError&) {
-      ZELEngine::ReportFatalException("KORVtiPathServices::RetrieveCustomizedDisplayName");
+      KORVtiReportFatalException("KORVtiPathServices::RetrieveCustomizedDisplayName");
       return E_FAIL;
     }
   }

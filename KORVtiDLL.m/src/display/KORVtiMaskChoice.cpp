@@ -6,7 +6,7 @@
 #include "KORMsgCatalog.h"
 #include "KORPdmStates.h"
 #include "KORVtiDocServices.h"
-#include "save/KORVtiSaveInVantorel.h"
+#include "items/KORVtiDBDirty.h"
 
 KORVtiStatic<KORListValKORUnicodeString> KORVtiStateToolTips;
 

@@ -1,6 +1,8 @@
 // The item a tree node shows the PDM state of, the node's mask and tooltip, and the redraw of documents'
 // nodes after their PDM state may have changed.
 #include "display/KORVtiMasks.h"
+#include "session/KORVantorelServices.h"
+#include "session/KORVtiConnectedState.h"
 
 #include "KORDftInterfaces.h"
 #include "KORDocInterfaces.h"
@@ -15,7 +17,6 @@
 #include "session/KORVtiFeatureSwitches.h"
 #include "KORVtiItemManager.h"
 #include "KORVtiPerfoManager.h"
-#include "ZELEngine.h"
 
 #include "WinAutomationError.h"
 
@@ -128,7 +129,7 @@ HRESULT KORVtiGetProductItemInPDM(const KORBaseUnknown_var& node, KORIDBItemInPD
     return status;
   } catch (const KORAutomationError&) {
     item = nullptr;
-    ZELEngine::ReportFatalException(KORUnicodeString(u"Get Mask"));
+    KORVtiReportFatalException(KORUnicodeString(u"Get Mask"));
     return E_FAIL;
   }
 }

@@ -1,7 +1,7 @@
-// CCADDllApp: the connected state of the module and the host events it carries to the PDM side.
+// CCADDllApp: the host events the subscriber carries to the PDM side, and its share of a connect and a
+// disconnect (the session's document events it subscribes to while connected).
 #include "engine/CCADDllApp.h"
 #include "engine/KORVtiVtEventsServices.h"
-#include "session/KORVtiPanelStyles.h"
 #include "lifecycle/KORVtiCOOTFlyManager.h"
 
 #include "KORVtiOperationAndOptionsManager.h"
@@ -10,17 +10,14 @@
 #include "KORCacheSetting.h"
 #include "KORDisconnectionManager.h"
 #include "KORDocEnvironment.h"
-#include "KORDocNotifications.h"
 #include "KORDocInterfaces.h"
 #include "KORDocumentServices.h"
 #include "KOREDBItemIntAdapter.h"
 #include "items/KOREZELVtiDBItem.h"
 #include "KORFileMenuEndOpenDocDispatcher.h"
 #include "KORHolvaneDocId.h"
-#include "KORIDBItemInPDM.h"
 #include "KORIHolvaneDocEnv.h"
 #include "KORPath.h"
-#include "KORSession.h"
 #include "KORSessionRollCmd.h"
 #include "session/KORVantorelServices.h"
 #include "KORVtiDBConnection.h"
@@ -30,10 +27,7 @@
 #include "open/KORVtiEnvironmentCheck.h"
 #include "session/KORVtiFeatureSwitches.h"
 #include "session/KORVtiOptions.h"
-#include "KORVtiFramework.h"
-#include "KORVtiIniFile.h"
 #include "KORVtiItemManager.h"
-#include "KORVtiItemServices.h"
 #include "display/KORVtiMasks.h"
 #include "open/KORVtiOnInitializeDocument.h"
 #include "open/KORVtiOpenCopyFailures.h"
@@ -41,7 +35,6 @@
 #include "KORVtiTraces.h"
 #include "KORVtiUnloadServices.h"
 #include "session/KORVtiWindowsUtility.h"
-#include "session/VTCOMUtil.h"
 #include "WinCom.h"
 #include "ZELEngine.h"
 
@@ -51,48 +44,21 @@ KORVtiImplementClass(CCADDllApp, KORImplementation, KOREventSubscriber, KORNullL
 
 KORVtiStatic<CCADDllApp> KORVtiCADDllApp;
 
-HRESULT KORVtiSupportedComponentType::ReadManagedClasses(const IVtCadFileType& fileType) {
-  // A file type of this PDM manages one class; its name is what the readers compare.
-  short classId = 0;
-  try {
-    classId = fileType.GetManagedClassId();
-  } catch (const KORAutomationError&) {
-    return E_FAIL;
-  }
-  KORUnicodeString className;
-  try {
-    if (S_GetClassNameFromClassID(classId, className) == 0 && !className.IsEmpty())
-      _managedClasses.Append(className);
-  } catch (const KORAutomationError&) {
-    // A class that cannot be read is skipped, as an unreadable item of the collection is.
-  }
-  return S_OK;
-}
-
-CCADDllApp::CCADDllApp() : _applicationName(KORVtiIntegrationApplicationName) {
+CCADDllApp::CCADDllApp() {
+  // The connected state lives as long as the subscriber, so that the table of static objects stays as it is.
+  KORVtiState.Construct();
+  KORVtiConnectedNotice.Subscribe([] { KORVtiCADDllApp->SubscribeAtConnection(); });
+  KORVtiDisconnectedNotice.Subscribe([] { KORVtiCADDllApp->UnsubscribeAtDisconnection(); });
   AddCallback(KORDisconnectionManager::GetManager(), KORDisconnectionNotification::ClassName(),
               &CCADDllApp::KORVADisconnectionCB, nullptr);
 }
 
 CCADDllApp::~CCADDllApp() {
-  _connected = 0;
-  _batchMode = 0;
-  _defaultWorkFolder = KORUnicodeString();
-  _excludedClasses.RemoveAll();
   RemoveCallbacksOn(KORDisconnectionManager::GetManager(), KORDisconnectionNotification::ClassName());
+  KORVtiState.Destroy();
 }
 
 namespace {
-
-KORUnicodeString Setting(const KORVtiSetting& setting) {
-  KORUnicodeString value;
-  VR_GetPrivateProfileString(setting, value);
-  return value;
-}
-
-bool IsFalseOrNo(const KORUnicodeString& value) {
-  return value == KORUnicodeString("FALSE") || value == KORUnicodeString("NO");
-}
 
 // The session when it publishes the document life events.
 KORSession* LifeEventsSession() {
@@ -124,16 +90,7 @@ void ForgetItemKeptFor(const KORUnicodeString& name) {
 
 }  // namespace
 
-void CCADDllApp::InitAtConnection() {
-  _connected = 1;
-  _batchMode = Setting(KORVtiSettings::BatchMode) != KORUnicodeString("FALSE") ? 1 : 0;
-  const int exposeOn = IsFalseOrNo(Setting(KORVtiSettings::ExposeMode)) ? 0 : 1;
-  KOREDBItemIntAdapter::SetExposeModeComponent(exposeOn);
-  KOREDBItemIntAdapter::SetExposeModeSheet(exposeOn);
-  KOREDBItemIntAdapter::SetSaveAttributeLinks(
-      IsFalseOrNo(Setting(KORVtiSettings::CreateDrawingAttributeLinks).ToUpper()) ? 0 : 1);
-  AddSupportedComponentTypes();
-  ReadExcludedClasses();
+void CCADDllApp::SubscribeAtConnection() {
   if (KORSession* session = LifeEventsSession()) {
     KORIDocLifeEvents_var events(session);
     AddCallback(session, events->GetCreateDocumentEvent(), &CCADDllApp::CreateDocumentCB, nullptr);
@@ -145,8 +102,7 @@ void CCADDllApp::InitAtConnection() {
               &CCADDllApp::FileMenuEndOpenCB, nullptr);
 }
 
-void CCADDllApp::ResetOnDisconnect() {
-  _connected = 0;
+void CCADDllApp::UnsubscribeAtDisconnection() {
   if (KORSession* session = LifeEventsSession()) {
     KORIDocLifeEvents_var events(session);
     RemoveCallbacksOn(session, events->GetCreateDocumentEvent());
@@ -156,86 +112,8 @@ void CCADDllApp::ResetOnDisconnect() {
   // Documents recorded by an open that the disconnection cut short would otherwise be held, and initialised
   // by the end of some later open, long after they may have left the session.
   _recordedDocuments.clear();
-  _componentTypes.clear();
-  _behaviors.RemoveAll();
   // The next connection may be to a PDM that numbers its operations otherwise.
   KORVtiVtEventsServices::ResetOperationIDList();
-}
-
-HRESULT CCADDllApp::AddSupportedComponentTypes() {
-  // Read again from the start, so that a second reading does not list every file type twice.
-  _componentTypes.clear();
-  _behaviors.RemoveAll();
-  try {
-    if (AttachVtSpecificIntegrationStore() != 0) return E_FAIL;
-    IVtCadFileTypes fileTypes = KORVtiGlobalSpecificIntegrationStore->GetCadFileTypes();
-    const long count = fileTypes.IsBound() ? fileTypes.GetCount() : 0;
-    for (long i = 0; i < count; ++i) {
-      IVtCadFileType fileType = fileTypes.GetItem(i);
-      if (!fileType) continue;
-      KORUnicodeString behavior = fileType.GetIntegrationBehavior();
-      if (behavior.IsEmpty()) continue;
-      if (IsSupportedBehavior(behavior) != S_OK) _behaviors.Append(behavior);
-      auto record = std::make_unique<KORVtiSupportedComponentType>(fileType.GetFileType());
-      record->ReadManagedClasses(fileType);
-      record->SetBehavior(std::move(behavior));
-      _componentTypes.push_back(std::move(record));
-    }
-  } catch (const KORAutomationError&) {
-    ZELEngine::ReportFatalException("CCADDllApp::AddSupportedComponentTypes");
-    return E_FAIL;
-  }
-  return S_OK;
-}
-
-void CCADDllApp::GetComponentTypesOfClass(const KORUnicodeString& className, KORListValKORUnicodeString& types) const {
-  for (const auto& record : _componentTypes) {
-    KORListValKORUnicodeString classes;
-    record->GetManagedClasses(classes);
-    KORUnicodeString name;
-    record->GetClassName(name);
-    if (!name.IsEmpty() && classes.Locate(className) > 0) types.Append(name);
-  }
-}
-
-void CCADDllApp::GetClassesOfBehavior(const KORUnicodeString& behavior, KORListValKORUnicodeString& classes) const {
-  for (const auto& record : _componentTypes)
-    if (record->GetBehavior() == behavior) {
-      record->GetManagedClasses(classes);
-      return;
-    }
-}
-
-HRESULT CCADDllApp::GetClassesOfComponentType(const KORUnicodeString& typeName,
-                                              KORListValKORUnicodeString& classes) const {
-  for (const auto& record : _componentTypes) {
-    KORUnicodeString name;
-    record->GetClassName(name);
-    if (name == typeName) {
-      record->GetManagedClasses(classes);
-      return S_OK;
-    }
-  }
-  return E_FAIL;
-}
-
-HRESULT CCADDllApp::IsSupportedBehavior(const KORUnicodeString& behavior) const {
-  if (behavior.IsEmpty()) return E_FAIL;
-  // Behaviours are compared as paths are: without regard to case or separator.
-  for (int i = 1; i <= _behaviors.Size(); ++i)
-    if (KORVtiAreSamePaths(_behaviors[i].ToUTF8(), behavior.ToUTF8())) return S_OK;
-  return E_FAIL;
-}
-
-void CCADDllApp::ReadExcludedClasses() {
-  if (_excludedClasses.Size() > 0) return;
-  KORUnicodeString iniFile;
-  if (!KORVtiEnvVariableServices::SkipSaveNonLoadedDocs(iniFile) || iniFile.IsEmpty()) return;
-  KORVtiReadIniFile(iniFile, "EXCLUDECLASSES").ReadKeyNames(_excludedClasses);
-}
-
-void CCADDllApp::GetExcludedClasses(KORListValKORUnicodeString& classes) const {
-  if (_excludedClasses.Size() > 0) classes = _excludedClasses;
 }
 
 void CCADDllApp::AddDBPropertyCallbacks(const KORDocumentRef& document) {
@@ -274,11 +152,7 @@ void CCADDllApp::RemoveDocumentCallbacks(const KORDocumentRef& document) {
   if (KORIDBProperty_var property(object); property) RemoveCallbacksOn(object, property->GetModificationEvent());
 }
 
-void CCADDllApp::DisplaySaveInterrupted() {
-  KORVtiDisplayPanel("Vantorel Save Interrupted", KORVtiErrorPanel, KORVtiMainCatalog, "SaveInterrupted.Title",
-                     "Vantorel Save Interrupted", "SaveInterrupted.Text", "Error during save operation", nullptr,
-                     KORUnicodeString());
-}
+void CCADDllApp::DisplaySaveInterrupted() { KORVtiDisplaySaveInterrupted(); }
 
 void CCADDllApp::ResetDBItemsOfDocument(const KORDocumentRef& document) {
   ForEachItemInPDM(document, [](KORIDBItemInPDM& item) { item.ResetAll(); });
@@ -347,7 +221,7 @@ void CCADDllApp::FileMenuEndOpenCB(KORBaseUnknown*, KORNotification*, void*) {
     if (session && session->Contains(refused)) KORVtiUnload(refused, 0);
   }
   KORVtiSuppressEnvironmentCheckOnOpen(0);
-  if (_connected && KORVtiUseUI()) KORVtiWindowsUtility::SetKORVAWindowPosition();
+  if (KORVtiState->IsConnected() && KORVtiUseUI()) KORVtiWindowsUtility::SetKORVAWindowPosition();
   GetTraceVtiVB().Write(4, "<--CCADDllApp::FileMenuEndOpenCB");
 }
 
@@ -452,7 +326,7 @@ void CCADDllApp::ReplaceUUIDsCB(KORBaseUnknown*, KORNotification* notification, 
 }
 
 void CCADDllApp::KORVADisconnectionCB(KORBaseUnknown*, KORNotification*, void*) {
-  if (!_connected) return;
+  if (!KORVtiState->IsConnected()) return;
   const bool comOpened = SUCCEEDED(CoInitialize(nullptr));
   try {
     KORIVtiEngineInt_var engine;

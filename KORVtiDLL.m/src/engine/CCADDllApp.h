@@ -1,8 +1,8 @@
-// CCADDllApp: the module's one host-event subscriber; it holds the connected state the whole module asks
+// CCADDllApp: the module's one host-event subscriber; it carries the host's session and document events to
+// the PDM side (documents set up after an open, renames, first modifications, closed CGRs, new UUIDs) and
+// turns the host's disconnection notification into a PDM disconnect. The connected state it answers for
 // (connected flag, batch flag, default work folder, application name, the PDM's CAD file types, the excluded
-// classes), carries the host's session and document events to the PDM side (documents set up after an open,
-// renames, first modifications, closed CGRs, new UUIDs) and turns the host's disconnection notification into
-// a PDM disconnect.
+// classes) is the session layer's KORVtiConnectedState, which the subscriber builds with itself.
 #pragma once
 
 #include "KORDocument.h"
@@ -10,36 +10,11 @@
 #include "KORListVal.h"
 #include "KORUnicodeString.h"
 #include "KORVtiStatic.h"
+#include "session/KORVtiConnectedState.h"
 #include "WinHResult.h"
 
 #include <memory>
 #include <vector>
-
-class IVtCadFileType;
-
-// One CAD file type of the PDM: its component-type name, the classes it manages and its integration behaviour.
-class KORVtiSupportedComponentType {
- public:
-  explicit KORVtiSupportedComponentType(KORUnicodeString name) : _name(std::move(name)) {}
-  virtual ~KORVtiSupportedComponentType() = default;
-  // 0, or E_FAIL when the PDM failed while reading the collection.
-  HRESULT ReadManagedClasses(const IVtCadFileType& fileType);
-  int GetManagedClasses(KORListValKORUnicodeString& classes) const {
-    classes = _managedClasses;
-    return 0;
-  }
-  int GetClassName(KORUnicodeString& name) const {
-    name = _name;
-    return 0;
-  }
-  const KORUnicodeString& GetBehavior() const { return _behavior; }
-  void SetBehavior(KORUnicodeString behavior) { _behavior = std::move(behavior); }
-
- private:
-  KORListValKORUnicodeString _managedClasses;
-  KORUnicodeString _name;
-  KORUnicodeString _behavior;
-};
 
 class CCADDllApp : public KOREventSubscriber {
   KORDeclareClass
@@ -48,32 +23,36 @@ class CCADDllApp : public KOREventSubscriber {
   CCADDllApp();
   ~CCADDllApp() override;
 
-  int IsConnected() const { return _connected; }
-  unsigned char GetBatchMode() const { return _batchMode; }
-  void SetBatchModeFlag(unsigned char on) { _batchMode = on; }
-  const KORUnicodeString& GetDefaultWorkFolder() const { return _defaultWorkFolder; }
-  void SetDefaultWorkFolder(KORUnicodeString folder) { _defaultWorkFolder = std::move(folder); }
-  const KORUnicodeString& GetApplicationName() const { return _applicationName; }
+  // The connected state, answered from the session layer's KORVtiState.
+  int IsConnected() const { return KORVtiState->IsConnected(); }
+  unsigned char GetBatchMode() const { return KORVtiState->GetBatchMode(); }
+  void SetBatchModeFlag(unsigned char on) { KORVtiState->SetBatchModeFlag(on); }
+  const KORUnicodeString& GetDefaultWorkFolder() const { return KORVtiState->GetDefaultWorkFolder(); }
+  void SetDefaultWorkFolder(KORUnicodeString folder) { KORVtiState->SetDefaultWorkFolder(std::move(folder)); }
+  const KORUnicodeString& GetApplicationName() const { return KORVtiState->GetApplicationName(); }
 
-  // After a successful connect: connected flag on, the PDM profile settings, the CAD file types, the
-  // excluded classes, the session's document events and the File menu's end of open.
-  void InitAtConnection();
-  // Connected flag off, the session's create, end-of-open and UUID subscriptions removed, CAD file types
-  // forgotten. The close-document and end-of-File-open subscriptions stay until the next connection.
-  void ResetOnDisconnect();
+  // After a successful connect: the connected state read (KORVtiConnectedState::InitAtConnection), whose
+  // notice subscribes the session's document events and the File menu's end of open.
+  void InitAtConnection() { KORVtiState->InitAtConnection(); }
+  // The connected state cleared; its notice removes the session's create, end-of-open and UUID
+  // subscriptions. The close-document and end-of-File-open subscriptions stay until the next connection.
+  void ResetOnDisconnect() { KORVtiState->ResetOnDisconnect(); }
 
-  HRESULT AddSupportedComponentTypes();
-  // Appends the component-type names of every file type managing the class.
-  void GetComponentTypesOfClass(const KORUnicodeString& className, KORListValKORUnicodeString& types) const;
-  void GetClassesOfBehavior(const KORUnicodeString& behavior, KORListValKORUnicodeString& classes) const;
-  HRESULT GetClassesOfComponentType(const KORUnicodeString& typeName, KORListValKORUnicodeString& classes) const;
-  HRESULT IsSupportedBehavior(const KORUnicodeString& behavior) const;
-
-  // The classes of section "EXCLUDECLASSES" of the INI file the skip-save-of-non-loaded-documents switch
-  // names; read while none are known.
-  void ReadExcludedClasses();
-  // Copies them when there are any; `classes` is left as it is otherwise.
-  void GetExcludedClasses(KORListValKORUnicodeString& classes) const;
+  HRESULT AddSupportedComponentTypes() { return KORVtiState->AddSupportedComponentTypes(); }
+  void GetComponentTypesOfClass(const KORUnicodeString& className, KORListValKORUnicodeString& types) const {
+    KORVtiState->GetComponentTypesOfClass(className, types);
+  }
+  void GetClassesOfBehavior(const KORUnicodeString& behavior, KORListValKORUnicodeString& classes) const {
+    KORVtiState->GetClassesOfBehavior(behavior, classes);
+  }
+  HRESULT GetClassesOfComponentType(const KORUnicodeString& typeName, KORListValKORUnicodeString& classes) const {
+    return KORVtiState->GetClassesOfComponentType(typeName, classes);
+  }
+  HRESULT IsSupportedBehavior(const KORUnicodeString& behavior) const {
+    return KORVtiState->IsSupportedBehavior(behavior);
+  }
+  void ReadExcludedClasses() { KORVtiState->ReadExcludedClasses(); }
+  void GetExcludedClasses(KORListValKORUnicodeString& classes) const { KORVtiState->GetExcludedClasses(classes); }
 
   // Subscriptions to a document's events, for documents the PDM can hold (AddHolvaneDocumentCallback: any).
   void AddDBPropertyCallbacks(const KORDocumentRef& document);
@@ -82,7 +61,7 @@ class CCADDllApp : public KOREventSubscriber {
   // Every subscription of the subscriber to the document's events.
   void RemoveDocumentCallbacks(const KORDocumentRef& document);
 
-  // The panel that tells the user a save was interrupted.
+  // The panel that tells the user a save was interrupted (KORVtiDisplaySaveInterrupted).
   void DisplaySaveInterrupted();
   // Forgets the PDM identity every item of the document buffers.
   void ResetDBItemsOfDocument(const KORDocumentRef& document);
@@ -104,14 +83,12 @@ class CCADDllApp : public KOREventSubscriber {
   const KORDocumentRef& GetRefusedDocument() const { return _refusedDocument; }
 
  private:
-  unsigned char _batchMode = 0;
-  KORUnicodeString _defaultWorkFolder;
-  KORUnicodeString _applicationName;
-  std::vector<std::unique_ptr<KORVtiSupportedComponentType>> _componentTypes;
-  KORListValKORUnicodeString _excludedClasses;
+  // The connection's notices: the session's document events and the File menu's end of open subscribed
+  // at a connect, the first three removed again at a disconnect.
+  void SubscribeAtConnection();
+  void UnsubscribeAtDisconnection();
+
   std::vector<KORDocumentRef> _recordedDocuments;
-  int _connected = 0;
-  KORListValKORUnicodeString _behaviors;
   KORDocumentRef _refusedDocument;
 };
 

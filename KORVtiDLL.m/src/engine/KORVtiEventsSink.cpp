@@ -183,15 +183,3 @@ HRESULT KORVtiResetVtEventsSink() {
 bool KORVtiIsVtEventsSinkAdvised() { return State().cookie != 0; }
 bool KORVtiHasVtEventsSink() { return static_cast<bool>(State().sink); }
 
-KORVtiVtEventsPause::KORVtiVtEventsPause(bool pause) {
-  _paused = pause && KORVtiIsVtEventsSinkAdvised() && SUCCEEDED(KORVtiUnadviseVtEvents());
-}
-
-KORVtiVtEventsPause::~KORVtiVtEventsPause() {
-  if (!_paused) return;
-  try {
-    (void)KORVtiAdviseVtEvents();
-  } catch (const KORAutomationError&) {
-    // a client that has gone has no events to hear
-  }
-}

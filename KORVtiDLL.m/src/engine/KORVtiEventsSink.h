@@ -5,6 +5,7 @@
 #include "WinConnectionPoint.h"
 #include "WinDispatchObject.h"
 #include "WinHResult.h"
+#include "session/KORVtiVtEventsPause.h"
 
 class KORVtiVtCADEventsSink final : public KORDispatchObject {
  public:
@@ -38,16 +39,3 @@ KORComPtr<IConnectionPoint> KORVtiFindVtEventsConnectionPoint(REFIID iid);
 // Whether the sink is advised now; whether there is a sink at all.
 bool KORVtiIsVtEventsSinkAdvised();
 bool KORVtiHasVtEventsSink();
-
-// Keeps the PDM's events away from the sink while the module's own PDM work raises them: with `pause` set
-// and the sink advised, unadvises it for the scope and advises it again at its end, whatever ends it.
-class KORVtiVtEventsPause {
- public:
-  explicit KORVtiVtEventsPause(bool pause);
-  ~KORVtiVtEventsPause();
-  KORVtiVtEventsPause(const KORVtiVtEventsPause&) = delete;
-  KORVtiVtEventsPause& operator=(const KORVtiVtEventsPause&) = delete;
-
- private:
-  bool _paused = false;
-};

@@ -38,6 +38,7 @@
 #include "display/KORVtiMasks.h"
 #include "session/KORVantorelServices.h"
 #include "session/KORVtiCopyFile.h"
+#include "open/KORVtiInsertComponent.h"
 #include "session/VTCOMUtil.h"
 #include "WinAutomationError.h"
 
@@ -56,15 +57,6 @@ int& UIMode() {
 }
 
 // The component a script asked to insert, for the select-and-add of the open path; 0 when none.
-int16_t& InsertComponentClassId() {
-  static int16_t classId = 0;
-  return classId;
-}
-int32_t& InsertComponentObjectId() {
-  static int32_t objectId = 0;
-  return objectId;
-}
-
 // No children load mode is left over from another operation, before or after.
 struct ClearChildrenLoadMode {
   ClearChildrenLoadMode() { Clear(); }
@@ -76,12 +68,7 @@ struct ClearChildrenLoadMode {
 
 }  // namespace
 
-void ZELEngine::ReportFatalException(const KORUnicodeString& title) {
-  KORIVtiEngineInt_var engine;
-  if (FAILED(KORVtiGetCurrentEngine(engine))) return;
-  KORIVtiProvider_var provider(engine.get());
-  if (provider) provider->CatchFatalException(title);
-}
+void ZELEngine::ReportFatalException(const KORUnicodeString& title) { KORVtiReportFatalException(title); }
 
 HRESULT ZELEngine::Connect(const KORUnicodeString& user, const KORUnicodeString& password) {
   if (KORVtiCADDllApp->IsConnected()) return S_OK;
@@ -345,10 +332,10 @@ HRESULT ZELEngine::SetUIMode(int32_t mode) {
   return S_OK;
 }
 
-void ZELEngine::SetInsertComponentClassId(int16_t classId) { InsertComponentClassId() = classId; }
-void ZELEngine::SetInsertComponentObjectId(int32_t objectId) { InsertComponentObjectId() = objectId; }
-int16_t ZELEngine::GetInsertComponentClassId() { return InsertComponentClassId(); }
-int32_t ZELEngine::GetInsertComponentObjectId() { return InsertComponentObjectId(); }
+void ZELEngine::SetInsertComponentClassId(int16_t classId) { KORVtiInsertComponent::ClassId() = classId; }
+void ZELEngine::SetInsertComponentObjectId(int32_t objectId) { KORVtiInsertComponent::ObjectId() = objectId; }
+int16_t ZELEngine::GetInsertComponentClassId() { return KORVtiInsertComponent::ClassId(); }
+int32_t ZELEngine::GetInsertComponentObjectId() { return KORVtiInsertComponent::ObjectId(); }
 
 void ZELEngine::UpdateReadWriteByState(const std::vector<KORDocumentRef>& documents) {
   for (const KORDocumentRef& document : documents) {

@@ -5,8 +5,8 @@
 #include "KORVtiFramework.h"
 #include "KORVtiItemServices.h"
 #include "KORVtiPerfoManager.h"
-#include "display/KORVtiDisplayNameServices.h"
-#include "open/KORVtiZELHolvaneDocDesc.h"
+#include "items/KORVtiItemHooks.h"
+#include "KORIHolvaneDocDesc.h"
 #include "session/KORVantorelServices.h"
 #include "session/VTCOMUtil.h"
 
@@ -59,7 +59,7 @@ KORIDBItemInt_var KOREDBItemInPDM_DocDescriptor::Item() const {
 HRESULT KOREDBItemInPDM_DocDescriptor::GetClassIDObjectIDRevisionStg() {
   KORVtiPerfoInstance probe(ProbeCategory, "GetClassIDObjectIDRevisionStg");
   if (_state.IsKnown() && _state.Value() < 0) return E_FAIL;
-  auto* descriptor = dynamic_cast<KORVtiZELHolvaneDocDesc*>(GetExtendedObject());
+  KORIHolvaneDocDesc_var descriptor(GetExtendedObject());
   if (!descriptor) return E_FAIL;
   int16_t classId = KORVtiNoClassId;
   int32_t objectId = KORVtiNoObjectId;
@@ -147,7 +147,7 @@ HRESULT KOREDBItemInPDM_DocDescriptor::GetDisplayName(KORUnicodeString& name) {
     }
   }
   KORUnicodeString built;
-  if (FAILED(KORVtiGetDisplayNameFromDisplayAttributes(item, built, statics.superClassId))) return E_FAIL;
+  if (FAILED(KORVtiAttributesDisplayName(item, built, statics.superClassId))) return E_FAIL;
   _identity.displayName.Set(built);
   name = std::move(built);
   return S_OK;

@@ -8,7 +8,6 @@
 #include "session/KORVantorelServices.h"
 #include "session/VTCOMUtil.h"
 #include "session/VTCOMUtilDetail.h"
-#include "ZELEngine.h"
 
 #include <optional>
 
@@ -237,7 +236,7 @@ HRESULT KORVtiClassAttributeSrv::GetDBItemAttributeValue(const KORIDBItemInt_var
     (void)GetObjectAttributeValue(object, attributeName, value, 1000);
     return S_OK;
   } catch (const KORAutomationError&) {
-    ZELEngine::ReportFatalException("KORVtiClassAttributeSrv::GetDBItemAttributeValue");
+    KORVtiReportFatalException("KORVtiClassAttributeSrv::GetDBItemAttributeValue");
     return E_FAIL;
   }
 }

@@ -2,11 +2,11 @@
 // are found by that name (or by what the PDM stores of them), given their name of today, and answer their
 // state; the items that could not be migrated are remembered for the connection so the PDM is asked once.
 #include "items/KORVtiMigrationManager.h"
+#include "session/KORVtiConnectedState.h"
 
 #include "session/KORVantorelServices.h"
 #include "session/KORVtiBehaviorTables.h"
 
-#include "engine/CCADDllApp.h"
 #include "KORDocEnvironment.h"
 #include "KORDocumentIntrospectionServices.h"
 #include "KORFmuServices.h"
@@ -190,7 +190,7 @@ bool FindThroughStoredProperty(const IVtRecordList& listB, const KORIDBItemInt_v
   KORString itemType;
   item->GetItemType(itemType);
   KORListValKORUnicodeString classes;
-  if (FAILED(KORVtiCADDllApp->GetClassesOfComponentType(KORUnicodeString(itemType), classes))) return false;
+  if (FAILED(KORVtiState->GetClassesOfComponentType(KORUnicodeString(itemType), classes))) return false;
   const KORUnicodeString property(fileType.ToUTF8() == "KORProduct" ? "CN_PART_NUMBER" : "CN_SHEET_NAME");
   KORUnicodeString attribute;
   short size = 0, type = 0;

@@ -2,7 +2,7 @@
 // the pending documents by state and kind of change, and the one question that proposes them.
 #include "lifecycle/KORVtiCOOTFlyManager.h"
 
-#include "automation/KORVtiVB.h"
+#include "lifecycle/KORVtiLifeCycleHooks.h"
 #include "display/KORVtiMasks.h"
 #include "lifecycle/KORVtiCOOTFlyManagerEmptyCmd.h"
 #include "session/VTCOMUtil.h"
@@ -269,7 +269,7 @@ HRESULT KORVtiCOOTFlyManager::Process() {
   if (checkOut.IsEmpty() && newRelease.IsEmpty()) return S_OK;
   if (!KORVtiUseUI()) {
     for (const KORDocumentRef& document : documents)
-      KORVtiVB::AddEvent(KORUnicodeString("COOTFly proposed on document ") + FileNameOf(document));
+      KORVtiNoteAutomationEvent(KORUnicodeString("COOTFly proposed on document ") + FileNameOf(document));
   } else {
     const KORUnicodeString title =
         GetMessageInCatalog(KORVtiMainCatalog, "CheckOutNewReleaseGlobal.Title", KORUnicodeString("Check Out on the Fly "));

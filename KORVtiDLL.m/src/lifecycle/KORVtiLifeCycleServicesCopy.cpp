@@ -8,7 +8,7 @@
 #include "KORPath.h"
 #include "KORVtiDlgService.h"
 #include "KORVtiPerfoManager.h"
-#include "engine/KORVtiEventsSink.h"
+#include "session/KORVtiVtEventsPause.h"
 #include "session/KORVtiCopyFile.h"
 #include "session/KORVtiOpenFileOptions.h"
 #include "session/KORVtiPanelStyles.h"

@@ -1,6 +1,7 @@
 // KORVtiMacroManagement: the silent road of the life-cycle operations, through the PDM session utility's
 // operation on the object tree, and the pre-check of a check in or release.
 #include "lifecycle/KORVtiMacroManagement.h"
+#include "session/KORVantorelServices.h"
 
 #include <filesystem>
 #include <optional>
@@ -19,7 +20,6 @@
 #include "KORVtiTraces.h"
 #include "KORVtiVantorelVersion.h"
 #include "WinAutomationError.h"
-#include "engine/CCADDllApp.h"
 #include "save/KORVtiCheckBeforeSave.h"
 #include "save/KORVtiSaveDocAndPointingDocs.h"
 #include "save/KORVtiSaveInVantorel.h"
@@ -229,7 +229,7 @@ HRESULT KORVtiPrepareCheckInOrRelease(const KORIDBItemInt_var& item, const KORUn
   } else {
     unsigned char refreshScreen = 0;
     if (FAILED(KORVtiSaveInVantorel(item, &refreshScreen, nullptr))) {
-      KORVtiCADDllApp->DisplaySaveInterrupted();
+      KORVtiDisplaySaveInterrupted();
       return E_FAIL;
     }
   }

@@ -3,7 +3,7 @@
 #include "lifecycle/KORVtiUndoCheckOut.h"
 
 #include "display/KORVtiMasks.h"
-#include "engine/KORVtiEventsSink.h"
+#include "session/KORVtiSessionHooks.h"
 #include "open/KORVtiEnvironmentCheck.h"
 #include "save/KORVtiObsoleteObjectsDeletion.h"
 #include "session/KORVtiCopyFile.h"
@@ -27,7 +27,6 @@
 #include "KORVtiReportWindowManager.h"
 #include "KORVtiUnloadServices.h"
 #include "WinAutomationError.h"
-#include "ZELEngine.h"
 
 #include <algorithm>
 
@@ -360,7 +359,7 @@ HRESULT KORVtiUndoCheckOutPostProcessing(const KORListValKORBaseUnknown_var& val
     }
     return S_OK;
   } catch (const KORAutomationError&) {
-    ZELEngine::ReportFatalException("Group Undo Check out");
+    KORVtiReportFatalException("Group Undo Check out");
     return E_FAIL;
   }
 }
@@ -393,10 +392,10 @@ HRESULT KORVtiUndoCheckOutRestoreFiles(const KORListValKORBaseUnknown_var& valid
       KORUnicodeString path;
       const long objectId = objectIds[i];
       const short classId = static_cast<short>(classIds[i]);
-      KORVtiUnadviseVtEvents();
+      KORVtiVtEventsUnadvise();
       // Each file into its own item's folder.
       const HRESULT copied = KORVtiCopyFile(objectId, classId, path, folder, 0);
-      KORVtiAdviseVtEvents();
+      KORVtiVtEventsAdvise();
       if (copied != S_OK) {
         result = FAILED(copied) ? copied : E_FAIL;
         break;
@@ -458,7 +457,7 @@ HRESULT KORVtiVantorelUndoCheckOut(const KORIDBItemInt_var& item, int withChildr
       }
     }
   } catch (const KORAutomationError&) {
-    ZELEngine::ReportFatalException("Undo Check out");
+    KORVtiReportFatalException("Undo Check out");
     KORVtiResetCmdHeaders();
     KORVtiUpdateAllMasksInSession();
     return E_FAIL;

@@ -1,6 +1,7 @@
 // The drawing text mapping dialog: the attributes of the drawing's PDM class to choose from, the two
 // directions, and on OK the text linked to its parameter and the PDM's definition written whole.
 #include "mapping/KORDlgMapTextValue.h"
+#include "session/KORVtiConnectedState.h"
 
 #include <vector>
 
@@ -15,7 +16,6 @@
 #include "KORVtiItemServices.h"
 #include "KORVtiMapTextValueEntries.h"
 #include "KORVtiTraces.h"
-#include "engine/CCADDllApp.h"
 #include "items/KORVtiPropertyReaders.h"
 #include "mapping/KORVtiMapTextValueServices.h"
 #include "mapping/KORVtiMappingMngr.h"
@@ -274,7 +274,7 @@ void KORDlgMapTextValue::cb_ok_new(KORCommand*, KORNotification*) {
 
 HRESULT KORDlgMapTextValue::RemoveDrawingClassesFromMappingMngr() {
   KORListValKORUnicodeString classes;
-  if (FAILED(KORVtiCADDllApp->GetClassesOfComponentType(kDrawingType, classes))) return E_FAIL;
+  if (FAILED(KORVtiState->GetClassesOfComponentType(kDrawingType, classes))) return E_FAIL;
   HRESULT result = S_OK;
   for (int i = 1; i <= classes.Size(); ++i) {
     // Every class is tried: one that cannot be dropped must not leave the others stale.

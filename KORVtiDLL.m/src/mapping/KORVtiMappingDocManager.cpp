@@ -16,7 +16,7 @@
 #include "KORVtiUnloadServices.h"
 #include "mapping/KORVtiAttributeLoading.h"
 #include "mapping/KORVtiTitleBlock.h"
-#include "save/KORVtiSaveDocAndPointingDocs.h"
+#include "mapping/KORVtiMappingHooks.h"
 #include "session/VTCOMUtil.h"
 
 KORVtiStatic<KORListValKORUnicodeString> KORVtiMappingDocManager::_RecordedNames;
@@ -223,7 +223,7 @@ HRESULT KORVtiMappingDocManager::MapRecordedDocuments(int& mappingDirty) {
   }
   // Documents only described are opened for their mapping and their mapped attributes saved to disk;
   // loaded ones are mapped in session and saved with it.
-  KORVtiDocumentList toSave;
+  std::vector<KORDocumentRef> toSave;
   std::vector<KORDocumentRef> opened;
   for (int k = 1; k <= toLoadPaths.Size(); ++k) {
     const KORUnicodeString& path = toLoadPaths[k];
@@ -251,7 +251,7 @@ HRESULT KORVtiMappingDocManager::MapRecordedDocuments(int& mappingDirty) {
       notMapped.Append(path);
     }
   }
-  if (!toSave.empty() && SUCCEEDED(KORVtiSaveDocAndPointingDocs::SaveAttributes(toSave, 0))) {
+  if (!toSave.empty() && SUCCEEDED(KORVtiSaveMappedAttributes(toSave, 0))) {
     for (const KORDocumentRef& document : toSave) {
       KORIDBItemInt_var item(document->GetObject());
       S_SetDirtyFlagFromFileTime(item);

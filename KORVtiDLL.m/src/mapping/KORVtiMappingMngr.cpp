@@ -1,18 +1,16 @@
 // The attribute mapping manager: loading of the PDM's mapping definition into the class and group-type
-// caches, the translations host to PDM and PDM to host, revision attributes and revision blocks.
+// caches, the special attributes, and what the caches hold. The translations are in KORVtiMappingToPdm.cpp
+// and KORVtiMappingToHost.cpp.
 #include "mapping/KORVtiMappingMngr.h"
+#include "mapping/KORVtiMappingPairs.h"
 
 #include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "KORIDBItemInPDM.h"
 #include "KORVtiPerfoManager.h"
-#include "KORVtiReportWindowManager.h"
 #include "KORVtiTraces.h"
-#include "engine/CCADDllApp.h"
-#include "items/KORVtiClassAttributeSrv.h"
 #include "session/VTCOMUtil.h"
 
 KORVtiStatic<KORListPtr<KORVtiMngdMappingClass>> KORVtiMappingMngr::_MappingClasses;
@@ -22,15 +20,12 @@ KORVtiStatic<KORListValKORUnicodeString> KORVtiMappingMngr::_AdditionnalMappingC
 KORVtiStatic<KORListValKORUnicodeString> KORVtiMappingMngr::_RevisionAttributes;
 KORVtiStatic<KORListValKORUnicodeString> KORVtiMappingMngr::_ForbiddenAttributes;
 
+void KORVtiMappingPairs::Trace(const KORUnicodeString& text) { GetTraceVtiMMngr().Write(1, text); }
+void KORVtiMappingPairs::Trace(const char* text) { GetTraceVtiMMngr().Write(1, text); }
+
 namespace {
 
-constexpr const char* Catalog = "KORVantorelIntegration";
-constexpr int ReportWarning = 2;
-
-constexpr const char* EnvironmentTable = "RQX_KORVA_ENVIRONMENT";
-
-void Trace(const KORUnicodeString& text) { GetTraceVtiMMngr().Write(1, text); }
-void Trace(const char* text) { GetTraceVtiMMngr().Write(1, text); }
+using KORVtiMappingPairs::Trace;
 
 // Cache keys of the group-type cache: a whole type and one group of it can never share a key, nor can two
 // different (type, group) pairs, whatever their names hold.
@@ -173,320 +168,6 @@ std::unique_ptr<KORVtiMngdMappingClass> LoadGroup(const KORUnicodeString& typeNa
   }
 }
 
-// Collected attributes: (mapping data, entry index), in collection order.
-using Pairs = std::vector<std::pair<KORVtiMngdMappingClass*, int>>;
-
-HRESULT Collect(const KORUnicodeString& className, bool toPdm, Pairs& pairs) {
-  const char* name = toPdm ? "GetMappedAttributes4KORVA2VANTOREL" : "GetMappedAttributes4VANTOREL2KORVA";
-  KORVtiMngdMappingClass* object = KORVtiMappingMngr::GetInfosForClass(className);
-  if (!object) {
-    Trace(KORUnicodeString::Format("KORVtiMappingMngr::%s. ERROR: no MngdMappingClass", name));
-    return E_FAIL;
-  }
-  for (int i = 0; i < object->_count; ++i) {
-    const KORVTI_MAPPING_DIRECTION direction = object->_dirArray[static_cast<size_t>(i)];
-    if (toPdm ? KORVtiMapsToPdm(direction) : KORVtiMapsToHost(direction)) pairs.emplace_back(object, i);
-  }
-  if (object->_father && FAILED(Collect(object->_father->_className, toPdm, pairs))) {
-    Trace(KORUnicodeString::Format("KORVtiMappingMngr::%s. ERROR: recursive %s FAILED", name, name));
-    return E_FAIL;
-  }
-  return S_OK;
-}
-
-// The document an entry of the save report is about.
-KORDocumentRef DocumentOf(const KORIDBItemInt_var& item) {
-  KORDocumentRef document;
-  if (item) item->GetDocument(document);
-  return document;
-}
-
-void Report(const char* key, const KORIDBItemInt_var& item, const KORUnicodeString& text, int type = 3) {
-  KORDocumentRef document = DocumentOf(item);
-  KORVtiReportError* entry = document ? AddErrorToReport(key, Catalog, text, document) : AddErrorToReport(key, Catalog, text);
-  if (entry) entry->SetInformationOnErrorType(type);
-}
-
-// What one host value becomes in the PDM, worked out before any column is added.
-struct PdmValue {
-  enum class Kind { Integer, Double, Text, Empty, Unmappable } kind = Kind::Unmappable;
-  long number = 0;
-  double real = 0.0;
-  KORUnicodeString format;
-  KORUnicodeString reason;
-};
-
-PdmValue Unmappable(const char* reason) {
-  PdmValue v;
-  v.reason = reason;
-  return v;
-}
-
-// The object of the environment table whose RQX_NAME is the value; 0 when there is none.
-long EnvironmentObject(const IVtObjectStore& store, const KORUnicodeString& name) {
-  IVtSimpleQuery query = store.NewSimpleQuery();
-  if (!query) return 0;
-  // The value is compared here, never pasted into the statement.
-  query.SetSelectStatement(KORUnicodeString::Format("SELECT OBJECT_ID,RQX_NAME FROM %s", EnvironmentTable));
-  if (query.Run() != 0) return 0;
-  IVtRecordList result = query.GetQueryResult();
-  for (long row = 0, n = result ? result.GetRecordCount() : 0; row < n; ++row) {
-    KORUnicodeString found;
-    long id = 0;
-    if (result.GetValueAsString("RQX_NAME", row, found) == 0 && found == name &&
-        result.GetValueAsInteger("OBJECT_ID", row, id) == 0)
-      return id;
-  }
-  return 0;
-}
-
-PdmValue Prepare(const IVtClassAttribute& attribute, const KORUnicodeString& value) {
-  PdmValue prepared;
-  const short referenced = attribute.GetReferencedClassId();
-  if (referenced > 0) {
-    IVtClass referencedClass;
-    if (AttachVtClass(referencedClass, referenced) != 0) {
-      Trace("KORVtiMappingMngr::AddFormattedValueInRecordList. ERROR: AttachVtClass FAILED");
-      return Unmappable("its referenced class cannot be read");
-    }
-    // No value is no reference: the PDM keeps what it holds.
-    if (value.IsEmpty()) {
-      prepared.kind = PdmValue::Kind::Empty;
-      return prepared;
-    }
-    IVtSession session = VtCADInterface->GetSession();
-    IVtObjectStore store = session ? session.GetObjectStore() : IVtObjectStore();
-    if (!store) return Unmappable("there is no PDM session");
-    const short classType = referencedClass.GetClassType();
-    long id = 0;
-    if (KORVtiIsObjectClassType(classType)) {
-      if (referencedClass.GetTableName() != KORUnicodeString(EnvironmentTable))
-        return Unmappable("references to objects of that class are not mapped");
-      id = EnvironmentObject(store, value);
-      if (id == 0) return Unmappable("no PDM object has that name");
-    } else if (KORVtiIsLookUpClassType(classType)) {
-      IVtLookUpObjects lookUps = store.GetLookUpList(referenced);
-      IVtLookUpObject entry = lookUps ? lookUps.ItemByUniqueName(value) : IVtLookUpObject();
-      if (!entry) return Unmappable("no look-up value has that name");
-      id = entry.GetId();
-    } else {
-      return Unmappable("references to that kind of class are not mapped");
-    }
-    prepared.kind = PdmValue::Kind::Integer;
-    prepared.number = id;
-    return prepared;
-  }
-  const short type = attribute.GetType();
-  if (type == KORVtiColumn::DoubleType) {
-    if (value.IsEmpty()) {
-      prepared.kind = PdmValue::Kind::Empty;
-      return prepared;
-    }
-    const std::string text = value.ToUTF8();
-    char* end = nullptr;
-    const double number = std::strtod(text.c_str(), &end);
-    while (end && *end == ' ') ++end;
-    if (!end || end == text.c_str() || *end != '\0') return Unmappable("it is not a number");
-    prepared.kind = PdmValue::Kind::Double;
-    prepared.real = number;
-    return prepared;
-  }
-  IVtSessionUtil util;
-  if (AttachVtSessionUtil(util) != 0) {
-    Trace("KORVtiMappingMngr::AddFormattedValueInRecordList. ERROR: AttachVtSessionUtil FAILED");
-    return Unmappable("the PDM session utility cannot be had");
-  }
-  if (const char* key = KORVtiConversionFormatKey(type))
-    prepared.format = util.CurrentSessionPreference("CONVERTION FORMATS", key);
-  prepared.kind = PdmValue::Kind::Text;
-  if (type == KORVtiColumn::TextType) return prepared;
-  // The PDM parses the text: it is tried on a list of its own first, so that a value the PDM refuses adds no
-  // empty column that would clear what the PDM holds.
-  IVtRecordList trial;
-  if (AttachVtRecordList(trial) != 0) return Unmappable("no record list can be had");
-  const KORUnicodeString name = attribute.GetName();
-  if (trial.AddHeader(name, attribute.GetSize(), type) != 0 ||
-      trial.SetFormattedValueAsString(name, 0, prepared.format, value) != 0)
-    return Unmappable("the PDM does not take it as a value of that attribute");
-  return prepared;
-}
-
-short Write(const IVtRecordList& list, const KORUnicodeString& column, const PdmValue& value,
-            const KORUnicodeString& text) {
-  switch (value.kind) {
-    case PdmValue::Kind::Integer: return list.SetValueAsInteger(column, 0, value.number);
-    case PdmValue::Kind::Double: return list.SetValueAsDouble(column, 0, value.real);
-    case PdmValue::Kind::Text: return list.SetFormattedValueAsString(column, 0, value.format, text);
-    case PdmValue::Kind::Empty: return list.SetValue(column, 0, KORVariant());
-    case PdmValue::Kind::Unmappable: break;
-  }
-  return 1;
-}
-
-HRESULT AddHeadersAndValuesInRecordList(const KORIDBItemInt_var& item, const IVtRecordList& list, const Pairs& pairs,
-                                        const KORListValKORUnicodeString& names,
-                                        const KORListValKORUnicodeString& values) {
-  for (const auto& [object, index] : pairs) {
-    if (!object) {
-      Trace("KORVtiMappingMngr::AddHeadersAndValuesInRecordList. INTERNAL ERROR: current MappingClass is NULL");
-      return E_FAIL;
-    }
-    const size_t at = static_cast<size_t>(index);
-    const KORUnicodeString& hostName = object->_attrKALArray[at];
-    const int position = names.Locate(hostName);
-    if (position == 0 || position > values.Size()) {
-      Trace("KORVtiMappingMngr::AddHeadersAndValuesInRecordList. INTERNAL ERROR: Unknown KORVA property");
-      continue;
-    }
-    const IVtClassAttribute& attribute = object->_classAttrArray[at];
-    const KORUnicodeString column = attribute.GetName();
-    // A column the caller put in, or an earlier (more specific) mapping wrote, keeps its value.
-    if (list.GetHeaderIndex(column) >= 0) continue;
-    KORUnicodeString value = values[position];
-    const int16_t size = object->_displaySizesArray[at];
-    if (size > 0 && value.GetLength() > size) {
-      Report("MappingValueTruncated", item,
-             hostName + " (" + column + "): \"" + value + "\" " +
-                 KORUnicodeString::Format("is cut to its first %d characters", int(size)),
-             ReportWarning);
-      value = value.Left(size);
-    }
-    const PdmValue prepared = Prepare(attribute, value);
-    if (prepared.kind == PdmValue::Kind::Unmappable) {
-      Report("MappingValueNotMapped", item, hostName + " (" + column + "): \"" + value + "\" is not written: " +
-                                                 prepared.reason);
-      continue;
-    }
-    // An empty reference changes nothing in the PDM.
-    if (prepared.kind == PdmValue::Kind::Empty && attribute.GetReferencedClassId() > 0) continue;
-    RecListAddHeader(list, column, attribute.GetSize(), attribute.GetType());
-    if (list.GetHeaderIndex(column) < 0) {
-      Trace("KORVtiMappingMngr::AddHeadersAndValuesInRecordList. ERROR: added header not found");
-      return E_FAIL;
-    }
-    if (Write(list, column, prepared, value) != 0) {
-      Trace("KORVtiMappingMngr::AddHeadersAndValuesInRecordList. ERROR: AddFormattedValueInRecordList FAILED");
-      Report("MappingValueNotMapped", item, hostName + " (" + column + "): \"" + value + "\" is refused by the PDM");
-      return E_FAIL;
-    }
-  }
-  return S_OK;
-}
-
-// The host values of the collected properties, each name asked once; found later by name.
-HRESULT ReadKORVAValues(const KORIDBItem_var& dbItem, const Pairs& pairs, KORListValKORUnicodeString& names,
-                        KORListValKORUnicodeString& values) {
-  names.RemoveAll();
-  values.RemoveAll();
-  for (const auto& [object, index] : pairs)
-    if (object && !names.Contains(object->_attrKALArray[static_cast<size_t>(index)]))
-      names.Append(object->_attrKALArray[static_cast<size_t>(index)]);
-  if (FAILED(dbItem->GetProperties(names, values, 1))) {
-    Trace("KORVtiMappingMngr::ReadKORVAValues. ERROR: hDBItem->GetProperties FAILED");
-    return E_FAIL;
-  }
-  return S_OK;
-}
-
-HRESULT MapPairs(const char* operation, const KORIDBItemInt_var& item, const IVtRecordList& list, const Pairs& pairs) {
-  KORIDBItem_var dbItem(item.get());
-  if (!dbItem) {
-    Trace(KORUnicodeString::Format("KORVtiMappingMngr::%s. ERROR: not a KORIDBItem", operation));
-    return E_FAIL;
-  }
-  KORListValKORUnicodeString names, values;
-  if (FAILED(ReadKORVAValues(dbItem, pairs, names, values))) {
-    Trace(KORUnicodeString::Format("KORVtiMappingMngr::%s. ERROR: ReadKORVAValues FAILED", operation));
-    return E_FAIL;
-  }
-  if (FAILED(AddHeadersAndValuesInRecordList(item, list, pairs, names, values))) {
-    Trace(KORUnicodeString::Format("KORVtiMappingMngr::%s. ERROR: AddHeadersAndValuesInRecordList FAILED", operation));
-    return E_FAIL;
-  }
-  return S_OK;
-}
-
-// One entry's PDM value written into the host property; false when the value could not be formatted.
-// Whether the PDM's value is its cut copy of a longer value the document holds: the host writes an entry's
-// value cut to its size, and that copy must never replace the whole value in the document.
-bool IsCutCopyOfHostValue(const KORIDBItem_var& dbItem, const KORVtiMngdMappingClass& object, size_t at,
-                          const KORUnicodeString& hostName, const KORUnicodeString& pdmValue) {
-  const int16_t size = object._displaySizesArray[at];
-  if (size <= 0 || pdmValue.GetLength() != size || !KORVtiMapsToPdm(object._dirArray[at])) return false;
-  KORListValKORUnicodeString names{hostName}, values;
-  if (FAILED(dbItem->GetProperties(names, values, 1))) return false;
-  const int position = names.Locate(hostName);
-  if (position == 0 || position > values.Size()) return false;
-  const KORUnicodeString& held = values[position];
-  return held.GetLength() > size && held.Left(size) == pdmValue;
-}
-
-bool WriteEntry(const char* operation, const KORIDBItem_var& dbItem, const KORVtiMngdMappingClass& object, int i,
-                const IVtRecord& record, const KORUnicodeString& hostName) {
-  const size_t at = static_cast<size_t>(i);
-  KORUnicodeString value;
-  unsigned char present = 1;
-  if (FAILED(KORVtiClassAttributeSrv::GetClassAttributeValue(object._classAttrArray[at], record, value, present,
-                                                              object._displaySizesArray[at]))) {
-    Trace(KORUnicodeString::Format("KORVtiMappingMngr::%s. ERROR: GetClassAttributeValue FAILED", operation));
-    return false;
-  }
-  if (present && IsCutCopyOfHostValue(dbItem, object, at, hostName, value)) return true;
-  if (present && FAILED(dbItem->SetProperty(hostName, value)))
-    Trace(KORUnicodeString::Format("KORVtiMappingMngr::%s. WARNING: SetProperty(", operation) + hostName + "," + value +
-          ") FAILED");
-  return true;
-}
-
-HRESULT VANTOREL2KORVArecursive(const KORIDBItemInt_var& item, const IVtRecord& record,
-                                const KORUnicodeString& className, bool both) {
-  KORVtiMngdMappingClass* object = KORVtiMappingMngr::GetInfosForClass(className);
-  if (!object) {
-    Trace("KORVtiMappingMngr::VANTOREL2KORVArecursive. ERROR: no MngdMappingClass");
-    return E_FAIL;
-  }
-  if (object->_father && FAILED(VANTOREL2KORVArecursive(item, record, object->_father->_className, both))) {
-    Trace("KORVtiMappingMngr::VANTOREL2KORVArecursive. ERROR: recursive call to VANTOREL2KORVArecursive FAILED");
-    return E_FAIL;
-  }
-  KORIDBItem_var dbItem(item.get());
-  if (!dbItem) {
-    Trace("KORVtiMappingMngr::VANTOREL2KORVArecursive. ERROR: not a KORIDBItem");
-    return E_FAIL;
-  }
-  for (int i = 0; i < object->_count; ++i) {
-    const KORVTI_MAPPING_DIRECTION direction = object->_dirArray[static_cast<size_t>(i)];
-    if (direction != KORVTI_VANTOREL2KORVA && !(both && direction == KORVTI_BOTH)) continue;
-    if (!WriteEntry("VANTOREL2KORVArecursive", dbItem, *object, i, record, object->_attrKALArray[static_cast<size_t>(i)]))
-      return E_FAIL;
-  }
-  return S_OK;
-}
-
-bool HasRevisionMapping(const KORVtiMngdMappingClass* object) {
-  if (!object) return false;
-  if (HasRevisionMapping(object->_father)) return true;
-  for (int i = 0; i < object->_count; ++i)
-    if (object->_IsRevision[static_cast<size_t>(i)] && KORVtiMapsToHost(object->_dirArray[static_cast<size_t>(i)]))
-      return true;
-  return false;
-}
-
-HRESULT WriteRevisionEntries(const KORIDBItemInt_var& item, const KORVtiMngdMappingClass& object,
-                             const IVtRecord& record) {
-  KORIDBItem_var dbItem(item.get());
-  if (!dbItem) {
-    Trace("KORVtiMappingMngr::VANTOREL2KORVA_Rev. ERROR: not a KORIDBItem");
-    return E_FAIL;
-  }
-  for (int i = 0; i < object._count; ++i) {
-    const size_t at = static_cast<size_t>(i);
-    if (!object._IsRevision[at] || !KORVtiMapsToHost(object._dirArray[at])) continue;
-    if (!WriteEntry("VANTOREL2KORVA_Rev", dbItem, object, i, record, object._attrKALArray[at])) return E_FAIL;
-  }
-  return S_OK;
-}
-
 // The cached objects, owned here so that whatever is cached when the process ends is freed with it.
 std::vector<std::unique_ptr<KORVtiMngdMappingClass>>& Owned() {
   static std::vector<std::unique_ptr<KORVtiMngdMappingClass>> owned;
@@ -512,8 +193,26 @@ void Destroy(KORListPtr<KORVtiMngdMappingClass>& objects, KORListValKORUnicodeSt
   objects.RemoveAll();
   names.RemoveAll();
 }
-
 }  // namespace
+
+HRESULT KORVtiMappingPairs::Collect(const KORUnicodeString& className, bool toPdm, Pairs& pairs) {
+  const char* name = toPdm ? "GetMappedAttributes4KORVA2VANTOREL" : "GetMappedAttributes4VANTOREL2KORVA";
+  KORVtiMngdMappingClass* object = KORVtiMappingMngr::GetInfosForClass(className);
+  if (!object) {
+    Trace(KORUnicodeString::Format("KORVtiMappingMngr::%s. ERROR: no MngdMappingClass", name));
+    return E_FAIL;
+  }
+  for (int i = 0; i < object->_count; ++i) {
+    const KORVTI_MAPPING_DIRECTION direction = object->_dirArray[static_cast<size_t>(i)];
+    if (toPdm ? KORVtiMapsToPdm(direction) : KORVtiMapsToHost(direction)) pairs.emplace_back(object, i);
+  }
+  if (object->_father && FAILED(Collect(object->_father->_className, toPdm, pairs))) {
+    Trace(KORUnicodeString::Format("KORVtiMappingMngr::%s. ERROR: recursive %s FAILED", name, name));
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
 
 KORVtiMappingMngr::~KORVtiMappingMngr() { ResetAll(); }
 
@@ -572,143 +271,6 @@ KORVtiMngdMappingClass* KORVtiMappingMngr::GetInfosForMGT(const KORUnicodeString
   return object;
 }
 
-HRESULT KORVtiMappingMngr::KORVA2VANTOREL(const KORIDBItemInt_var& item, const IVtRecordList& recordList,
-                                          const KORUnicodeString& className) {
-  KORVtiPerfoInstance probe("KORVtiMappingMngr", "KORVA2VANTOREL");
-  if (!GetInfosForClass(className)) {
-    Trace("KORVtiMappingMngr::KORVA2VANTOREL. ERROR: no MngdMappingClass");
-    return E_FAIL;
-  }
-  Pairs pairs;
-  if (FAILED(Collect(className, true, pairs))) {
-    Trace("KORVtiMappingMngr::KORVA2VANTOREL. ERROR: GetMappedAttributes4KORVA2VANTOREL FAILED");
-    return E_FAIL;
-  }
-  return MapPairs("KORVA2VANTOREL", item, recordList, pairs);
-}
-
-HRESULT KORVtiMappingMngr::FirstKORVA2VANTOREL(const KORIDBItemInt_var& item, const IVtRecordList& recordList) {
-  KORVtiPerfoInstance probe("KORVtiMappingMngr", "FirstKORVA2VANTOREL");
-  KORUnicodeString behavior;
-  if (item) item->GetIntegrationBehavior(behavior);
-  if (behavior.IsEmpty()) {
-    Trace("KORVtiMappingMngr::FirstKORVA2VANTOREL. ERROR: no class behavior");
-    return E_FAIL;
-  }
-  KORListValKORUnicodeString classes;
-  KORVtiCADDllApp->GetClassesOfBehavior(behavior, classes);
-  Pairs pairs;
-  for (int i = 1; i <= classes.Size(); ++i)
-    if (!GetInfosForClass(classes[i]) || FAILED(Collect(classes[i], true, pairs))) {
-      Trace("KORVtiMappingMngr::FirstKORVA2VANTOREL. ERROR: GetMappedAttributes4KORVA2VANTOREL FAILED");
-      return E_FAIL;
-    }
-  return MapPairs("FirstKORVA2VANTOREL", item, recordList, pairs);
-}
-
-HRESULT KORVtiMappingMngr::VANTOREL2KORVA(const KORIDBItemInt_var& item, const IVtRecordList& recordList,
-                                          const KORUnicodeString& className, bool both) {
-  KORVtiPerfoInstance probe("KORVtiMappingMngr", "VANTOREL2KORVA");
-  if (recordList.GetRecordCount() != 1) {
-    Trace("KORVtiMappingMngr::VANTOREL2KORVA. ERROR: RecordList does not contain ONE record");
-    return E_FAIL;
-  }
-  if (FAILED(VANTOREL2KORVArecursive(item, recordList.GetRecord(0), className, both))) {
-    Trace("KORVtiMappingMngr::VANTOREL2KORVA. ERROR: VANTOREL2KORVArecursive FAILED");
-    return E_FAIL;
-  }
-  return S_OK;
-}
-
-HRESULT KORVtiMappingMngr::VANTOREL2KORVA_Rev(const KORIDBItemInt_var& item, const KORUnicodeString& className) {
-  KORVtiPerfoInstance probe("KORVtiMappingMngr", "VANTOREL2KORVA_Rev");
-  KORVtiMngdMappingClass* object = GetInfosForClass(className);
-  if (!object) {
-    Trace("KORVtiMappingMngr::VANTOREL2KORVA_Rev. ERROR: no MngdMappingClass");
-    return E_FAIL;
-  }
-  if (!HasRevisionMapping(object)) return S_OK;
-  KORIDBItemInPDM_var inPdm(item.get());
-  if (!KORIDBItem_var(item.get())) {
-    Trace("KORVtiMappingMngr::VANTOREL2KORVA_Rev. ERROR: not a KORIDBItem");
-    return E_FAIL;
-  }
-  if (!inPdm) {
-    Trace("KORVtiMappingMngr::VANTOREL2KORVA_Rev. ERROR: not a KORIDBItemInPDM");
-    return E_FAIL;
-  }
-  // Both identifiers must be read: a failed read must not leave another object's identifier to map from.
-  int16_t classId = 0;
-  int32_t objectId = 0;
-  if (FAILED(inPdm->GetClassID(classId))) {
-    Trace("KORVtiMappingMngr::VANTOREL2KORVA_Rev. ERROR in KORIDBItemInPDM::GetClassId");
-    return E_FAIL;
-  }
-  if (FAILED(inPdm->GetObjectID(objectId))) {
-    Trace("KORVtiMappingMngr::VANTOREL2KORVA_Rev. ERROR in KORIDBItemInPDM::GetObjectId");
-    return E_FAIL;
-  }
-  IVtRecord record = S_GetObjectAttributes(objectId, classId);
-  if (!record) {
-    Trace("KORVtiMappingMngr::VANTOREL2KORVA_Rev. ERROR in S_GetObjectAttributes");
-    return E_FAIL;
-  }
-  return VANTOREL2KORVA_Rev(item, className, record);
-}
-
-HRESULT KORVtiMappingMngr::VANTOREL2KORVA_Rev(const KORIDBItemInt_var& item, const KORUnicodeString& className,
-                                              const IVtRecord& record) {
-  KORVtiPerfoInstance probe("KORVtiMappingMngr", "VANTOREL2KORVA_Rev");
-  KORVtiMngdMappingClass* object = GetInfosForClass(className);
-  if (!object) {
-    Trace("KORVtiMappingMngr::VANTOREL2KORVA_Rev. ERROR: no MngdMappingClass");
-    return E_FAIL;
-  }
-  if (!HasRevisionMapping(object)) return S_OK;
-  if (object->_father && FAILED(VANTOREL2KORVA_Rev(item, object->_father->_className, record))) {
-    Trace("KORVtiMappingMngr::VANTOREL2KORVA_Rev. ERROR: recursive VANTOREL2KORVA_Rev FAILED");
-    return E_FAIL;
-  }
-  return WriteRevisionEntries(item, *object, record);
-}
-
-HRESULT KORVtiMappingMngr::VANTOREL2KORVA_RevisionBlock(const KORIDBItem_var& item, const IVtRecordList& recordList,
-                                                        const KORVtiMngdMappingClass* mapping, int& row) {
-  KORVtiPerfoInstance probe("KORVtiMappingMngr", "VANTOREL2KORVA_RevisionBlock");
-  if (!item || !mapping) return E_FAIL;
-  if (recordList.GetRecordCount() != 1) {
-    Trace("KORVtiMappingMngr::VANTOREL2KORVA_RevisionBlock. ERROR: RecordList does not contain ONE record");
-    return E_FAIL;
-  }
-  IVtRecord record = recordList.GetRecord(0);
-  for (int i = 0; i < mapping->_count; ++i) {
-    const KORUnicodeString name = mapping->_attrKALArray[static_cast<size_t>(i)] + KORUnicodeString::BuildFromNum(row);
-    if (!WriteEntry("VANTOREL2KORVA_RevisionBlock", item, *mapping, i, record, name)) return E_FAIL;
-  }
-  return S_OK;
-}
-
-HRESULT KORVtiMappingMngr::AddHeaders4VT2KORVA(const IVtRecordList& recordList, const KORUnicodeString& className) {
-  KORVtiPerfoInstance probe("KORVtiMappingMngr", "AddHeaders4VT2KORVA");
-  Pairs pairs;
-  if (FAILED(Collect(className, false, pairs))) {
-    Trace("KORVtiMappingMngr::AddHeaders4VT2KORVA. ERROR: GetMappedAttributes4VANTOREL2KORVA FAILED");
-    return E_FAIL;
-  }
-  for (const auto& [object, index] : pairs) {
-    const IVtClassAttribute& attribute = object->_classAttrArray[static_cast<size_t>(index)];
-    const KORUnicodeString column = attribute.GetName();
-    if (recordList.GetHeaderIndex(column) >= 0) continue;
-    RecListAddHeader(recordList, column, attribute.GetSize(), attribute.GetType());
-    if (recordList.GetHeaderIndex(column) < 0) {
-      Trace("KORVtiMappingMngr::AddHeadersInRecordList. ERROR: added header not found");
-      Trace("KORVtiMappingMngr::AddHeaders4VT2KORVA. ERROR: AddHeadersInRecordList FAILED");
-      return E_FAIL;
-    }
-  }
-  return S_OK;
-}
-
 HRESULT KORVtiMappingMngr::GetSpecialAttribute(const KORUnicodeString& name, KORUnicodeString& pdmAttribute,
                                                int16_t& displaySize, IVtClassAttribute& attribute,
                                                KORVTI_MAPPING_DIRECTION& direction) {
@@ -724,15 +286,6 @@ HRESULT KORVtiMappingMngr::GetSpecialAttribute(const KORUnicodeString& name, KOR
     return S_OK;
   }
   return E_FAIL;
-}
-
-bool KORVtiMappingMngr::HasVANTOREL2KORVARevisionMapping(const KORUnicodeString& className) {
-  KORVtiMngdMappingClass* object = GetInfosForClass(className);
-  if (!object) {
-    Trace("KORVtiMappingMngr::VANTOREL2KORVA_Rev. ERROR: no MngdMappingClass");
-    return false;
-  }
-  return HasRevisionMapping(object);
 }
 
 HRESULT KORVtiMappingMngr::RemoveTerminalClass(const KORUnicodeString& className) {
@@ -768,4 +321,14 @@ void KORVtiMappingMngr::Dump(FILE* stream) {
     if ((*_AdditionnalMappingClasses)[i]) (*_AdditionnalMappingClasses)[i]->Dump(stream);
   KORVtiMappingDumpLine(stream, rule);
   KORVtiMappingDumpLine(stream, rule);
+}
+
+int16_t KORVtiRevisionDisplaySizeOfClass(const KORUnicodeString& className, int16_t size) {
+  const KORVtiMngdMappingClass* mapping = KORVtiMappingMngr::GetInfosForClass(className);
+  if (!mapping) return size;
+  for (int32_t i = 0; i < mapping->_count && static_cast<size_t>(i) < mapping->_attrVNRArray.size(); ++i)
+    if (mapping->_attrVNRArray[i] == KORUnicodeString("REVISION") && i < int32_t(mapping->_displaySizesArray.size()) &&
+        mapping->_displaySizesArray[i] >= 1)
+      size = mapping->_displaySizesArray[i];
+  return size;
 }

@@ -62,3 +62,7 @@ class KORVtiMappingMngr {
  private:
   KORVtiMappingMngr() = default;
 };
+
+// The display size the mapping data of the class gives REVISION: that of its last entry for REVISION with a
+// size of at least 1, else `size`.
+int16_t KORVtiRevisionDisplaySizeOfClass(const KORUnicodeString& className, int16_t size);

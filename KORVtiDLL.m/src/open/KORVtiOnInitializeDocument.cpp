@@ -1,8 +1,9 @@
 // Document initialisation after open: the host-event subscriber's watch of the document's events, the PDM
 // state providers of its tree and its PDM display name in its window titles.
 #include "open/KORVtiOnInitializeDocument.h"
+#include "session/KORVtiConnectedState.h"
 
-#include "engine/CCADDllApp.h"
+#include "open/KORVtiOpenHooks.h"
 #include "KORIDBItemInt.h"
 #include "display/KORVtiDisplayNameServices.h"
 #include "session/KORVtiFeatureSwitches.h"
@@ -20,7 +21,7 @@ void KORVtiOnInitializeDocument(const KORDocumentRef& document) {
   item->GetDocument(itemDocument);
   // A document never saved has no storage name: the PDM cannot know it yet.
   if (!itemDocument || itemDocument->GetStorageName().empty()) return;
-  KORVtiCADDllApp->AddDBPropertyCallbacks(itemDocument);
+  KORVtiFollowDBProperty(itemDocument);
   // The mapped PDM attributes of every item of the document, title blocks included; an item the PDM does
   // not hold maps nothing.
   KORListValKORBaseUnknown_var items;
@@ -29,5 +30,5 @@ void KORVtiOnInitializeDocument(const KORDocumentRef& document) {
       if (KORIDBItemInt_var each(items[i].get()); each) (void)VantorelLoadTitleBlock(each);
   if (UseVantorelIcons()) KORVtiSetStateProviders(itemDocument);
   KORVtiUpdateVantorelDisplayName(itemDocument);
-  KORVtiCADDllApp->AddDocumentCallbacks(itemDocument);
+  KORVtiFollowDocument(itemDocument);
 }

@@ -9,11 +9,21 @@
 #include "KORVtiDocServices.h"
 #include "KORVtiItemServices.h"
 #include "WinAutomationError.h"
-#include "ZELEngine.h"
+#include "open/KORVtiInsertComponent.h"
 #include "session/KORVantorelServices.h"
 #include "session/KORVtiCopyFile.h"
 #include "session/KORVtiRecord.h"
 #include "session/VTCOMUtil.h"
+
+int16_t& KORVtiInsertComponent::ClassId() {
+  static int16_t classId = 0;
+  return classId;
+}
+
+int32_t& KORVtiInsertComponent::ObjectId() {
+  static int32_t objectId = 0;
+  return objectId;
+}
 
 namespace {
 
@@ -23,8 +33,8 @@ constexpr const char* kRecordState = "Select Components";
 IVtObjects ChosenComponents() {
   const KORVtiRecordMode mode = KORVtiGetRecordMode();
   if (KORVtiUseUI() == 0 && mode == KORVtiRecordOff) {
-    const int16_t classId = ZELEngine::GetInsertComponentClassId();
-    const int32_t objectId = ZELEngine::GetInsertComponentObjectId();
+    const int16_t classId = KORVtiInsertComponent::ClassId();
+    const int32_t objectId = KORVtiInsertComponent::ObjectId();
     IVtObjects one;
     IVtObject object;
     if (classId == 0 || objectId == 0 || AttachVtObjects(one) != 0 || AttachVtObject(object, classId) != 0) return {};

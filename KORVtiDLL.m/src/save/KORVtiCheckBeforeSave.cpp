@@ -1,6 +1,7 @@
 // The check before save: the walk of the tree under the item asked for, sorting each item into the items to
 // save or the documents at risk; the warning about those; the host-environment check on save.
 #include "save/KORVtiCheckBeforeSave.h"
+#include "session/KORVtiConnectedState.h"
 #include "session/KORVtiPanelStyles.h"
 
 #include "KORIDBChildrenInt.h"
@@ -15,7 +16,6 @@
 #include "KORVtiReportWindowManager.h"
 #include "KOREDBItemIntAdapter.h"
 #include "display/KORVtiDisplayNameServices.h"
-#include "engine/CCADDllApp.h"
 #include "open/KORVtiEnvironmentCheck.h"
 #include "save/KORVtiSaveInVantorel.h"
 #include "save/KORVtiSaveManager.h"
@@ -111,7 +111,7 @@ HRESULT CheckBeforeSaveWalk(const KORIDBItemInt_var& item, KORListValKORBaseUnkn
   if (KORVtiIsDocValidForVantorel(item) < 0) return S_OK;
   KORUnicodeString behavior;
   item->GetIntegrationBehavior(behavior);
-  if (KORVtiCADDllApp->IsSupportedBehavior(behavior) != S_OK) return S_OK;
+  if (KORVtiState->IsSupportedBehavior(behavior) != S_OK) return S_OK;
   if (!seen.visited.insert(item->GetIdentity()).second) return S_OK;
   visited.Append(KORBaseUnknown_var(item.get()));
   auto addToSave = [&]() {

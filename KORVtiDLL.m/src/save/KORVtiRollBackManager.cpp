@@ -12,7 +12,7 @@
 #include "KORVtiDlgService.h"
 #include "KORVtiReportWindowManager.h"
 #include "KORVtiTraces.h"
-#include "lifecycle/KORVtiUndoCheckOut.h"
+#include "save/KORVtiSaveHooks.h"
 #include "mapping/KORVtiAttributeLoading.h"
 
 namespace {
@@ -79,7 +79,7 @@ HRESULT KORVtiRollBackManager::RollBackForSave(const KORListValKORBaseUnknown_va
   HRESULT result = E_FAIL;
   bool undoFailed = false;
   for (const KORDocumentRef& document : collected) {
-    const HRESULT undone = KORVtiUndoCheckOut(KORIDBItemInt_var(document->GetObject()), 0, KORVtiUndoCheckOutOfTree);
+    const HRESULT undone = KORVtiRollBackUndoCheckOut(KORIDBItemInt_var(document->GetObject()));
     if (SUCCEEDED(undone)) continue;
     // The undo leaves a document it could not undo checked out with its file; the others are still tried.
     AddErrorToReport("UndoCheckOutIReport.Error", KORVtiMainCatalog, KORUnicodeString(), document);

@@ -1,6 +1,7 @@
 // The save of an item's document with the documents pointing to it, the disk save of mapped documents,
 // the graphs of pointed and pointing documents, and the files of the running PDM operation.
 #include "save/KORVtiSaveDocAndPointingDocs.h"
+#include "session/KORVantorelServices.h"
 
 #include "KORIDBItem.h"
 #include "KORIDBItemInPDM.h"
@@ -14,7 +15,6 @@
 #include "KOREDBItemIntAdapter.h"
 #include "IVt.h"
 #include "display/KORVtiMaskServices.h"
-#include "engine/CCADDllApp.h"
 #include "items/KORVtiLinkServices.h"
 #include "save/KORVtiSaveInVantorel.h"
 
@@ -135,7 +135,7 @@ HRESULT KORVtiSaveDocAndPointingDocs::SaveInternal() {
   if ((toSave.empty() && !document && item) || (FAILED(status) && status != E_ABORT)) {
     unsigned char refreshScreen = 0;
     const HRESULT alone = KORVtiSaveInVantorel(item, &refreshScreen, progress.get());
-    if (FAILED(alone) && anyFailed) KORVtiCADDllApp->DisplaySaveInterrupted();
+    if (FAILED(alone) && anyFailed) KORVtiDisplaySaveInterrupted();
     // The item is stored, but not every document that points to it: the caller must not read it as all saved.
     status = SUCCEEDED(alone) && anyFailed ? S_FALSE : alone;
   }

@@ -1,6 +1,7 @@
 // The entries of every save of host documents into the PDM, the save transaction around the save launcher
 // and the test of whether an item needs a PDM save.
 #include "save/KORVtiSaveInVantorel.h"
+#include "session/KORVantorelServices.h"
 
 #include "KORDocumentServices.h"
 #include "KORError.h"
@@ -20,7 +21,6 @@
 #include "KOREDBItemIntAdapter.h"
 #include "WinAutomationError.h"
 #include "display/KORVtiMasks.h"
-#include "engine/CCADDllApp.h"
 #include "items/KOREZELVtiDBItem.h"
 #include "save/KORVtiSaveDocAndPointingDocs.h"
 #include "save/KORVtiSaveGuards.h"
@@ -138,7 +138,7 @@ long VantorelSave(const KORIDBItemInt_var& item, KORIProgressTaskUI* progress) {
       KORVtiResetCmdHeaders();
       KORVtiUpdateAllMasksInSession();
     } else {
-      KORVtiCADDllApp->DisplaySaveInterrupted();
+      KORVtiDisplaySaveInterrupted();
     }
     PutAtHeadOfRecentList(path);
     KORVtiEmptyUndo();
@@ -180,7 +180,7 @@ long VantorelSaveAs(const KORIDBItemInt_var& item, KORIProgressTaskUI* progress)
     }
     if (FAILED(status)) {
       if (KORIDBItemInPDM_var inPdm(item.get()); inPdm) inPdm->ResetAll();
-      if (status != E_ABORT) KORVtiCADDllApp->DisplaySaveInterrupted();
+      if (status != E_ABORT) KORVtiDisplaySaveInterrupted();
     }
     try {
       KORUnicodeString given;
@@ -262,35 +262,4 @@ long KORVtiSaveTransaction(const KORIDBItemInt_var& item, unsigned char* refresh
     status = E_FAIL;
   }
   return status;
-}
-
-int KORVtiIsDBDirty(const KORIDBItemInt_var& item) {
-  KORVtiPerfoInstance probe("Misc", "KORVtiIsDBDirty");
-  if (!item) return 0;
-  KORIDBItemInt_var target = item;
-  KORDocumentRef document;
-  item->GetDocument(document);
-  if (document) {
-    if (!document->IsSaved()) return 1;
-    int dirty = 1;
-    if (FAILED(KORVtiIsDirtyForSave(document, dirty))) dirty = document->IsModified() ? 1 : 0;
-    if (dirty) return 1;
-    target = KORIDBItemInt_var(document->GetObject());
-  }
-  KORIDBItemInPDM_var inPdm(target.get());
-  if (!target || !inPdm) return 0;
-  int state = 0;
-  if (SUCCEEDED(inPdm->GetState(state))) {
-    if (state == KORPdmState::CheckedIn || state == KORPdmState::Released || state == KORPdmState::Obsolete) return 0;
-    if (state == KORVtiNotInPdm) return 1;
-  }
-  int stamp = 0;
-  if (FAILED(inPdm->GetDirtyFlagValue(stamp))) return 1;
-  KORUnicodeString path;
-  item->GetFilePath(path);
-  KORFileStatus status;
-  // A file that cannot be read may have changed: answering "not dirty" would drop the changes from the save.
-  if (KORFileStat(path, status) != 0) return 1;
-  // Both as the PDM keeps them: signed 32-bit seconds.
-  return static_cast<int32_t>(stamp) < static_cast<int32_t>(status.modificationTime) ? 1 : 0;
 }

@@ -1,11 +1,12 @@
-// The entries of every save of host documents into the PDM and the save transaction, and the test of whether
-// an item needs a PDM save.
+// The entries of every save of host documents into the PDM and the save transaction (the test of whether an
+// item needs a PDM save is the items', items/KORVtiDBDirty.h).
 #pragma once
 
 #include "IVt.h"
 #include "KORIDBItemInt.h"
 #include "KORTaskController.h"
 #include "WinHResult.h"
+#include "items/KORVtiDBDirty.h"
 
 // The save the engine runs for the host's integration layer: refused (E_FAIL, nothing changed) when not
 // connected or for a null item; otherwise the save of the item and what it needs, with the save report
@@ -19,8 +20,3 @@ long KORVtiSaveInVantorel(const KORIDBItemInt_var& item, unsigned char* refreshS
 // every way out.
 long KORVtiSaveTransaction(const KORIDBItemInt_var& item, unsigned char* refreshScreen, KORIProgressTaskUI* progress,
                            IVtRecordList& recordList, int saveAs);
-
-// 1 when the item needs a PDM save: a document never saved or modified, an item the PDM does not hold, or a
-// new or checked-out item whose file is newer than the time stamp the PDM stored at its last save, or whose
-// file cannot be read (the change cannot be ruled out); else 0.
-int KORVtiIsDBDirty(const KORIDBItemInt_var& item);

@@ -12,14 +12,12 @@
 #include "KORUnicodeString.h"
 #include "WinHResult.h"
 #include "save/KORVtiFileDeletePermissions.h"
+#include "items/KORVtiDBDirty.h"
 #include "save/KORVtiObsoleteObjectsDeletion.h"
 
 #include <memory>
 #include <unordered_set>
 #include <vector>
-
-// The state an item answers when the PDM holds no object for it.
-inline constexpr int KORVtiNotInPdm = -1;
 
 // The 1-based position of the item in the list, compared by object identity; 0 when it is not there.
 int KORVtiPositionOfItem(const KORListValKORBaseUnknown_var& list, const KORBaseUnknown* item);

@@ -2,6 +2,7 @@
 // instance records of a product's placements) replace its links in the PDM, and the item's cached links
 // follow; children the PDM did not link are reported.
 #include "save/KORVtiSaveManager.h"
+#include "session/KORVtiConnectedState.h"
 
 #include "KORIDBChildrenInt.h"
 #include "KORIDBItemInPDM.h"
@@ -15,7 +16,6 @@
 #include "KORVtiReportWindowManager.h"
 #include "KORVtiToolsOptions.h"
 #include "WinAutomationError.h"
-#include "engine/CCADDllApp.h"
 #include "save/KORVtiInstanceInfoManager.h"
 #include "session/KORVtiBehaviorTables.h"
 #include "session/KORVtiFeatureSwitches.h"
@@ -167,7 +167,7 @@ HRESULT KORVtiSaveManager::UpdateLinksNewCLBOneDBItem(const KORIDBItemInt_var& i
     KORVtiGetLinkBehaviorNameFromType(type, name);
     KORUnicodeString childBehavior;
     child->GetIntegrationBehavior(childBehavior);
-    if (KORVtiIsDocValidForVantorel(child) < 0 || FAILED(KORVtiCADDllApp->IsSupportedBehavior(childBehavior)) ||
+    if (KORVtiIsDocValidForVantorel(child) < 0 || FAILED(KORVtiState->IsSupportedBehavior(childBehavior)) ||
         !toUpdate.Contains(name) || isUnreached(i) || FAILED(RecListAddRecord(referenced, child)))
       continue;
     const long row = referenced.GetRecordCount() - 1;

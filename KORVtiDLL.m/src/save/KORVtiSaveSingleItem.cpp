@@ -1,5 +1,6 @@
 // The PDM save of one item: the steps the save manager runs per item and the one-item save for scripts.
 #include "save/KORVtiSaveSingleItem.h"
+#include "session/KORVtiConnectedState.h"
 #include "session/KORVtiPanelStyles.h"
 
 #include "KORDirectory.h"
@@ -14,7 +15,6 @@
 #include "KORVtiPerfoManager.h"
 #include "KORVtiReportWindowManager.h"
 #include "WinAutomationError.h"
-#include "engine/CCADDllApp.h"
 #include "mapping/KORVtiAttributeLoading.h"
 #include "mapping/KORVtiMappingMngr.h"
 #include "mapping/KORVtiTitleBlock.h"
@@ -111,8 +111,8 @@ HRESULT KORVtiSaveSingleItem::CheckDocument(const KORIDBItemInt_var& item, unsig
         KORUnicodeString behavior;
         item->GetIntegrationBehavior(behavior);
         KORListValKORUnicodeString classes, excludedClasses;
-        KORVtiCADDllApp->GetClassesOfBehavior(behavior, classes);
-        KORVtiCADDllApp->GetExcludedClasses(excludedClasses);
+        KORVtiState->GetClassesOfBehavior(behavior, classes);
+        KORVtiState->GetExcludedClasses(excludedClasses);
         for (const KORUnicodeString& name : classes) excluded = excluded || excludedClasses.Contains(name);
       }
       if (!excluded) return E_FAIL;

@@ -3,6 +3,7 @@
 // Whatever follows the PDM save and fails or is refused takes the PDM save back, so that no PDM object is
 // left without its file and no file without its object.
 #include "SaveAsTypeManager.h"
+#include "session/KORVtiConnectedState.h"
 
 #include "KORDocumentServices.h"
 #include "KORFile.h"
@@ -16,7 +17,6 @@
 #include "KORVtiSaveAsTypeEntries.h"
 #include "WinAutomationError.h"
 #include "display/KORVtiMasks.h"
-#include "engine/CCADDllApp.h"
 #include "save/KORVtiSaveGuards.h"
 #include "session/KORVtiBehaviorTables.h"
 #include "session/KORVtiFeatureSwitches.h"
@@ -185,7 +185,7 @@ HRESULT SaveAsTypeManager::PrepareBothRecordLists(IVtRecordList& source, IVtReco
   const HRESULT found = KORVtiGetIntegrationBehaviorOfFileType(fileType, behavior);
   if (FAILED(found)) return found;
   KORListValKORUnicodeString exchangeTypes;
-  KORVtiCADDllApp->GetComponentTypesOfClass(kExchangeClass, exchangeTypes);
+  KORVtiState->GetComponentTypesOfClass(kExchangeClass, exchangeTypes);
   KORUnicodeString component;
   const bool whole = exchangeTypes.Locate(fileType) > 0;
   if (!whole) _item->GetComponentName(component);

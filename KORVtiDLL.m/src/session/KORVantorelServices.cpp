@@ -1,8 +1,7 @@
-// Module services of the session layer: two PDM class look-ups, the multisite test and the move of a
-// document to the File environment.
+// Module services of the session layer: two PDM class look-ups, the multisite test, the move of a document
+// to the File environment, the report of a PDM failure and the save-interrupted panel.
 #include "session/KORVantorelServices.h"
 
-#include "engine/CCADDllApp.h"
 #include "KORDocEnvironment.h"
 #include "KORDocInterfaces.h"
 #include "KORFile.h"
@@ -10,7 +9,12 @@
 #include "KORFrame.h"
 #include "KORHolvaneDocId.h"
 #include "KORPath.h"
+#include "KORIVtiProvider.h"
+#include "KORVtiDlgService.h"
 #include "KORVtiEnvVariableServices.h"
+#include "KORVtiItemServices.h"
+#include "session/KORVtiConnectedState.h"
+#include "session/KORVtiPanelStyles.h"
 #include "KORVtiFramework.h"
 #include "session/VTCOMUtil.h"
 #include "session/VTCOMUtilDetail.h"
@@ -54,7 +58,7 @@ HRESULT KORVantorelServices::RetrieveCommonDocumentsSuperClassID(int16_t& classI
   // The session's integration store, as every reader of the module binds it.
   IVtIntegrationStore store;
   if (AttachVtInteg(store) != 0) return E_FAIL;
-  IVtSpecificIntegrationStore specific = store.GetSpecificIntegrationStore(KORVtiCADDllApp->GetApplicationName());
+  IVtSpecificIntegrationStore specific = store.GetSpecificIntegrationStore(KORVtiState->GetApplicationName());
   if (!specific) return E_FAIL;
   for (const char* behavior : kDocumentBehaviors) {
     for (short managed : specific.GetManagedClasses(behavior)) {
@@ -124,4 +128,17 @@ void KORVtiPutDocumentInHolvaneEnv(const KORDocumentRef& document) {
   KORIDocId id;
   if (SUCCEEDED(KORHolvaneDocId::ComputeIdentifier(KORUnicodeString::FromUTF8(document->GetStorageName()), id)))
     PutHolvaneEnv(document, id);
+}
+
+void KORVtiReportFatalException(const KORUnicodeString& title) {
+  KORIVtiEngineInt_var engine;
+  if (FAILED(KORVtiGetCurrentEngine(engine))) return;
+  KORIVtiProvider_var provider(engine.get());
+  if (provider) provider->CatchFatalException(title);
+}
+
+void KORVtiDisplaySaveInterrupted() {
+  KORVtiDisplayPanel("Vantorel Save Interrupted", KORVtiErrorPanel, KORVtiMainCatalog, "SaveInterrupted.Title",
+                     "Vantorel Save Interrupted", "SaveInterrupted.Text", "Error during save operation", nullptr,
+                     KORUnicodeString());
 }

@@ -1,11 +1,13 @@
 // Module services the session layer shares: the PDM class look-ups of New From and of the common document
-// super-class, the multisite test of the provider, and the move of a document out of the Holvane
-// environment when it can no longer be trusted as a PDM document.
+// super-class, the multisite test of the provider, the move of a document out of the Holvane environment
+// when it can no longer be trusted as a PDM document, the report of a PDM failure to the current engine and
+// the save-interrupted panel.
 #pragma once
 
 #include "IVt.h"
 #include "KORDocNotifications.h"
 #include "KORDocument.h"
+#include "KORUnicodeString.h"
 #include "WinHResult.h"
 
 #include <cstdint>
@@ -43,3 +45,10 @@ void KORVtiPutDocumentInHolvaneEnv(const KORDocumentRef& document);
 // display name: marked modified and not saved when its file is gone, its window titled again, and a display
 // name change sent on its name-change event. Nothing for other documents.
 void KORVtiSetFileDocEnvironment(const KORDocumentRef& document);
+
+// Hands a caught automation exception to the current engine's provider, titled by the operation; nothing
+// when there is no current engine.
+void KORVtiReportFatalException(const KORUnicodeString& title);
+
+// The panel that tells the user a save was interrupted.
+void KORVtiDisplaySaveInterrupted();

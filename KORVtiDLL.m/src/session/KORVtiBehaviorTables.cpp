@@ -1,9 +1,9 @@
 // The behaviour tables: read once from the host's reference files, then answered from memory; the file and
 // database version look-ups.
 #include "session/KORVtiBehaviorTables.h"
+#include "session/KORVtiConnectedState.h"
 
-#include "engine/CCADDllApp.h"
-#include "display/KORVtiMaskServices.h"
+#include "session/KORVtiSessionHooks.h"
 #include "KORFile.h"
 #include "KORIDBItemInPDM.h"
 #include "KORPath.h"
@@ -158,7 +158,7 @@ HRESULT KORVtiGetExchangeTargetTypes(const KORIDBItemInt_var& item, KORListValKO
   if (FAILED(item->GetItemType(itemType)) || itemType.IsEmpty()) return E_FAIL;
   const KORUnicodeString source = KORUnicodeString::FromUTF8(itemType.Std());
   KORListValKORUnicodeString exchangeTypes;
-  KORVtiCADDllApp->GetComponentTypesOfClass("Exchange", exchangeTypes);
+  KORVtiState->GetComponentTypesOfClass("Exchange", exchangeTypes);
   const BehaviorTable& table = ExchangeTable();
   for (int i = 1; i <= table.Lines(); ++i) {
     if (table.Field(Source)[i] != source) continue;
@@ -174,7 +174,7 @@ KORUnicodeString KORVtiGetExtensionsOfExchangeTarget(const KORUnicodeString& tar
   if (fileType.IsEmpty()) return KORUnicodeString();
   KORUnicodeString extensions;
   try {
-    const int fileTypeObjectId = KORVtiMaskServices::GetFileTypeObjectId(fileType);
+    const int fileTypeObjectId = KORVtiFileTypeObjectId(fileType);
     if (fileTypeObjectId == -1) return KORUnicodeString();
     IVtMetaInfo meta = VTCOMUtilDetail::ConnectedMetaInfo();
     IVtApplicationTools tools = meta ? meta.GetDefaultApplicationTools() : IVtApplicationTools();

@@ -1,43 +1,30 @@
 // KORVtiDBConnection: the connection object of the host session, its notifications, the connection killer,
 // the host side of both connects, and the disconnects with the release of the process-wide PDM objects.
 #include "KORVtiDBConnection.h"
+#include "session/KORVtiConnectedState.h"
 
-#include "engine/CCADDllApp.h"
 #include "KORDocNotifications.h"
 #include "KOREnvironment.h"
-#include "items/KOREZELVtiDBItem.h"
 #include "KORFmuServices.h"
-#include "KORFrame.h"
-#include "KORHolvaneDocId.h"
 #include "KORIDBItemInPDM.h"
 #include "KORIHolvaneDocEnv.h"
 #include "KORIVtiEngineInt.h"
 #include "KORIVtiEngineManager.h"
 #include "KORUIMessageBox.h"
-#include "session/KORVantorelServices.h"
 #include "KORVtiAuthorizationManager.h"
-#include "display/KORVtiDisplayNameServices.h"
 #include "KORVtiDlgService.h"
 #include "KORVtiDocServices.h"
 #include "KORVtiEnvVariableServices.h"
-#include "engine/KORVtiEventsSink.h"
 #include "session/KORVtiFeatureSwitches.h"
 #include "session/KORVtiProcessSearch.h"
+#include "session/KORVtiSessionHooks.h"
 #include "KORVtiFramework.h"
 #include "KORVtiItemManager.h"
-#include "display/KORVtiMasks.h"
-#include "display/KORVtiMaskServices.h"
-#include "items/KORVtiMigrationManager.h"
-#include "mapping/KORVtiMappingMngr.h"
-#include "open/KORVtiOnInitializeDocument.h"
 #include "KORVtiPerfoManager.h"
-#include "KORVtiSessionServices.h"
-#include "display/KORVtiStateProviders.h"
 #include "KORVtiTraces.h"
 #include "session/VTCOMUtil.h"
 #include "WinAutomationError.h"
 #include "WinText.h"
-#include "ZELEngine.h"
 
 #include <optional>
 
@@ -93,54 +80,6 @@ class EnvRestore {
   std::string _before;
 };
 
-void SetUpDocumentsAtConnect(KORSession& session) {
-  const std::vector<KORDocumentRef> documents = session.GetDocuments();
-  bool outOfStep = false;
-  {
-    KORVtiAttributeCacheModeGuard cacheMode;
-    for (const KORDocumentRef& document : documents) {
-      if (KORVtiIsDocValidForVantorel(document) < 0) continue;
-      if (UseVantorelIcons()) KORVtiSetStateProviders(document);
-      if (UseHolvaneDocEnvMode(-1) == 1) KORVtiPutDocumentInHolvaneEnv(document);
-      const std::string& environment = document->GetDocEnvironment();
-      if (!environment.empty() && environment != KORHolvaneEnvironmentName) {
-        KORVtiCADDllApp->AddHolvaneDocumentCallback(document);
-      } else {
-        int severity = 0;
-        HRESULT checked = E_FAIL;
-        {
-          KORVtiPerfoInstance probe("KORVtiDBConnection", "Connect | CheckDocSynchroWithDisk");
-          checked = KORVtiSessionServices::CheckDocSynchroWithDisk(document, severity);
-        }
-        if (SUCCEEDED(checked) && severity == 1) {
-          ZELEngine::UpdateReadWriteByState({document});
-          KORVtiOnInitializeDocument(document);
-        } else if (SUCCEEDED(checked) && severity != 0) {
-          // The file changed or went away under the document: it can no longer be trusted as the PDM's.
-          document->SetSaveFlag(0);
-          outOfStep = true;
-          KORVtiSetFileDocEnvironment(document);
-        }
-      }
-      KORVtiUpdateMasks(document);
-    }
-    if (outOfStep) DisplayCriticalMessage("CriticalErrorConnect", KORListValKORUnicodeString());
-  }
-}
-
-// Scripts join a session the user already works in: no state providers of the connect's own, no disk check.
-void SetUpDocumentsAfterUI(KORSession& session) {
-  const std::vector<KORDocumentRef> documents = session.GetDocuments();
-  KORVtiAttributeCacheModeGuard cacheMode;
-  for (const KORDocumentRef& document : documents) {
-    if (KORVtiIsDocValidForVantorel(document) < 0) continue;
-    if (UseHolvaneDocEnvMode(-1) == 1) KORVtiPutDocumentInHolvaneEnv(document);
-    ZELEngine::UpdateReadWriteByState({document});
-    KORVtiOnInitializeDocument(document);
-    KORVtiUpdateMasks(document);
-  }
-}
-
 }  // namespace
 
 void KORVtiSetDisconnectHooks(std::shared_ptr<KORVtiDisconnectHooks> hooks) {
@@ -181,10 +120,10 @@ void KORVtiDBConnection::Dispatch(const char* notificationClass) {
 }
 
 KORVtiDBConnection::~KORVtiDBConnection() {
-  if (!KORVtiCADDllApp.IsBuilt() || !KORVtiCADDllApp->IsConnected()) return;
+  if (!KORVtiState.IsBuilt() || !KORVtiState->IsConnected()) return;
   try {
     BeforeDisconnect(0);
-    if (FAILED(KORVtiUnadviseVtEvents())) KORVtiResetVtEventsSink();
+    if (FAILED(KORVtiVtEventsUnadvise())) KORVtiVtEventsReset();
     KORVtiDisconnectVantorel();
     AfterDisconnect(0);
   } catch (const std::exception&) {
@@ -195,7 +134,7 @@ KORVtiDBConnection::~KORVtiDBConnection() {
 
 HRESULT KORVtiDBConnection::ConnectWithUI(const KORUnicodeString& user, const KORUnicodeString& password,
                                           const KORUnicodeString& database) {
-  if (KORVtiCADDllApp->IsConnected()) return S_OK;
+  if (KORVtiState->IsConnected()) return S_OK;
   int result = KORVtiConnectFailed;
   {
     EnvRestore timestamp("KORSTART_TMSTMP", "1"), install("KORInstallPath", ""), dll("KORDLLPath", "");
@@ -214,7 +153,7 @@ HRESULT KORVtiDBConnection::ConnectWithUI(const KORUnicodeString& user, const KO
 }
 
 HRESULT KORVtiDBConnection::ConnectAfterUI(const KORUnicodeString& sessionId, const KORUnicodeString& replicaId) {
-  if (KORVtiCADDllApp->IsConnected()) return S_OK;
+  if (KORVtiState->IsConnected()) return S_OK;
   if (KORVtiConnectAfterUI(sessionId, replicaId) == KORVtiConnectFailed) return E_FAIL;
   return SetUpHostSide(false);
 }
@@ -230,31 +169,28 @@ HRESULT KORVtiDBConnection::SetUpHostSide(bool connectWithUI) {
     }
     if (connectWithUI && KORVtiEnvVariableServices::ClearHashTables())
       if (KORIHolvaneDocEnv* holvane = KORGetHolvaneDocEnv()) holvane->ClearTables();
-    KORVtiAdviseVtEvents();  // its answer is not looked at: a client without events still serves the module
+    KORVtiVtEventsAdvise();  // its answer is not looked at: a client without events still serves the module
     if (!Killer()) {
       Killer().Attach(KORObjectAllocator::New<KORVtiConnectionKiller>());
       // The session holds it through the interface the dictionary gives it.
       if (Killer()) session->AddLifeCycleObject(LifeCycleObject_var(Killer().get()));
     }
-    if (connectWithUI)
-      SetUpDocumentsAtConnect(*session);
-    else
-      SetUpDocumentsAfterUI(*session);
+    KORVtiSetUpSessionDocuments(*session, connectWithUI);
   }
   Dispatch(KORVtiDBConnectionVantorel_ConnectionStatusChangedEvt::ClassName());
   return S_OK;
 }
 
 HRESULT KORVtiDBConnection::Disconnect() {
-  if (!KORVtiCADDllApp->IsConnected()) return S_OK;
+  if (!KORVtiState->IsConnected()) return S_OK;
   RunBeforeDisconnect(1);
-  if (FAILED(KORVtiUnadviseVtEvents())) KORVtiResetVtEventsSink();
+  if (FAILED(KORVtiVtEventsUnadvise())) KORVtiVtEventsReset();
   KORVtiDisconnectVantorel();
   RunAfterDisconnect(1);
   return S_OK;
 }
 
-int KORVtiDBConnection::IsConnected() { return KORVtiCADDllApp->IsConnected(); }
+int KORVtiDBConnection::IsConnected() { return KORVtiState->IsConnected(); }
 
 int KORVtiDBConnection::IsUserAdmin() {
   if (!IsConnected()) return 0;
@@ -265,18 +201,18 @@ int KORVtiDBConnection::IsUserAdmin() {
 
 int KORVtiDBConnection::GetBatchMode() {
   if (!IsConnected()) return -1;
-  return KORVtiCADDllApp->GetBatchMode() ? 1 : 0;
+  return KORVtiState->GetBatchMode() ? 1 : 0;
 }
 
 void KORVtiDBConnection::SetBatchMode(int mode) {
   if (!IsConnected()) return;
-  const unsigned char on = KORVtiCADDllApp->GetBatchMode();
+  const unsigned char on = KORVtiState->GetBatchMode();
   if (mode == 1 && !on) {
     VR_WritePrivateProfileString(KORVtiSettings::BatchMode, "TRUE");
-    KORVtiCADDllApp->SetBatchModeFlag(1);
+    KORVtiState->SetBatchModeFlag(1);
   } else if (mode == 0 && on) {
     VR_WritePrivateProfileString(KORVtiSettings::BatchMode, "FALSE");
-    KORVtiCADDllApp->SetBatchModeFlag(0);
+    KORVtiState->SetBatchModeFlag(0);
   }
   Dispatch(KORVtiDBConnectionVantorel_BatchModeSaveStatusChangedEvt::ClassName());
 }
@@ -317,7 +253,7 @@ bool KORVtiDBConnection::IsOperationAllowed(KORIDBItemInt_var item, const KORUni
 
 HRESULT KORVtiDBConnection::RefreshStateDisplay() {
   KORVtiResetCmdHeaders();
-  KORVtiUpdateAllMasksInSession();
+  KORVtiUpdateSessionMasks();
   if (KORFrmEditorRef editor = KORFrmEditor::GetCurrentEditor())
     if (KORDocumentRef document = editor->GetDocument()) KORFmuServices::UpdateWindowName(document, editor);
   return S_OK;
@@ -353,21 +289,15 @@ int KORVtiDBConnection::BeforeDisconnect(int notify) {
   Hooks()->Before();
   if (notify) Dispatch(KORVtiDBConnectionVantorel_BeforeDisconnectEvt::ClassName());
   KORVtiItemManager::DeleteAll();
-  KORVtiMigrationManager::ResetAll();
-  KORVtiResetDisplayAttributes();
-  KORVtiMappingMngr::ResetAll();
   KORVtiResetRefreshScreen();
-  KORVtiMaskServices::ResetAll();
+  KORVtiBeforeDisconnectNotice.Send();
   return 0;
 }
 
 int KORVtiDBConnection::AfterDisconnect(int notify) {
   if (KORSession* session = KORSession::GetPtrSession()) {
     for (const KORDocumentRef& document : session->GetDocuments()) {
-      if (KORVtiIsDocValidForVantorel(document) < 0) continue;
-      KORVtiRemoveStateProviders(document);
-      KORVtiCADDllApp->RemoveDocumentCallbacks(document);
-      KORVtiUpdateMasks(document);  // now without PDM state
+      if (KORVtiIsDocValidForVantorel(document) >= 0) KORVtiPutBackDocumentAfterDisconnect(document);
     }
   }
   // Released with or without a session, so that no later session holds a killer of a connection gone.
@@ -427,7 +357,7 @@ void KORVtiRestorePDMViewWindows() {
 }
 
 void KORVtiDisconnectVantorel() {
-  KORVtiCADDllApp->ResetOnDisconnect();
+  KORVtiState->ResetOnDisconnect();
   KORVtiGlobalSpecificIntegrationStore->Release();
   try {
     ForEachPDMViewWindowFromLast([](const IVtViewWindow& window) { window.Close(); });
@@ -449,7 +379,7 @@ void KORVtiDisconnectVantorel() {
 }
 
 void KORVtiReleaseVantorelObjects() {
-  KORVtiCADDllApp->ResetOnDisconnect();
+  KORVtiState->ResetOnDisconnect();
   VtCADInterface->Release();
   KORVtiGlobalSpecificIntegrationStore->Release();
   KORVtiGlobalApplication->Release();
@@ -457,7 +387,7 @@ void KORVtiReleaseVantorelObjects() {
 
 void KORVtiForceDisconnectedState() {
   KORVtiDBConnection::RunBeforeDisconnect(1);
-  KORVtiResetVtEventsSink();
+  KORVtiVtEventsReset();
   KORVtiReleaseVantorelObjects();
   KORVtiDBConnection::RunAfterDisconnect(1);
 }

@@ -1,7 +1,7 @@
 // The PDM side of the two connects: find the database, open a session of our own, log in, check the
 // integration, the work folder and the document locators. A failed attempt closes and releases all it made.
-#include "engine/CCADDllApp.h"
 #include "session/KORVtiPanelStyles.h"
+#include "session/KORVtiConnectedState.h"
 #include "KORDocEnvironment.h"
 #include "KOREnvironment.h"
 #include "KORDlgMainWindow.h"
@@ -12,7 +12,7 @@
 #include "KORVtiDBConnection.h"
 #include "KORVtiDlgService.h"
 #include "session/KORVtiFeatureSwitches.h"
-#include "open/KORVtiNewFromServices.h"
+#include "session/KORVtiSessionHooks.h"
 #include "KORVtiPerfoManager.h"
 #include "session/KORVtiRecord.h"
 #include "KORVtiVantorelVersion.h"
@@ -57,7 +57,7 @@ class ConnectAttempt {
   // The database, the new session on it with the "SessionID" entry, and the CAD-integration object.
   void OpenSession(const IVtDatabase& database) {
     IVtEngine engine = KORVtiGlobalApplication->GetEngine();
-    _session = engine.CreateSession(KORVtiCADDllApp->GetApplicationName(), kIniFile);
+    _session = engine.CreateSession(KORVtiState->GetApplicationName(), kIniFile);
     if (!_session) return;
     _session.OpenDatabaseConnection(database.GetAlias(), database.GetPassword(), 1);
     KORVtiGlobalApplication->GetGUIService(_session);
@@ -97,12 +97,12 @@ class ConnectAttempt {
 // 1 logged in and registered and initialised with a work folder; 0 refused (messages only with `ui`).
 bool CheckIntegration(bool ui) {
   IVtIntegrationStore store;
-  if (AttachVtInteg(store) != 0 || !store.IntegrationRegistered(KORVtiCADDllApp->GetApplicationName())) {
+  if (AttachVtInteg(store) != 0 || !store.IntegrationRegistered(KORVtiState->GetApplicationName())) {
     if (ui)
       Notify("NoKORVAIntegration", KORVtiErrorPanel, "NoKORVAIntegration", "No KORVA Integration", "No KORVA Integration");
     return false;
   }
-  if (VtCADInterface->Initialize(KORVtiCADDllApp->GetApplicationName()) != 0) {
+  if (VtCADInterface->Initialize(KORVtiState->GetApplicationName()) != 0) {
     if (ui)
       Notify("IncorrectKORVAIntegration", KORVtiErrorPanel, "InitializeKORVAIntegrationKO", "No KORVA Integration",
              "No KORVA Integration");
@@ -113,7 +113,7 @@ bool CheckIntegration(bool ui) {
 
 bool ReadWorkFolder(bool withMessage) {
   KORUnicodeString folder = VtCADInterface->GetDefaultWorkFolder();
-  KORVtiCADDllApp->SetDefaultWorkFolder(folder);
+  KORVtiState->SetDefaultWorkFolder(folder);
   if (!folder.IsEmpty()) return true;
   if (withMessage)
     Panel("GetDefaultWorkFolder", KORDlgNfyOK, "ConnectionError_NoDefaultWorkFolder", "Incorrect VANTOREL installation",
@@ -229,7 +229,7 @@ int KORVtiConnectWithUI(const KORUnicodeString& user, const KORUnicodeString& pa
     const KORVtiRecordMode recordMode = KORVtiGetRecordMode();
     KORUnicodeString loginUser = user, loginPassword = password;
     if (recordMode == KORVtiRecordReplay) BuildConnectionDataFromRecordData(loginUser, loginPassword);
-    const short login = VtCADInterface->UserLogin(KORVtiCADDllApp->GetApplicationName(), loginUser, loginPassword);
+    const short login = VtCADInterface->UserLogin(KORVtiState->GetApplicationName(), loginUser, loginPassword);
     if (login == KORPdmStatusCode::Cancelled) return KORVtiLoginCancelled;
     if (login != KORPdmStatusCode::Success) return KORVtiConnectFailed;
     if (recordMode == KORVtiRecordCapture) {
@@ -239,13 +239,13 @@ int KORVtiConnectWithUI(const KORUnicodeString& user, const KORUnicodeString& pa
     KORVtiPerfoInstance probe("Vantorel Connect", "Connect After User Interface");
     if (!CheckIntegration(ui)) return 0;
     if (!ReadWorkFolder(true)) return 0;
-    if (checkTemplates == 1 && FAILED(KORVtiCheckNewFromConfiguration(withoutUI))) return 0;
+    if (checkTemplates == 1 && FAILED(KORVtiCheckTemplateProjects(withoutUI))) return 0;
     if (!CheckLocators(ui, false)) return 0;
   } catch (const KORAutomationError&) {
     return 0;
   }
 
-  KORVtiCADDllApp->InitAtConnection();
+  KORVtiState->InitAtConnection();
   attempt.Keep();
   if (ui) KORVtiSetMainWindowHandle(nullptr, 1);
   return KORVtiConnected;
@@ -265,7 +265,7 @@ int KORVtiConnectAfterUI(const KORUnicodeString& sessionId, const KORUnicodeStri
     if (!chosen) return 0;
     attempt.OpenSession(chosen);
     if (!attempt.HasSession()) return 0;
-    if (VtCADInterface->UserLogin(KORVtiCADDllApp->GetApplicationName(), KORUnicodeString(), KORUnicodeString()) !=
+    if (VtCADInterface->UserLogin(KORVtiState->GetApplicationName(), KORUnicodeString(), KORUnicodeString()) !=
         KORPdmStatusCode::Success)
       return KORVtiConnectFailed;
     // The session must be the one the script was given: another user's session is refused.
@@ -276,7 +276,7 @@ int KORVtiConnectAfterUI(const KORUnicodeString& sessionId, const KORUnicodeStri
   } catch (const KORAutomationError&) {
     return 0;
   }
-  KORVtiCADDllApp->InitAtConnection();
+  KORVtiState->InitAtConnection();
   attempt.Keep();
   return KORVtiConnected;
 }

@@ -17,7 +17,7 @@
 #include "KOREnvironment.h"
 #include "KORFile.h"
 #include "KORSysLogAbend.h"
-#include "KORVtiModuleStatics.h"
+#include "session/KORVtiModuleStatics.h"
 #include "session/KORVtiRecordFile.h"
 #include "session/KORVtiRecordState.h"
 

@@ -2,7 +2,7 @@
 // needs, and the start or reuse of the PDM client application.
 #include "session/VTCOMUtil.h"
 
-#include "engine/CCADDllApp.h"
+#include "session/KORVtiConnectedState.h"
 #include "KORVtiDBConnection.h"
 #include "KORVtiEnvVariableServices.h"
 
@@ -156,7 +156,7 @@ short AttachVtSpecificIntegrationStore() {
   KORVtiPerfoInstance probe("VTCOMUtil", "AttachVtSpecificIntegrationStore");
   IVtIntegrationStore store;
   if (AttachVtIntegrationStore(store) != 0) return 1;
-  IVtSpecificIntegrationStore found = store.GetSpecificIntegrationStore(KORVtiCADDllApp->GetApplicationName());
+  IVtSpecificIntegrationStore found = store.GetSpecificIntegrationStore(KORVtiState->GetApplicationName());
   if (!found) return 1;
   *KORVtiGlobalSpecificIntegrationStore = std::move(found);
   return 0;

@@ -5,7 +5,7 @@
 #include "KORVtiPerfoManager.h"
 #include "session/VTCOMUtil.h"
 
-#include "engine/CCADDllApp.h"
+#include "session/KORVtiConnectedState.h"
 #include "session/VTCOMUtilDetail.h"
 
 #include <optional>
@@ -90,7 +90,7 @@ HRESULT FullFillClassListForBulkLoading(const KORUnicodeString& className, KORLi
   if (className.IsEmpty()) return E_FAIL;
   const KORVtiSetting& prefix = KORVtiSettings::BulkLoadingPrefix;
   KORUnicodeString value;
-  VR_GetPrivateProfileString(prefix.scope, KORVtiCADDllApp->GetApplicationName(),
+  VR_GetPrivateProfileString(prefix.scope, KORVtiState->GetApplicationName(),
                              KORUnicodeString(prefix.key) + className, KORUnicodeString(), value);
   classNames.Append(className);
   values.Append(value);

@@ -3,9 +3,7 @@
 // attributes of a PDM object and the identifier text of a document's object.
 #include "KORIDBItemInPDM.h"
 #include "KORVtiDBConnection.h"
-#include "items/KORVtiClassAttributeSrv.h"
-#include "mapping/KORVtiMappingMngr.h"
-#include "mapping/KORVtiMngdMappingClass.h"
+#include "session/KORVtiSessionHooks.h"
 #include "KORString.h"
 #include "KORVtiDlgService.h"
 #include "KORVtiPerfoManager.h"
@@ -100,22 +98,14 @@ constexpr int16_t DefaultRevisionDisplaySize = 1000;
 // The REVISION text of an object, as the host shows it, cut to the display size.
 HRESULT ReadRevision(const IVtObject& object, int16_t displaySize, KORUnicodeString& revision) {
   if (!object) return E_FAIL;
-  return KORVtiClassAttributeSrv::GetObjectAttributeValue(object, "REVISION", revision, displaySize);
+  return KORVtiObjectAttributeValue(object, "REVISION", revision, displaySize);
 }
 
-// The display size the mapping data of the object's class gives REVISION: that of its last entry for
-// REVISION with a size of at least 1, else the default.
+// The display size the mapping data of the object's class gives REVISION, else the default.
 int16_t RevisionDisplaySizeOf(const IVtObject& object) {
-  int16_t size = DefaultRevisionDisplaySize;
   IVtClass vtClass = object.GetVtClass();
-  if (!vtClass) return size;
-  const KORVtiMngdMappingClass* mapping = KORVtiMappingMngr::GetInfosForClass(vtClass.GetName());
-  if (!mapping) return size;
-  for (int32_t i = 0; i < mapping->_count && static_cast<size_t>(i) < mapping->_attrVNRArray.size(); ++i)
-    if (mapping->_attrVNRArray[i] == KORUnicodeString("REVISION") && i < int32_t(mapping->_displaySizesArray.size()) &&
-        mapping->_displaySizesArray[i] >= 1)
-      size = mapping->_displaySizesArray[i];
-  return size;
+  if (!vtClass) return DefaultRevisionDisplaySize;
+  return KORVtiRevisionDisplaySize(vtClass.GetName(), DefaultRevisionDisplaySize);
 }
 
 }  // namespace

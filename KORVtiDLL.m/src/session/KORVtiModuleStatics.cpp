@@ -1,5 +1,5 @@
 // Slots of KORVtiDLL's module-level static objects; the registration pass builds them.
-#include "KORVtiModuleStatics.h"
+#include "session/KORVtiModuleStatics.h"
 
 KORVtiStatic<KORTraceChannel> KORVtiDiaTrace;
 KORVtiStatic<KORTraceChannel> KORVtiFrmCtxTrace;

@@ -1,0 +1,2 @@
+// The engine's implementation of a public header, for the layering check's own test.
+#include "KORVtiLayeringFixtureEntry.h"

@@ -1,0 +1,2 @@
+// A public header the engine implements, for the layering check's own test.
+#pragma once
