@@ -68,4 +68,13 @@ string(FIND "${undone}" "changed after the new release" at)
 if(NOT at EQUAL -1)
   message(FATAL_ERROR "the undo check out left the change in the product's file")
 endif()
+# The two released parts selected in the product's tree get a new release in one command.
+run_steps(out select:Bracket.KORProduct=Plate.1,Pin.1 newrelease:Bracket.KORProduct)
+expect_seen("${out}" "Instance Plate.1: I_MaskCheckedOut" "Instance Pin.1: I_MaskCheckedOut" "    Plate.KORPart\n"
+            "    Pin.KORPart\n")
+foreach(name Plate.KORPart Pin.KORPart)
+  expect(${name} A 3 FALSE same)
+  expect(${name} B 2 TRUE -)
+  expect_writable("${work}/${name}" TRUE)
+endforeach()
 file(REMOVE_RECURSE "${WORK}")

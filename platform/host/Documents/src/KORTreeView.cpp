@@ -6,6 +6,7 @@
 #include "KORDocumentObject.h"
 #include "KORDraftingObjects.h"
 #include "KORProductObject.h"
+#include "KORSession.h"
 #include "KORSpecInterfaces.h"
 
 namespace {
@@ -153,7 +154,11 @@ void KORTreeView::Select(std::vector<KORBaseUnknown_var> nodes) { Selected() = s
 
 std::vector<KORBaseUnknown_var> KORTreeView::Selection() {
   std::vector<KORBaseUnknown_var>& selected = Selected();
-  std::erase_if(selected, [](const KORBaseUnknown_var& node) { return !node || !DocumentOf(node.get()); });
+  KORSession* session = KORSession::GetPtrSession();
+  std::erase_if(selected, [&](const KORBaseUnknown_var& node) {
+    const KORDocumentRef document = node ? DocumentOf(node.get()) : nullptr;
+    return !document || !session || !session->Contains(document);
+  });
   return selected;
 }
 

@@ -295,8 +295,9 @@ bool KORPdmAutoConfirmLifeCycle(const std::string& operation, const std::vector<
 // dialog. It raises CheckLocking (check in and release) before the start and BeforeRun after it, with what
 // they carry, any of the three refusable; a refusal says why in the message box and is followed by the finish
 // event, not completed.
-// `announced`: an operation a program runs without dialog that the CAD side still hears run (the session
-// utility's operation on an object tree): BeforeRun after the start, refusable, with no message box.
+// `announced`: an operation a program runs that the CAD side hears run as an interactive one (the session
+// utility's operation on an object tree, the GUI store's multiple operations): BeforeRun after the start,
+// refusable; no message box unless the dialog was shown.
 KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t usid, const std::string& operation,
                                     const std::vector<KORPdmObjectRef>& refs, const KORPdmRecordList* parameters,
                                     KORPdmRecordList* results, bool showDialog, bool tree, bool interactive = false,
