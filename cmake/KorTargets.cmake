@@ -1,6 +1,17 @@
 # Helpers that give every target of ours the same warnings, include layout and test registration.
 
 set(KOR_WARNINGS -Wall -Wextra -Werror)
+# The tests' own warnings. Once it optimises, GCC 12 follows the tests' constant lists and strings into the
+# standard library's inlined code and reports out-of-bounds accesses, reads and overlapping copies that cannot
+# happen there (vector insertion behind a bounds check, string concatenation); -Werror made every optimised
+# build with tests fail on them. GCC 13 no longer reports them, and the debug tree's AddressSanitizer catches
+# real ones: the optimised test builds of GCC 12 leave those checks out.
+set(KOR_TEST_WARNINGS ${KOR_WARNINGS})
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  foreach(check array-bounds stringop-overread restrict)
+    list(APPEND KOR_TEST_WARNINGS $<$<NOT:$<CONFIG:Debug>>:-Wno-${check}>)
+  endforeach()
+endif()
 
 # kor_library(NAME [SHARED|STATIC] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # A layer library: public headers in include/ beside the sources.
@@ -27,14 +38,15 @@ function(kor_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# kor_test(NAME SOURCES ... LIBS ... [INTERNALS LIB ...] [DEPENDS ...])
-# One GoogleTest executable; its cases are discovered when CTest runs. INTERNALS names the libraries of the
+# kor_test(NAME SOURCES ... LIBS ... [INTERNALS LIB ...] [DEPENDS ...] [COST N])
+# One GoogleTest executable; its cases are discovered when CTest runs. COST tells CTest that its cases run
+# long, so that a run starts them first rather than wait for them at its end. INTERNALS names the libraries of the
 # tested layer whose private headers (their src/ folders) the cases may include; no test reaches another
 # layer's.
 function(kor_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;INTERNALS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "SOURCES;LIBS;INTERNALS;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${KOR_WARNINGS})
+  target_compile_options(${name} PRIVATE ${KOR_TEST_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} KORTestSupport GTest::gmock GTest::gtest_main)
   foreach(lib ${ARG_INTERNALS})
     get_target_property(dir ${lib} SOURCE_DIR)
@@ -49,6 +61,9 @@ function(kor_test name)
     KOR_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   # Cases are named by their name generators alone: the printed parameter (often a byte dump that changes
   # from run to run) stays out of the CTest name.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "KOR_TEST_LIB_DIR=${CMAKE_LIBRARY_OUTPUT_DIRECTORY}")
+  set(properties ENVIRONMENT "KOR_TEST_LIB_DIR=${CMAKE_LIBRARY_OUTPUT_DIRECTORY}")
+  if(ARG_COST)
+    list(APPEND properties COST ${ARG_COST})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES PROPERTIES ${properties})
 endfunction()

@@ -31,20 +31,20 @@ local function print_tree(doc) example.print_tree(doc, "  ", true) end
 print("Tree before connecting:")
 print_tree(opened)
 
-local mark = #host.journal()
+local mark = example.mark()
 example.connect(password)
 local seen = example.shown_since(mark)
-for _, line in ipairs(seen) do print("  " .. line) end
+example.tell_seen(mark, "  ")
 -- The status bar follows the connection; a refused connect ends in the failure box "Vantorel" instead.
 local connected = find(seen, 'statusbar text "PDM" text="Connected"') and not find(seen, '"Vantorel"')
 print("Connected: " .. (connected and "yes" or "no"))
 print("Tree while connected:")
 print_tree(opened)
 
-mark = #host.journal()
+mark = example.mark()
 example.command("KORVtiDisconnect")
 seen = example.shown_since(mark)
-for _, line in ipairs(seen) do print("  " .. line) end
+example.tell_seen(mark, "  ")
 print("Disconnected: " .. (find(seen, 'statusbar text "PDM" text="Not connected"') and "yes" or "no"))
 print("Tree after disconnecting:")
 print_tree(opened)

@@ -1,5 +1,5 @@
--- The main job: build a small product of parts and its drawing on disk, open them in a fresh session, run
--- the commands the host offers, and show what the session holds and what the user interface showed.
+-- The main job's first part: build a small product of parts and its drawing on disk, open them in a fresh
+-- session, and show what the session holds and what the user interface showed.
 --
 --   korva run [--journal] examples/demo.lua [FOLDER]
 --
@@ -56,18 +56,7 @@ assert(docs.Count == 0, "documents left in session")
 local opened = docs:Open(folder .. "/Gearbox.KORDrawing")
 print(("Opened %s: %d documents in session"):format(opened.Name, docs.Count))
 
--- 3. The commands the host offers, each started as a click would, the event loop run until idle.
-local headers = host.command_headers()
-if #headers == 0 then
-  print("No commands are available yet.")
-end
-for _, id in ipairs(headers) do
-  local ok, result = pcall(host.command, id)
-  print(("Command %s: %s"):format(id, ok and "started" or tostring(result)))
-  host.settle()
-end
-
--- The module's automation objects, as scripts reach them by name.
+-- 3. The module's automation objects, as scripts reach them by name.
 local reached = {}
 for _, name in ipairs({"KORVtiVB", "KORVtiVBExtensions", "KORVtiLargeAssemblyInterop"}) do
   if pcall(app.GetItem, app, name) then reached[#reached + 1] = name end
@@ -75,7 +64,7 @@ end
 print("Automation objects of the module: " .. (#reached > 0 and table.concat(reached, ", ") or "none in this version"))
 
 -- 4. What the session holds.
-print("Session:")
+print("The session holds:")
 for i = 1, docs.Count do
   local doc = docs:Item(i)
   local product = doc.Type ~= "KORDrawing" and doc.Product or nil
@@ -102,7 +91,13 @@ for i = 1, docs.Count do
 end
 print("Active document: " .. app.ActiveDocument.Name)
 
--- 5. The journal of the user interface.
-local journal = host.journal()
-print(("Journal: %d entries"):format(#journal))
-for _, line in ipairs(journal) do print("  " .. line) end
+-- 5. What the user interface showed: nothing here, since no command ran; the module's commands work on a
+-- connection to the PDM.
+local shown = host.journal()
+if #shown == 0 then
+  print("The user interface showed no window: the module's commands (KORVtiConnect, KORVtiSave, the life-cycle")
+  print("commands...) work on a connection to the PDM, which this session does not make.")
+else
+  print("What the user interface showed:")
+  for _, line in ipairs(shown) do print("  " .. line) end
+end

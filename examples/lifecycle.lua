@@ -1,7 +1,8 @@
 -- A product's life in the PDM as a user drives it: a product of two parts and its drawing built in the PDM's
 -- work folder, "KORVtiConnect" with the PDM's login answered, then each step asked for, as the commands of
--- the PDM menu, on the document it names; after each step the product tree with its state masks and, when
--- KORVA_PDM_SHOW names a command, what the PDM holds.
+-- the PDM menu, on the document it names; after each step what the user saw and what changed in the session,
+-- the work folder and, when KORVA_PDM_SHOW names a command that prints `vantorel-admin show` of the
+-- installation, in the PDM and its vault (with KORVA_SHOW_JOURNAL=1, the journal's lines and the tree too).
 --
 --   VANTOREL_INSTALL=DIR korva run examples/lifecycle.lua [FOLDER [PASSWORD [LOGIN [STEP...]]]]
 --
@@ -43,21 +44,14 @@ local drawing_path = example.build_product(folder, "Bracket", true)
 
 example.open(drawing_path)
 
--- The product tree as the host draws it, each node with the PDM state mask over its icon.
+-- The product tree as the host draws it, each node with the PDM state mask over its icon, and the documents
+-- with which are read-only.
 local function print_tree()
   local product = docs:Item("Bracket.KORProduct")
   example.print_tree(product, "    ")
   for i = 1, docs.Count do
     local doc = docs:Item(i)
     print(("    %s%s"):format(doc.Name, doc.ReadOnly and " (read-only)" or ""))
-  end
-end
-
-local function show_pdm()
-  local show = os.getenv("KORVA_PDM_SHOW")
-  if show and show ~= "" then
-    io.stdout:flush()
-    os.execute(show)
   end
 end
 
@@ -68,10 +62,11 @@ local defaults = {
   newrelease = "Bracket.KORProduct", checkout = "Bracket.KORProduct", change = "Bracket.KORProduct",
   undo = "Bracket.KORDrawing",
 }
+-- The tree after each step, with the journal's lines only: the story tells what changed in words.
 example.run_steps(steps, defaults, function(step)
+  if not example.show_journal then return end
   print("  Tree and documents after " .. step .. ":")
   print_tree()
-  show_pdm()
-end)
+end, folder)
 
 example.command("KORVtiDisconnect")

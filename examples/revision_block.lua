@@ -14,11 +14,7 @@
 local example = require("lib.korva_example")
 
 local install = os.getenv("VANTOREL_INSTALL")
-local function given(i, default)
-  local value = arg[i]
-  if value == nil or value == "-" then return default end
-  return value
-end
+local given = example.given
 local folder = given(1, (install and install .. "/work") or host.temp_folder("korva-revision-block"))
 local password = given(2, "secret")
 local login = given(3, "admin")
@@ -51,8 +47,7 @@ end
 local drawing = docs:Open(path)
 
 host.answer("VantorelLogin", ('type Login "%s", type Password "%s", OK'):format(login, password))
-print("Command KORVtiConnect: " .. host.command("KORVtiConnect"))
-host.settle()
+example.command("KORVtiConnect")
 
 -- The PDM menu's commands, the undo check out under its long name.
 local commands = setmetatable({undocheckout = example.step_commands.undo}, {__index = example.step_commands})
@@ -78,5 +73,4 @@ for _, step in ipairs(steps) do
   print("  " .. table.concat(values, " "))
 end
 
-print("Command KORVtiDisconnect: " .. host.command("KORVtiDisconnect"))
-host.settle()
+example.command("KORVtiDisconnect")

@@ -1,6 +1,7 @@
 -- Save a new product with its parts and its drawing into the PDM as a user does: the documents built on disk
 -- in the PDM's work folder, the drawing opened with what it shows, "KORVtiConnect" with the PDM's login
--- answered, then "KORVtiSave" on the drawing, and what the user saw.
+-- answered, then "KORVtiSave" on the drawing, what the user saw and what changed (in the PDM too, when
+-- KORVA_PDM_SHOW names a command that prints `vantorel-admin show` of the installation).
 --
 --   VANTOREL_INSTALL=DIR korva run examples/save.lua [FOLDER] [PASSWORD]
 --
@@ -20,7 +21,10 @@ example.open(drawing_path)
 
 example.connect(password)
 
-local mark = #host.journal()
+local before = example.state(folder)
+example.tell_pdm_setup(before)
+local mark = example.mark()
 example.command("KORVtiSave")
-for _, line in ipairs(example.shown_since(mark)) do print("  " .. line) end
+example.tell_seen(mark, "  ")
+example.tell_changes(before, example.state(folder), "  ")
 example.command("KORVtiDisconnect")

@@ -1,51 +1,63 @@
 #!/usr/bin/env bash
-# The main job: the host application with the module's libraries loaded, running the example session, then
-# connecting to a fresh PDM installation made as an administrator makes one, seeing the PDM state of the
-# session's documents, and disconnecting again; last, saving a new product with its parts and its drawing
-# into another fresh installation, twice, and showing what the PDM holds after each save; last, a product's
-# whole life in a third fresh installation: saved, checked in, released, given a new release, checked in,
-# checked out, changed, saved and checked in again, with the tree's state masks and what the PDM holds after
-# each step.
+# The main job, told as a story in four parts: the host application (korva) with the module's libraries
+# loaded, first without the PDM (a product built and reopened), then on fresh PDM installations made as an
+# administrator makes one: connecting and disconnecting, saving a new product into the PDM twice, and a
+# product's whole life (saved, checked in, released, given a new release, checked in, checked out, changed,
+# saved and checked in again). Each step says what the user did, what the user saw and what changed in the
+# session, the work folder, the PDM and its vault. What the module's libraries registered in the host's
+# dictionary is printed by `korva --list-registrations`, not here.
 set -euo pipefail
 build=${1:-build/release}
 here=$(cd "$(dirname "$0")/.." && pwd)
+korva="$build/bin/korva"
+admin="$build/bin/vantorel-admin"
 # Every file of the job goes under one temporary folder, removed when the job ends.
 root=$(mktemp -d "${TMPDIR:-/tmp}/korva-job-XXXXXX")
 trap 'rm -rf "$root"' EXIT
+part() { printf '\n== %s ==\n' "$*"; }
 echo "The job works in $root (removed at its end)."
-"$build/bin/korva" --list-registrations
-mkdir -p "$root/demo"
-"$build/bin/korva" run --journal "$here/examples/demo.lua" "$root/demo"
+echo "(What the module's libraries registered in the host: $korva --list-registrations)"
 
+part "1. A product built on disk and reopened, without the PDM (examples/demo.lua)"
+mkdir -p "$root/demo"
+"$korva" run "$here/examples/demo.lua" "$root/demo"
+
+part "2. Connecting to the PDM and disconnecting again (examples/connect.lua)"
 pdm="$root/pdm"
 mkdir -p "$pdm"
 password=secret
-"$build/bin/vantorel-admin" init "$pdm/installation" --password "$password"
+echo "An administrator makes a fresh PDM installation:"
+"$admin" init "$pdm/installation" --password "$password"
 mkdir -p "$pdm/work"
 export VANTOREL_INSTALL="$pdm/installation" VANTOREL_DB_PASSWORD="$password"
-# The product's files first; its plate is then in the PDM, checked in, as an earlier user left it.
-"$build/bin/korva" run "$here/examples/connect.lua" "$pdm/work" "$password" --build-only
-"$build/bin/vantorel-admin" document add "$pdm/installation" "$pdm/work/Plate.KORPart" --check-in
-"$build/bin/korva" run "$here/examples/connect.lua" "$pdm/work" "$password"
+echo "A designer builds a hinge of two parts on disk:"
+"$korva" run "$here/examples/connect.lua" "$pdm/work" "$password" --build-only
+echo "An earlier user of the PDM left its plate there, checked in:"
+"$admin" document add "$pdm/installation" "$pdm/work/Plate.KORPart" --check-in
+echo "The designer opens the hinge, connects (the PDM asks for the login), sees the plate's PDM state on its"
+echo "node, and disconnects:"
+"$korva" run "$here/examples/connect.lua" "$pdm/work" "$password"
 
+part "3. Saving a new product into the PDM, twice (examples/save.lua)"
 save="$root/save"
 mkdir -p "$save"
-"$build/bin/vantorel-admin" init "$save/installation" --password "$password"
+echo "An administrator makes another fresh PDM installation:"
+"$admin" init "$save/installation" --password "$password"
 export VANTOREL_INSTALL="$save/installation"
-echo "Saving a new product with its parts and its drawing into the PDM:"
-"$build/bin/korva" run "$here/examples/save.lua"
-echo "What the PDM holds after the save:"
-"$build/bin/vantorel-admin" show "$save/installation"
-echo "Saving the unchanged documents again:"
-"$build/bin/korva" run "$here/examples/save.lua"
-echo "What the PDM holds after the second save:"
-"$build/bin/vantorel-admin" show "$save/installation"
+# What the PDM holds, read after each step, for the story of what changed there.
+export KORVA_PDM_SHOW="'$admin' show '$save/installation'"
+echo "A designer builds a bracket of two parts and its drawing in the PDM's work folder, opens the drawing,"
+echo "connects and saves it into the PDM:"
+"$korva" run "$here/examples/save.lua"
+echo "The designer opens the same, unchanged, documents again and saves them again:"
+"$korva" run "$here/examples/save.lua"
 
+part "4. A product's whole life in the PDM (examples/lifecycle.lua)"
 life="$root/lifecycle"
 mkdir -p "$life"
-"$build/bin/vantorel-admin" init "$life/installation" --password "$password"
+echo "An administrator makes a third fresh PDM installation:"
+"$admin" init "$life/installation" --password "$password"
 export VANTOREL_INSTALL="$life/installation"
-echo "A product's whole life in the PDM:"
-# What the PDM holds of the documents after each step: their objects, revisions, states and vault files.
-KORVA_PDM_SHOW="'$build/bin/vantorel-admin' show '$life/installation' | grep -e ' file ' -e ' link '" \
-  "$build/bin/korva" run "$here/examples/lifecycle.lua"
+export KORVA_PDM_SHOW="'$admin' show '$life/installation'"
+echo "A designer builds the bracket again, opens its drawing, connects, and takes it through its life:"
+"$korva" run "$here/examples/lifecycle.lua"

@@ -20,30 +20,72 @@
 
 namespace {
 
+// What the tool does, its commands and options, an example of each.
+void PrintHelp(std::ostream& out) {
+  out << "vantorel-admin: makes and inspects installations of the Vantorel PDM stand-in, as its administrator\n"
+         "would: the installation's catalogue, \"VNTREL32.INI\", database, vault and work folder.\n"
+         "\n"
+         "usage: vantorel-admin COMMAND DIR [ARGS...] [OPTIONS]\n"
+         "       vantorel-admin --help\n"
+         "\n"
+         "Commands (DIR is the installation's folder):\n"
+         "  init DIR [--password P] [--user U] [--quick-hash]\n"
+         "      makes a fresh installation in DIR (new or empty) with one database, VANTOREL, and its\n"
+         "      administrator U (default admin)\n"
+         "        vantorel-admin init /tmp/pdm --password secret\n"
+         "  show DIR\n"
+         "      lists each database's objects: class, object, revision, state, work file, vault file, links\n"
+         "      and notes\n"
+         "        vantorel-admin show /tmp/pdm\n"
+         "  mapping DIR [--database NAME]\n"
+         "      shows the integration's mapping definition: which host property goes to which PDM attribute of\n"
+         "      which class, in which directions, cut to which length\n"
+         "        vantorel-admin mapping /tmp/pdm\n"
+         "  user add DIR LOGIN [--admin] [--password P] [--work-folder FOLDER] [--database NAME] [--quick-hash]\n"
+         "      adds a user (an administrator with --admin)\n"
+         "        vantorel-admin user add /tmp/pdm designer --password pw2\n"
+         "  user deny DIR LOGIN OPERATION [--database NAME]\n"
+         "      takes the right to one operation (such as APPROVE) away from a user\n"
+         "        vantorel-admin user deny /tmp/pdm designer APPROVE\n"
+         "  document add DIR FILE [--check-in] [--database NAME]\n"
+         "      registers a host document file of one of the integration's CAD file types as a new PDM object\n"
+         "      where it lies, as a save would, and with --check-in checks it in; a file that is no document of\n"
+         "      its type is refused\n"
+         "        vantorel-admin document add /tmp/pdm /tmp/pdm/work/Plate.KORPart --check-in\n"
+         "  document check-in DIR FILE... [--database NAME]\n"
+         "      checks in the new or checked-out objects whose files lie there, as their user would in the\n"
+         "      PDM's window\n"
+         "        vantorel-admin document check-in /tmp/pdm /tmp/pdm/work/Plate.KORPart\n"
+         "  note add DIR FILE KIND TEXT [--database NAME]\n"
+         "      gives the latest revision of the document kept in that file a note of that kind (a number from\n"
+         "      -32768 to 32767; 7 is a revision note) and text\n"
+         "        vantorel-admin note add /tmp/pdm /tmp/pdm/work/Plate.KORPart 7 \"thicker plate\"\n"
+         "\n"
+         "Options:\n"
+         "  --password P      the new user's password; without it the password is read from the first line\n"
+         "                    of standard input\n"
+         "                      echo secret | vantorel-admin init /tmp/pdm\n"
+         "  --user U          (init) the administrator's login\n"
+         "                      vantorel-admin init /tmp/pdm --user chief --password secret\n"
+         "  --admin           (user add) the new user is an administrator\n"
+         "                      vantorel-admin user add /tmp/pdm chief2 --admin --password pw\n"
+         "  --work-folder FOLDER\n"
+         "                    (user add) the user's own work folder, where the PDM puts the files of that user's\n"
+         "                    opens and check outs (the installation's for the others)\n"
+         "                      vantorel-admin user add /tmp/pdm designer --password pw2 --work-folder /tmp/designer\n"
+         "  --database NAME   the database to work on (default: the installation's first)\n"
+         "                      vantorel-admin mapping /tmp/pdm --database VANTOREL\n"
+         "  --check-in        (document add) check the new object in\n"
+         "                      vantorel-admin document add /tmp/pdm /tmp/pdm/work/Pin.KORPart --check-in\n"
+         "  --quick-hash      cheap password hashes, for test fixtures only\n"
+         "                      vantorel-admin init /tmp/pdm --password secret --quick-hash\n"
+         "  --help, -h        print this help\n";
+}
+
+// A command line the tool cannot run: the short usage on standard error.
 int Usage() {
-  std::cerr << "usage:\n"
-               "  vantorel-admin init DIR [--password P] [--user U] [--quick-hash]\n"
-               "  vantorel-admin show DIR\n"
-               "  vantorel-admin mapping DIR [--database NAME]\n"
-               "  vantorel-admin user add DIR LOGIN [--admin] [--password P] [--work-folder FOLDER] [--database NAME]\n"
-               "                             [--quick-hash]\n"
-               "  vantorel-admin user deny DIR LOGIN OPERATION [--database NAME]\n"
-               "  vantorel-admin document add DIR FILE [--check-in] [--database NAME]\n"
-               "  vantorel-admin document check-in DIR FILE... [--database NAME]\n"
-               "  vantorel-admin note add DIR FILE KIND TEXT [--database NAME]\n"
-               "Without --password the password is read from the first line of standard input.\n"
-               "--quick-hash makes cheap password hashes, for test fixtures only.\n"
-               "user add --work-folder gives the user a work folder of their own, where the PDM puts the files of\n"
-               "that user's opens and check outs (the installation's for the others).\n"
-               "document add registers a host document file of one of the integration's CAD file types as a new\n"
-               "PDM object where it lies, as a save would, and with --check-in checks it in; a file that is no\n"
-               "document of its type is refused.\n"
-               "document check-in checks in the new or checked-out objects whose files lie there, as their user\n"
-               "would in the PDM's window.\n"
-               "note add gives the latest revision of the document kept in that file a note of that kind (a\n"
-               "number from -32768 to 32767; 7 is a revision note) and text.\n"
-               "mapping shows the integration's mapping definition: which host property goes to which PDM\n"
-               "attribute of which class, in which directions, cut to which length.\n";
+  std::cerr << "usage: vantorel-admin init|show|mapping|user add|user deny|document add|document check-in|note add\n"
+               "       DIR [ARGS...] [OPTIONS] (vantorel-admin --help tells more)\n";
   return 2;
 }
 
@@ -412,6 +454,11 @@ int NoteAdd(const Arguments& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Run without arguments or asked for help, the tool tells what it does.
+  if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
+    PrintHelp(std::cout);
+    return 0;
+  }
   Arguments args;
   if (!Parse(argc, argv, args) || args.positional.empty()) return Usage();
   try {

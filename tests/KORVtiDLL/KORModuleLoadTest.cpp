@@ -258,7 +258,7 @@ TEST(KorvaTest, BadFolderOrOptionIsAClearError) {
 }
 
 TEST(KorvaTest, EnvironmentFolderUnlessTheOptionGivesOne) {
-  RunResult fromEnvironment = RunKorva("", "KOR_MODULE_PATH=/nonexistent/fromenv");
+  RunResult fromEnvironment = RunKorva("--list-registrations", "KOR_MODULE_PATH=/nonexistent/fromenv");
   EXPECT_EQ(fromEnvironment.status, 1);
   EXPECT_NE(fromEnvironment.output.find("/nonexistent/fromenv/libKORVtiDLL.so"), std::string::npos)
       << fromEnvironment.output;

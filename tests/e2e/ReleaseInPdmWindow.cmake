@@ -28,7 +28,7 @@ function(expect_release_in path)
 endfunction()
 
 run_script(${RELEASED} out prepare "${work}")
-expect_seen("${out}" "Command KORVtiLifeCycleRegister: KORVtiLifeCycleRegister")
+expect_seen("${out}" "The user runs KORVtiLifeCycleRegister.")
 
 run_script(${WINDOW} out "${drawing}" APPROVE)
 expect_seen("${out}" "APPROVE in the PDM window on ${drawing}: status 0")

@@ -79,16 +79,16 @@ endfunction()
 
 # The part into the PDM, then saved as a light file.
 save_as(first cgr)
-expect_seen("${first}" "Command KORVtiSave: KORVtiSave" "dialog show \"Save As Type\""
+expect_seen("${first}" "The user runs KORVtiSave." "dialog show \"Save As Type\""
             "content=\"Types: [*cgr,model]; LinktoOriginalDoc=on\"" "progress range \"ProgressTask\" text=\"0..3\""
-            "content=\"File: \\\"${work}/Plate.cgr\\\"\"" "progress end \"ProgressTask\" text=\"0x00000000\""
+            "content=\"File: \\\"${work}/Plate.cgr\\\"\"" "progress end \"ProgressTask\" text=\"succeeded\""
             "Reopened Plate.cgr: type cgr, part number Plate")
 pdm_object(Plate.KORPart part_id part_class)
 expect_made(Plate.cgr Exchange)
 
 # As a ".model" too: the link to the light file stays beside the new one.
 save_as(second model)
-expect_seen("${second}" "progress end \"ProgressTask\" text=\"0x00000000\"" "Reopened Plate.model: type model, part number Plate")
+expect_seen("${second}" "progress end \"ProgressTask\" text=\"succeeded\"" "Reopened Plate.model: type model, part number Plate")
 expect_made(Plate.model Exchange)
 expect_made(Plate.cgr Exchange)
 part_exchange_links(links)
@@ -116,7 +116,7 @@ foreach(refusal ${refusals})
   list(SUBLIST parts 2 -1 arguments)
   save_as(output ${arguments})
   expect_seen("${output}" "${seen}")
-  string(FIND "${output}" "progress end \"ProgressTask\" text=\"0x00000000\"" succeeded)
+  string(FIND "${output}" "progress end \"ProgressTask\" text=\"succeeded\"" succeeded)
   if(NOT succeeded EQUAL -1)
     message(FATAL_ERROR "${what}: the save as type reported success")
   endif()
@@ -133,7 +133,7 @@ endforeach()
 # The user agrees to replace the file: it becomes the new document, linked to the part.
 save_as(replaced cgr Other.cgr yes)
 expect_seen("${replaced}" "SaveAsTypeReplaceFile\" style=0x8800200 title=\"Save As Type\" -> Yes"
-            "progress end \"ProgressTask\" text=\"0x00000000\"")
+            "progress end \"ProgressTask\" text=\"succeeded\"")
 expect_made(Other.cgr Exchange)
 file(READ "${work}/Other.cgr" content)
 if(NOT content MATCHES "<KORDocument .*type=\"cgr\"")

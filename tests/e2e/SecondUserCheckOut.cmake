@@ -38,7 +38,7 @@ first_user_files(before)
 korva_run("${installation}" secret out SCRIPT ${OPEN} ARGS Bracket.KORProduct designerpw designer "${second}"
           change save checkout save)
 expect_seen("${out}" "File > Open: status 0, 1 opened, 0 failed" "opened ${second}/Bracket.KORProduct"
-            "Step checkout: command KORVtiLifeCycleCheckOut on Bracket.KORProduct")
+            "Step checkout: the user runs KORVtiLifeCycleCheckOut on Bracket.KORProduct")
 string(REGEX MATCH "After checkout:\n(In session [^\n]*\n)*Description[^\n]*" after_checkout "${out}")
 expect_seen("${after_checkout}" "In session ${second}/Bracket.KORProduct\n"
             "Description of Bracket.KORProduct: \"changed after the new release\"")

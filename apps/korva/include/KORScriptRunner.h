@@ -29,6 +29,9 @@ enum KORScriptRunStatus {
 // `out`. The session ends before it returns, the module libraries are unloaded last.
 int KORRunScript(const KORScriptRunOptions& options, std::ostream& out, std::ostream& err);
 
+// The help of `korva run`: what it does, its options, an example of each.
+void KORPrintRunHelp(std::ostream& out);
+
 // `korva run` from the words after "run": [--journal] [--no-ui] [--modules DIR] SCRIPT [ARGS...]. Words after the
 // script are the script's own. `defaults` gives what the words do not say (the application's module
 // folder and libraries); --modules replaces its folder.

@@ -126,10 +126,38 @@ int KORRunScript(const KORScriptRunOptions& options, std::ostream& out, std::ost
   return status;
 }
 
+void KORPrintRunHelp(std::ostream& out) {
+  // korva takes the recorder's options before the runner sees the words; the help tells of them too.
+  out << "usage: korva run [--journal] [--no-ui] [--modules DIR] [--record capture|replay [--record-file FILE]] SCRIPT [ARGS...]\n"
+         "\n"
+         "Runs the Lua script SCRIPT in a fresh host session with the module's libraries loaded: documents,\n"
+         "commands, the user interface's windows (answered from queued answers or by default) and, when\n"
+         "VANTOREL_INSTALL names a PDM installation, the PDM client. The script reads ARGS as arg[1], arg[2]...\n"
+         "What a script sees (app, host, automation) is described in examples/README.md. Exits 0 when the\n"
+         "script ends, 1 when it fails (its file and line are printed), 2 when no session could start.\n"
+         "  korva run examples/demo.lua /tmp/demo\n"
+         "\n"
+         "Options (before SCRIPT):\n"
+         "  --journal              print the user-interface journal at the end: every window shown, with its\n"
+         "                         text and how it was answered\n"
+         "                           korva run --journal examples/demo.lua\n"
+         "  --no-ui                run the host in batch: nobody at the screen, so the module connects and runs\n"
+         "                         its roads without user interface (the PDM's own login is still asked)\n"
+         "                           korva run --no-ui examples/lifecycle.lua\n"
+         "  --modules DIR          load the module's libraries from DIR\n"
+         "                           korva run --modules build/debug/lib examples/demo.lua\n"
+         "  --record MODE          run under the host's recorder: capture writes the session's journal and PDM\n"
+         "                         choices to the record file, replay runs the script against it\n"
+         "                           korva run --record capture examples/connect.lua\n"
+         "  --record-file FILE     the record file (default korva_record.xml)\n"
+         "                           korva run --record replay --record-file connect.xml examples/connect.lua\n"
+         "  --help, -h             print this help\n";
+}
+
 namespace {
-// korva takes the recorder's options before the runner sees the words; the usage tells of them too.
 constexpr const char* kRunUsage =
-    "usage: korva run [--journal] [--no-ui] [--modules DIR] [--record capture|replay [--record-file FILE]] SCRIPT [ARGS...]\n";
+    "usage: korva run [--journal] [--no-ui] [--modules DIR] [--record capture|replay [--record-file FILE]] SCRIPT [ARGS...]\n"
+    "(korva run --help tells more)\n";
 }  // namespace
 
 int KORRunScriptCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& err,
@@ -144,7 +172,7 @@ int KORRunScriptCommand(const std::vector<std::string>& words, std::ostream& out
     } else if (word == "--no-ui") {
       options.batch = true;
     } else if (word == "--help" || word == "-h") {
-      out << kRunUsage;
+      KORPrintRunHelp(out);
       return KORScriptRunSucceeded;
     } else if (word == "--modules") {
       if (++i == words.size()) {

@@ -4,6 +4,7 @@
 #include "KORDictionary.h"
 #include "KOREnvironment.h"
 #include "KORLibraryStatics.h"
+#include "KORScriptRunner.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -94,15 +95,35 @@ bool KORVAApplication::TakeRecordOptions(std::vector<std::string>& words, Record
 }
 
 void KORVAApplication::PrintUsage(std::ostream& out) {
-  out << "usage: korva [--modules DIR] [--list-registrations]\n"
-         "       korva run [--journal] [--no-ui] [--modules DIR] [--record capture|replay [--record-file FILE]] SCRIPT [ARGS...]\n"
-         "  --modules DIR          load the module's libraries from DIR (default: KOR_MODULE_PATH, else the\n"
-         "                         lib folder beside the bin folder of korva)\n"
-         "  --list-registrations   print the module's dictionary entries and static objects\n"
-         "  run SCRIPT [ARGS...]   run a Lua script in a fresh host session with the module loaded; exits 1\n"
-         "                         when the script fails; --journal prints the user-interface journal\n"
-         "  --record MODE          run under the host's recorder: capture writes the session's journal to\n"
-         "                         FILE (default korva_record.xml), replay checks the run against it\n";
+  out << "korva: the KORVA host application. It loads the PDM integration module's libraries (KORVtiDLL,\n"
+         "KORVtiCommands, KORVtiLargeAssembly) and runs scripts in a host session as a user would work in it.\n"
+         "\n"
+         "usage: korva [--modules DIR] --list-registrations\n"
+         "       korva run [OPTIONS] SCRIPT [ARGS...]\n"
+         "       korva --help | korva run --help\n"
+         "\n"
+         "Commands:\n"
+         "  --list-registrations   load the module and print what its libraries entered in the host's\n"
+         "                         dictionary (classes, interfaces, factories) and the static objects they\n"
+         "                         built, in order\n"
+         "                           korva --list-registrations\n"
+         "  run SCRIPT [ARGS...]   run a Lua script in a fresh host session with the module loaded (its options\n"
+         "                         below; what a script sees is described in examples/README.md)\n"
+         "                           korva run examples/demo.lua /tmp/demo\n"
+         "\n"
+         "Options:\n"
+         "  --modules DIR          load the module's libraries from DIR (default: KOR_MODULE_PATH when set, else\n"
+         "                         the lib folder beside korva's bin folder)\n"
+         "                           korva --modules build/release/lib --list-registrations\n"
+         "  --help, -h             print this help\n"
+         "\n"
+         "Environment:\n"
+         "  VANTOREL_INSTALL       the PDM installation (made by vantorel-admin init) korva uses as the installed\n"
+         "                         PDM client\n"
+         "                           VANTOREL_INSTALL=/tmp/pdm korva run examples/save.lua\n"
+         "  VANTOREL_DB_PASSWORD   that installation's database connection password, when it is not the user's\n"
+         "\n";
+  KORPrintRunHelp(out);
 }
 
 std::string KORVAApplication::ModuleFolder(const Options& options) {

@@ -47,10 +47,11 @@ int main(int argc, char** argv) {
     return status;
   }
   KORVAApplication::Options options;
+  // Run without arguments, korva tells what it does rather than load the module and stop.
+  if (arguments.empty()) options.help = true;
   std::string error;
   if (!KORVAApplication::ParseOptions(arguments, options, error)) {
-    std::cerr << "korva: " << error << "\n";
-    KORVAApplication::PrintUsage(std::cerr);
+    std::cerr << "korva: " << error << " (korva --help tells more)\n";
     return 2;
   }
   KORVAApplication application;

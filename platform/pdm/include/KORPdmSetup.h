@@ -39,6 +39,11 @@ struct KORPdmInitOptions {
 // user. On failure nothing of it is left behind.
 KORPdmStatus KORPdmInitInstallation(const KORPdmInitOptions& options);
 
+// Copies the installation in `from` into `to` (a folder that does not exist or is empty), its "VNTREL32.INI"
+// pointed at the copy's own work, temporary and script folders: the same installation as a fresh init would
+// make, for as many fresh installations as a test run needs. On failure nothing of the copy is left behind.
+KORPdmStatus KORPdmCopyInstallation(const std::string& from, const std::string& to);
+
 // Defines the default schema in a new, empty database (classes, operations, link behaviours, the
 // integration "KORVA" with its CAD file types and mapping definition, application tools, look-ups).
 KORPdmStatus KORPdmDefineDefaultSchema(KORPdmDatabase& database);

@@ -214,6 +214,13 @@ KORPdmStatus KORPdmDefineDefaultSchema(KORPdmDatabase& database) {
 
 namespace {
 
+// The installation's work, temporary and script folders, inside the installation's folder.
+KORPdmStatus PointFoldersAt(KORPdmConfig& config, const fs::path& folder) {
+  return config.SetValues({{"$Local\\Directory Structure\\WorkDirectory", (folder / "work").string()},
+                           {"$Local\\Directory Structure\\TempDirectory", (folder / "temp").string()},
+                           {"$Local\\Directory Structure\\ScriptDirectory", (folder / "scripts").string()}});
+}
+
 KORPdmStatus InitInto(const KORPdmInitOptions& options) {
   KORPdmInstallation installation;
   KOR_PDM_TRY(KORPdmInstallation::Create(options.folder, installation));
@@ -233,10 +240,8 @@ KORPdmStatus InitInto(const KORPdmInitOptions& options) {
   }
   KORPdmConfig config;
   KOR_PDM_TRY(KORPdmConfig::Load(installation.ConfigPath(), config));
-  return config.SetValues({{"$Local\\Directory Structure\\WorkDirectory", (folder / "work").string()},
-                           {"$Local\\Directory Structure\\TempDirectory", (folder / "temp").string()},
-                           {"$Local\\Directory Structure\\ScriptDirectory", (folder / "scripts").string()},
-                           {"$Local\\LifeCycleSetUp\\CopyFileFromRemoteVault", "0"},
+  KOR_PDM_TRY(PointFoldersAt(config, folder));
+  return config.SetValues({{"$Local\\LifeCycleSetUp\\CopyFileFromRemoteVault", "0"},
                            {"$Admin\\KORVA\\DATABASE", options.databaseName},
                            {"$User\\KORVA\\BATCH_MODE", "0"},
                            {"$User\\LIFE_CYCLE\\LatestAvailableOnCopyFile", "NO"},
@@ -280,5 +285,28 @@ KORPdmStatus KORPdmInitInstallation(const KORPdmInitOptions& given) {
     else
       fs::remove_all(made, error);
   }
+  return status;
+}
+
+KORPdmStatus KORPdmCopyInstallation(const std::string& from, const std::string& to) {
+  std::error_code error;
+  fs::path folder = fs::absolute(to, error).lexically_normal();
+  if (error) return KORPdmStatus::Failure("the folder " + to + " has no absolute path");
+  if (!folder.has_filename()) folder = folder.parent_path();
+  if (KORPdmText::HasControlCharacter(folder.string()))
+    return KORPdmStatus::Failure("an installation folder cannot hold a line break, a tab or another control character");
+  if (fs::exists(folder, error) && !fs::is_empty(folder, error))
+    return KORPdmStatus::Failure("the folder " + folder.string() + " is not empty");
+  fs::copy(from, folder, fs::copy_options::recursive, error);
+  if (error) {
+    fs::remove_all(folder, error);
+    return KORPdmStatus::Failure("cannot copy the installation " + from + " to " + folder.string());
+  }
+  KORPdmInstallation installation;
+  KORPdmConfig config;
+  KORPdmStatus status = KORPdmInstallation::Open(folder.string(), installation);
+  if (status) status = KORPdmConfig::Load(installation.ConfigPath(), config);
+  if (status) status = PointFoldersAt(config, folder);
+  if (!status) fs::remove_all(folder, error);
   return status;
 }

@@ -64,7 +64,7 @@ TEST_F(KORVtiProgressTaskTest, LaunchRunsTheTaskBodyInTheProgressWindowAndDestro
   EXPECT_TRUE(command->IsCompleted());
   EXPECT_EQ(command->DelayedDestructionRequests(), 1);
   EXPECT_EQ(ProgressEvents(), (std::vector<std::string>{"show KORVantorelIntegration icon=I_HolvaneSave",
-                                                        "comment saving", "end 0x00000000"}));
+                                                        "comment saving", "end succeeded"}));
   KORApplication::MainApplication()->Settle();
   EXPECT_FALSE(alive);
 }
@@ -72,7 +72,7 @@ TEST_F(KORVtiProgressTaskTest, LaunchRunsTheTaskBodyInTheProgressWindowAndDestro
 TEST_F(KORVtiProgressTaskTest, TheTaskBodysFailureReachesTheControllerAndStillEndsTheCommand) {
   auto* command = new ReportingCommand(E_ABORT);
   command->Start();
-  EXPECT_EQ(ProgressEvents().back(), "end 0x80004004");
+  EXPECT_EQ(ProgressEvents().back(), "end cancelled");
   EXPECT_EQ(command->DelayedDestructionRequests(), 1);
 }
 
@@ -84,7 +84,7 @@ TEST_F(KORVtiProgressTaskTest, ABaseStateCommandHasNoTaskBody) {
 
   // Run by a progress task, the base's refusal is what the controller reads.
   auto* task = new KORVtiProgressTask(command, "KORVantorelIntegration", "I_HolvaneSave");
-  EXPECT_EQ(ProgressEvents().back(), "end 0x80004005");
+  EXPECT_EQ(ProgressEvents().back(), "end failed: unspecified failure");
   task->RequestDelayedDestruction();
   command->RequestDelayedDestruction();
   KORApplication::MainApplication()->Settle();

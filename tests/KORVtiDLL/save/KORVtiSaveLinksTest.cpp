@@ -279,7 +279,17 @@ bool IsInMemoryAccessor(const std::string& operation) {
   return accessors.count(operation) != 0;
 }
 
-TEST_F(KORVtiSaveWalkTest, ASaveFailedAtAnyPdmCallLeavesThePdmConsistentAndTheFilesWhole) {
+// A walk is cut into parts that CTest runs side by side: part p of kWalkParts takes the walk's steps p,
+// p + kWalkParts, p + 2 * kWalkParts... so that together the parts take every step once.
+constexpr int kWalkParts = 12;
+
+class KORVtiSaveWalkPartTest : public KORVtiSaveWalkTest, public ::testing::WithParamInterface<int> {
+ protected:
+  // Whether the walk's step (counted from 0) is this part's.
+  bool Mine(int step) const { return step % kWalkParts == GetParam(); }
+};
+
+TEST_P(KORVtiSaveWalkPartTest, ASaveFailedAtAnyPdmCallLeavesThePdmConsistentAndTheFilesWhole) {
   // The calls of the save as it runs with nothing failing.
   std::vector<std::string> calls;
   {
@@ -288,10 +298,11 @@ TEST_F(KORVtiSaveWalkTest, ASaveFailedAtAnyPdmCallLeavesThePdmConsistentAndTheFi
     ASSERT_EQ(VantorelSave(ItemOf(built.drawing), nullptr), S_OK);
     calls = KORPdmRunningClient()->Faults().Entered();
   }
-  int walked = 0;
+  const auto walkable = std::count_if(calls.begin(), calls.end(), [](const std::string& call) { return !IsInMemoryAccessor(call); });
+  EXPECT_GT(walkable, 10) << "the walk reaches the save's calls to the PDM";
+  int step = -1;
   for (std::size_t n = 1; n <= calls.size(); ++n) {
-    if (IsInMemoryAccessor(calls[n - 1])) continue;
-    ++walked;
+    if (IsInMemoryAccessor(calls[n - 1]) || !Mine(++step)) continue;
     Restart();
     const Built built = Build();
     KORPdmRunningClient()->Faults().ResetCalls();
@@ -303,12 +314,24 @@ TEST_F(KORVtiSaveWalkTest, ASaveFailedAtAnyPdmCallLeavesThePdmConsistentAndTheFi
     ExpectRetrySavesItAll(built, label);
     if (HasFatalFailure()) break;
   }
-  EXPECT_GT(walked, 10) << "the walk reached the save's calls to the PDM";
 }
 
-TEST_F(KORVtiSaveWalkTest, ASaveFailedAtAnyDiskStepLeavesThePdmConsistentAndTheFilesWhole) {
-  for (int n = 1;; ++n) {
-    if (n > 1) Restart();
+TEST_P(KORVtiSaveWalkPartTest, ASaveFailedAtAnyDiskStepLeavesThePdmConsistentAndTheFilesWhole) {
+  // The disk steps of the save as it runs with nothing failing.
+  int steps = 0;
+  {
+    const Built built = Build();
+    KORFileBatch::SetFaultHook([&](KORFileBatchStep, const std::string&) {
+      ++steps;
+      return 0;
+    });
+    ASSERT_EQ(VantorelSave(ItemOf(built.drawing), nullptr), S_OK);
+    KORFileBatch::SetFaultHook({});
+  }
+  EXPECT_GT(steps, 0) << "the save wrote to disk";
+  for (int n = 1; n <= steps; ++n) {
+    if (!Mine(n - 1)) continue;
+    Restart();
     const Built built = Build();
     int asked = 0;
     std::string failedStep;
@@ -319,10 +342,7 @@ TEST_F(KORVtiSaveWalkTest, ASaveFailedAtAnyDiskStepLeavesThePdmConsistentAndTheF
     });
     const HRESULT saved = VantorelSave(ItemOf(built.drawing), nullptr);
     KORFileBatch::SetFaultHook({});
-    if (asked < n) {
-      EXPECT_GT(n, 1) << "the save wrote to disk";
-      break;
-    }
+    ASSERT_GE(asked, n) << "the save took the disk step " << n << " it took with nothing failing";
     const std::string label = "disk step " + std::to_string(n) + " (" + failedStep + ") failed";
     EXPECT_TRUE(FAILED(saved)) << label << ": a save whose files were not written did not succeed";
     EXPECT_EQ(Inconsistencies(), std::vector<std::string>{}) << label;
@@ -331,6 +351,11 @@ TEST_F(KORVtiSaveWalkTest, ASaveFailedAtAnyDiskStepLeavesThePdmConsistentAndTheF
     if (HasFatalFailure()) break;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(, KORVtiSaveWalkPartTest, ::testing::Range(0, kWalkParts),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "Part" + std::to_string(info.param + 1) + "Of" + std::to_string(kWalkParts);
+                         });
 
 // A read of the item's own record that fails while the record list of its look-up is built: the item keeps
 // nothing of the half-read record, so that saving again reads it whole.

@@ -154,6 +154,43 @@ TEST(KORPdmInstallation, ObjectsUsersAndConfigurationWrittenByOneClientAreFoundB
   EXPECT_EQ(session.Config().GetValue("$User\\KORVA\\BATCH_MODE"), "1");
 }
 
+// A copy of an installation is one of its own: its folders are its own, what it is given stays in it, and a
+// folder that holds something already is refused and left alone.
+TEST(KORPdmInstallation, ACopyIsAnInstallationOfItsOwnFolders) {
+  KORPdmTestInstallation pdm;
+  KORPdmObjectRef ref;
+  {
+    KORPdmSession& session = pdm.Login("designer", "pw2");
+    ASSERT_TRUE(session.ObjectStore().CreateObject(KORPdmDefaultClass::Part,
+                                                   KORPdmDocumentRecord(pdm.WorkFile("bolt.KORPart", "bolt")), ref).IsOk());
+  }
+  const std::string copy = pdm.Path("copy");
+  ASSERT_TRUE(KORPdmCopyInstallation(pdm.Folder(), copy).IsOk());
+  std::unique_ptr<KORPdmClient> client;
+  ASSERT_TRUE(KORPdmClient::Start(copy, client).IsOk());
+  KORPdmSession& session = client->CreateSession();
+  ASSERT_TRUE(session.OpenDatabaseConnection("VANTOREL", "dbsecret").IsOk());
+  ASSERT_TRUE(session.UserLogin("designer", "pw2").IsOk());
+  EXPECT_EQ(session.DefaultWorkFolder(), (fs::path(copy) / "work").string());
+  for (const char* folder : {"TempDirectory", "ScriptDirectory"})
+    EXPECT_EQ(session.Config().GetValue(std::string("$Local\\Directory Structure\\") + folder)->rfind(copy, 0), 0u) << folder;
+  KORPdmObjectRef added;
+  ASSERT_TRUE(session.ObjectStore().CreateObject(KORPdmDefaultClass::Part,
+                                                 KORPdmDocumentRecord((fs::path(copy) / "work" / "nut.KORPart").string()), added).IsOk());
+  const std::string before = pdm.Snapshot();
+  EXPECT_EQ(before.find("nut.KORPart"), std::string::npos) << "the object made in the copy is not in the original";
+
+  const std::string taken = pdm.Path("taken");
+  fs::create_directories(taken);
+  KORTestWriteFile(taken + "/note.txt", "mine");
+  EXPECT_FALSE(KORPdmCopyInstallation(pdm.Folder(), taken).IsOk());
+  EXPECT_EQ(KORTestReadFile(taken + "/note.txt"), "mine");
+  EXPECT_FALSE(fs::exists(taken + "/VNTREL32.INI"));
+  EXPECT_FALSE(KORPdmCopyInstallation(pdm.Path("nothing-here"), pdm.Path("from-nothing")).IsOk());
+  EXPECT_FALSE(fs::exists(pdm.Path("from-nothing")));
+  EXPECT_EQ(pdm.Snapshot(), before);
+}
+
 TEST(KORPdmInstallation, SessionsAreNewEachTimeAndKeepTheirOwnGlobalData) {
   KORPdmTestInstallation pdm;
   int before = pdm.Client().SessionCount();

@@ -46,6 +46,3 @@ HRESULT KORLuaToVariant(lua_State* L, int index, VARIANT* out, std::string* why 
 // the member, `description` may be empty (the status's own text is used). The caller raises it with
 // lua_error once its C++ objects are out of scope (Lua unwinds by longjmp).
 void KORLuaPushAutomationError(lua_State* L, HRESULT code, const std::string& what, const std::string& description);
-
-// The text of a status for messages: "member not found", "unspecified failure"...; empty when unknown.
-std::string KORAutomationStatusText(HRESULT code);

@@ -376,6 +376,47 @@ int Journal(lua_State* L) {
   });
 }
 
+void SetField(lua_State* L, const char* key, const std::string& value) {
+  lua_pushstring(L, value.c_str());
+  lua_setfield(L, -2, key);
+}
+
+// The journal's entries from the one numbered `from` + 1 (all when not given), each a table of its fields,
+// for scripts that tell what the user saw in their own words.
+int JournalEntries(lua_State* L) {
+  return Guarded(L, "host.journal_entries", [&] {
+    const lua_Integer from = luaL_optinteger(L, 1, 0);
+    const auto& entries = KORUIJournal::Instance().Entries();
+    lua_createtable(L, 0, 0);
+    lua_Integer slot = 1;
+    for (std::size_t i = from > 0 ? static_cast<std::size_t>(from) : 0; i < entries.size(); ++i) {
+      const KORUIEntry& entry = entries[i];
+      lua_createtable(L, 0, 11);
+      lua_pushinteger(L, static_cast<lua_Integer>(entry.sequence));
+      lua_setfield(L, -2, "sequence");
+      SetField(L, "kind", KORUIKindName(entry.kind));
+      SetField(L, "event", entry.event);
+      SetField(L, "name", entry.name);
+      SetField(L, "title", entry.title);
+      SetField(L, "text", entry.text);
+      SetField(L, "content", entry.content);
+      SetField(L, "answer", entry.answer);
+      lua_pushboolean(L, entry.scripted);
+      lua_setfield(L, -2, "scripted");
+      lua_pushinteger(L, entry.result);
+      lua_setfield(L, -2, "result");
+      lua_createtable(L, static_cast<int>(entry.choices.size()), 0);
+      for (std::size_t c = 0; c < entry.choices.size(); ++c) {
+        lua_pushstring(L, entry.choices[c].c_str());
+        lua_rawseti(L, -2, static_cast<lua_Integer>(c + 1));
+      }
+      lua_setfield(L, -2, "choices");
+      lua_rawseti(L, -2, slot++);
+    }
+    return 1;
+  });
+}
+
 int JournalText(lua_State* L) {
   return Guarded(L, "host.journal_text", [&] {
     lua_pushstring(L, KORUIJournal::Instance().Print().c_str());
@@ -442,6 +483,7 @@ void KORLuaOpenHost(lua_State* L) {
       {"tree", Tree},
       {"tree_select", TreeSelect},
       {"journal", Journal},
+      {"journal_entries", JournalEntries},
       {"journal_text", JournalText},
       {"clear_journal", ClearJournal},
       {nullptr, nullptr},

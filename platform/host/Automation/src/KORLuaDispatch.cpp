@@ -9,6 +9,7 @@
 #include "WinAutomationError.h"
 #include "WinCom.h"
 #include "WinSafeArray.h"
+#include "WinStatusText.h"
 
 #include <lua.hpp>
 
@@ -56,7 +57,7 @@ void PushError(lua_State* L, HRESULT code, const std::string& what, const std::s
   luaL_where(L, 1);
   std::string message = lua_tostring(L, -1);
   lua_pop(L, 1);
-  std::string text = description.empty() ? KORAutomationStatusText(code) : description;
+  std::string text = description.empty() ? KORStatusText(code) : description;
   if (text.empty()) text = "automation failure";
   message += what.empty() ? text : what + ": " + text;
   message += " (" + Hex(code) + ")";
@@ -335,7 +336,7 @@ CallFailure Invoke(IDispatch* object, DISPID id, WORD flags, std::vector<KORVari
   if (FAILED(hr)) {
     failure.code = hr;
     if ((hr == DISP_E_TYPEMISMATCH || hr == DISP_E_PARAMNOTFOUND || hr == DISP_E_OVERFLOW) && argError < count)
-      failure.description = "argument " + std::to_string(count - argError) + ": " + KORAutomationStatusText(hr);
+      failure.description = "argument " + std::to_string(count - argError) + ": " + KORStatusText(hr);
     return failure;
   }
   for (std::size_t i = 0; i < count; ++i)
@@ -594,38 +595,6 @@ int ObjectCollect(lua_State* L) {
 }
 
 }  // namespace
-
-std::string KORAutomationStatusText(HRESULT code) {
-  switch (code) {
-    case E_NOTIMPL: return "not implemented";
-    case E_NOINTERFACE: return "no such interface";
-    case E_POINTER: return "null pointer";
-    case E_ABORT: return "operation aborted";
-    case E_FAIL: return "unspecified failure";
-    case E_UNEXPECTED: return "unexpected failure";
-    case E_ACCESSDENIED: return "access denied";
-    case E_OUTOFMEMORY: return "out of memory";
-    case E_INVALIDARG: return "invalid argument";
-    case DISP_E_UNKNOWNINTERFACE: return "unknown interface";
-    case DISP_E_MEMBERNOTFOUND: return "member not found";
-    case DISP_E_PARAMNOTFOUND: return "parameter not found";
-    case DISP_E_TYPEMISMATCH: return "type mismatch";
-    case DISP_E_UNKNOWNNAME: return "unknown name";
-    case DISP_E_NONAMEDARGS: return "named arguments are not accepted";
-    case DISP_E_BADVARTYPE: return "bad variant type";
-    case DISP_E_EXCEPTION: return "exception raised";
-    case DISP_E_OVERFLOW: return "value out of range";
-    case DISP_E_BADINDEX: return "index out of range";
-    case DISP_E_ARRAYISLOCKED: return "array is locked";
-    case DISP_E_BADPARAMCOUNT: return "wrong number of arguments";
-    case DISP_E_PARAMNOTOPTIONAL: return "a required argument is missing";
-    case REGDB_E_CLASSNOTREG: return "class not registered";
-    case CO_E_NOTINITIALIZED: return "COM is not initialised";
-    case CO_E_CLASSSTRING: return "invalid class name";
-    case MK_E_UNAVAILABLE: return "no object of that class is running";
-    default: return {};
-  }
-}
 
 void KORLuaOpenAutomation(lua_State* L) {
   if (luaL_newmetatable(L, kObjectMeta)) {

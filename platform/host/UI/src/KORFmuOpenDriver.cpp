@@ -6,8 +6,7 @@
 #include "KORDocumentServices.h"
 #include "KORFmuServices.h"
 #include "KORUIJournal.h"
-
-#include <cstdio>
+#include "WinStatusText.h"
 
 KORImplementInterface(KORIFmuBlockedDocChooser, "{3E4B9A10-7C21-4D55-8E0F-5A1B2C3D4E01}", KORBaseUnknown, "KORUI")
 KORImplementInterface(KORIFmuDocumentSelector, "{3E4B9A10-7C21-4D55-8E0F-5A1B2C3D4E02}", KORBaseUnknown, "KORUI")
@@ -43,11 +42,6 @@ void Record(const std::string& event, const std::string& title, const std::strin
   KORUIJournal::Instance().Record(std::move(entry));
 }
 
-std::string Hex(HRESULT hr) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(hr));
-  return text;
-}
 }  // namespace
 
 void KORFmuOpenDriver::SetOpener(Opener opener) {
@@ -126,7 +120,7 @@ KORFmuOpenResult KORFmuOpenDriver::Open(const std::string& sourceType, const KOR
       result.documents.push_back(document);
       opened += (opened.empty() ? "" : ",") + id.GetIdentifier();
     } else {
-      result.errors.push_back(id.GetIdentifier() + ": " + (error.empty() ? Hex(hr) : error));
+      result.errors.push_back(id.GetIdentifier() + ": " + (!error.empty() ? error : FAILED(hr) ? KORResultText(hr) : std::string("no document was opened")));
     }
   }
   if (!result.errors.empty()) result.status = E_FAIL;

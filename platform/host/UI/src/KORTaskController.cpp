@@ -2,8 +2,7 @@
 #include "KORTaskController.h"
 
 #include "KORUIJournal.h"
-
-#include <cstdio>
+#include "WinStatusText.h"
 
 KORImplementInterface(KORIProgressTaskUI, "{6A1F0C31-52D4-4E0B-9B7E-213C550D8A41}", KORBaseUnknown, "KORUI")
 KORImplementInterface(KORIProgressTask, "{6A1F0C32-52D4-4E0B-9B7E-213C550D8A41}", KORBaseUnknown, "KORUI")
@@ -65,9 +64,8 @@ HRESULT KORTaskController::Schedule(KORIProgressTask* task, int /*mode*/, KORCom
   end.kind = KORUIKind::Progress;
   end.event = "end";
   end.name = WindowName();
-  char status[16];
-  std::snprintf(status, sizeof status, "0x%08x", static_cast<unsigned>(hr));
-  end.text = status;
+  // The outcome as the window's last line says it to the user, in words.
+  end.text = KORResultText(hr);
   KORUIJournal::Instance().Record(std::move(end));
   return hr;
 }

@@ -106,6 +106,31 @@ TEST_F(KORHostLuaLibraryTest, APickReachesTheWaitingCommandAndItsQuestionTakesTh
   EXPECT_NE(_last.find("no command is waiting"), std::string::npos) << _last;
 }
 
+// The journal's entries as fields, from a mark on: what the window was, what it said and how it was answered.
+TEST_F(KORHostLuaLibraryTest, TheJournalsEntriesFromAMarkOnAreReadAsTheirFields) {
+  ASSERT_TRUE(Run(R"(
+    local product = host.new("Product")
+    host.answer("UseElement", "Yes")
+    host.command("PickCommand")
+    host.select(product, "Bolt.1")
+    host.pump()
+    local all = host.journal_entries()
+    assert(#all == #host.journal(), #all)
+    local asked, answered
+    for _, entry in ipairs(all) do
+      if entry.name == "UseElement" and entry.event == "modal" then asked = entry end
+      if entry.name == "UseElement" and entry.answer ~= "" then answered = entry end
+    end
+    assert(asked and asked.text == "Use Bolt.1?", host.journal_text())
+    assert(asked.kind == "notify" and asked.title == "Pick" and asked.sequence == 1, asked.kind)
+    assert(#asked.choices == 2 and asked.choices[1] == "Yes", #asked.choices)
+    assert(answered and answered.scripted and answered.answer:find("Yes"), host.journal_text())
+    local since = host.journal_entries(#all - 1)
+    assert(#since == 1 and since[1].sequence == all[#all].sequence, #since)
+    assert(#host.journal_entries(#all) == 0)
+  )")) << _last;
+}
+
 TEST_F(KORHostLuaLibraryTest, TimeOutsFireOnlyWhenTheScriptPumpsPastThem) {
   int fired = 0;
   KORApplication::MainApplication()->AddTimeOut(500, nullptr, nullptr, [&](KORCommand*, void*) { ++fired; });

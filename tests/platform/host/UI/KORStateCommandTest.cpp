@@ -154,7 +154,7 @@ TEST_F(KORUITest, JournalOfAScriptedSaveAsType) {
             "#5 progress range \"ProgressTask\" text=\"0..1\"\n"
             "#6 progress object \"ProgressTask\" text=\"cgr\"\n"
             "#7 progress position \"ProgressTask\" text=\"1\"\n"
-            "#8 progress end \"ProgressTask\" text=\"0x00000000\"\n");
+            "#8 progress end \"ProgressTask\" text=\"succeeded\"\n");
 }
 
 // A small graph: a refused action keeps the state and re-arms its agent.
@@ -227,7 +227,7 @@ TEST_F(KORUITest, ScheduleAnswersTheTaskStatus) {
             }),
             E_FAIL);
   EXPECT_EQ(seen, parent);
-  EXPECT_EQ(Journal().Entries().back().text, "0x80004005");
+  EXPECT_EQ(Journal().Entries().back().text, "failed: unspecified failure");
 }
 
 }  // namespace
