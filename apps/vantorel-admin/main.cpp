@@ -204,11 +204,12 @@ int Show(const Arguments& args) {
   if (auto status = KORPdmInstallation::Open(args.positional[1], installation); !status) return Fail(status);
   int result = 0;
   for (const auto& entry : installation.Databases()) {
-    std::cout << "database " << entry.name << " (alias " << entry.alias << ", replica " << entry.replicaIdentifier
+    std::cout << "database " << OneLine(entry.name) << " (alias " << OneLine(entry.alias) << ", replica "
+              << OneLine(entry.replicaIdentifier)
               << ", version " << entry.version << ", original version " << entry.originalVersion << ")\n";
     std::unique_ptr<KORPdmDatabase> database;
     if (auto status = installation.Connect(entry, database); !status) {
-      std::cout << "  not connectable: " << status.Message() << "\n";
+      std::cout << "  not connectable: " << OneLine(status.Message()) << "\n";
       result = 1;
       continue;
     }
@@ -219,22 +220,23 @@ int Show(const Arguments& args) {
     std::cout << "  " << objects.size() << " object(s)\n";
     for (const auto& o : objects) {
       const KORPdmClassDef* c = database->MetaInfo().Class(o.ref.classId);
-      std::cout << "  class " << o.ref.classId << " (" << (c ? c->name : "?") << ") object " << o.ref.objectId
-                << " revision " << o.revision << (o.IsLatest() ? " latest" : "") << " state " << o.state << " ("
+      // Values users wrote are shown escaped: a control character in a path never reaches the terminal raw.
+      std::cout << "  class " << o.ref.classId << " (" << (c ? OneLine(c->name) : "?") << ") object " << o.ref.objectId
+                << " revision " << OneLine(o.revision) << (o.IsLatest() ? " latest" : "") << " state " << o.state << " ("
                 << StateName(o.state) << ")";
-      if (!o.cadRefFileName.empty()) std::cout << " file " << o.WorkPath();
-      if (!o.vaultFile.empty()) std::cout << " vault " << o.vaultFile;
-      if (!o.checkedOutBy.empty()) std::cout << " checked out by " << o.checkedOutBy;
+      if (!o.cadRefFileName.empty()) std::cout << " file " << OneLine(o.WorkPath());
+      if (!o.vaultFile.empty()) std::cout << " vault " << OneLine(o.vaultFile);
+      if (!o.checkedOutBy.empty()) std::cout << " checked out by " << OneLine(o.checkedOutBy);
       std::cout << "\n";
       std::vector<KORPdmLink> links;
       if (auto status = store.GetLinks(o.ref, {}, links); !status) return Fail(status);
       for (const auto& l : links)
-        std::cout << "    link " << l.behavior << " to class " << l.child.classId << " object " << l.child.objectId
+        std::cout << "    link " << OneLine(l.behavior) << " to class " << l.child.classId << " object " << l.child.objectId
                   << " quantity " << l.quantity << ", " << l.instances.size() << " instance(s)\n";
       std::vector<KORPdmNote> notes;
       if (auto status = store.Notes(o.ref, notes); !status) return Fail(status);
       for (const auto& n : notes)
-        std::cout << "    note kind " << n.kind << " by " << n.author << " on " << UtcDate(n.date) << ": " << OneLine(n.text)
+        std::cout << "    note kind " << n.kind << " by " << OneLine(n.author) << " on " << UtcDate(n.date) << ": " << OneLine(n.text)
                   << "\n";
     }
   }
@@ -398,7 +400,10 @@ int DocumentCheckIn(const Arguments& args) {
           std::filesystem::path(o.WorkPath()).lexically_normal() == file.lexically_normal())
         found = &o;
     if (!found) return Fail(KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no PDM object of " + file.string()));
-    if (auto status = KORPdmLifeCycle(*database, administrator, faults).CheckIn(found->ref); !status) return Fail(status);
+    // The file named here is the operator's to check in, wherever it lies.
+    if (auto status = KORPdmLifeCycle(*database, administrator, faults, file.parent_path().string()).CheckIn(found->ref);
+        !status)
+      return Fail(status);
     std::cout << "document " << file.string() << " (object " << found->ref.objectId << ") checked in\n";
   }
   return 0;

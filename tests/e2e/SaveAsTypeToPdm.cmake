@@ -101,14 +101,19 @@ endif()
 file(WRITE "${work}/Other.cgr" "a file of someone else's\n")
 pdm_show("${WORK}/installation" pdm_before)
 work_files(files_before)
+# 256 bytes with its extension: more than the disk takes in one name, within the 257 characters the PDM
+# holds; thirty more characters make a name the PDM itself refuses.
 set(long_name)
-foreach(i RANGE 29)
+foreach(i RANGE 24)
   string(APPEND long_name "LongLongLo")
 endforeach()
+string(APPEND long_name "Lo")
+set(longer_name "${long_name}LongLongLoLongLongLoLongLongLo")
 # Each refusal or failure: the journal line that shows it, then the run's arguments.
 set(refusals "the PDM's save cancelled|VantorelSave\" -> Cancel|cgr|cancel"
              "the existing file kept|SaveAsTypeReplaceFile\" style=0x8800200 title=\"Save As Type\" -> No|cgr|Other.cgr|no"
-             "a name the disk refuses|notify modal \"SaveAsTypeOnDiscFailed\"|cgr|${long_name}.cgr")
+             "a name the disk refuses|notify modal \"SaveAsTypeOnDiscFailed\"|cgr|${long_name}.cgr"
+             "a name longer than the PDM holds|notify modal \"SaveAsTypeInVTFailed\"|cgr|${longer_name}.cgr")
 foreach(refusal ${refusals})
   string(REPLACE "|" ";" parts "${refusal}")
   list(GET parts 0 what)

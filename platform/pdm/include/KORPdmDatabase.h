@@ -1,6 +1,7 @@
 // One PDM database: its SQLite file and vault folder, the schema definitions, users and rights.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -90,7 +91,11 @@ class KORPdmDatabase {
   // The login must pass KORPdmCheckLogin.
   KORPdmStatus AddUser(std::string_view login, std::string_view password, bool administrator,
                        KORPdmHashStrength strength = KORPdmHashStrength::Interactive);
+  // Refused alike for an unknown login and a wrong password, at the same cost; repeated failures of one login
+  // in this process wait before they answer (see LoginFailurePause), a success ends the run.
   KORPdmStatus Authenticate(std::string_view login, std::string_view password, KORPdmUser& out) const;
+  // How long the latest failed login of this name waited before it answered.
+  static std::chrono::milliseconds LoginFailurePause(std::string_view login);
   bool HasUser(std::string_view login) const;
   // Rights are given unless taken away; an administrator holds every right.
   KORPdmStatus SetOperationRight(std::string_view login, std::string_view operation, bool allowed);

@@ -13,9 +13,15 @@
 // Each operation checks the state, the revision and the user's right first and is one transaction; files
 // are staged beside their target so that a refusal or a failure leaves the database, the vault and the work
 // folder as they were.
+// The local folder an object's record names steers an operation only when it is the user's own: inside his
+// work folder, or written by him (the record last changed by his operation or save). Another user's values
+// never make this user read or write outside the vault and his work folder: a check out or a copy with no
+// folder given goes into his work folder instead, a check in is refused, an undo check out leaves the files
+// of that folder alone. File names in records are plain names, vault files lie in the vault.
 class KORPdmLifeCycle {
  public:
-  KORPdmLifeCycle(KORPdmDatabase& database, KORPdmUser user, const KORPdmFaults& faults);
+  // `workFolder`: the user's own work folder, empty when he has none.
+  KORPdmLifeCycle(KORPdmDatabase& database, KORPdmUser user, const KORPdmFaults& faults, std::string workFolder = {});
 
   // Ok when the operation (by name, such as "CHECKOUT") may run on the object now; else why not.
   KORPdmStatus IsOperationAllowed(KORPdmObjectRef ref, std::string_view operation) const;
@@ -54,6 +60,11 @@ class KORPdmLifeCycle {
 
  private:
   KORPdmStatus Allowed(const KORPdmObjectInfo& info, std::string_view operation) const;
+  // Whether the record's local folder is the user's own (see above).
+  bool OwnLocalFolder(const KORPdmObjectInfo& info) const;
+  // The folder a copy from the vault with no folder given goes to: the record's when it is the user's own,
+  // else his work folder (refused when he has none).
+  KORPdmStatus DefaultFolder(const KORPdmObjectInfo& info, std::string& folder) const;
   // Enters the fault injector, reads the object and checks that the operation is allowed on it.
   KORPdmStatus Begin(std::string_view faultName, std::string_view operation, KORPdmObjectRef ref, KORPdmObjectInfo& info) const;
   // A copy of a file made beside its target, put in place once the database has changed.
@@ -73,6 +84,7 @@ class KORPdmLifeCycle {
   KORPdmDatabase& _database;
   KORPdmUser _user;
   const KORPdmFaults& _faults;
+  std::string _workFolder;
 };
 
 // What lies at the target of a copy from the vault: nothing, a read-only copy the PDM put there (perhaps of an
@@ -80,6 +92,9 @@ class KORPdmLifeCycle {
 // or something that is no file.
 enum class KORPdmLocalFile { Missing, ReadOnlyCopy, SameAsVault, Changed, NotAFile };
 KORPdmLocalFile KORPdmLocalFileAgainstVault(const std::string& target, const std::string& vaultFile);
+
+// Whether `path` is `folder` or lies below it, both resolved as the file system does (links, "..").
+bool KORPdmPathInside(const std::string& path, const std::string& folder);
 
 // The revision after this one: "A" -> "B", "Z" -> "AA", "09" -> "10".
 std::string KORPdmNextRevision(const std::string& revision);

@@ -39,6 +39,7 @@ struct KORPdmObjectInfo {
   int32_t fileVersion = 0;  // RQX_FILE_VERSION: how many times the file was checked in
   std::string checkedOutBy;
   int64_t checkedOutAt = 0;  // seconds since the epoch
+  std::string modifiedBy;    // USER_ID_MOD: the login of the last user whose operation or save wrote the record
 
   bool IsLatest() const { return revisionStg == 1; }
   bool InVault() const {

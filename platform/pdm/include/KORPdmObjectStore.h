@@ -16,6 +16,8 @@ class KORPdmObjectStore {
  public:
   KORPdmObjectStore(KORPdmDatabase& database, KORPdmUser user, const KORPdmFaults& faults);
 
+  // Each write needs the user's right: SAVE to make an object, EDIT to write attributes or notes, EDIT or
+  // SAVE to write links, DELETE to delete.
   // A new object in state 0 with its first revision. For a document class FILE_NAME is needed; a path
   // is split into DIRECTORY and the file name, the file stays where it lies. Unknown class: -32767.
   KORPdmStatus CreateObject(int16_t classId, const KORPdmRecord& attributes, KORPdmObjectRef& out);
@@ -89,6 +91,8 @@ class KORPdmObjectStore {
   KORPdmStatus GetLink(int32_t linkId, KORPdmLink& out) const;
 
  private:
+  // Refused unless the user has the right to `operation` (or to `otherwise`, when given).
+  KORPdmStatus NeedRight(std::string_view operation, std::string_view otherwise = {}) const;
   KORPdmStatus CheckModifiable(const KORPdmObjectInfo& info) const;
   KORPdmStatus InsertLink(KORPdmObjectRef parent, const KORPdmLinkSpec& link, int32_t& linkId);
   void ReadLinks(const char* where, int32_t objectId, const std::vector<std::string>& behaviors,

@@ -1,6 +1,8 @@
 // Read-only SELECT texts against the class tables, with values bound as parameters.
 #pragma once
 
+#include <chrono>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,8 +40,12 @@ class KORPdmQuery {
                          KORPdmRecordList& result) const;
   // Unknown class: -32767; an attribute the class lacks: 3; an unknown comparison or connector: 1.
   KORPdmStatus Run(const KORPdmQuerySpec& spec, KORPdmRecordList& result) const;
+  // A query still running after this long is stopped and fails (1), so that it cannot hold the database.
+  void SetTimeBound(std::chrono::milliseconds bound) { _timeBound = bound; }
+  static constexpr std::chrono::milliseconds kDefaultTimeBound{20000};
 
  private:
   KORPdmDatabase& _database;
   const KORPdmFaults& _faults;
+  std::chrono::milliseconds _timeBound = kDefaultTimeBound;
 };

@@ -1,8 +1,11 @@
 // One PDM database: schema tables, class tables made from the class definitions, users and rights.
 #include "KORPdmDatabase.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <mutex>
+#include <thread>
 
 #include "KORPdmFiles.h"
 #include "KORPdmObjectRows.h"
@@ -759,18 +762,56 @@ KORPdmStatus KORPdmDatabase::AddUser(std::string_view login, std::string_view pa
   return KORPdmStatus::Ok();
 }
 
+namespace {
+
+// Failed logins of this process, by login as the user table compares them: from the fourth failure in a row
+// each refusal waits, twice as long each time up to a bound, so guessing a password costs time.
+std::mutex& FailuresMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::map<std::string, int>& Failures() {
+  static std::map<std::string, int> failures;
+  return failures;
+}
+constexpr int kFreeFailures = 3;
+
+}  // namespace
+
+std::chrono::milliseconds KORPdmDatabase::LoginFailurePause(std::string_view login) {
+  std::lock_guard lock(FailuresMutex());
+  const auto found = Failures().find(KORPdmText::Upper(login));
+  const int failures = found == Failures().end() ? 0 : found->second;
+  if (failures <= kFreeFailures) return std::chrono::milliseconds(0);
+  return std::chrono::milliseconds(std::min(250 << std::min(failures - kFreeFailures - 1, 5), 5000));
+}
+
 KORPdmStatus KORPdmDatabase::Authenticate(std::string_view login, std::string_view password, KORPdmUser& out) const {
   Statement select(*_db, "SELECT LOGIN, IS_ADMIN, PASSWORD_HASH FROM PDM_USERS WHERE LOGIN=?");
   select.Bind(1, login);
-  // An unknown login and a wrong password give the same answer, so the reply tells nothing of which it was.
+  // An unknown login and a wrong password give the same answer, so the reply tells nothing of which it was;
+  // an unknown login is checked against a stored hash too, so it costs what a known one costs.
   const KORPdmStatus refused = KORPdmStatus::Failure("login refused: unknown user or wrong password");
-  if (!select.Step()) {
-    (void)KORPdmPassword::Verify("", password);
-    return refused;
+  const bool known = select.Step();
+  std::string hash = known ? select.Text(2) : std::string();
+  if (!known) {
+    Statement any(*_db, "SELECT PASSWORD_HASH FROM PDM_USERS ORDER BY rowid LIMIT 1");
+    hash = any.Step() ? any.Text(0) : KORPdmPassword::Hash("", KORPdmHashStrength::Interactive);
   }
-  if (!KORPdmPassword::Verify(select.Text(2), password)) return refused;
-  out = KORPdmUser{select.Text(0), select.Integer(1) != 0};
-  return KORPdmStatus::Ok();
+  const bool verified = KORPdmPassword::Verify(hash, password);
+  const std::string key = KORPdmText::Upper(login);
+  if (known && verified) {
+    std::lock_guard lock(FailuresMutex());
+    Failures().erase(key);
+    out = KORPdmUser{select.Text(0), select.Integer(1) != 0};
+    return KORPdmStatus::Ok();
+  }
+  {
+    std::lock_guard lock(FailuresMutex());
+    ++Failures()[key];
+  }
+  std::this_thread::sleep_for(LoginFailurePause(login));
+  return refused;
 }
 
 bool KORPdmDatabase::HasUser(std::string_view login) const {

@@ -141,11 +141,23 @@ KORPdmStatus MayReplace(const std::string& target, const std::string& vaultFile)
   }
 }
 
-KORPdmStatus NeedVaultFile(const KORPdmObjectInfo& info) {
+KORPdmStatus NeedVaultFile(const KORPdmObjectInfo& info, const std::string& vault) {
   std::error_code error;
   if (info.vaultFile.empty() || !fs::is_regular_file(info.vaultFile, error))
     return KORPdmStatus::Failure("the vault file of object " + std::to_string(info.ref.objectId) + " (" +
                                  info.cadRefFileName + ") is missing");
+  if (!KORPdmPathInside(info.vaultFile, vault))
+    return KORPdmStatus::Failure("the vault file of object " + std::to_string(info.ref.objectId) + " (" +
+                                 info.vaultFile + ") lies outside the vault");
+  return KORPdmStatus::Ok();
+}
+
+// The names a record gives the object's files are plain names: a folder in them would steer the copy.
+KORPdmStatus NeedPlainNames(const KORPdmObjectInfo& info) {
+  for (const std::string* name : {&info.cadRefFileName, &info.fileName})
+    if (!name->empty() && !KORPdmText::IsPlainFileName(*name))
+      return KORPdmStatus::Failure("the file name \"" + *name + "\" of object " + std::to_string(info.ref.objectId) +
+                                   " is not a plain file name");
   return KORPdmStatus::Ok();
 }
 
@@ -253,8 +265,32 @@ std::string KORPdmNextRevision(const std::string& revision) {
   return (letters ? std::string("A") : std::string("1")) + next;
 }
 
-KORPdmLifeCycle::KORPdmLifeCycle(KORPdmDatabase& database, KORPdmUser user, const KORPdmFaults& faults)
-    : _database(database), _user(std::move(user)), _faults(faults) {}
+bool KORPdmPathInside(const std::string& path, const std::string& folder) {
+  if (path.empty() || folder.empty()) return false;
+  std::error_code error;
+  const fs::path resolved = fs::weakly_canonical(fs::absolute(path, error), error);
+  if (error) return false;
+  fs::path base = fs::weakly_canonical(fs::absolute(folder, error), error);
+  if (error) return false;
+  if (base.filename().empty()) base = base.parent_path();
+  const auto relative = resolved.lexically_relative(base);
+  return !relative.empty() && *relative.begin() != "..";
+}
+
+KORPdmLifeCycle::KORPdmLifeCycle(KORPdmDatabase& database, KORPdmUser user, const KORPdmFaults& faults,
+                                 std::string workFolder)
+    : _database(database), _user(std::move(user)), _faults(faults), _workFolder(std::move(workFolder)) {}
+
+bool KORPdmLifeCycle::OwnLocalFolder(const KORPdmObjectInfo& info) const {
+  return KORPdmText::EqualNoCase(info.modifiedBy, _user.login) || KORPdmPathInside(info.LocalFolder(), _workFolder);
+}
+
+KORPdmStatus KORPdmLifeCycle::DefaultFolder(const KORPdmObjectInfo& info, std::string& folder) const {
+  folder = OwnLocalFolder(info) ? info.LocalFolder() : _workFolder;
+  if (folder.empty())
+    return KORPdmStatus::Failure("no work folder is defined for " + _user.login + " to put " + info.cadRefFileName + " in");
+  return KORPdmStatus::Ok();
+}
 
 KORPdmStatus KORPdmLifeCycle::Allowed(const KORPdmObjectInfo& info, std::string_view operation) const {
   const KORPdmMetaInfo& meta = _database.MetaInfo();
@@ -311,6 +347,7 @@ KORPdmStatus KORPdmLifeCycle::Begin(std::string_view faultName, std::string_view
                                     KORPdmObjectInfo& info) const {
   if (auto status = _faults.Enter(faultName); !status) return status;
   if (auto status = KORPdmObjectRows::Load(_database.Handle(), _database.MetaInfo(), ref, info); !status) return status;
+  if (auto status = NeedPlainNames(info); !status) return status;
   return Allowed(info, operation);
 }
 
@@ -328,6 +365,9 @@ KORPdmStatus KORPdmLifeCycle::CheckIn(KORPdmObjectRef ref) {
   KORPdmSql::Connection& db = _database.Handle();
   const KORPdmMetaInfo& meta = _database.MetaInfo();
   std::string work = info.WorkPath();
+  if (!OwnLocalFolder(info))
+    return KORPdmStatus::Failure("the file " + work + " to check in lies outside the work folder of " + _user.login +
+                                 " and was not recorded by him");
   std::error_code error;
   if (info.cadRefFileName.empty() || !fs::is_regular_file(work, error))
     return KORPdmStatus::Failure("the file " + work + " to check in is missing");
@@ -382,12 +422,15 @@ KORPdmStatus KORPdmLifeCycle::BeginWithWorkFile(std::string_view faultName, std:
                                                 KORPdmObjectRef ref, const std::string& targetFolder,
                                                 WorkFile& out) const {
   if (auto status = Begin(faultName, operation, ref, out.info); !status) return status;
-  if (auto status = NeedVaultFile(out.info); !status) return status;
+  if (auto status = NeedVaultFile(out.info, _database.VaultFolder()); !status) return status;
   if (auto status = SharedFileChildren(_database.Handle(), _database.MetaInfo(), out.info, out.sharing); !status)
     return status;
   for (const KORPdmObjectInfo& other : out.sharing)
     if (auto status = Allowed(other, operation); !status) return status;
-  out.folder = KORPdmFiles::Absolute(targetFolder.empty() ? out.info.LocalFolder() : targetFolder);
+  out.folder = targetFolder;
+  if (out.folder.empty())
+    if (auto status = DefaultFolder(out.info, out.folder); !status) return status;
+  out.folder = KORPdmFiles::Absolute(out.folder);
   if (auto status = MakeFolder(out.folder); !status) return status;
   out.copy = std::make_unique<StagedCopy>((fs::path(out.folder) / out.info.cadRefFileName).string());
   return out.copy->Stage(out.info.vaultFile);
@@ -436,7 +479,7 @@ KORPdmStatus KORPdmLifeCycle::Approve(KORPdmObjectRef ref) {
   if (auto status = Begin("Approve", "APPROVE", ref, info); !status) return status;
   KORPdmSql::Connection& db = _database.Handle();
   const KORPdmMetaInfo& meta = _database.MetaInfo();
-  if (auto status = NeedVaultFile(info); !status) return status;
+  if (auto status = NeedVaultFile(info, _database.VaultFolder()); !status) return status;
   const std::string& table = meta.Class(ref.classId)->tableName;
   int64_t now = KORPdmObjectRows::Now();
   Savepoint transaction(db);
@@ -564,7 +607,7 @@ KORPdmStatus KORPdmLifeCycle::GroupUndoCheckOut(const std::vector<KORPdmObjectRe
       if (auto status = KORPdmObjectRows::Load(db, meta, {ref.classId, undo.info.previousId}, undo.source); !status)
         return status;
     }
-    if (auto status = NeedVaultFile(undo.source); !status) return status;
+    if (auto status = NeedVaultFile(undo.source, _database.VaultFolder()); !status) return status;
     // What keeps the same file was checked out with the object and goes back with it.
     std::vector<KORPdmObjectInfo> sharing;
     if (auto status = SharedFileChildren(db, meta, undo.info, sharing); !status) return status;
@@ -587,6 +630,9 @@ KORPdmStatus KORPdmLifeCycle::GroupUndoCheckOut(const std::vector<KORPdmObjectRe
   // committed: a refusal or a failure on one object leaves every object and every work file as it was.
   // Objects keeping one file have one work file, put back once from the first of them.
   for (Undo& undo : undos) {
+    // Files go back only into a folder of this user's: the administrator undoing another user's check out
+    // leaves that user's folder alone.
+    if (!OwnLocalFolder(undo.info)) continue;
     const std::string target = undo.info.WorkPath();
     if (std::any_of(undos.begin(), undos.end(), [&](const Undo& u) { return u.work && u.work->Target() == target; }))
       continue;
@@ -647,13 +693,19 @@ KORPdmStatus KORPdmLifeCycle::CopyFromVault(const std::vector<KORPdmObjectRef>& 
     Copy copy;
     if (auto status = Begin("CopyFile", "CopyFile", refs[i], copy.info); !status) return status;
     if (!copy.info.InVault()) {
+      if (!OwnLocalFolder(copy.info))
+        return KORPdmStatus::Failure("the file " + copy.info.WorkPath() + " lies outside the work folder of " +
+                                     _user.login + " and was not recorded by him");
       copy.path = copy.info.WorkPath();
       copies.push_back(std::move(copy));
       continue;
     }
-    if (auto status = NeedVaultFile(copy.info); !status) return status;
+    if (auto status = NeedVaultFile(copy.info, _database.VaultFolder()); !status) return status;
     const std::string& given = targetFolders.size() == 1 ? targetFolders.front() : targetFolders[i];
-    const std::string folder = KORPdmFiles::Absolute(given.empty() ? copy.info.LocalFolder() : given);
+    std::string folder = given;
+    if (folder.empty())
+      if (auto status = DefaultFolder(copy.info, folder); !status) return status;
+    folder = KORPdmFiles::Absolute(folder);
     copy.path = (fs::path(folder) / copy.info.cadRefFileName).lexically_normal().string();
     bool again = false;
     for (const Copy& earlier : copies) {

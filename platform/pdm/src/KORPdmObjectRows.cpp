@@ -33,8 +33,10 @@ KORPdmStatus Load(KORPdmSql::Connection& db, const KORPdmMetaInfo& meta, KORPdmO
   info.checkedOutBy = object.Text(4);
   info.checkedOutAt = object.Integer(5);
   bool document = meta.Attribute(ref.classId, "FILE_NAME").has_value();
+  const bool modified = meta.Attribute(ref.classId, "USER_ID_MOD").has_value();
   std::string sql = "SELECT STATE, REVISION, REVISION_STG, UNDER_OPERATION";
   if (document) sql += ", DIRECTORY, FILE_NAME, CAD_REF_FILE_NAME, CAD_REF_DIRECTORY, RQX_FILE_VERSION";
+  if (modified) sql += ", USER_ID_MOD";
   sql += " FROM " + KORPdmText::Quoted(c->tableName) + " WHERE OBJECT_ID=?";
   Statement row(db, sql);
   row.Bind(1, int64_t{ref.objectId});
@@ -50,6 +52,7 @@ KORPdmStatus Load(KORPdmSql::Connection& db, const KORPdmMetaInfo& meta, KORPdmO
     info.cadRefDirectory = row.Text(7);
     info.fileVersion = static_cast<int32_t>(row.Integer(8));
   }
+  if (modified) info.modifiedBy = row.Text(document ? 9 : 4);
   out = std::move(info);
   return KORPdmStatus::Ok();
 }

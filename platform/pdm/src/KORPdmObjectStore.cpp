@@ -54,10 +54,6 @@ void StoreFolderAbsolute(Values& values, const char* column) {
     Put(values, column, KORPdmValue(KORPdmFiles::Absolute(folder->AsString())));
 }
 
-bool IsPlainFileName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos;
-}
-
 // Checks the caller's attribute values against the class: known, writable, of the column's type.
 KORPdmStatus CheckValues(const KORPdmMetaInfo& meta, const KORPdmClassDef& c, const KORPdmRecord& record, Values& out) {
   for (int i = 0; i < record.HeaderCount(); ++i) {
@@ -68,9 +64,19 @@ KORPdmStatus CheckValues(const KORPdmMetaInfo& meta, const KORPdmClassDef& c, co
     if (definition->service) return KORPdmStatus::Failure("the attribute " + name + " is kept by the PDM and cannot be written");
     auto converted = record.Values()[static_cast<size_t>(i)].ConvertedTo(definition->type);
     if (!converted) return KORPdmStatus::Failure("the value of " + name + " does not fit its type");
+    // A text longer than its column is refused whole, never stored past the size the PDM announces for it.
+    if (definition->type == KORPdmType::Text && definition->size > 0) {
+      // A FILE_NAME may come with its folder, which goes into DIRECTORY: its own column holds the name only.
+      std::string text = converted->AsString();
+      if (KORPdmText::EqualNoCase(name, "FILE_NAME")) text = SplitPath(text).second;
+      const std::size_t length = KORPdmText::CharacterCount(text);
+      if (length > static_cast<std::size_t>(definition->size))
+        return KORPdmStatus::Failure("the value of " + name + " holds " + std::to_string(length) +
+                                     " characters; its column holds at most " + std::to_string(definition->size));
+    }
     Put(out, definition->name, KORPdmObjectRows::Stored(*converted, definition->type));
   }
-  if (const KORPdmValue* name = Get(out, "CAD_REF_FILE_NAME"); name && !name->AsString().empty() && !IsPlainFileName(name->AsString()))
+  if (const KORPdmValue* name = Get(out, "CAD_REF_FILE_NAME"); name && !name->AsString().empty() && !KORPdmText::IsPlainFileName(name->AsString()))
     return KORPdmStatus::Failure("CAD_REF_FILE_NAME must be a file name without folder");
   return KORPdmStatus::Ok();
 }
@@ -205,6 +211,13 @@ void InsertInstances(KORPdmSql::Connection& db, int32_t linkId, const std::vecto
 KORPdmObjectStore::KORPdmObjectStore(KORPdmDatabase& database, KORPdmUser user, const KORPdmFaults& faults)
     : _database(database), _user(std::move(user)), _faults(faults) {}
 
+KORPdmStatus KORPdmObjectStore::NeedRight(std::string_view operation, std::string_view otherwise) const {
+  if (_database.HasRight(_user, operation) || (!otherwise.empty() && _database.HasRight(_user, otherwise)))
+    return KORPdmStatus::Ok();
+  return KORPdmStatus::Failure("the user " + _user.login + " has no right to " + std::string(operation) +
+                               (otherwise.empty() ? std::string() : " or " + std::string(otherwise)));
+}
+
 KORPdmStatus KORPdmObjectStore::CheckModifiable(const KORPdmObjectInfo& info) const {
   if (IsReleased(info.state))
     return KORPdmStatus::Failure("object " + std::to_string(info.ref.objectId) + " is released and cannot be modified in place");
@@ -218,6 +231,7 @@ KORPdmStatus KORPdmObjectStore::CreateObject(int16_t classId, const KORPdmRecord
   const KORPdmMetaInfo& meta = _database.MetaInfo();
   const KORPdmClassDef* c = meta.Class(classId);
   if (!c) return KORPdmStatus::Fail(KORPdmStatusCode::UnknownClass, "unknown class " + std::to_string(classId));
+  if (auto status = NeedRight("SAVE"); !status) return status;
   Values values;
   if (auto status = CheckValues(meta, *c, attributes, values); !status) return status;
   KORPdmSql::Connection& db = _database.Handle();
@@ -225,7 +239,7 @@ KORPdmStatus KORPdmObjectStore::CreateObject(int16_t classId, const KORPdmRecord
     StoreFolderAbsolute(values, "DIRECTORY");
     StoreFolderAbsolute(values, "CAD_REF_DIRECTORY");
     auto [folder, leaf] = SplitPath(GetText(values, "FILE_NAME"));
-    if (!IsPlainFileName(leaf)) return KORPdmStatus::Failure("a document needs a FILE_NAME");
+    if (!KORPdmText::IsPlainFileName(leaf)) return KORPdmStatus::Failure("a document needs a FILE_NAME");
     std::string directory = GetText(values, "DIRECTORY").empty() ? folder : GetText(values, "DIRECTORY");
     Put(values, "FILE_NAME", KORPdmValue(leaf));
     Put(values, "DIRECTORY", KORPdmValue(directory));
@@ -317,7 +331,7 @@ KORPdmStatus KORPdmObjectStore::SetAttributes(KORPdmObjectRef ref, const KORPdmR
   StoreFolderAbsolute(values, "CAD_REF_DIRECTORY");
   if (const KORPdmValue* name = Get(values, "FILE_NAME")) {
     auto [folder, leaf] = SplitPath(name->AsString());
-    if (!IsPlainFileName(leaf)) return KORPdmStatus::Failure("a document needs a FILE_NAME");
+    if (!KORPdmText::IsPlainFileName(leaf)) return KORPdmStatus::Failure("a document needs a FILE_NAME");
     Put(values, "FILE_NAME", KORPdmValue(leaf));
     if (!folder.empty() && !Get(values, "DIRECTORY")) Put(values, "DIRECTORY", KORPdmValue(folder));
     // A renamed file is found under its new name: the CAD reference follows unless it is written too.
@@ -373,7 +387,7 @@ KORPdmStatus KORPdmObjectStore::SaveDocument(KORPdmRecordList& list, KORPdmObjec
   const KORPdmMetaInfo& meta = _database.MetaInfo();
   // The document is the one of that file and component name: the row's other columns are what to store.
   const std::string fileName = SplitPath(list.GetValue(0, "FILE_NAME").AsString()).second;
-  if (!IsPlainFileName(fileName)) return KORPdmStatus::Failure("the record to save names no file");
+  if (!KORPdmText::IsPlainFileName(fileName)) return KORPdmStatus::Failure("the record to save names no file");
   const auto held = FindLatest(_database.Handle(), meta, fileName, list.GetValue(0, "RQX_COMPONENT_NAME").AsString(),
                                list.GetValue(0, "INTEGRATION_BEHAVIOR").AsString(), list.GetValue(0, "FILE_TYPE").AsString());
   const bool found = held.has_value();
@@ -626,6 +640,7 @@ KORPdmStatus KORPdmObjectStore::DeleteObject(KORPdmObjectRef ref, bool checkLink
   KORPdmSql::Connection& db = _database.Handle();
   KORPdmObjectInfo info;
   if (auto status = KORPdmObjectRows::Load(db, meta, ref, info); !status) return status;
+  if (auto status = NeedRight("DELETE"); !status) return status;
   if (auto status = CheckModifiable(info); !status) return status;
   Statement successors(db, "SELECT count(*) FROM PDM_OBJECTS WHERE PREVIOUS_ID=?");
   successors.Bind(1, int64_t{ref.objectId}).Step();
@@ -675,6 +690,7 @@ KORPdmStatus KORPdmObjectStore::CreateLink(KORPdmObjectRef parent, const KORPdmL
   if (auto status = _faults.Enter("CreateLink"); !status) return status;
   KORPdmObjectInfo info;
   if (auto status = KORPdmObjectRows::Load(_database.Handle(), _database.MetaInfo(), parent, info); !status) return status;
+  if (auto status = NeedRight("EDIT", "SAVE"); !status) return status;
   if (auto status = CheckModifiable(info); !status) return status;
   Savepoint transaction(_database.Handle());
   if (auto status = InsertLink(parent, link, linkId); !status) return status;
@@ -691,6 +707,7 @@ KORPdmStatus KORPdmObjectStore::UpdateLink(int32_t linkId, int32_t quantity, con
   KORPdmObjectRef parent{static_cast<int16_t>(select.Integer(1)), static_cast<int32_t>(select.Integer(0))};
   KORPdmObjectInfo info;
   if (auto status = KORPdmObjectRows::Load(db, _database.MetaInfo(), parent, info); !status) return status;
+  if (auto status = NeedRight("EDIT", "SAVE"); !status) return status;
   if (auto status = CheckModifiable(info); !status) return status;
   if (quantity < 1) return KORPdmStatus::Failure("a link quantity is at least 1");
   Savepoint transaction(db);
@@ -710,6 +727,7 @@ KORPdmStatus KORPdmObjectStore::DeleteLink(int32_t linkId) {
   KORPdmObjectInfo info;
   KORPdmObjectRef parent{static_cast<int16_t>(select.Integer(1)), static_cast<int32_t>(select.Integer(0))};
   if (auto status = KORPdmObjectRows::Load(db, _database.MetaInfo(), parent, info); !status) return status;
+  if (auto status = NeedRight("EDIT", "SAVE"); !status) return status;
   if (auto status = CheckModifiable(info); !status) return status;
   Savepoint transaction(db);
   Statement(db, "DELETE FROM PDM_LINKS WHERE LINK_ID=?").Bind(1, int64_t{linkId}).Step();
@@ -734,6 +752,7 @@ KORPdmStatus KORPdmObjectStore::ReplaceLinks(KORPdmObjectRef parent, const std::
   KORPdmSql::Connection& db = _database.Handle();
   KORPdmObjectInfo info;
   if (auto status = KORPdmObjectRows::Load(db, _database.MetaInfo(), parent, info); !status) return status;
+  if (auto status = NeedRight("EDIT", "SAVE"); !status) return status;
   if (auto status = CheckModifiable(info); !status) return status;
   auto listed = [&](const std::string& behavior) {
     return std::any_of(behaviors.begin(), behaviors.end(), [&](const std::string& b) { return KORPdmText::EqualNoCase(b, behavior); });

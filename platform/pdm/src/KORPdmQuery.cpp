@@ -3,9 +3,11 @@
 #include "KORPdmQuery.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include <sqlite3.h>
 
@@ -93,12 +95,30 @@ KORPdmStatus ResolveClassNumbers(const KORPdmMetaInfo& meta, std::string_view te
   return KORPdmStatus::Ok();
 }
 
-int ReadOnlyAuthorizer(void*, int action, const char* first, const char*, const char*, const char*) {
+// The functions a query needs to select, compare, count and format values. Everything else SQLite offers
+// is refused: some tell memory addresses (fts3_tokenizer), some build blobs as large as asked (zeroblob,
+// randomblob), some tell how the library was built or reach files and extensions.
+bool QueryFunction(const char* name) {
+  static constexpr std::string_view kAllowed[] = {
+      "abs",     "avg",      "char",     "coalesce",  "count",    "date",      "datetime", "glob",     "group_concat",
+      "hex",     "ifnull",   "iif",      "instr",     "julianday", "length",   "like",     "likely",   "lower",
+      "ltrim",   "max",      "min",      "nullif",    "printf",   "format",    "quote",    "replace",  "round",
+      "rtrim",   "strftime", "substr",   "substring", "sum",      "time",      "total",    "trim",     "typeof",
+      "unicode", "unlikely", "upper",    "row_number", "rank",    "dense_rank", "unixepoch", "concat", "concat_ws",
+      "string_agg", "sign",  "octet_length"};
+  if (!name) return false;
+  for (std::string_view allowed : kAllowed)
+    if (KORPdmText::EqualNoCase(allowed, name)) return true;
+  return false;
+}
+
+int ReadOnlyAuthorizer(void*, int action, const char* first, const char* second, const char*, const char*) {
   switch (action) {
     case SQLITE_SELECT:
-    case SQLITE_FUNCTION:
     case SQLITE_RECURSIVE:
       return SQLITE_OK;
+    case SQLITE_FUNCTION:
+      return QueryFunction(second) ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_READ:
       // The password hashes and the rights are the PDM's own business, never a query's.
       if (first && (KORPdmText::EqualNoCase(first, "PDM_USERS") || KORPdmText::EqualNoCase(first, "PDM_OPERATION_RIGHTS")))
@@ -161,13 +181,42 @@ void BindValue(sqlite3_stmt* statement, int index, const KORPdmValue& value) {
 // Reads the rows of a prepared statement into the result, typed by the attributes of their names. A column
 // holding a value its type cannot take (SQLite keeps any value anywhere) becomes a text column, so no value
 // is lost; a repeated column name gets a suffix so that every column can be read.
-KORPdmStatus ReadRows(const KORPdmMetaInfo& meta, sqlite3* db, sqlite3_stmt* statement, int maxRecords, KORPdmRecordList& result) {
+// Interrupts the connection's statement once its time is up, so that no query holds the database's read
+// lock (and every other user's writes) for ever; cleared on every path out.
+class TimeBound {
+ public:
+  TimeBound(sqlite3* db, std::chrono::milliseconds bound)
+      : _db(db), _deadline(std::chrono::steady_clock::now() + bound) {
+    sqlite3_progress_handler(db, 1000, &TimeBound::Expired, this);
+  }
+  ~TimeBound() { sqlite3_progress_handler(_db, 0, nullptr, nullptr); }
+  TimeBound(const TimeBound&) = delete;
+  TimeBound& operator=(const TimeBound&) = delete;
+  bool Exceeded() const { return _exceeded; }
+
+ private:
+  static int Expired(void* self) {
+    auto* bound = static_cast<TimeBound*>(self);
+    bound->_exceeded = bound->_exceeded || std::chrono::steady_clock::now() >= bound->_deadline;
+    return bound->_exceeded ? 1 : 0;
+  }
+  sqlite3* _db;
+  std::chrono::steady_clock::time_point _deadline;
+  bool _exceeded = false;
+};
+
+KORPdmStatus ReadRows(const KORPdmMetaInfo& meta, sqlite3* db, sqlite3_stmt* statement, int maxRecords,
+                      std::chrono::milliseconds bound, KORPdmRecordList& result) {
+  TimeBound time(db, bound);
   const int count = sqlite3_column_count(statement);
   std::vector<std::vector<KORPdmValue>> rows;
   std::vector<KORPdmColumn> columns;
   while (maxRecords < 0 || static_cast<int>(rows.size()) < maxRecords) {
     int rc = sqlite3_step(statement);
     if (rc == SQLITE_DONE) break;
+    if (time.Exceeded())
+      return KORPdmStatus::Failure("the query was stopped: it ran past its time bound of " +
+                                   std::to_string(bound.count()) + " ms");
     if (rc != SQLITE_ROW) return KORPdmStatus::Failure("the query failed: " + std::string(sqlite3_errmsg(db)));
     // Typed at the first row, where expression columns show the type of their values.
     if (columns.empty())
@@ -241,7 +290,7 @@ KORPdmStatus KORPdmQuery::RunSelect(std::string_view text, const KORPdmRecordLis
     BindValue(statement.get(), i, parameters->GetValue(0, name + 1));
   }
 
-  return ReadRows(meta, db, statement.get(), maxRecords, result);
+  return ReadRows(meta, db, statement.get(), maxRecords, _timeBound, result);
 }
 
 KORPdmStatus KORPdmQuery::Run(const KORPdmQuerySpec& spec, KORPdmRecordList& result) const {
@@ -296,5 +345,5 @@ KORPdmStatus KORPdmQuery::Run(const KORPdmQuerySpec& spec, KORPdmRecordList& res
     throw KORPdmError("database error: " + std::string(sqlite3_errmsg(db)));
   std::unique_ptr<sqlite3_stmt, Finalize> statement(raw);
   for (size_t i = 0; i < spec.where.size(); ++i) BindValue(statement.get(), static_cast<int>(i) + 1, spec.where[i].value);
-  return ReadRows(meta, db, statement.get(), spec.maxRecords, result);
+  return ReadRows(meta, db, statement.get(), spec.maxRecords, _timeBound, result);
 }

@@ -62,7 +62,9 @@ const KORPdmUser& KORPdmSession::User() const {
 }
 
 KORPdmObjectStore KORPdmSession::ObjectStore() const { return KORPdmObjectStore(Database(), User(), _faults); }
-KORPdmLifeCycle KORPdmSession::LifeCycle() const { return KORPdmLifeCycle(Database(), User(), _faults); }
+KORPdmLifeCycle KORPdmSession::LifeCycle() const {
+  return KORPdmLifeCycle(Database(), User(), _faults, DefaultWorkFolder());
+}
 
 KORPdmQuery KORPdmSession::Query() const {
   (void)User();

@@ -332,3 +332,21 @@ TEST_F(KORPdmAdminTool, DocumentAddWithRelativePathsStoresAbsoluteOnes) {
   const std::string stored = shown.substr(at + 7, shown.find('\n', at) - at - 7);
   EXPECT_TRUE(std::filesystem::is_regular_file(stored)) << stored;
 }
+
+namespace {
+
+// A path holding control characters is shown escaped: what a user names his folders never drives the
+// terminal of the administrator reading the listing.
+TEST_F(KORPdmAdminTool, ShowEscapesControlCharactersInPaths) {
+  ASSERT_EQ(Admin({"init", folder, "--quick-hash"}, "pw\n").exitCode, 0);
+  const std::filesystem::path dir = _root / "work" / "evil\x1b[2Jdir";
+  std::filesystem::create_directories(dir);
+  { std::ofstream(dir / "Plate.KORPart") << kPlate; }
+  AdminRun add = Admin({"document", "add", folder, (dir / "Plate.KORPart").string()});
+  ASSERT_EQ(add.exitCode, 0) << add.output;
+  const std::string shown = Admin({"show", folder}).output;
+  EXPECT_EQ(shown.find('\x1b'), std::string::npos) << shown;
+  EXPECT_NE(shown.find("evil\\x1b[2Jdir/Plate.KORPart"), std::string::npos) << shown;
+}
+
+}  // namespace

@@ -269,3 +269,23 @@ TEST(KORPdmInstallation, PathsGivenRelativelyAreStoredAbsolute) {
   EXPECT_TRUE(fs::path(info.vaultFile).is_absolute()) << info.vaultFile;
   EXPECT_EQ(pdm.Read(info.vaultFile), "part");
 }
+
+// Failed logins of one name in a row make each later refusal wait longer, up to a bound; a success ends the
+// run, and the pause of one name is not another's.
+TEST(KORPdmInstallation, RepeatedFailedLoginsAreSlowedUntilOneSucceeds) {
+  KORPdmTestInstallation pdm;
+  KORPdmSession& session = pdm.Client().CreateSession();
+  ASSERT_TRUE(session.OpenDatabaseConnection("VANTOREL", "dbsecret").IsOk());
+  std::vector<long long> pauses;
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_FALSE(session.UserLogin("designer", "guess-" + std::to_string(i)).IsOk());
+    pauses.push_back(KORPdmDatabase::LoginFailurePause("designer").count());
+  }
+  EXPECT_EQ(pauses, (std::vector<long long>{0, 0, 0, 250, 500}));
+  EXPECT_EQ(KORPdmDatabase::LoginFailurePause("DESIGNER").count(), 500) << "logins compare ignoring case";
+  EXPECT_EQ(KORPdmDatabase::LoginFailurePause("other").count(), 0);
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(session.UserLogin("nobody-0", "x").IsOk());
+  EXPECT_EQ(KORPdmDatabase::LoginFailurePause("nobody-0").count(), 250) << "an unknown name is slowed as a known one";
+  ASSERT_TRUE(session.UserLogin("designer", "pw2").IsOk());
+  EXPECT_EQ(KORPdmDatabase::LoginFailurePause("designer").count(), 0);
+}

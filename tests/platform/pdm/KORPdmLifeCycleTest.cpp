@@ -455,3 +455,53 @@ TEST_F(KORPdmSharedFileLifeCycleTest, ASheetThatCannotMoveRefusesTheWholeOperati
   EXPECT_FALSE(life.NewRelease(drawing, ignored).IsOk());
   EXPECT_EQ(pdm.Snapshot(), before);
 }
+
+// The folder one user writes into a document's record never steers another user's operation: his check in
+// reads nothing from it, his check out and copy go into his own work folder, and an undo check out by the
+// administrator leaves it alone. The user who wrote it keeps working there.
+TEST_F(KORPdmLifeCycleTest, AnotherUsersRecordedFolderNeverSteersTheFiles) {
+  const fs::path elsewhere = pdm.Path("elsewhere");
+  fs::create_directories(elsewhere);
+  const std::string secret = (elsewhere / "secret.KORPart").string();
+  KORTestWriteFile(secret, "private file of other");
+  KORPdmSession& otherSession = pdm.Login("other", "pw3");
+  KORPdmLifeCycle others = otherSession.LifeCycle();
+
+  // Registered by the designer at a path that is not his to read: the other user's check in is refused.
+  KORPdmObjectRef lure;
+  Ok(store.CreateObject(C::Part, KORPdmDocumentRecord(secret), lure));
+  const std::string before = pdm.Snapshot();
+  KORPdmStatus status = others.CheckIn(lure);
+  EXPECT_FALSE(status.IsOk());
+  EXPECT_NE(status.Message().find("outside the work folder"), std::string::npos) << status.Message();
+  EXPECT_EQ(pdm.Snapshot(), before) << "nothing of the private file reached the vault";
+  Ok(store.DeleteObject(lure, false));
+
+  // Checked in by the designer from a folder outside the work folder, where the other user keeps his file.
+  const std::string mine = (elsewhere / "plate.KORPart").string();
+  KORTestWriteFile(mine, "designer's plate");
+  KORPdmObjectRef plate;
+  Ok(store.CreateObject(C::Part, KORPdmDocumentRecord(mine), plate));
+  Ok(life.CheckIn(plate));
+  std::string own;
+  Ok(life.CopyFromVault(plate, "", own));
+  EXPECT_EQ(own, mine) << "the designer's own recorded folder is still his to use";
+  fs::permissions(mine, fs::perms::owner_write, fs::perm_options::add);
+  KORTestWriteFile(mine, "other's own plate");
+  std::string copied;
+  Ok(others.CopyFromVault(plate, "", copied));
+  EXPECT_EQ(copied, (fs::path(otherSession.DefaultWorkFolder()) / "plate.KORPart").string());
+  Ok(others.CheckOut(plate));
+  EXPECT_EQ(Info(plate).directory, otherSession.DefaultWorkFolder());
+  EXPECT_EQ(KORPdmTestInstallation::Read(mine), "other's own plate") << "the check out did not overwrite it";
+  EXPECT_EQ(KORPdmTestInstallation::Read(copied), "designer's plate");
+
+  // Checked out by the designer into that folder: the administrator's undo puts nothing there.
+  Ok(others.UndoCheckOut(plate));
+  fs::remove(copied);
+  Ok(life.CheckOut(plate, elsewhere.string()));
+  KORTestWriteFile(mine, "designer's work in progress");
+  Ok(pdm.Login("admin", KORTestPdmInstallation::kAdminPassword).LifeCycle().UndoCheckOut(plate));
+  EXPECT_EQ(KORPdmTestInstallation::Read(mine), "designer's work in progress");
+  EXPECT_EQ(Info(plate).state, KORPdmState::CheckedIn);
+}

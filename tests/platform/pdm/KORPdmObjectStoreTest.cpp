@@ -1,5 +1,6 @@
 // The object store: creation, attributes, the find by file and component name, links and deletion.
 #include <chrono>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -380,5 +381,74 @@ TEST_F(KORPdmObjectStoreTest, ARenameMovesTheWorkPathAndIsFoundUnderTheNewName) 
   KORPdmObjectRef nut = Create(C::Part, "nut.KORPart");
   std::string before = pdm.Snapshot();
   EXPECT_FALSE(store.SetAttributes(nut, rename).IsOk());
+  EXPECT_EQ(pdm.Snapshot(), before);
+}
+
+// Every write of the store needs the user's right to it, whoever calls the store (the module or a script
+// through the automation objects): without it the write is refused and nothing changes.
+TEST_F(KORPdmObjectStoreTest, WritesWithoutTheirRightAreRefusedAndChangeNothing) {
+  KORPdmObjectRef product = Create(C::Product, "asm.KORProduct");
+  KORPdmObjectRef bolt = Create(C::Part, "bolt.KORPart");
+  int32_t link = 0;
+  ASSERT_TRUE(store.CreateLink(product, {bolt, "RQX_KORVA_COMPOSEDOF", 1, {}}, link).IsOk());
+  const std::string nut = pdm.WorkFile("nut.KORPart", "nut");
+  KORPdmDatabase& rights = pdm.Login("admin", KORTestPdmInstallation::kAdminPassword).Database();
+  KORPdmObjectStore others = pdm.Login("other", "pw3").ObjectStore();
+  struct Case {
+    const char* what;
+    std::vector<const char*> denied;
+    std::function<KORPdmStatus()> write;
+  };
+  const std::vector<Case> cases{
+      {"delete", {"DELETE"}, [&] { return others.DeleteObject(bolt, false); }},
+      {"register", {"SAVE"}, [&] {
+         KORPdmObjectRef ignored;
+         return others.CreateObject(C::Part, KORPdmDocumentRecord(nut), ignored);
+       }},
+      {"create a link", {"EDIT", "SAVE"}, [&] {
+         int32_t ignored = 0;
+         return others.CreateLink(product, {bolt, "RQX_KORVA_COMPOSEDOF", 2, {}}, ignored);
+       }},
+      {"update a link", {"EDIT", "SAVE"}, [&] { return others.UpdateLink(link, 3, {}); }},
+      {"delete a link", {"EDIT", "SAVE"}, [&] { return others.DeleteLink(link); }},
+      {"replace the links", {"EDIT", "SAVE"}, [&] { return others.ReplaceLinks(product, {"RQX_KORVA_COMPOSEDOF"}, {}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* right : c.denied) ASSERT_TRUE(rights.SetOperationRight("other", right, false).IsOk());
+    const std::string before = pdm.Snapshot();
+    const KORPdmStatus status = c.write();
+    EXPECT_FALSE(status.IsOk());
+    EXPECT_NE(status.Message().find("no right to " + std::string(c.denied.front())), std::string::npos) << status.Message();
+    EXPECT_EQ(pdm.Snapshot(), before);
+    for (const char* right : c.denied) ASSERT_TRUE(rights.SetOperationRight("other", right, true).IsOk());
+  }
+  // One of the two rights is enough to write links, as a save writes them.
+  ASSERT_TRUE(rights.SetOperationRight("other", "EDIT", false).IsOk());
+  EXPECT_TRUE(others.UpdateLink(link, 3, {}).IsOk());
+}
+
+// A text is held up to its column's size in characters, whatever bytes they take; a longer one is refused
+// whole, on every road that writes attributes, and nothing changes.
+TEST_F(KORPdmObjectStoreTest, ATextLongerThanItsColumnIsRefusedWhole) {
+  KORPdmObjectRef bolt = Create(C::Part, "bolt.KORPart");
+  std::string full;
+  for (int i = 0; i < 257; ++i) full += "\xC3\xA9";  // 257 characters, 514 bytes
+  KORPdmRecord fits;
+  ASSERT_TRUE(fits.SetValue("RQX_ID", KORPdmValue(full)).IsOk());
+  ASSERT_TRUE(store.SetAttributes(bolt, fits).IsOk());
+  const std::string nut = pdm.WorkFile("nut.KORPart", "nut");
+  const std::string before = pdm.Snapshot();
+  for (const std::string& tooLong : {full + "x", std::string(20u << 20, 'x')}) {
+    KORPdmRecord values;
+    ASSERT_TRUE(values.SetValue("RQX_ID", KORPdmValue(tooLong)).IsOk());
+    const KORPdmStatus refused = store.SetAttributes(bolt, values);
+    EXPECT_FALSE(refused.IsOk());
+    EXPECT_NE(refused.Message().find("its column holds at most 257"), std::string::npos) << refused.Message().substr(0, 200);
+    KORPdmRecord created = KORPdmDocumentRecord(nut);
+    ASSERT_TRUE(created.SetValue("RQX_ID", KORPdmValue(tooLong)).IsOk());
+    KORPdmObjectRef ignored;
+    EXPECT_FALSE(store.CreateObject(C::Part, created, ignored).IsOk());
+  }
   EXPECT_EQ(pdm.Snapshot(), before);
 }

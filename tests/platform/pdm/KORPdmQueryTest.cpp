@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "KORPdmTestInstallation.h"
+#include "KORTestGuard.h"
 
 namespace C = KORPdmDefaultClass;
 
@@ -156,4 +157,36 @@ TEST_F(KORPdmQueryTest, MixedValuesAndRepeatedNamesLoseNothing) {
   EXPECT_EQ(result.GetValue(0, "N").AsString(), "1");
   EXPECT_EQ(result.GetValue(1, "N").AsString(), "two");
   EXPECT_EQ(result.GetValue(1, "N_2").AsString(), "y");
+}
+
+// A query reaches only the functions that select, compare, count and format values: none that tells memory
+// addresses or how the library was built, builds blobs as large as asked, or reaches files.
+TEST_F(KORPdmQueryTest, OnlyTheFunctionsAQueryNeedsAreReached) {
+  KORPdmRecordList result;
+  for (const char* refused : {"SELECT fts3_tokenizer('simple')", "SELECT zeroblob(1000000000)",
+                              "SELECT randomblob(1000000000)", "SELECT sqlite_compileoption_get(0)",
+                              "SELECT sqlite_source_id()", "SELECT load_extension('x')", "SELECT changes()",
+                              "SELECT last_insert_rowid()", "SELECT RANDOM()"}) {
+    EXPECT_FALSE(query.RunSelect(refused, nullptr, -1, result).IsOk()) << refused;
+  }
+  ASSERT_TRUE(query.RunSelect("SELECT count(*) AS N, max(upper(substr(FILE_NAME, 1, 3))) AS M, "
+                              "coalesce(NULL, 'x') AS C FROM RQX_SCRIPT_FILE",
+                              nullptr, -1, result).IsOk());
+  EXPECT_EQ(result.GetValue(0, "N").AsInteger(), 0);
+  EXPECT_EQ(result.GetValue(0, "C").AsString(), "x");
+}
+
+// A query that would run for ever is stopped at its time bound and fails, and the database is free again.
+TEST_F(KORPdmQueryTest, AnEndlessQueryIsStoppedAtItsTimeBound) {
+  KORTestGuard guard("an endless query");
+  query.SetTimeBound(std::chrono::milliseconds(200));
+  KORPdmRecordList result;
+  const KORPdmStatus stopped = query.RunSelect(
+      "SELECT (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c) AS N", nullptr,
+      -1, result);
+  EXPECT_FALSE(stopped.IsOk());
+  EXPECT_NE(stopped.Message().find("time bound"), std::string::npos) << stopped.Message();
+  KORPdmObjectRef ref;
+  EXPECT_TRUE(session.ObjectStore().CreateObject(C::Part, KORPdmDocumentRecord(pdm.WorkFile("a.KORPart", "a")), ref).IsOk());
+  ASSERT_TRUE(query.RunSelect("SELECT count(*) AS N FROM RQX_SCRIPT_FILE", nullptr, -1, result).IsOk());
 }

@@ -52,7 +52,17 @@ class KORFile {
   std::FILE* _f = nullptr;
 };
 
-// Modes as fopen's ("r", "w", "a", with "+" and "b"). Opening closes what `file` held. 0 or -1.
+// Opens `path` (UTF-8) with open(2)'s `flags` (and `mode` for a file it creates) only when it names a regular
+// file: a pipe, a device or a folder could block the open or a read for ever, or never end. The descriptor,
+// blocking again; -1 with errno set (EINVAL for what is not a regular file, EISDIR for a folder).
+int KOROpenRegularFile(const std::string& path, int flags, unsigned int mode = 0666);
+// Reads the whole regular file at `path` (UTF-8) into `content` when it holds at most `limit` bytes. Its size is
+// checked before anything is read, and reading stops at the limit, so neither a huge nor a growing file is
+// taken into memory. 0, or -1 with `error` saying why ("is a folder, not a file", "is not a regular file",
+// "is larger than N bytes", "cannot open the file: " and the system's reason).
+int KORReadRegularFile(const std::string& path, std::size_t limit, std::string& content, std::string& error);
+
+// Only regular files open (see KOROpenRegularFile). Modes as fopen's ("r", "w", "a", with "+" and "b"). Opening closes what `file` held. 0 or -1.
 int KORFOpen(const KORUnicodeString& path, const char* mode, KORFile& file);
 int KORFClose(KORFile& file);
 // One line of at most size-1 bytes into `buffer`, without its "\n" or "\r\n"; a longer line continues on the

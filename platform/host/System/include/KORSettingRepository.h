@@ -35,6 +35,8 @@ class KORSettingRepository {
   // Forgets every instance, so the next GetRepository reads the files as a new process would. Handles
   // still held keep working on their own copy.
   static void ReleaseAll();
+  // $KOR_SETTINGS_DIR, else the account's own folder: $XDG_CONFIG_HOME/KORSettings, $HOME/.config/KORSettings,
+  // or, with neither, "KORSettings-<uid>" in the temporary folder. Folders made for it are the user's alone.
   static KORUnicodeString GetSettingsDirectory();
 
   // 0 and the value; -1 when the key is absent, -2 when it holds another type (`value` unchanged).

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <cerrno>
 #include <map>
 #include <optional>
+#include <sstream>
 
+#include "KORFile.h"
 #include "KORPath.h"
 #include "KORTraceChannel.h"
 
@@ -52,7 +54,11 @@ std::optional<std::pair<std::string, std::string>> ParseLine(std::string_view li
 
 CatalogTexts Load(const std::string& path) {
   CatalogTexts messages;
-  std::ifstream in(path);
+  // A catalogue is a regular file of modest size; anything else (a pipe, a device) is an absent catalogue.
+  std::string content, error;
+  if (KORReadRegularFile(path, 64u << 20, content, error) != 0 && errno != ENOENT)
+    CatalogTrace().Write(1, KORString::Format("%s: %s, skipped", path.c_str(), error.c_str()));
+  std::istringstream in(std::move(content));
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
     std::string_view view(line);

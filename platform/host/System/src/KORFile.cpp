@@ -1,7 +1,9 @@
 // The host's file functions over POSIX calls; copies and atomic writes go through a renamed temporary.
 #include "KORFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -112,10 +114,84 @@ int KORFile::Close() {
   return rc == 0 ? 0 : -1;
 }
 
+int KOROpenRegularFile(const std::string& path, int flags, unsigned int mode) {
+  // O_NONBLOCK keeps the open of a pipe from waiting for its other end; it is cleared once the file is known
+  // to be regular.
+  const int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, static_cast<mode_t>(mode));
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int cause = S_ISDIR(st.st_mode) ? EISDIR : (st.st_mode != 0 ? EINVAL : errno);
+    close(fd);
+    errno = cause;
+    return -1;
+  }
+  const int status = fcntl(fd, F_GETFL);
+  if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    const int cause = errno;
+    close(fd);
+    errno = cause;
+    return -1;
+  }
+  return fd;
+}
+
+int KORReadRegularFile(const std::string& path, std::size_t limit, std::string& content, std::string& error) {
+  Descriptor in{KOROpenRegularFile(path, O_RDONLY)};
+  if (in.fd < 0) {
+    if (errno == EISDIR) error = "is a folder, not a file";
+    else if (errno == EINVAL) error = "is not a regular file";
+    else error = std::string("cannot open the file: ") + std::strerror(errno);
+    return -1;
+  }
+  struct stat st {};
+  if (fstat(in.fd, &st) != 0) {
+    error = std::string("cannot read the file: ") + std::strerror(errno);
+    return -1;
+  }
+  const auto tooLarge = [&] {
+    error = "is larger than " + std::to_string(limit) + " bytes";
+    return -1;
+  };
+  if (static_cast<std::uintmax_t>(st.st_size) > limit) return tooLarge();
+  // One read into the buffer the caller keeps; one byte more than the size tells a file that grew meanwhile.
+  std::string buffer(static_cast<std::size_t>(st.st_size) + 1, '\0');
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == buffer.size()) {
+      if (buffer.size() > limit) return tooLarge();
+      buffer.resize(std::min(limit + 1, buffer.size() + 65536));
+    }
+    const ssize_t got = read(in.fd, buffer.data() + filled, buffer.size() - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      error = std::string("cannot read the file: ") + std::strerror(errno);
+      return -1;
+    }
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  if (filled > limit) return tooLarge();
+  buffer.resize(filled);
+  content = std::move(buffer);
+  return 0;
+}
+
 int KORFOpen(const KORUnicodeString& path, const char* mode, KORFile& file) {
   file.Close();
   if (path.IsNull() || !mode || !*mode) return -1;
-  file._f = std::fopen(Native(path).c_str(), mode);
+  const bool update = std::strchr(mode, '+') != nullptr;
+  int flags = 0;
+  switch (mode[0]) {
+    case 'r': flags = update ? O_RDWR : O_RDONLY; break;
+    case 'w': flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
+    case 'a': flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    default: return -1;
+  }
+  const int fd = KOROpenRegularFile(Native(path), flags);
+  if (fd < 0) return -1;
+  file._f = fdopen(fd, mode);
+  if (!file._f) close(fd);
   return file._f ? 0 : -1;
 }
 
@@ -158,7 +234,7 @@ int KORFEof(KORFile& file) {
 int KORFCopy(const KORUnicodeString& from, const KORUnicodeString& to, int overwrite) {
   if (from.IsNull() || to.IsNull()) return -1;
   if (KORIdenticaleFile(from, to) == 0) return -1;  // copying a file onto itself would empty it
-  Descriptor in{open(Native(from).c_str(), O_RDONLY)};
+  Descriptor in{KOROpenRegularFile(Native(from), O_RDONLY)};
   struct stat st {};
   if (in.fd < 0 || fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
   return WriteThroughTemporary(Native(to), st.st_mode & 07777, overwrite != 0, [&](int outFd) {

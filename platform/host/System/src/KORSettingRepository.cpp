@@ -2,7 +2,6 @@
 #include "KORSettingRepository.h"
 
 #include <cerrno>
-#include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -125,16 +124,21 @@ bool ScalarIsValid(KORSettingType type, const std::string& text) {
   }
 }
 
+constexpr std::size_t kMaxSettingsFile = 64u << 20;
+
 enum class LoadResult { Missing, Loaded, Damaged, Unreadable };
 
 LoadResult LoadFile(const std::string& path, KORSettingRepository::Values& values) {
   values.clear();
-  std::ifstream in(path);
-  if (!in) {
+  // Only a regular file of a settings file's size is read: a pipe or a device put in its place would block
+  // the session or never end.
+  std::string content, error;
+  if (KORReadRegularFile(path, kMaxSettingsFile, content, error) != 0) {
     if (access(path.c_str(), F_OK) != 0) return LoadResult::Missing;
-    SettingsTrace().Write(1, KORString::Format("%s: exists but cannot be read", path.c_str()));
+    SettingsTrace().Write(1, KORString::Format("%s: exists but cannot be read (%s)", path.c_str(), error.c_str()));
     return LoadResult::Unreadable;
   }
+  std::istringstream in(std::move(content));
   std::string line;
   if (!std::getline(in, line) || line != kHeader) {
     SettingsTrace().Write(1, KORString::Format("%s: not a settings file (first line is not \"%s\")", path.c_str(),
@@ -186,7 +190,8 @@ bool MakeFolders(const std::string& path) {
   while (at != std::string::npos) {
     at = path.find('/', at + 1);
     partial = path.substr(0, at);
-    if (!partial.empty() && mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    // A user's settings are his own: the folders made for them are his alone.
+    if (!partial.empty() && mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
   }
   return true;
 }
@@ -209,8 +214,18 @@ KORUnicodeString UserFile(const KORUnicodeString& folder, const KORString& name)
 KORUnicodeString KORSettingRepository::GetSettingsDirectory() {
   const char* dir = KORGetEnv("KOR_SETTINGS_DIR");
   if (dir && *dir) return KORUnicodeString(dir);
+  // Each account has its own folder: one shared by every account would let one user's settings steer
+  // another's session.
   KORUnicodeString path;
-  KORMakePath(KORGetTempDirectory(), KORUnicodeString("KORSettings"), path);
+  const char* config = KORGetEnv("XDG_CONFIG_HOME");
+  const char* home = KORGetEnv("HOME");
+  if (config && *config == '/') {
+    KORMakePath(KORUnicodeString(config), KORUnicodeString("KORSettings"), path);
+  } else if (home && *home == '/') {
+    KORMakePath(KORUnicodeString(home), KORUnicodeString(".config/KORSettings"), path);
+  } else {
+    KORMakePath(KORGetTempDirectory(), KORUnicodeString(("KORSettings-" + std::to_string(getuid())).c_str()), path);
+  }
   return path;
 }
 

@@ -4,14 +4,12 @@
 
 #include <libxml/parserInternals.h>
 
-#include <cerrno>
+#include "KORFile.h"
+
 #include <climits>
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace KORXMLLibxml {
 
@@ -41,40 +39,10 @@ KORXMLError ErrorOf(xmlParserCtxtPtr context, const std::string& sourceName) {
 }
 
 KORXMLStatus ReadWholeFile(const std::string& path, std::string& content) {
-  // One open, one size, one read into the buffer the parser takes: no stream copies.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    const int cause = errno;
-    return KORXMLStatus::Failure({path, 0, 0, std::string("cannot open the file: ") + std::strerror(cause)});
-  }
-  struct stat status {};
-  if (::fstat(fd, &status) != 0) {
-    const int cause = errno;
-    ::close(fd);
-    return KORXMLStatus::Failure({path, 0, 0, std::string("cannot read the file: ") + std::strerror(cause)});
-  }
-  if (S_ISDIR(status.st_mode)) {
-    ::close(fd);
-    return KORXMLStatus::Failure({path, 0, 0, "is a folder, not a file"});
-  }
-  std::string buffer;
-  buffer.resize(S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) : 0);
-  std::size_t filled = 0;
-  for (;;) {
-    // A file that grew since fstat, or one of no known size (a pipe), is read on to its end.
-    if (filled == buffer.size()) buffer.resize(buffer.size() + 65536);
-    const ssize_t got = ::read(fd, buffer.data() + filled, buffer.size() - filled);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      ::close(fd);
-      return KORXMLStatus::Failure({path, 0, 0, "cannot read the file"});
-    }
-    if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
-  }
-  ::close(fd);
-  buffer.resize(filled);
-  content = std::move(buffer);
+  // Only a regular file the parser can take is read, its size checked first: a pipe or a device never is.
+  std::string error;
+  if (KORReadRegularFile(path, static_cast<std::size_t>(INT_MAX), content, error) != 0)
+    return KORXMLStatus::Failure({path, 0, 0, error});
   return KORXMLStatus::Ok();
 }
 

@@ -274,10 +274,7 @@ class FileCatalog final : public KORPdmAutoObject {
   }
   // (folder): whether the folder lies in the session's work folder, which its users share.
   KORVariant IsPartOfSharedWorkspace(const KORDispatchArgs& args) {
-    const fs::path work = fs::weakly_canonical(State()->Session(_usid).DefaultWorkFolder());
-    const fs::path folder = fs::weakly_canonical(fs::path(KORPdmAutoArgText(args, 0)));
-    const auto relative = folder.lexically_relative(work);
-    return KORVariant(!relative.empty() && *relative.begin() != "..");
+    return KORVariant(KORPdmPathInside(KORPdmAutoArgText(args, 0), State()->Session(_usid).DefaultWorkFolder()));
   }
 
   CatalogueFile Look(const std::string& path) const {

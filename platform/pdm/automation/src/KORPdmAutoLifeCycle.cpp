@@ -131,13 +131,8 @@ KORPdmStatus DefaultTargetFolder(const KORPdmSession& session, const std::string
   KORPdmRecord record;
   if (!store.RetrieveObject(ref, info) || !info.InVault() || !store.GetAttributes(ref, {"USER_ID_MOD"}, record))
     return KORPdmStatus::Ok();
-  // Logins compare as the PDM's user table compares them, ignoring case.
-  const std::string storedBy = record.GetValue("USER_ID_MOD").AsString();
   const std::string& login = session.User().login;
-  const auto same = [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-  };
-  if (std::equal(storedBy.begin(), storedBy.end(), login.begin(), login.end(), same)) return KORPdmStatus::Ok();
+  if (KORPdmAutoSameLogin(record.GetValue("USER_ID_MOD").AsString(), login)) return KORPdmStatus::Ok();
   out = session.DefaultWorkFolder();
   if (out.empty())
     return KORPdmStatus::Failure("no work folder is defined for " + login + " to put " + info.cadRefFileName + " in");

@@ -1,6 +1,8 @@
 // The automation objects' shared state, value conversions and the read-only collection.
 #include "KORPdmAutoObject.h"
 
+#include <algorithm>
+#include <cctype>
 #include <limits>
 
 #include "KORPdmTrace.h"
@@ -35,6 +37,12 @@ std::string KORPdmAutoNarrow(std::u16string_view utf16) {
 }
 
 KORVariant KORPdmAutoText(std::string_view utf8) { return KORVariant(std::u16string_view(KORPdmAutoWide(utf8))); }
+
+bool KORPdmAutoSameLogin(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
+}
 
 std::string KORPdmAutoArgText(const KORDispatchArgs& args, std::size_t i) {
   return args.IsMissing(i) ? std::string() : KORPdmAutoNarrow(args.String(i));

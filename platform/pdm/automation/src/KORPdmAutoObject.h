@@ -86,6 +86,8 @@ std::u16string KORPdmAutoWide(std::string_view utf8);
 std::string KORPdmAutoNarrow(std::u16string_view utf16);
 KORVariant KORPdmAutoText(std::string_view utf8);
 std::string KORPdmAutoArgText(const KORDispatchArgs& args, std::size_t i);
+// Logins compare as the PDM's user table compares them, ignoring case.
+bool KORPdmAutoSameLogin(std::string_view a, std::string_view b);
 
 // Core values and automation values.
 KORVariant KORPdmAutoFromValue(const KORPdmValue& value);

@@ -97,7 +97,8 @@ class SessionUtil final : public KORPdmAutoObject {
   // As above, and the logged-in user holds the right to it.
   KORVariant OperationAllowedOnObjectAndAuthorized(const KORDispatchArgs& args) {
     KORPdmSession& session = Core();
-    const bool yes = Allowed(args) && session.Database().HasRight(session.User(), KORPdmAutoArgText(args, 2));
+    const std::string operation = args[0].Type() == VT_DISPATCH ? OperationName(args, 1) : KORPdmAutoArgText(args, 2);
+    const bool yes = Allowed(args) && session.Database().HasRight(session.User(), operation);
     return KORVariant(SHORT(yes ? 1 : 0));
   }
   // (section, key): a preference of the current session, the user's ("$User\section\key") before the
@@ -138,8 +139,13 @@ class SessionUtil final : public KORPdmAutoObject {
     return KORPdmStatus::Ok();
   }
   // (source folder, source name, vault id, vault folder, target name, replace): the file leaves the work
-  // folder for the vault; an existing vault file is replaced only when asked.
+  // folder for the vault; an existing vault file is replaced only when asked. It needs the MoveFile right,
+  // and never replaces the vault file of a released document or of one another user has checked out (a
+  // release's event handlers write the document's values into its vault file before it is released).
   KORPdmStatus MoveFileToVault(const KORDispatchArgs& args) {
+    KORPdmSession& session = Core();
+    if (!session.Database().HasRight(session.User(), "MoveFile"))
+      return KORPdmStatus::Failure("the user " + session.User().login + " has no right to MoveFile");
     const std::string sourceName = KORPdmAutoArgText(args, 1);
     if (!PlainName(sourceName)) return KORPdmStatus::Failure("not a file name: " + sourceName);
     const fs::path source = fs::path(KORPdmAutoArgText(args, 0)) / sourceName;
@@ -150,6 +156,18 @@ class SessionUtil final : public KORPdmAutoObject {
     if (!fs::is_regular_file(source, error))
       return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no file " + source.string());
     if (fs::exists(target, error) && !replace) return KORPdmStatus::Failure("the vault holds " + target.string() + " already");
+    std::vector<KORPdmObjectInfo> objects;
+    if (auto status = session.ObjectStore().ListObjects(objects); !status) return status;
+    for (const KORPdmObjectInfo& object : objects) {
+      if (object.vaultFile.empty() || !KORPdmPathInside(target.string(), object.vaultFile)) continue;
+      const bool released = object.state == KORPdmState::Released || object.state == KORPdmState::Obsolete;
+      const bool othersWork = object.state == KORPdmState::CheckedOut && !session.User().administrator &&
+                              !KORPdmAutoSameLogin(object.checkedOutBy, session.User().login);
+      if (released || othersWork)
+        return KORPdmStatus::Failure("the vault file " + target.string() + " is kept by object " +
+                                     std::to_string(object.ref.objectId) +
+                                     (released ? ", which is released" : ", checked out by " + object.checkedOutBy));
+    }
     fs::create_directories(target.parent_path(), error);
     // In the vault durably, flushed with its folder and the one that folder lies in, before the source goes
     // and before anything the PDM records of it.

@@ -1,8 +1,10 @@
 // Reading one section of an INI file, as the integration's settings files are written.
 #include "KORVtiIniFile.h"
 
-#include <fstream>
+#include <sstream>
 #include <string_view>
+
+#include "KORFile.h"
 
 namespace {
 
@@ -17,8 +19,10 @@ std::string_view Trim(std::string_view text) {
 
 KORVtiReadIniFile::KORVtiReadIniFile(const KORUnicodeString& path, const KORUnicodeString& section) {
   if (path.IsEmpty() || section.IsEmpty()) return;
-  std::ifstream file(path.ToUTF8());
-  if (!file) return;
+  // An INI file is a regular file of modest size: a pipe or a device named instead would block the session.
+  std::string content, error;
+  if (KORReadRegularFile(path.ToUTF8(), 16u << 20, content, error) != 0) return;
+  std::istringstream file(std::move(content));
   std::string line;
   bool inSection = false;
   bool first = true;

@@ -8,6 +8,9 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "KORTestGuard.h"
 
 namespace {
 
@@ -218,6 +221,28 @@ TEST_F(KORDocumentFileTest, LoopsInFilesOpenAndEndWithoutHanging) {
   KORPrdServices::GetAllInstances(*a->GetRootProduct(), all);
   EXPECT_EQ(all.size(), 2u);
   EXPECT_EQ(KORDocumentServices::Remove(a), E_FAIL) << "b uses it";
+}
+
+// A product pointing at a pipe or a device is refused before anything is read from it: neither blocks the
+// open for ever nor fills memory.
+TEST_F(KORDocumentFileTest, PointedPipesAndDevicesAreRefusedWithoutHanging) {
+  ASSERT_EQ(mkfifo(Path("Pipe.KORPart").c_str(), 0600), 0);
+  for (const char* reference : {"Pipe.KORPart", "/dev/zero", "/dev/null"}) {
+    SCOPED_TRACE(reference);
+    WriteFile("Top.KORProduct", "<KORDocument format='1' type='KORProduct' uuid='{T}'><Product partNumber='T'>"
+                                "<Instance name='I.1' reference='" +
+                                    std::string(reference) + "'/></Product></KORDocument>");
+    KORTestGuard guard(std::string("opening a product that points at ") + reference);
+    KORDocumentRef out;
+    EXPECT_EQ(KORDocumentServices::Open(Path("Top.KORProduct"), out), E_FAIL);
+    EXPECT_NE(KORDocumentServices::GetLastError().find("not a regular file"), std::string::npos)
+        << KORDocumentServices::GetLastError();
+    EXPECT_TRUE(Session().GetDocuments().empty());
+  }
+  KORTestGuard guard("opening a pipe");
+  KORDocumentRef out;
+  EXPECT_EQ(KORDocumentServices::Open(Path("Pipe.KORPart"), out), E_FAIL);
+  EXPECT_NE(KORDocumentServices::GetLastError().find("not a regular file"), std::string::npos);
 }
 
 TEST_F(KORDocumentFileTest, MissingFileAndFolderAreClearErrors) {

@@ -8,6 +8,7 @@
 #include "KORFile.h"
 #include "KORTestFiles.h"
 #include "KORTestFolder.h"
+#include "KORTestGuard.h"
 
 namespace {
 
@@ -104,6 +105,36 @@ TEST(KORFGets, LongLinesContinueAndBadArgumentsAreRefused) {
   EXPECT_EQ(KORFEof(closed), -1);
   EXPECT_EQ(KORFPuts(closed, "x"), -1);
   EXPECT_EQ(KORFOpen(U(dir.File("missing/file")), "r", closed), -1);
+}
+
+// Pipes and devices neither block an open nor run a read on for ever; sizes are checked before reading.
+TEST(KORReadRegularFile, OnlyRegularFilesWithinTheLimitAreRead) {
+  KORTestFolder dir;
+  const std::string pipe = dir.File("pipe");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::string small = dir.Write("small.txt", "12345");
+  KORTestGuard guard("reading pipes and devices");
+  std::string content = "kept";
+  std::string error;
+  for (const std::string& path : {pipe, std::string("/dev/zero"), std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(KORReadRegularFile(path, 1 << 20, content, error), -1);
+    EXPECT_EQ(error, "is not a regular file");
+    KORFile f;
+    EXPECT_EQ(KORFOpen(U(path), "r", f), -1);
+    EXPECT_EQ(KORFOpen(U(path), "w", f), -1);
+    EXPECT_EQ(KORFCopy(U(path), U(dir.File("copy")), 1), -1);
+  }
+  EXPECT_EQ(content, "kept") << "a refused read leaves the caller's text alone";
+  EXPECT_FALSE(std::filesystem::exists(dir.File("copy")));
+  EXPECT_EQ(KORReadRegularFile(small, 4, content, error), -1);
+  EXPECT_EQ(error, "is larger than 4 bytes");
+  EXPECT_EQ(KORReadRegularFile(dir.Path(), 4, content, error), -1);
+  EXPECT_EQ(error, "is a folder, not a file");
+  EXPECT_EQ(KORReadRegularFile(dir.File("missing"), 4, content, error), -1);
+  EXPECT_NE(error.find("No such file"), std::string::npos);
+  ASSERT_EQ(KORReadRegularFile(small, 5, content, error), 0);
+  EXPECT_EQ(content, "12345");
 }
 
 TEST(KORFCopy, OverwriteFlagDecidesAndTargetIsNeverHalfWritten) {

@@ -1,6 +1,8 @@
 // Setting repositories: typed values across a reopen, rollback, administrator values and locks, bad files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include "KORTestEnv.h"
 #include "KORTestFiles.h"
 #include "KORTestFolder.h"
+#include "KORTestGuard.h"
 #include "KORTestLabel.h"
 
 namespace {
@@ -225,6 +228,36 @@ TEST_F(KORSettingRepositoryTest, DamagedFileLosesNothing) {
   ASSERT_EQ(repo->SaveRepository(), 0);
   EXPECT_EQ(KORTestReadFile(path + ".bad"), original) << "the unreadable lines are kept aside";
   EXPECT_EQ(Reopen("Damaged")->ReadSetting("New", value), 0);
+}
+
+// A pipe put where a settings file belongs would block the session's start for ever: it is unreadable.
+TEST_F(KORSettingRepositoryTest, APipeInPlaceOfTheFileIsRefusedWithoutHanging) {
+  std::filesystem::create_directories(dir.File("settings"));
+  ASSERT_EQ(mkfifo(dir.File("settings/Piped.KORSettings").c_str(), 0600), 0);
+  KORTestGuard guard("opening settings that are a pipe");
+  EXPECT_EQ(KORSettingRepository::GetRepository("Piped"), nullptr);
+}
+
+// Without a folder named, each account keeps its settings in a folder of its own, made for it alone.
+TEST(KORSettingRepositoryFolder, EachAccountHasItsOwnFolder) {
+  KORTestFolder dir;
+  KORTestEnv named("KOR_SETTINGS_DIR", nullptr);
+  KORTestEnv home("HOME", dir.Path().c_str());
+  {
+    KORTestEnv config("XDG_CONFIG_HOME", nullptr);
+    EXPECT_EQ(KORSettingRepository::GetSettingsDirectory().ToUTF8(), dir.File(".config/KORSettings"));
+  }
+  KORTestEnv config("XDG_CONFIG_HOME", dir.File("config").c_str());
+  EXPECT_EQ(KORSettingRepository::GetSettingsDirectory().ToUTF8(), dir.File("config/KORSettings"));
+  KORSettingRepository::ReleaseAll();
+  auto repo = KORSettingRepository::GetRepository("Own");
+  ASSERT_NE(repo, nullptr);
+  repo->WriteSetting("Key", 1);
+  ASSERT_EQ(repo->SaveRepository(), 0);
+  KORSettingRepository::ReleaseAll();
+  struct stat st {};
+  ASSERT_EQ(stat(dir.File("config/KORSettings").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u) << "no other account reads or writes it";
 }
 
 TEST_F(KORSettingRepositoryTest, ReloadDropsUnsavedChanges) {

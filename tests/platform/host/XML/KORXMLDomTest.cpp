@@ -1,6 +1,7 @@
 // DOM: tree building rules, parse of well-formed and malformed input, and what a failed parse leaves.
 #include "KORXMLParser.h"
 #include "KORTestFolder.h"
+#include "KORTestGuard.h"
 #include "KORXMLWriter.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +195,10 @@ TEST(KORXMLParserTest, MissingAndFolderInputsAreClearErrors) {
   ASSERT_FALSE(isFolder);
   EXPECT_NE(isFolder.Error().message.find("folder"), std::string::npos);
   EXPECT_EQ(document.Root(), nullptr);
+  KORTestGuard guard("parsing a device");
+  KORXMLStatus device = KORXMLParser::ParseFile("/dev/zero", document);
+  ASSERT_FALSE(device);
+  EXPECT_EQ(device.Error().message, "is not a regular file");
 }
 
 }  // namespace

@@ -350,3 +350,47 @@ TEST_F(KORPdmAutomationTest, FilesMoveIntoTheVaultAndCopyOutReadOnlyWithoutLeavi
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(work) / "gear.KORPart"));
   EXPECT_NE(util.FileExists(7, "previews", "gear.KORPart"), 0);  // no such vault
 }
+
+namespace {
+
+// The object form of the authorized answer asks for the right of the operation given, and a move into the
+// vault needs its right and never replaces the file of a released document.
+TEST_F(KORPdmAutomationTest, TheAuthorizedAnswerAndVaultMovesFollowTheUsersRights) {
+  Connection admin = LoggedIn();
+  KORPdmSession& core = KORPdmRunningClient()->Session(0);
+  ASSERT_TRUE(core.Database().AddUser("designer", "pw2", false, KORPdmHashStrength::Minimum).IsOk());
+  const KORPdmObjectRef ref = CreatePart(WorkFile("plate.KORPart", "plate"));
+  ASSERT_TRUE(core.LifeCycle().CheckIn(ref).IsOk());
+
+  Connection c = Connect();
+  ASSERT_EQ(c.cad.UserLogin("KORVA", "designer", "pw2"), 0);
+  KORDispatchDriver services(c.session.GetService("VtUtil.VtSessionUtil"));
+  const IVtObject object = c.session.GetObjectStore().RetrieveObject(ref.classId, ref.objectId);
+  const IVtOperation checkOut = c.session.GetMetaInfo().GetVtOperationByName("CHECKOUT");
+  auto authorized = [&] {
+    return services.Call(KORVtDispId::SessionUtil::OperationAllowedOnObjectAndAuthorized, object.AsArgument(),
+                         checkOut.AsArgument(), SHORT(0)).ToLong();
+  };
+  EXPECT_NE(authorized(), 0);
+  ASSERT_TRUE(core.Database().SetOperationRight("designer", "CHECKOUT", false).IsOk());
+  EXPECT_EQ(authorized(), 0);
+
+  KORPdmObjectInfo info;
+  ASSERT_TRUE(core.ObjectStore().RetrieveObject(ref, info).IsOk());
+  const std::filesystem::path vaultFile(info.vaultFile);
+  const std::string vaultFolder =
+      vaultFile.parent_path().lexically_relative(core.Database().VaultFolder()).generic_string();
+  const std::string work = std::filesystem::path(WorkFile("forged.KORPart", "forged")).parent_path().string();
+  IVtSessionUtil util(services.DetachDispatch());
+  ASSERT_TRUE(core.Database().SetOperationRight("designer", "MoveFile", false).IsOk());
+  EXPECT_NE(util.MoveFileToVault(work.c_str(), "forged.KORPart", 0, "previews", "forged.KORPart", false), 0);
+  EXPECT_EQ(util.FileExists(0, "previews", "forged.KORPart"), 10);
+  ASSERT_TRUE(core.Database().SetOperationRight("designer", "MoveFile", true).IsOk());
+  ASSERT_TRUE(core.LifeCycle().Approve(ref).IsOk());
+  EXPECT_NE(util.MoveFileToVault(work.c_str(), "forged.KORPart", 0, vaultFolder.c_str(),
+                                 vaultFile.filename().string().c_str(), true), 0);
+  EXPECT_EQ(KORTestReadFile(vaultFile), "plate") << "the released document's vault file is untouched";
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(work) / "forged.KORPart"));
+}
+
+}  // namespace
