@@ -1,5 +1,5 @@
-// vantorel-admin: the administration tool of the PDM stand-in (init, show, mapping, user add, document add,
-// note add).
+// vantorel-admin: the administration tool of the PDM stand-in (init, show, check, mapping, user add, document
+// add, note add).
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include "KORPdmClient.h"
 #include "KORPdmConfig.h"
 #include "KORPdmInstallation.h"
+#include "KORPdmIntegrity.h"
 #include "KORPdmLifeCycle.h"
 #include "KORPdmObjectStore.h"
 #include "KORPdmSetup.h"
@@ -37,6 +38,11 @@ void PrintHelp(std::ostream& out) {
          "      lists each database's objects: class, object, revision, state, work file, vault file, links\n"
          "      and notes\n"
          "        vantorel-admin show /tmp/pdm\n"
+         "  check DIR [--database NAME]\n"
+         "      reads the database as it stands while its users work (the file's own check, every object whole,\n"
+         "      one holder per checked-out object, every vault file there and equal to what was checked in) and\n"
+         "      prints each fault found; its exit status is 1 when there is one\n"
+         "        vantorel-admin check /tmp/pdm\n"
          "  mapping DIR [--database NAME]\n"
          "      shows the integration's mapping definition: which host property goes to which PDM attribute of\n"
          "      which class, in which directions, cut to which length\n"
@@ -84,7 +90,7 @@ void PrintHelp(std::ostream& out) {
 
 // A command line the tool cannot run: the short usage on standard error.
 int Usage() {
-  std::cerr << "usage: vantorel-admin init|show|mapping|user add|user deny|document add|document check-in|note add\n"
+  std::cerr << "usage: vantorel-admin init|show|check|mapping|user add|user deny|document add|document check-in|note add\n"
                "       DIR [ARGS...] [OPTIONS] (vantorel-admin --help tells more)\n";
   return 2;
 }
@@ -254,6 +260,19 @@ KORPdmStatus OpenDatabase(const Arguments& args, const std::string& folder, std:
   if (!entry) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no such database");
   name = entry->name;
   return installation.Connect(*entry, database);
+}
+
+int Check(const Arguments& args) {
+  if (args.positional.size() != 2) return Usage();
+  std::string databaseName;
+  std::unique_ptr<KORPdmDatabase> database;
+  if (auto status = OpenDatabase(args, args.positional[1], databaseName, database); !status) return Fail(status);
+  std::vector<std::string> problems;
+  if (auto status = KORPdmIntegrity::Check(*database, problems); !status) return Fail(status);
+  for (const std::string& problem : problems) std::cout << "fault: " << problem << "\n";
+  std::cout << "database " << databaseName << ": " << (problems.empty() ? "no fault" : std::to_string(problems.size()) + " fault(s)")
+            << "\n";
+  return problems.empty() ? 0 : 1;
 }
 
 // The directions a group property's class mapping lets values flow in.
@@ -470,6 +489,7 @@ int main(int argc, char** argv) {
     const std::string& command = args.positional[0];
     if (command == "init") return Init(args);
     if (command == "show") return Show(args);
+    if (command == "check") return Check(args);
     if (command == "mapping") return Mapping(args);
     if (command == "user") return UserAdd(args);
     if (command == "document" && args.positional.size() > 1 && args.positional[1] == "check-in")

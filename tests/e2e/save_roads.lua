@@ -29,15 +29,19 @@ local docs = app.Documents
 example.open(example.build_product(install .. "/work", "Bracket", true))
 example.connect(password, login)
 
--- The database can no longer be written: its file made immutable (which binds the superuser too), else
--- read-only with its folder, so that no journal can be made beside it.
+-- The database can no longer be written: its file and its write-ahead log (where commits go) made immutable
+-- (which binds the superuser too), else read-only with their folder, so that no journal can be made beside it.
+local wal = database .. "-wal"
 local function make_read_only()
-  if os.execute(("chattr +i '%s' 2>/dev/null"):format(database)) then return true end
-  return os.execute(("chmod a-w '%s' '%s/databases' && ! test -w '%s'"):format(database, install, database)) == true
+  if os.execute(("chattr +i '%s' '%s' 2>/dev/null"):format(database, wal)) then return true end
+  os.execute(("chattr -i '%s' '%s' 2>/dev/null"):format(database, wal))
+  return os.execute(("chmod a-w '%s' '%s' '%s/databases' && ! test -w '%s' && ! test -w '%s'"):format(
+    database, wal, install, database, wal)) == true
 end
 
 local function make_writable()
-  os.execute(("chattr -i '%s' 2>/dev/null; chmod u+w '%s' '%s/databases'"):format(database, database, install))
+  os.execute(("chattr -i '%s' '%s' 2>/dev/null; chmod u+w '%s' '%s' '%s/databases'"):format(database, wal, database, wal,
+                                                                                          install))
 end
 
 -- A description the document does not hold yet: `length` characters when given.

@@ -89,7 +89,7 @@ class KORPdmTestInstallation {
     sqlite3_close(db);
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(Folder()))
-      if (entry.is_regular_file() && entry.path().extension() != ".db" && entry.path().filename() != "VANTOREL.db-journal")
+      if (entry.is_regular_file() && !IsDatabaseFile(entry.path()))
         files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     for (const auto& path : files) {
@@ -100,6 +100,14 @@ class KORPdmTestInstallation {
   }
 
  private:
+  // The database and what SQLite keeps beside it (its journal, write-ahead log and shared index).
+  static bool IsDatabaseFile(const std::filesystem::path& path) {
+    const std::string name = path.filename().string();
+    if (path.extension() == ".db") return true;
+    for (const char* suffix : {".db-journal", ".db-wal", ".db-shm", ".CAT-wal", ".CAT-shm", ".CAT-journal"})
+      if (name.ends_with(suffix)) return true;
+    return false;
+  }
   KORTestPdmInstallation _installation{"korpdm"};
   std::unique_ptr<KORPdmClient> _client;
 };

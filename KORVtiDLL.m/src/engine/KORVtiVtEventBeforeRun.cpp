@@ -2,7 +2,9 @@
 #include "engine/KORVtiVtEventBeforeRun.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KORDlgMainWindow.h"
@@ -63,13 +65,22 @@ KORUnicodeString Joined(const KORUnicodeString& folder, const KORUnicodeString& 
   return path;
 }
 
-// The object record of the object, else the one at `otherwise`.
-long ObjectRowOf(const IVtRecordList& objects, long objectId, long classId, long otherwise) {
-  for (long row = 0, count = objects.GetRecordCount(); row < count; ++row)
-    if (NumberOf(objects, "OBJECT_ID", row, -1) == objectId && NumberOf(objects, "CLASS_ID", row, -1) == classId)
-      return row;
-  return otherwise;
-}
+// Each object's first record in the object records, read once for all the tasks rather than searched per task.
+class ObjectRows {
+ public:
+  explicit ObjectRows(const IVtRecordList& objects) {
+    for (long row = 0, count = objects.GetRecordCount(); row < count; ++row)
+      _first.emplace(std::pair{NumberOf(objects, "OBJECT_ID", row, -1), NumberOf(objects, "CLASS_ID", row, -1)}, row);
+  }
+  // The object record of the object, else the one at `otherwise`.
+  long RowOf(long objectId, long classId, long otherwise) const {
+    auto found = _first.find({objectId, classId});
+    return found == _first.end() ? otherwise : found->second;
+  }
+
+ private:
+  std::map<std::pair<long, long>, long> _first;
+};
 
 // The PDM keeps these in its session while it opens files for one of its file operations.
 bool CalledFromFileOperation(const IVtSession& session) {
@@ -328,6 +339,7 @@ HRESULT KORVtiVtEventBeforeRun(const IVtSession& session, const IVtRecordList& o
   {
     KORVtiPerfoInstance loop(kCategory, "LOOPTOTAL");
     const long objectCount = vtObjects.IsBound() ? vtObjects.GetCount() : 0;
+    const ObjectRows objectRows(objects);
     for (long row = 0, count = tasks.GetRecordCount(); row < count; ++row) {
       if (TextOf(tasks, "FILE_NAME", row).IsEmpty()) continue;
       ++k;
@@ -363,7 +375,7 @@ HRESULT KORVtiVtEventBeforeRun(const IVtSession& session, const IVtRecordList& o
       const long m = mapping.GetRecordCount() - 1;
       const long objectId = NumberOf(tasks, "OBJECT_ID", row, 0);
       const long classId = NumberOf(tasks, "CLASS_ID", row, 0);
-      const long objectRow = ObjectRowOf(objects, objectId, classId, row);
+      const long objectRow = objectRows.RowOf(objectId, classId, row);
       const KORUnicodeString folder = attributes.folderFromObjects ? TextOf(objects, attributes.folderColumn, objectRow)
                                                                    : TextOf(tasks, attributes.folderColumn, row);
       const KORUnicodeString path = Joined(folder, cadRefName);

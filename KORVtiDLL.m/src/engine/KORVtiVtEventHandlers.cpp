@@ -22,6 +22,8 @@
 #include "session/VTCOMUtil.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -127,12 +129,18 @@ HRESULT KORVtiVtEventCheckLocking(const IVtRecordList& files, const IVtRecordLis
     (void)KORVtiGetDBItemsOfSubtree(current, children);
   }
   if (children.IsEmpty()) return S_OK;
-  auto isChild = [&children](const KORIDBItemInt_var& item) {
-    for (int k = 1; k <= children.Size(); ++k)
-      if (children[k].get() == item.get()) return true;
-    return false;
-  };
+  // The tree's items, and each object's first operation, looked up per file row rather than walked.
+  std::unordered_set<const void*> inTree;
+  for (int k = 1; k <= children.Size(); ++k) inTree.insert(children[k].get());
+  std::unordered_map<long, long> operationOf;
+  for (long k = 0; k < operationCount; ++k) {
+    long id = 0, operation = -2;
+    if (operations.GetValueAsInteger("OBJECT_ID", k, id) != 0) continue;
+    (void)operations.GetValueAsInteger("OPERATION_ID", k, operation);
+    operationOf.emplace(id, operation);
+  }
   std::vector<KORIDBItemInt_var> toSave;
+  std::unordered_set<const void*> kept;
   for (long row = 0, count = files.GetRecordCount(); row < count; ++row) {
     KORUnicodeString folder, name, path;
     (void)files.GetValueAsString("DIRECTORY", row, folder);
@@ -141,38 +149,60 @@ HRESULT KORVtiVtEventCheckLocking(const IVtRecordList& files, const IVtRecordLis
     KORMakePath(folder, name, path);
     long objectId = 0;
     (void)files.GetValueAsInteger("OBJECT_ID", row, objectId);
-    long operation = -2;
-    for (long k = 0; k < operationCount; ++k) {
-      long id = 0;
-      if (operations.GetValueAsInteger("OBJECT_ID", k, id) != 0 || id != objectId) continue;
-      (void)operations.GetValueAsInteger("OPERATION_ID", k, operation);
-      break;
-    }
-    if (!checksIn(operation) || path.IsEmpty()) continue;
+    const auto operation = operationOf.find(objectId);
+    if (operation == operationOf.end() || !checksIn(operation->second) || path.IsEmpty()) continue;
     KORIDBItemInt_var item;
-    if (FAILED(KORVtiDBItemFromFullPath(path, item)) || !item || isChild(item) || !IsNewOrCheckedOut(item)) continue;
-    if (std::none_of(toSave.begin(), toSave.end(), [&item](const KORIDBItemInt_var& kept) { return kept.get() == item.get(); }))
-      toSave.push_back(item);
+    if (FAILED(KORVtiDBItemFromFullPath(path, item)) || !item || inTree.count(item.get()) || !IsNewOrCheckedOut(item))
+      continue;
+    if (kept.insert(item.get()).second) toSave.push_back(item);
   }
   return toSave.empty() ? S_OK : SaveItems(toSave);
 }
 
+namespace {
+
+// The PDM identity of a document valid for the PDM; false when it has none.
+bool IdentityOf(const KORDocumentRef& document, int32_t& objectId, int16_t& classId) {
+  if (!document || KORVtiIsDocValidForVantorel(document) < 0) return false;
+  KORIDBItemInPDM_var inPdm(document->GetObject());
+  objectId = -1;
+  classId = -1;
+  if (!inPdm || FAILED(inPdm->GetObjectID(objectId)) || FAILED(inPdm->GetClassID(classId))) return false;
+  return objectId != -1 && classId != -1;
+}
+
+HRESULT ItemOfDocument(const KORDocumentRef& document, KORIDBItemInt_var& item) {
+  KORIDBItemInt_var found(document->GetObject());
+  if (!found) return E_FAIL;
+  item = found;
+  return S_OK;
+}
+
+}  // namespace
+
 HRESULT KORVtiFindSessionItemOfObject(const std::vector<KORDocumentRef>& documents, int32_t objectId, int16_t classId,
                                       KORIDBItemInt_var& item) {
   for (const KORDocumentRef& document : documents) {
-    if (!document || KORVtiIsDocValidForVantorel(document) < 0) continue;
-    KORIDBItemInPDM_var inPdm(document->GetObject());
     int32_t documentObjectId = -1;
     int16_t documentClassId = -1;
-    if (!inPdm || FAILED(inPdm->GetObjectID(documentObjectId)) || FAILED(inPdm->GetClassID(documentClassId))) continue;
-    if (documentObjectId == -1 || documentClassId == -1) continue;
-    if (documentObjectId != objectId || documentClassId != classId) continue;
-    KORIDBItemInt_var found(document->GetObject());
-    if (!found) return E_FAIL;
-    item = found;
-    return S_OK;
+    if (IdentityOf(document, documentObjectId, documentClassId) && documentObjectId == objectId &&
+        documentClassId == classId)
+      return ItemOfDocument(document, item);
   }
   return S_OK;
+}
+
+KORVtiSessionItemsOfObjects::KORVtiSessionItemsOfObjects(const std::vector<KORDocumentRef>& documents) {
+  for (const KORDocumentRef& document : documents) {
+    int32_t objectId = -1;
+    int16_t classId = -1;
+    if (IdentityOf(document, objectId, classId)) _first.emplace(std::pair{objectId, classId}, document);
+  }
+}
+
+HRESULT KORVtiSessionItemsOfObjects::Find(int32_t objectId, int16_t classId, KORIDBItemInt_var& item) const {
+  auto found = _first.find({objectId, classId});
+  return found == _first.end() ? S_OK : ItemOfDocument(found->second, item);
 }
 
 HRESULT KORVtiVtEventOnStartLifeCycleOperation(const IVtObjects& objects, const IVtOperation& operation) {
@@ -186,15 +216,15 @@ HRESULT KORVtiVtEventOnStartLifeCycleOperation(const IVtObjects& objects, const 
   if (name != KORUnicodeString("CHECKIN") && name != KORUnicodeString("APPROVE")) return S_OK;
   KORSession* session = KORSession::GetPtrSession();
   if (!session) return S_OK;
-  const std::vector<KORDocumentRef> documents = session->GetDocuments();
+  const KORVtiSessionItemsOfObjects inSession(session->GetDocuments());
   std::vector<KORIDBItemInt_var> toSave;
   const long count = objects.GetCount();
   for (long i = 0; i < count; ++i) {
     IVtRecord data = objects.GetItem(i).GetData();
     KORIDBItemInt_var item;
     if (!data.IsBound() ||
-        FAILED(KORVtiFindSessionItemOfObject(documents, data.GetValueAsInteger("OBJECT_ID"),
-                                             static_cast<int16_t>(data.GetValueAsInteger("CLASS_ID")), item))) {
+        FAILED(inSession.Find(data.GetValueAsInteger("OBJECT_ID"), static_cast<int16_t>(data.GetValueAsInteger("CLASS_ID")),
+                              item))) {
       GetTraceZELError().Write(4, " !!Internal Error: an object is not matched during OnStartLifeCycleOperation!! ");
       continue;
     }

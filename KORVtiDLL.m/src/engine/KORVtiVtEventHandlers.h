@@ -2,6 +2,8 @@
 // of the session's document items.
 #pragma once
 
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "IVt.h"
@@ -43,3 +45,14 @@ void KORVtiVtEventAbandonLifeCycleOperation();
 // the item untouched when there is none, E_FAIL when the document gives no item.
 HRESULT KORVtiFindSessionItemOfObject(const std::vector<KORDocumentRef>& documents, int32_t objectId, int16_t classId,
                                       KORIDBItemInt_var& item);
+// The same for many objects: the documents' identities read once, so that an operation on many objects does
+// not walk the whole list again for each of them.
+class KORVtiSessionItemsOfObjects {
+ public:
+  explicit KORVtiSessionItemsOfObjects(const std::vector<KORDocumentRef>& documents);
+  // As KORVtiFindSessionItemOfObject.
+  HRESULT Find(int32_t objectId, int16_t classId, KORIDBItemInt_var& item) const;
+
+ private:
+  std::map<std::pair<int32_t, int16_t>, KORDocumentRef> _first;
+};

@@ -41,8 +41,10 @@ Described Describe(int32_t objectId, int16_t classId, const IVtRecordList& attri
 }
 
 // The query both forms send, up to the answer of the PDM in `result`. `leftOut` is null for the first form.
-// S_FALSE when the second form has no behaviour left to ask for.
-HRESULT Query(int32_t objectId, int16_t classId, const KORListValKORUnicodeString* leftOut, IVtRecordList& result) {
+// S_FALSE when the second form has no behaviour left to ask for. `withFileName` asks the PDM for each linked
+// object's "CAD_REF_FILE_NAME" in the same answer.
+HRESULT Query(int32_t objectId, int16_t classId, const KORListValKORUnicodeString* leftOut, IVtRecordList& result,
+              bool withFileName = false) {
   IVtRecordList object, behaviors, attributes, format;
   if (AttachVtRecordList(object) != 0) return E_FAIL;
   RecListAddHeader(object, "OBJECT_ID", IntegerSize, IntegerType);
@@ -80,6 +82,7 @@ HRESULT Query(int32_t objectId, int16_t classId, const KORListValKORUnicodeStrin
   if (AttachVtRecordList(result) != 0 || AttachVtRecordList(format) != 0) return E_FAIL;
   RecListAddHeader(format, "OBJECT_ID", IntegerSize, IntegerType);
   RecListAddHeader(format, "CLASS_ID", SmallIntSize, SmallIntType);
+  if (withFileName) RecListAddHeader(format, "CAD_REF_FILE_NAME", TextSize, TextType);
   if (VtCADInterface->GetLinkedObjects(object, behaviors, format, result) != 0) return E_FAIL;
   return S_OK;
 }
@@ -90,22 +93,22 @@ HRESULT KORVtiLinkServices::GetLinkedObjects(int32_t& objectId, int16_t& classId
                                              KORRawCollint& classIds, KORListValKORUnicodeString& fileNames) {
   KORVtiPerfoInstance probe(kCategory, "GetLinkedObjects");
   try {
+    // The file names come with the links, in one round trip however many objects are linked.
     IVtRecordList result;
-    if (Query(objectId, classId, nullptr, result) != S_OK) return E_FAIL;
-    for (long row = 0; row < result.GetRecordCount(); ++row) {
+    if (Query(objectId, classId, nullptr, result, true) != S_OK) return E_FAIL;
+    const long rows = result.GetRecordCount();
+    if (rows > 0 && result.GetHeaderIndex("CAD_REF_FILE_NAME") < 0) return E_FAIL;
+    for (long row = 0; row < rows; ++row) {
       long linkedObject = 0, linkedClass = 0;
+      KORUnicodeString fileName;
       if (result.GetValueAsInteger("OBJECT_ID", row, linkedObject) != 0 ||
           result.GetValueAsInteger("CLASS_ID", row, linkedClass) != 0)
         return E_FAIL;
+      // An object without a file name answers an empty one, as its own attributes would.
+      if (result.GetValueAsString("CAD_REF_FILE_NAME", row, fileName) != 0) fileName = KORUnicodeString();
       objectIds.Append(static_cast<int>(linkedObject));
       classIds.Append(static_cast<int>(linkedClass));
-      IVtObject linked;
-      if (AttachVtObject(linked, static_cast<short>(linkedClass)) != 0) return E_FAIL;
-      linked.SetObjectId(linkedObject);
-      if (linked.AddAttributes("CAD_REF_FILE_NAME") != 0 || linked.Retrieve() != 0) return E_FAIL;
-      IVtRecord data = linked.GetData();
-      if (!data.IsBound()) return E_FAIL;
-      fileNames.Append(data.GetValueAsString("CAD_REF_FILE_NAME"));
+      fileNames.Append(fileName);
     }
   } catch (const KORAutomationError&) {
     return E_FAIL;

@@ -28,6 +28,8 @@ class KORVtiSaveOperationGuard {
 
   // Whether the PDM opened the operation.
   bool IsOpen() const { return _open; }
+  // The PDM answered that other users' work held its database past its wait: no save may run now.
+  bool Busy() const { return _busy; }
   // Ends the operation, also one whose begin the PDM refused: the PDM status of its end, 0 when the PDM kept
   // its writes (or nothing was open), 1 when the PDM raised an error.
   short End();
@@ -41,6 +43,7 @@ class KORVtiSaveOperationGuard {
   bool _begun = false;  // the begin was asked of the PDM, whatever it answered
   bool _open = false;
   KORVtiSaveOperationGuard* _outer = nullptr;
+  bool _busy = false;
 };
 
 // Without user interface, the connection's batch mode on for the scope when it was off, and off again at

@@ -19,6 +19,7 @@
 #include "KORVtiReportWindowManager.h"
 #include "KORVtiSaveEntries.h"
 #include "KOREDBItemIntAdapter.h"
+#include "KORPdmStatus.h"
 #include "WinAutomationError.h"
 #include "display/KORVtiMasks.h"
 #include "items/KOREZELVtiDBItem.h"
@@ -26,6 +27,7 @@
 #include "save/KORVtiSaveGuards.h"
 #include "save/KORVtiSaveManager.h"
 #include "session/KORVtiFeatureSwitches.h"
+#include "session/KORVtiPanelStyles.h"
 #include "session/VTCOMUtil.h"
 
 #include <cstdint>
@@ -83,7 +85,11 @@ bool KORVtiSaveOperationGuard::Begin() {
   // A begin that failed may still have opened something in the PDM: it is ended all the same.
   _begun = true;
   try {
-    return VtCADInterface->BeginSaveOperation() == 0;
+    const short answer = VtCADInterface->BeginSaveOperation();
+    _busy = answer == KORPdmStatusCode::Busy;
+    // A busy PDM opened nothing: ending it would end an outer operation instead.
+    if (_busy) _begun = false;
+    return answer == 0;
   } catch (const KORAutomationError&) {
     return false;
   }
@@ -251,6 +257,9 @@ long KORVtiSaveTransaction(const KORIDBItemInt_var& item, unsigned char* refresh
   // Saves outside an operation would be kept one by one: a failure halfway would leave half a save.
   if (!operation.IsOpen()) {
     AddErrorToReport("SaveOperationFailed", KORVtiMainCatalog, KORUnicodeString());
+    if (operation.Busy())
+      KORVtiDisplayPanel("Vantorel Busy", KORVtiErrorPanel, KORVtiMainCatalog, "PdmBusy.Title", "Vantorel Busy",
+                         "PdmBusy.Text", "The PDM is busy", nullptr, KORUnicodeString());
     return E_FAIL;
   }
   long status = E_FAIL;

@@ -75,7 +75,11 @@ bool PdmHoldsDocument(const KORUnicodeString& path, const KORUnicodeString& comp
   using namespace KORVtiColumn;
   RecListAddHeader(probe, "FILE_NAME", TextSize, TextType);
   RecListAddHeader(probe, "RQX_COMPONENT_NAME", TextSize, TextType);
-  probe.SetValueAsString("FILE_NAME", 0, path);
+  // By the file name alone: the PDM keeps one document per file name, wherever its file lies, and finds a
+  // path only as the document whose file lies there.
+  KORUnicodeString folder, name;
+  if (KORSplitPath(path, folder, name) != 0) name = path;
+  probe.SetValueAsString("FILE_NAME", 0, name);
   probe.SetValueAsString("RQX_COMPONENT_NAME", 0, component);
   return VtCADInterface->GetObjectState(probe) >= 0;
 }

@@ -40,6 +40,9 @@ class KORPdmDatabase {
   const std::string& File() const { return _file; }
   const std::string& VaultFolder() const { return _vault; }
   const KORPdmMetaInfo& MetaInfo() const { return _meta; }
+  // How long an operation waits for other users' writes to end before it fails as busy (KORPdmBusyError,
+  // changing nothing); a minute unless set.
+  void SetBusyWait(std::chrono::milliseconds wait);
 
   // Schema definition (administration). Each is one transaction and updates the meta information.
   // Root classes get the revision attributes (STATE, REVISION, REVISION_STG, UNDER_OPERATION...) and
@@ -115,10 +118,10 @@ class KORPdmDatabase {
   };
 
   // The CAD integration's save operation: every write of this connection from the outermost begin to its end
-  // is one transaction (a savepoint). Begins nest and join the outermost. The outermost end commits, unless a
-  // save inside was marked failed, which rolls back every write of the operation, and a commit the database
-  // refuses (it cannot be written) rolls them back too and answers a failure; an operation left open when the
-  // connection closes is rolled back.
+  // is one transaction, which takes the write lock at the begin (KORPdmBusyError past the wait). Begins nest
+  // and join the outermost. The outermost end commits, unless a save inside was marked failed, which rolls back
+  // every write of the operation, and a commit the database refuses (it cannot be written) rolls them back too
+  // and answers a failure; an operation left open when the connection closes is rolled back.
   void BeginSaveOperation();
   KORPdmStatus EndSaveOperation();
   void FailSaveOperation();
@@ -160,6 +163,7 @@ class KORPdmDatabase {
   friend class KORPdmObjectStore;
   friend class KORPdmLifeCycle;
   friend class KORPdmQuery;
+  friend class KORPdmIntegrity;
   KORPdmSql::Connection& Handle() const { return *_db; }
 
   std::string _file;
@@ -168,6 +172,7 @@ class KORPdmDatabase {
   KORPdmMetaInfo _meta;
   int _saveDepth = 0;
   bool _saveFailed = false;
+  bool _saveOwnsTransaction = false;  // the save operation began the transaction (else it joined a batch's)
   mutable std::unordered_map<int16_t, AllAttributesRead> _allAttributes;  // by class, for _meta
   std::vector<std::string> _vaultFilesToRemove;
 };

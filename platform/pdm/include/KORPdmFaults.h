@@ -9,7 +9,9 @@
 
 #include "KORPdmStatus.h"
 
-// One per client instance, shared by its sessions; every public operation enters it by name first.
+// One per client instance, shared by its sessions; every public operation enters it by name first. The calls
+// are recorded (counted by name, and listed in order) only from the first ResetCalls or armed fault on, so that
+// a client no test watches keeps nothing per call however long its session runs.
 class KORPdmFaults {
  public:
   // The operation answers this status (changing nothing) until cleared.
@@ -19,7 +21,7 @@ class KORPdmFaults {
   // The n-th call entered from now on (1 the next one), whatever its operation, fails once: with that status,
   // or by throwing when none is given. Walks every call of a scenario, failing each in turn.
   void FailCallNumber(int n, std::optional<int16_t> status = std::nullopt);
-  // Every operation entered so far, in order (ResetCalls empties it too).
+  // Every operation entered while recording, in order (ResetCalls empties it too).
   const std::vector<std::string>& Entered() const { return _entered; }
   void Clear(const std::string& operation);
   void ClearAll();
@@ -29,12 +31,15 @@ class KORPdmFaults {
 
   // Throws for a dead client or an error fault; answers the injected status, or Ok.
   KORPdmStatus Enter(std::string_view operation) const;
-  // How often the operation was entered, so that tests can tell what reached the client.
+  // How often the operation was entered while recording, so that tests can tell what reached the client.
   int Calls(std::string_view operation) const;
+  // Empties the record and keeps recording from now on.
   void ResetCalls() {
     _calls.clear();
     _entered.clear();
+    _recording = true;
   }
+  bool IsRecording() const { return _recording; }
 
  private:
   struct Fault {
@@ -43,6 +48,7 @@ class KORPdmFaults {
   };
   std::map<std::string, Fault, std::less<>> _faults;
   bool _dead = false;
+  bool _recording = false;
   mutable std::map<std::string, int, std::less<>> _calls;
   mutable std::vector<std::string> _entered;
   mutable int _countdown = 0;  // calls left before the numbered one; 0 when none is armed

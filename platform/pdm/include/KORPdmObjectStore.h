@@ -24,8 +24,11 @@ class KORPdmObjectStore {
   KORPdmStatus RetrieveObject(KORPdmObjectRef ref, KORPdmObjectInfo& out) const;
   // The named attributes (all of the class when none are named) as one record.
   KORPdmStatus GetAttributes(KORPdmObjectRef ref, const std::vector<std::string>& names, KORPdmRecord& out) const;
-  // Writes attributes; refused for the PDM's own attributes, released or obsolete objects and objects
-  // checked out by someone else.
+  // Writes attributes under the rules of the object's file: allowed on a new object and on one checked out to
+  // the user (or, for an administrator, to anyone); refused for the PDM's own attributes, for released or
+  // obsolete objects, and for checked-in ones but for the integration's bookkeeping, no value of the
+  // document (RQX_COMPONENT_NAME, the name it is found by; RQX_CAD_DIRTYFLAG and RQX_CAD_TIMESTAMP, the times of
+  // its local file).
   KORPdmStatus SetAttributes(KORPdmObjectRef ref, const KORPdmRecord& values);
 
   // Looks up the latest revision of the document of row 0 (FILE_NAME, RQX_COMPONENT_NAME, and when given

@@ -1,6 +1,7 @@
 // A session of the PDM client: its database connection, the logged-in user, configuration and global data.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -46,6 +47,10 @@ class KORPdmSession {
   KORPdmQuery Query() const;
 
   KORPdmConfig& Config() { return _config; }
+  // How long the session's operations wait for other users' writes to the database before they fail as busy:
+  // the setting's whole seconds, else a minute.
+  static constexpr const char* BusyWaitSetting = "$Admin\\Database\\BusyWaitSeconds";
+  std::chrono::milliseconds BusyWait() const;
   // Named values any caller may keep in the session.
   std::map<std::string, KORPdmValue, std::less<>>& GlobalData() { return _globalData; }
   // "$Local\Directory Structure\WorkDirectory" (and "TempDirectory"), else the folders in the installation.

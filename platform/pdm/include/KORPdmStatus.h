@@ -11,6 +11,8 @@ inline constexpr int16_t Failure = 1;
 inline constexpr int16_t NotFound = 3;
 inline constexpr int16_t Cancelled = 6;
 inline constexpr int16_t NothingFound = 10;
+// The database stayed locked by other users' writes past the PDM's wait: nothing was changed, try again.
+inline constexpr int16_t Busy = 12;
 inline constexpr int16_t UnknownClass = -32767;
 }  // namespace KORPdmStatusCode
 
@@ -37,4 +39,11 @@ class [[nodiscard]] KORPdmStatus {
 class KORPdmError : public std::runtime_error {
  public:
   explicit KORPdmError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// The database stayed locked by other users past the PDM's wait; the operation changed nothing. The
+// automation layer answers it as status KORPdmStatusCode::Busy where a status is answered.
+class KORPdmBusyError : public KORPdmError {
+ public:
+  explicit KORPdmBusyError(const std::string& message) : KORPdmError(message) {}
 };

@@ -840,6 +840,8 @@ bool KORPdmDatabase::HasRight(const KORPdmUser& user, std::string_view operation
   return !select.Step() || select.Integer(0) != 0;
 }
 
+void KORPdmDatabase::SetBusyWait(std::chrono::milliseconds wait) { KORPdmSql::SetBusyWait(*_db, wait); }
+
 KORPdmDatabase::Reading::Reading(const KORPdmDatabase& database)
     : _scope(std::make_unique<KORPdmSql::ReadScope>(database.Handle())) {}
 
@@ -850,9 +852,17 @@ constexpr const char* SaveOperationSavepoint = "pdm_save_operation";
 }  // namespace
 
 void KORPdmDatabase::BeginSaveOperation() {
-  if (_saveDepth++ > 0) return;
+  if (_saveDepth > 0) {
+    ++_saveDepth;
+    return;
+  }
   _saveFailed = false;
-  Execute(*_db, std::string("SAVEPOINT ") + SaveOperationSavepoint);
+  // The operation's transaction takes the write lock at its start, as every write transaction does: its saves
+  // then never find another user's write in their way halfway through.
+  const bool outermost = sqlite3_get_autocommit(_db->get()) != 0;
+  Execute(*_db, outermost ? std::string("BEGIN IMMEDIATE") : std::string("SAVEPOINT ") + SaveOperationSavepoint);
+  _saveOwnsTransaction = outermost;
+  _saveDepth = 1;
 }
 
 void KORPdmDatabase::FailSaveOperation() {
@@ -871,7 +881,7 @@ KORPdmStatus KORPdmDatabase::EndSaveOperation() {
     return KORPdmStatus::Failure("a save of the operation failed: none of its writes were kept");
   }
   try {
-    Execute(*_db, "RELEASE " + name);
+    Execute(*_db, _saveOwnsTransaction ? "COMMIT" : "RELEASE " + name);
   } catch (const KORPdmError& error) {
     // The database could not be written (read-only, a full disk, a lost share): the commit failed, and SQLite
     // may keep the transaction open. It is dropped, so that no later commit keeps the operation's writes.
@@ -885,6 +895,10 @@ KORPdmStatus KORPdmDatabase::EndSaveOperation() {
 void KORPdmDatabase::DropSaveOperation() {
   const std::string name = SaveOperationSavepoint;
   sqlite3* db = _db->get();
+  if (_saveOwnsTransaction) {
+    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return;
+  }
   if (sqlite3_exec(db, ("ROLLBACK TO " + name + "; RELEASE " + name).c_str(), nullptr, nullptr, nullptr) != SQLITE_OK &&
       !sqlite3_get_autocommit(db))
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -913,7 +927,9 @@ void KORPdmDatabase::RemoveVaultFileWhenKept(const std::string& path) {
 }
 
 
-KORPdmDatabase::Batch::Batch(KORPdmDatabase& database) : _database(database) { Execute(*_database._db, "BEGIN"); }
+KORPdmDatabase::Batch::Batch(KORPdmDatabase& database) : _database(database) {
+  Execute(*_database._db, "BEGIN IMMEDIATE");
+}
 
 KORPdmDatabase::Batch::~Batch() {
   if (!_open) return;

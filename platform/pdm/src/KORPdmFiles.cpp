@@ -1,12 +1,14 @@
 // Atomic file writes and copies, durable copies into the vault, absolute paths and read-only marks.
 #include "KORPdmFiles.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <unistd.h>
 
@@ -92,6 +94,16 @@ bool IsReadOnly(const std::string& path) {
   auto status = fs::status(path, error);
   if (error) return false;
   return (status.permissions() & fs::perms::owner_write) == fs::perms::none;
+}
+
+bool SameContent(const std::string& a, const std::string& b) {
+  std::error_code error;
+  const auto size = fs::file_size(a, error);
+  if (error || size != fs::file_size(b, error) || error) return false;
+  std::ifstream first(a, std::ios::binary), second(b, std::ios::binary);
+  return first && second &&
+         std::equal(std::istreambuf_iterator<char>(first), std::istreambuf_iterator<char>(),
+                    std::istreambuf_iterator<char>(second), std::istreambuf_iterator<char>());
 }
 
 }  // namespace KORPdmFiles

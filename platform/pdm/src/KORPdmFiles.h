@@ -25,4 +25,6 @@ KORPdmStatus FlushFolder(const std::string& folder);
 // Removes or gives back the write permissions of the file.
 KORPdmStatus SetReadOnly(const std::string& path, bool readOnly);
 bool IsReadOnly(const std::string& path);
+// Whether both files are there and hold the same bytes.
+bool SameContent(const std::string& a, const std::string& b);
 }  // namespace KORPdmFiles

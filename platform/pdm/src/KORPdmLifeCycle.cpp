@@ -317,6 +317,9 @@ KORPdmStatus KORPdmLifeCycle::Allowed(const KORPdmObjectInfo& info, std::string_
   }
   if (Is(operation, "CHECKOUT") || Is(operation, "APPROVE") || Is(operation, "RELEASE") || Is(operation, "NEWRELEASE")) {
     int16_t needed = Is(operation, "NEWRELEASE") ? KORPdmState::Released : KORPdmState::CheckedIn;
+    if (info.state == KORPdmState::CheckedOut && !info.checkedOutBy.empty())
+      return KORPdmStatus::Failure(what + " is checked out by " + info.checkedOutBy +
+                                   (holder ? " already" : ", not by " + _user.login));
     if (info.state != needed) return KORPdmStatus::Failure(what + ": " + std::string(operation) + " needs state " + std::to_string(needed));
     if (!info.IsLatest()) return KORPdmStatus::Failure(what + " is not the latest revision");
     return KORPdmStatus::Ok();
@@ -360,9 +363,11 @@ KORPdmStatus KORPdmLifeCycle::IsOperationAllowed(KORPdmObjectRef ref, std::strin
 }
 
 KORPdmStatus KORPdmLifeCycle::CheckIn(KORPdmObjectRef ref) {
+  KORPdmSql::Connection& db = _database.Handle();
+  // The rules are checked in the transaction that applies them: no other user's operation comes between.
+  Savepoint transaction(db);
   KORPdmObjectInfo info;
   if (auto status = Begin("CheckIn", "CHECKIN", ref, info); !status) return status;
-  KORPdmSql::Connection& db = _database.Handle();
   const KORPdmMetaInfo& meta = _database.MetaInfo();
   std::string work = info.WorkPath();
   if (!OwnLocalFolder(info))
@@ -396,7 +401,6 @@ KORPdmStatus KORPdmLifeCycle::CheckIn(KORPdmObjectRef ref) {
   if (auto status = KORPdmFiles::CopyDurably(copies, {vault}); !status) return status;
   for (const auto& [from, to] : copies)
     if (auto status = KORPdmFiles::SetReadOnly(to, true); !status) return status;
-  Savepoint transaction(db);
   ForgetCheckedInValues(db, meta.Class(ref.classId)->tableName, ref.objectId);
   KORPdmObjectRows::Update(db, meta.Class(ref.classId)->tableName, ref.objectId,
                            {{"STATE", KORPdmValue(int64_t{KORPdmState::CheckedIn})},
@@ -437,14 +441,15 @@ KORPdmStatus KORPdmLifeCycle::BeginWithWorkFile(std::string_view faultName, std:
 }
 
 KORPdmStatus KORPdmLifeCycle::CheckOut(KORPdmObjectRef ref, const std::string& targetFolder) {
+  KORPdmSql::Connection& db = _database.Handle();
+  // Of two users checking the object out at once, the second finds it checked out by the first.
+  Savepoint transaction(db);
   // The objects keeping the same file are checked out with it, or nothing is.
   WorkFile work;
   if (auto status = BeginWithWorkFile("CheckOut", "CHECKOUT", ref, targetFolder, work); !status) return status;
   const KORPdmObjectInfo& info = work.info;
-  KORPdmSql::Connection& db = _database.Handle();
   const KORPdmMetaInfo& meta = _database.MetaInfo();
   int64_t now = KORPdmObjectRows::Now();
-  Savepoint transaction(db);
   std::vector<KORPdmObjectInfo> all = work.sharing;
   all.insert(all.begin(), info);
   for (const KORPdmObjectInfo& each : all) {
@@ -475,14 +480,14 @@ KORPdmStatus KORPdmLifeCycle::SharedFileObjects(KORPdmObjectRef ref, std::vector
 }
 
 KORPdmStatus KORPdmLifeCycle::Approve(KORPdmObjectRef ref) {
+  KORPdmSql::Connection& db = _database.Handle();
+  Savepoint transaction(db);
   KORPdmObjectInfo info;
   if (auto status = Begin("Approve", "APPROVE", ref, info); !status) return status;
-  KORPdmSql::Connection& db = _database.Handle();
   const KORPdmMetaInfo& meta = _database.MetaInfo();
   if (auto status = NeedVaultFile(info, _database.VaultFolder()); !status) return status;
   const std::string& table = meta.Class(ref.classId)->tableName;
   int64_t now = KORPdmObjectRows::Now();
-  Savepoint transaction(db);
   KORPdmObjectRows::Update(db, table, ref.objectId,
                            {{"STATE", KORPdmValue(int64_t{KORPdmState::Released})},
                             {"APPROVAL_DATE", KORPdmValue(now)},
@@ -562,14 +567,15 @@ int32_t InsertNextRevision(KORPdmSql::Connection& db, const KORPdmMetaInfo& meta
 }  // namespace
 
 KORPdmStatus KORPdmLifeCycle::NewRelease(KORPdmObjectRef ref, KORPdmObjectRef& newRevision, const std::string& targetFolder) {
+  KORPdmSql::Connection& db = _database.Handle();
+  // Of two users making the next revision at once, the second finds the first's the latest.
+  Savepoint transaction(db);
   // The objects keeping the same file get their next revision with it, or nothing changes.
   WorkFile work;
   if (auto status = BeginWithWorkFile("NewRelease", "NEWRELEASE", ref, targetFolder, work); !status) return status;
   const KORPdmObjectInfo& info = work.info;
-  KORPdmSql::Connection& db = _database.Handle();
   const KORPdmMetaInfo& meta = _database.MetaInfo();
   int64_t now = KORPdmObjectRows::Now();
-  Savepoint transaction(db);
   const int32_t objectId = InsertNextRevision(db, meta, info, _user.login, work.folder, now);
   // The new revision keeps the new revisions of what shares its file, not the released ones.
   for (const KORPdmObjectInfo& other : work.sharing) {
@@ -596,6 +602,8 @@ KORPdmStatus KORPdmLifeCycle::GroupUndoCheckOut(const std::vector<KORPdmObjectRe
     bool removeRevision = false;
     std::unique_ptr<StagedCopy> work;
   };
+  // Checked where they are applied: no other user's operation comes between.
+  Savepoint transaction(db);
   std::vector<Undo> undos;
   for (const KORPdmObjectRef& ref : refs) {
     if (std::any_of(undos.begin(), undos.end(), [&](const Undo& u) { return u.info.ref == ref; })) continue;
@@ -639,7 +647,6 @@ KORPdmStatus KORPdmLifeCycle::GroupUndoCheckOut(const std::vector<KORPdmObjectRe
     undo.work = std::make_unique<StagedCopy>(target);
     if (auto status = undo.work->Stage(undo.source.vaultFile); !status) return status;
   }
-  Savepoint transaction(db);
   for (Undo& undo : undos) {
     const KORPdmObjectRef ref = undo.info.ref;
     const std::string& table = meta.Class(ref.classId)->tableName;
@@ -688,6 +695,8 @@ KORPdmStatus KORPdmLifeCycle::CopyFromVault(const std::vector<KORPdmObjectRef>& 
     std::string path;
     std::unique_ptr<StagedCopy> file;  // none for a file used where it lies or copied for an earlier entry
   };
+  // What is copied and what is recorded of it are of one state of the PDM, whatever other users do meanwhile.
+  Savepoint transaction(_database.Handle());
   std::vector<Copy> copies;
   for (size_t i = 0; i < refs.size(); ++i) {
     Copy copy;
@@ -732,6 +741,7 @@ KORPdmStatus KORPdmLifeCycle::CopyFromVault(const std::vector<KORPdmObjectRef>& 
     KORPdmObjectRows::RecordLocalFile(_database.Handle(), copy.file->Target(), copy.info.ref.objectId, copy.info.fileVersion);
     out.push_back(copy.file->Target());
   }
+  transaction.Commit();
   paths = std::move(out);
   return KORPdmStatus::Ok();
 }
@@ -741,11 +751,5 @@ KORPdmLocalFile KORPdmLocalFileAgainstVault(const std::string& target, const std
   if (!fs::exists(target, error)) return KORPdmLocalFile::Missing;
   if (!fs::is_regular_file(target, error)) return KORPdmLocalFile::NotAFile;
   if (KORPdmFiles::IsReadOnly(target)) return KORPdmLocalFile::ReadOnlyCopy;
-  if (fs::file_size(target, error) == fs::file_size(vaultFile, error) && !error) {
-    std::ifstream a(target, std::ios::binary), b(vaultFile, std::ios::binary);
-    if (std::equal(std::istreambuf_iterator<char>(a), std::istreambuf_iterator<char>(),
-                   std::istreambuf_iterator<char>(b), std::istreambuf_iterator<char>()))
-      return KORPdmLocalFile::SameAsVault;
-  }
-  return KORPdmLocalFile::Changed;
+  return KORPdmFiles::SameContent(target, vaultFile) ? KORPdmLocalFile::SameAsVault : KORPdmLocalFile::Changed;
 }

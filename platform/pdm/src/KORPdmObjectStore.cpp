@@ -192,6 +192,42 @@ std::optional<Found> FindLatestByAttributes(KORPdmSql::Connection& db, const KOR
   return FoundAt(find);
 }
 
+// What the CAD integration keeps on an object about the copies of its file and how it finds it, none of it a
+// value of the document: the name it is found by (a document registered under an older host version's name is
+// found again under today's), the time of the local file the PDM last saw (RQX_CAD_DIRTYFLAG) and of its last
+// change by an application (RQX_CAD_TIMESTAMP). They change on a checked-in object too.
+bool IsBookkeeping(std::string_view attribute) {
+  for (const char* own : {"RQX_COMPONENT_NAME", "RQX_CAD_DIRTYFLAG", "RQX_CAD_TIMESTAMP"})
+    if (KORPdmText::EqualNoCase(attribute, own)) return true;
+  return false;
+}
+
+// A folder as compared: normal, without a closing separator.
+fs::path NormalFolder(const std::string& folder) {
+  fs::path normal = fs::path(folder).lexically_normal();
+  if (!normal.has_filename() && normal.has_parent_path() && normal != normal.root_path()) normal = normal.parent_path();
+  return normal;
+}
+
+// Whether the document found by the file name of `path` is the one whose file lies at `path`. The PDM keeps
+// one document per file name: a namesake in another folder is another user's document unless the PDM put one
+// of that document's files there (a check out, a copy from the vault), and is never taken for this one. A name
+// without a folder, or a document whose folder the PDM does not know as a full path, names it by name alone.
+bool IsDocumentAt(KORPdmSql::Connection& db, const KORPdmMetaInfo& meta, KORPdmObjectRef found, std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  const fs::path file(path);
+  if (!file.is_absolute() || !file.has_filename()) return true;
+  KORPdmObjectInfo info;
+  if (!KORPdmObjectRows::Load(db, meta, found, info)) return true;
+  std::string kept = info.LocalFolder();
+  std::replace(kept.begin(), kept.end(), '\\', '/');
+  if (kept.empty() || !fs::path(kept).is_absolute() || NormalFolder(kept) == NormalFolder(file.parent_path().string()))
+    return true;
+  Statement put(db, "SELECT 1 FROM PDM_LOCAL_FILES f JOIN PDM_OBJECTS o ON o.OBJECT_ID=f.OBJECT_ID WHERE f.PATH=? AND o.FAMILY_ID=?");
+  put.Bind(1, std::string_view(file.lexically_normal().string())).Bind(2, int64_t{info.familyId});
+  return put.Step();
+}
+
 bool IsReleased(int16_t state) { return state == KORPdmState::Released || state == KORPdmState::Obsolete; }
 
 void InsertInstances(KORPdmSql::Connection& db, int32_t linkId, const std::vector<KORPdmInstance>& instances) {
@@ -228,6 +264,8 @@ KORPdmStatus KORPdmObjectStore::CheckModifiable(const KORPdmObjectInfo& info) co
 
 KORPdmStatus KORPdmObjectStore::CreateObject(int16_t classId, const KORPdmRecord& attributes, KORPdmObjectRef& out) {
   if (auto status = _faults.Enter("CreateObject"); !status) return status;
+  // Whether the document is there already is read in the transaction that makes it.
+  Savepoint transaction(_database.Handle());
   const KORPdmMetaInfo& meta = _database.MetaInfo();
   const KORPdmClassDef* c = meta.Class(classId);
   if (!c) return KORPdmStatus::Fail(KORPdmStatusCode::UnknownClass, "unknown class " + std::to_string(classId));
@@ -252,7 +290,6 @@ KORPdmStatus KORPdmObjectStore::CreateObject(int16_t classId, const KORPdmRecord
       return KORPdmStatus::Failure("the document " + leaf + (component.empty() ? "" : " | " + component) +
                                    " is in the PDM already");
   }
-  Savepoint transaction(db);
   Statement(db, "INSERT INTO PDM_OBJECTS(CLASS_ID, FAMILY_ID) VALUES(?, 0)").Bind(1, int64_t{classId}).Step();
   auto objectId = static_cast<int32_t>(sqlite3_last_insert_rowid(db.get()));
   Statement(db, "UPDATE PDM_OBJECTS SET FAMILY_ID=OBJECT_ID WHERE OBJECT_ID=?").Bind(1, int64_t{objectId}).Step();
@@ -317,6 +354,8 @@ KORPdmStatus KORPdmObjectStore::GetAttributes(KORPdmObjectRef ref, const std::ve
 
 KORPdmStatus KORPdmObjectStore::SetAttributes(KORPdmObjectRef ref, const KORPdmRecord& record) {
   if (auto status = _faults.Enter("Update"); !status) return status;
+  // The object's state and holder are read in the transaction that writes over them.
+  Savepoint transaction(_database.Handle());
   const KORPdmMetaInfo& meta = _database.MetaInfo();
   KORPdmSql::Connection& db = _database.Handle();
   KORPdmObjectInfo info;
@@ -327,6 +366,14 @@ KORPdmStatus KORPdmObjectStore::SetAttributes(KORPdmObjectRef ref, const KORPdmR
   Values values;
   if (auto status = CheckValues(meta, *meta.Class(ref.classId), record, values); !status) return status;
   if (values.empty()) return KORPdmStatus::Ok();
+  // The attributes follow the rules of the file: what the vault holds changes only through a check out, or
+  // the owner's next session would find its checked-in document changed under it. Only the integration's
+  // bookkeeping may change without one (see IsBookkeeping).
+  if (info.state == KORPdmState::CheckedIn)
+    for (const auto& [name, value] : values)
+      if (!IsBookkeeping(name))
+        return KORPdmStatus::Failure("object " + std::to_string(ref.objectId) + " is checked in: its attribute " + name +
+                                     " changes only once it is checked out");
   StoreFolderAbsolute(values, "DIRECTORY");
   StoreFolderAbsolute(values, "CAD_REF_DIRECTORY");
   if (const KORPdmValue* name = Get(values, "FILE_NAME")) {
@@ -351,7 +398,6 @@ KORPdmStatus KORPdmObjectStore::SetAttributes(KORPdmObjectRef ref, const KORPdmR
   if (Get(values, "DIRECTORY") && !Get(values, "CAD_REF_DIRECTORY")) Put(values, "CAD_REF_DIRECTORY", *Get(values, "DIRECTORY"));
   Put(values, "USER_ID_MOD", KORPdmValue(_user.login));
   Put(values, "MODIFICATION_DATE", KORPdmValue(KORPdmObjectRows::Now()));
-  Savepoint transaction(db);
   KORPdmObjectRows::Update(db, meta.Class(ref.classId)->tableName, ref.objectId, values);
   transaction.Commit();
   return KORPdmStatus::Ok();
@@ -370,6 +416,11 @@ KORPdmStatus KORPdmObjectStore::FindObject(KORPdmRecordList& list, KORPdmObjectR
                    : FindLatest(_database.Handle(), _database.MetaInfo(), fileName, component,
                                 list.GetValue(0, "INTEGRATION_BEHAVIOR").AsString(), list.GetValue(0, "FILE_TYPE").AsString());
   if (!found) return KORPdmStatus::Fail(KORPdmStatusCode::NothingFound, "no object for " + fileName);
+  const std::string path = list.GetValue(0, "FILE_NAME").AsString();
+  if (!IsDocumentAt(_database.Handle(), _database.MetaInfo(), found->ref, path))
+    return KORPdmStatus::Fail(KORPdmStatusCode::NothingFound,
+                              "no object for " + path + ": the PDM's document of the file name " + fileName +
+                                  " is another folder's");
   // The columns are added first and the values written after: adding can fail only before anything changed.
   (void)list.AddHeader("REVISION_STG", 4, KORPdmType::Integer);
   (void)list.AddHeader("UNDER_OPERATION", 2, KORPdmType::SmallInt);
@@ -383,6 +434,9 @@ KORPdmStatus KORPdmObjectStore::FindObject(KORPdmRecordList& list, KORPdmObjectR
 
 KORPdmStatus KORPdmObjectStore::SaveDocument(KORPdmRecordList& list, KORPdmObjectRef& out) {
   if (auto status = _faults.Enter("Save"); !status) return status;
+  // The look-up of the document and its store are one transaction: another user's document of that name
+  // made meanwhile is found, never made twice.
+  Savepoint transaction(_database.Handle());
   if (list.RecordCount() < 1) return KORPdmStatus::Failure("the record list to save holds no record");
   const KORPdmMetaInfo& meta = _database.MetaInfo();
   // The document is the one of that file and component name: the row's other columns are what to store.
@@ -391,6 +445,13 @@ KORPdmStatus KORPdmObjectStore::SaveDocument(KORPdmRecordList& list, KORPdmObjec
   const auto held = FindLatest(_database.Handle(), meta, fileName, list.GetValue(0, "RQX_COMPONENT_NAME").AsString(),
                                list.GetValue(0, "INTEGRATION_BEHAVIOR").AsString(), list.GetValue(0, "FILE_TYPE").AsString());
   const bool found = held.has_value();
+  if (found && !IsDocumentAt(_database.Handle(), meta, held->ref, list.GetValue(0, "FILE_NAME").AsString())) {
+    KORPdmObjectInfo other;
+    (void)KORPdmObjectRows::Load(_database.Handle(), meta, held->ref, other);
+    return KORPdmStatus::Failure("the PDM holds the file name " + fileName + " already, for the document in " +
+                                 other.LocalFolder() + "; " + list.GetValue(0, "FILE_NAME").AsString() +
+                                 " is another document and is not stored");
+  }
   KORPdmObjectRef ref = found ? held->ref : KORPdmObjectRef{};
   int16_t classId = found ? ref.classId : int16_t{0};
   if (!found) {
@@ -437,6 +498,7 @@ KORPdmStatus KORPdmObjectStore::SaveDocument(KORPdmRecordList& list, KORPdmObjec
   // The full path the PDM keeps the file at, so that the integration sees where its file is to be written.
   (void)list.SetValueAsString(0, "FILE_NAME",
                               info.directory.empty() ? info.fileName : (fs::path(info.directory) / info.fileName).string());
+  transaction.Commit();
   out = ref;
   return KORPdmStatus::Ok();
 }
@@ -483,6 +545,7 @@ KORPdmStatus KORPdmObjectStore::CommonFileObjects(KORPdmObjectRef ref, std::vect
 
 KORPdmStatus KORPdmObjectStore::AddNote(KORPdmObjectRef ref, int16_t kind, std::string_view text, KORPdmNote& out) {
   if (auto status = _faults.Enter("AddNote"); !status) return status;
+  Savepoint transaction(_database.Handle());
   KORPdmSql::Connection& db = _database.Handle();
   KORPdmObjectInfo info;
   if (auto status = KORPdmObjectRows::Load(db, _database.MetaInfo(), ref, info); !status) return status;
@@ -490,7 +553,6 @@ KORPdmStatus KORPdmObjectStore::AddNote(KORPdmObjectRef ref, int16_t kind, std::
     return KORPdmStatus::Failure("the user " + _user.login + " has no right to EDIT object " + std::to_string(ref.objectId));
   if (KORPdmText::Trim(text).empty()) return KORPdmStatus::Failure("a note needs a text");
   KORPdmNote note{0, kind, std::string(text), _user.login, KORPdmObjectRows::Now()};
-  Savepoint transaction(db);
   Statement(db, "INSERT INTO PDM_NOTES(OBJECT_ID, KIND, TEXT, AUTHOR, CREATED_AT) VALUES(?,?,?,?,?)")
       .Bind(1, int64_t{ref.objectId}).Bind(2, int64_t{kind}).Bind(3, text)
       .Bind(4, std::string_view(note.author)).Bind(5, note.date).Step();
@@ -517,6 +579,7 @@ KORPdmStatus KORPdmObjectStore::Notes(KORPdmObjectRef ref, std::vector<KORPdmNot
 
 KORPdmStatus KORPdmObjectStore::InsertIntoTable(std::string_view table, const KORPdmRecordList& rows) {
   if (auto status = _faults.Enter("InsertIntoTable"); !status) return status;
+  Savepoint transaction(_database.Handle());
   const KORPdmMetaInfo& meta = _database.MetaInfo();
   std::string upper = KORPdmText::Upper(table);
   if (!KORPdmText::IsIdentifier(table) || upper.starts_with("PDM_") || upper.starts_with("SQLITE_") ||
@@ -539,7 +602,6 @@ KORPdmStatus KORPdmObjectStore::InsertIntoTable(std::string_view table, const KO
     marks += marks.empty() ? "?" : ", ?";
   }
   if (names.empty()) return KORPdmStatus::Failure("the rows to insert have no columns");
-  Savepoint transaction(db);
   Statement insert(db, "INSERT INTO " + KORPdmText::Quoted(table) + "(" + names + ") VALUES(" + marks + ")");
   for (int row = 0; row < rows.RecordCount(); ++row) {
     for (int c = 0; c < rows.HeaderCount(); ++c)
@@ -571,10 +633,10 @@ KORPdmStatus KORPdmObjectStore::LocalFile(const std::string& path, KORPdmObjectR
 
 KORPdmStatus KORPdmObjectStore::RecordLocalFile(const std::string& path, KORPdmObjectRef ref) {
   if (auto status = _faults.Enter("UpdateFileCatalog"); !status) return status;
+  Savepoint transaction(_database.Handle());
   KORPdmSql::Connection& db = _database.Handle();
   KORPdmObjectInfo info;
   if (auto status = KORPdmObjectRows::Load(db, _database.MetaInfo(), ref, info); !status) return status;
-  Savepoint transaction(db);
   KORPdmObjectRows::RecordLocalFile(db, path, ref.objectId, info.fileVersion);
   transaction.Commit();
   return KORPdmStatus::Ok();
@@ -636,6 +698,7 @@ KORPdmStatus KORPdmObjectStore::ListObjects(std::vector<KORPdmObjectInfo>& out) 
 
 KORPdmStatus KORPdmObjectStore::DeleteObject(KORPdmObjectRef ref, bool checkLinks) {
   if (auto status = _faults.Enter("DeleteEx"); !status) return status;
+  Savepoint transaction(_database.Handle());
   const KORPdmMetaInfo& meta = _database.MetaInfo();
   KORPdmSql::Connection& db = _database.Handle();
   KORPdmObjectInfo info;
@@ -653,7 +716,6 @@ KORPdmStatus KORPdmObjectStore::DeleteObject(KORPdmObjectRef ref, bool checkLink
       return KORPdmStatus::Failure("object " + std::to_string(ref.objectId) + " is used by " +
                                    std::to_string(parents.Integer(0)) + " link(s)");
   }
-  Savepoint transaction(db);
   if (info.previousId != 0 && info.IsLatest()) {
     // The revision it was made from becomes the family's latest again.
     KORPdmObjectInfo previous;
@@ -688,11 +750,11 @@ KORPdmStatus KORPdmObjectStore::InsertLink(KORPdmObjectRef parent, const KORPdmL
 
 KORPdmStatus KORPdmObjectStore::CreateLink(KORPdmObjectRef parent, const KORPdmLinkSpec& link, int32_t& linkId) {
   if (auto status = _faults.Enter("CreateLink"); !status) return status;
+  Savepoint transaction(_database.Handle());
   KORPdmObjectInfo info;
   if (auto status = KORPdmObjectRows::Load(_database.Handle(), _database.MetaInfo(), parent, info); !status) return status;
   if (auto status = NeedRight("EDIT", "SAVE"); !status) return status;
   if (auto status = CheckModifiable(info); !status) return status;
-  Savepoint transaction(_database.Handle());
   if (auto status = InsertLink(parent, link, linkId); !status) return status;
   transaction.Commit();
   return KORPdmStatus::Ok();
@@ -700,6 +762,7 @@ KORPdmStatus KORPdmObjectStore::CreateLink(KORPdmObjectRef parent, const KORPdmL
 
 KORPdmStatus KORPdmObjectStore::UpdateLink(int32_t linkId, int32_t quantity, const std::vector<KORPdmInstance>& instances) {
   if (auto status = _faults.Enter("UpdateLink"); !status) return status;
+  Savepoint transaction(_database.Handle());
   KORPdmSql::Connection& db = _database.Handle();
   Statement select(db, "SELECT l.PARENT_ID, o.CLASS_ID FROM PDM_LINKS l JOIN PDM_OBJECTS o ON o.OBJECT_ID=l.PARENT_ID WHERE l.LINK_ID=?");
   select.Bind(1, int64_t{linkId});
@@ -710,7 +773,6 @@ KORPdmStatus KORPdmObjectStore::UpdateLink(int32_t linkId, int32_t quantity, con
   if (auto status = NeedRight("EDIT", "SAVE"); !status) return status;
   if (auto status = CheckModifiable(info); !status) return status;
   if (quantity < 1) return KORPdmStatus::Failure("a link quantity is at least 1");
-  Savepoint transaction(db);
   Statement(db, "UPDATE PDM_LINKS SET QUANTITY=? WHERE LINK_ID=?").Bind(1, int64_t{quantity}).Bind(2, int64_t{linkId}).Step();
   Statement(db, "DELETE FROM PDM_INSTANCES WHERE LINK_ID=?").Bind(1, int64_t{linkId}).Step();
   InsertInstances(db, linkId, instances);
@@ -720,6 +782,7 @@ KORPdmStatus KORPdmObjectStore::UpdateLink(int32_t linkId, int32_t quantity, con
 
 KORPdmStatus KORPdmObjectStore::DeleteLink(int32_t linkId) {
   if (auto status = _faults.Enter("DeleteLink"); !status) return status;
+  Savepoint transaction(_database.Handle());
   KORPdmSql::Connection& db = _database.Handle();
   Statement select(db, "SELECT l.PARENT_ID, o.CLASS_ID FROM PDM_LINKS l JOIN PDM_OBJECTS o ON o.OBJECT_ID=l.PARENT_ID WHERE l.LINK_ID=?");
   select.Bind(1, int64_t{linkId});
@@ -729,7 +792,6 @@ KORPdmStatus KORPdmObjectStore::DeleteLink(int32_t linkId) {
   if (auto status = KORPdmObjectRows::Load(db, _database.MetaInfo(), parent, info); !status) return status;
   if (auto status = NeedRight("EDIT", "SAVE"); !status) return status;
   if (auto status = CheckModifiable(info); !status) return status;
-  Savepoint transaction(db);
   Statement(db, "DELETE FROM PDM_LINKS WHERE LINK_ID=?").Bind(1, int64_t{linkId}).Step();
   transaction.Commit();
   return KORPdmStatus::Ok();
@@ -749,6 +811,7 @@ bool SameInstances(const std::vector<KORPdmInstance>& a, const std::vector<KORPd
 KORPdmStatus KORPdmObjectStore::ReplaceLinks(KORPdmObjectRef parent, const std::vector<std::string>& behaviors,
                                              const std::vector<KORPdmLinkSpec>& links, std::string_view operation) {
   if (auto status = _faults.Enter(operation); !status) return status;
+  Savepoint transaction(_database.Handle());
   KORPdmSql::Connection& db = _database.Handle();
   KORPdmObjectInfo info;
   if (auto status = KORPdmObjectRows::Load(db, _database.MetaInfo(), parent, info); !status) return status;
@@ -775,7 +838,6 @@ KORPdmStatus KORPdmObjectStore::ReplaceLinks(KORPdmObjectRef parent, const std::
     }
     if (!same) removed.push_back(old.id);
   }
-  Savepoint transaction(db);
   Statement remove(db, "DELETE FROM PDM_LINKS WHERE LINK_ID=?");
   for (int32_t id : removed) {
     remove.Bind(1, int64_t{id}).Step();

@@ -1,7 +1,10 @@
 // A session of the PDM client.
 #include "KORPdmSession.h"
 
+#include <charconv>
 #include <filesystem>
+
+#include "KORPdmSql.h"
 
 #include "KORPdmTrace.h"
 
@@ -23,7 +26,21 @@ KORPdmStatus KORPdmSession::OpenDatabaseConnection(std::string_view alias, std::
   Close();
   _database = std::move(database);
   _entry = *entry;
+  _database->SetBusyWait(BusyWait());
   return KORPdmStatus::Ok();
+}
+
+std::chrono::milliseconds KORPdmSession::BusyWait() const {
+  // Whole seconds; a value that is no number from 0 to a day keeps the default, with a trace.
+  auto configured = _config.GetValue(BusyWaitSetting);
+  if (!configured || configured->empty()) return KORPdmSql::DefaultBusyWait;
+  int seconds = -1;
+  auto [end, error] = std::from_chars(configured->data(), configured->data() + configured->size(), seconds);
+  if (error != std::errc() || end != configured->data() + configured->size() || seconds < 0 || seconds > 86400) {
+    KORPdmTraceLine(std::string(BusyWaitSetting) + " = " + *configured + " is no number of seconds; the default is kept");
+    return KORPdmSql::DefaultBusyWait;
+  }
+  return std::chrono::seconds(seconds);
 }
 
 KORPdmDatabase& KORPdmSession::Database() const {

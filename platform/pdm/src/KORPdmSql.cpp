@@ -1,6 +1,9 @@
 // RAII layer over SQLite.
 #include "KORPdmSql.h"
 
+#include <algorithm>
+#include <cstdint>
+
 
 namespace KORPdmSql {
 
@@ -8,6 +11,15 @@ namespace {
 // Statements differ only by the class tables and attribute lists they name, so a connection needs few;
 // beyond this many, new texts are prepared for one use.
 constexpr size_t MaxKept = 512;
+
+bool IsBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+
+// Another user's write held the database past the wait: nothing of this statement was done.
+[[noreturn]] void ThrowFailure(int rc, const std::string& reason) {
+  if (IsBusy(rc))
+    throw KORPdmBusyError("the PDM is busy: other users' work kept its database locked past the wait (" + reason + ")");
+  throw KORPdmError("database error: " + reason);
+}
 }  // namespace
 
 Connection::Connection(sqlite3* db) : _db(db), _kept(std::make_unique<Kept>()) {}
@@ -45,18 +57,25 @@ KORPdmStatus Open(const std::string& path, bool create, Connection& out) {
     return KORPdmStatus::Failure("cannot open the database file " + path + ": " + reason);
   }
   sqlite3_extended_result_codes(db.get(), 1);
-  sqlite3_busy_timeout(db.get(), 2000);
+  SetBusyWait(db, DefaultBusyWait);
+  // Readers never wait for a writer, nor a writer for readers: many users share the file. The mode stays with
+  // the file; a file another user holds locked keeps the mode it has.
+  sqlite3_exec(db.get(), "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
   out = std::move(db);
   return KORPdmStatus::Ok();
+}
+
+void SetBusyWait(Connection& db, std::chrono::milliseconds wait) {
+  sqlite3_busy_timeout(db.get(), static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, INT32_MAX)));
 }
 
 namespace {
 void Execute(sqlite3* db, const char* sql) {
   char* message = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+  if (int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message); rc != SQLITE_OK) {
     std::string reason = message ? message : sqlite3_errmsg(db);
     sqlite3_free(message);
-    throw KORPdmError("database error: " + reason);
+    ThrowFailure(rc, reason);
   }
 }
 }  // namespace
@@ -72,8 +91,8 @@ Statement::Statement(Connection& db, std::string_view sql) : _db(db.get()) {
     *_inUse = true;
     return;
   }
-  if (sqlite3_prepare_v2(_db, sql.data(), static_cast<int>(sql.size()), &_statement, nullptr) != SQLITE_OK)
-    throw KORPdmError("database error: " + std::string(sqlite3_errmsg(_db)));
+  if (int rc = sqlite3_prepare_v2(_db, sql.data(), static_cast<int>(sql.size()), &_statement, nullptr); rc != SQLITE_OK)
+    ThrowFailure(rc, sqlite3_errmsg(_db));
   if (found == kept.end() && kept.size() < MaxKept) {
     // References into an unordered_map stay valid as it grows.
     auto& entry = kept[std::string(sql)];
@@ -122,7 +141,7 @@ bool Statement::Step() {
   int rc = sqlite3_step(_statement);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  throw KORPdmError("database error: " + std::string(sqlite3_errmsg(_db)));
+  ThrowFailure(rc, sqlite3_errmsg(_db));
 }
 
 void Statement::Reset() {
@@ -150,10 +169,18 @@ KORPdmValue Statement::Value(int index) const {
   }
 }
 
-Savepoint::Savepoint(Connection& db) : _db(db.get()) { Execute(_db, "SAVEPOINT pdm_operation"); }
+// The outermost one takes the write lock at once: what the operation reads to check its rules is then what
+// it writes over, and no reader of it has to become a writer later (which another writer would refuse).
+Savepoint::Savepoint(Connection& db) : _db(db.get()), _outermost(sqlite3_get_autocommit(_db) != 0) {
+  Execute(_db, _outermost ? "BEGIN IMMEDIATE" : "SAVEPOINT pdm_operation");
+}
 
 Savepoint::~Savepoint() {
   if (!_open) return;
+  if (_outermost) {
+    if (!sqlite3_get_autocommit(_db)) sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return;
+  }
   // Destructors must not throw. When the savepoint cannot be rolled back alone, the whole transaction is,
   // so that nothing of the failed operation is ever committed by a later one.
   if (sqlite3_exec(_db, "ROLLBACK TO pdm_operation; RELEASE pdm_operation", nullptr, nullptr, nullptr) != SQLITE_OK &&
@@ -162,7 +189,7 @@ Savepoint::~Savepoint() {
 }
 
 void Savepoint::Commit() {
-  Execute(_db, "RELEASE pdm_operation");
+  Execute(_db, _outermost ? "COMMIT" : "RELEASE pdm_operation");
   _open = false;
 }
 

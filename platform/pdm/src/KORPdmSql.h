@@ -1,6 +1,7 @@
 // Thin RAII layer over SQLite for the PDM sources: connection, prepared statements, savepoint guards.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -44,12 +45,19 @@ class Connection {
   std::unique_ptr<Kept> _kept;  // on the heap, so statements' flags stay put when the connection moves
 };
 
-// Opens an existing file (create only when asked); the error names the file.
+// How long a statement waits, unless told otherwise, for other users' writes to end.
+inline constexpr std::chrono::milliseconds DefaultBusyWait{60000};
+
+// Opens an existing file (create only when asked), in write-ahead-log mode, waiting DefaultBusyWait for
+// other users' writes; the error names the file.
 KORPdmStatus Open(const std::string& path, bool create, Connection& out);
+// How long a statement waits for other users' writes before it fails with KORPdmBusyError.
+void SetBusyWait(Connection& db, std::chrono::milliseconds wait);
 // Runs statements without results (schema creation); throws KORPdmError on failure.
 void Execute(Connection& db, const std::string& sql);
 
-// A prepared statement; every failure to prepare or step throws KORPdmError, since the SQL is ours.
+// A prepared statement; every failure to prepare or step throws KORPdmError, since the SQL is ours (and
+// KORPdmBusyError when other users' writes held the database past the wait).
 // Prepared statements are kept per connection and text and reused, since the same few run all the time.
 class Statement {
  public:
@@ -80,8 +88,10 @@ class Statement {
   bool* _inUse = nullptr;  // the kept statement's flag, when this one is kept
 };
 
-// One operation = one savepoint: released by Commit, rolled back on every other path out (exceptions too).
-// Savepoints nest, so an operation inside a batch joins the batch's transaction.
+// One operation = one write transaction: committed by Commit, rolled back on every other path out (exceptions
+// too). The outermost begins it and takes the write lock at once (waiting, bounded, for other users' writes),
+// so an operation opens it before it reads what its rules check. Inner ones are savepoints of it, so an
+// operation inside a batch or a save operation joins that transaction.
 class Savepoint {
  public:
   explicit Savepoint(Connection& db);
@@ -92,6 +102,7 @@ class Savepoint {
 
  private:
   sqlite3* _db;
+  bool _outermost;
   bool _open = true;
 };
 

@@ -17,6 +17,7 @@
 #include <KORCmdHeader.h>
 #include <KORIVtiEngineManager.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -58,6 +59,35 @@ class KORVtiDocumentSelectorTest : public KORVtiPdmTest {
     KORDocumentRef document = KORVtiTestSaved(type, (folder / name).string());
     KORVtiTestInPdm(CoreSession(), document, state);
     KORDocumentServices::Remove(document);
+  }
+  // A product of the parts named ("Hinge.KORProduct" unless named), saved and checked in by another designer
+  // in a folder of his own, linked in the PDM to its parts; his folder is gone. Answers the parts' objects in
+  // order.
+  std::vector<KORPdmObjectRef> AuthoredProduct(const std::vector<std::string>& partNames,
+                                               const std::string& productName = "Hinge.KORProduct") {
+    UseHolvaneDocEnvMode(1);  // as the host runs it: documents of the PDM in the Holvane environment
+    const fs::path folder = fs::path(Folder()) / "author";
+    fs::create_directories(folder);
+    std::vector<KORDocumentRef> parts;
+    for (const std::string& name : partNames) parts.push_back(KORVtiTestSaved("KORPart", (folder / name).string()));
+    KORDocumentRef hinge = KORVtiTestSaved("KORProduct", (folder / productName).string(), parts);
+    std::vector<KORPdmObjectRef> refs;
+    for (const KORDocumentRef& part : parts) refs.push_back(KORVtiTestInPdm(CoreSession(), part, 0));
+    const KORPdmObjectRef hingeRef = KORVtiTestInPdm(CoreSession(), hinge, 0);
+    for (const KORPdmObjectRef child : refs) {
+      int32_t link = 0;
+      EXPECT_TRUE(CoreSession().ObjectStore().CreateLink(hingeRef, {child, "RQX_KORVA_COMPOSEDOF", 1, {}}, link).IsOk());
+    }
+    for (const KORPdmObjectRef ref : refs) EXPECT_TRUE(CoreSession().LifeCycle().CheckIn(ref).IsOk());
+    EXPECT_TRUE(CoreSession().LifeCycle().CheckIn(hingeRef).IsOk());
+    KORDocumentServices::Remove(hinge);
+    for (const KORDocumentRef& part : parts) KORDocumentServices::Remove(part);
+    fs::remove_all(folder);
+    return refs;
+  }
+  static KORFmuOpenResult OpenHinge(const std::string& productName = "Hinge.KORProduct") {
+    KORUIJournal::Instance().QueueAnswer("VantorelOpenDialog", KORUIAnswer::Button(KORUIButtonOK).Type("Name", productName));
+    return KORFmuOpenDriver::Open(kSource);
   }
   static int Availability() {
     KORIFmuDocumentSelector_var selector = KORFmuOpenDriver::GetSelector(kSource);
@@ -108,30 +138,13 @@ TEST_F(KORVtiDocumentSelectorTest, FileOpenOpensTheChosenDocumentsReadOnlyWhenOn
 // The product another designer checked in, with two parts, his folder gone: the part whose vault file is
 // lost is named to the user once, the rest opens.
 TEST_F(KORVtiDocumentSelectorTest, AProductWhosePartLostItsVaultFileOpensWithTheOtherPartAndNamesTheLostOne) {
-  UseHolvaneDocEnvMode(1);  // as the host runs it: documents of the PDM in the Holvane environment
   ConnectCommand();
-  const fs::path folder = fs::path(Folder()) / "author";
-  fs::create_directories(folder);
-  KORDocumentRef plate = KORVtiTestSaved("KORPart", (folder / "Plate.KORPart").string());
-  KORDocumentRef pin = KORVtiTestSaved("KORPart", (folder / "Pin.KORPart").string());
-  KORDocumentRef hinge = KORVtiTestSaved("KORProduct", (folder / "Hinge.KORProduct").string(), {plate, pin});
-  const KORPdmObjectRef plateRef = KORVtiTestInPdm(CoreSession(), plate, 0);
-  const KORPdmObjectRef pinRef = KORVtiTestInPdm(CoreSession(), pin, 0);
-  const KORPdmObjectRef hingeRef = KORVtiTestInPdm(CoreSession(), hinge, 0);
-  for (const KORPdmObjectRef child : {plateRef, pinRef}) {
-    int32_t link = 0;
-    ASSERT_TRUE(CoreSession().ObjectStore().CreateLink(hingeRef, {child, "RQX_KORVA_COMPOSEDOF", 1, {}}, link).IsOk());
-  }
-  for (const KORPdmObjectRef ref : {plateRef, pinRef, hingeRef}) ASSERT_TRUE(CoreSession().LifeCycle().CheckIn(ref).IsOk());
-  for (const KORDocumentRef& document : {hinge, plate, pin}) KORDocumentServices::Remove(document);
-  fs::remove_all(folder);
+  const std::vector<KORPdmObjectRef> parts = AuthoredProduct({"Plate.KORPart", "Pin.KORPart"});
   KORPdmObjectInfo info;
-  ASSERT_TRUE(CoreSession().ObjectStore().RetrieveObject(plateRef, info).IsOk());
+  ASSERT_TRUE(CoreSession().ObjectStore().RetrieveObject(parts.front(), info).IsOk());
   fs::remove(info.vaultFile);
 
-  KORUIJournal::Instance().QueueAnswer("VantorelOpenDialog",
-                                       KORUIAnswer::Button(KORUIButtonOK).Type("Name", "Hinge.KORProduct"));
-  const KORFmuOpenResult result = KORFmuOpenDriver::Open(kSource);
+  const KORFmuOpenResult result = OpenHinge();
   EXPECT_EQ(result.status, S_OK);
   ASSERT_EQ(result.documents.size(), 1u) << "the product opens";
   EXPECT_EQ(KORSession::GetPtrSession()->GetDocuments().size(), 2u) << "with the part the vault still has";
@@ -139,6 +152,35 @@ TEST_F(KORVtiDocumentSelectorTest, AProductWhosePartLostItsVaultFileOpensWithThe
   ASSERT_EQ(told.size(), 2u) << "one window, shown and answered";
   EXPECT_NE(told.front().text.find("Plate.KORPart"), std::string::npos) << told.front().text;
   EXPECT_EQ(told.front().text.find("Pin.KORPart"), std::string::npos) << told.front().text;
+}
+
+// The parts a product points to, missing from disk, are found through the product's links in the PDM, asked
+// once for the whole open however many parts there are (as often for four parts as for one); each part comes
+// under its own name.
+TEST_F(KORVtiDocumentSelectorTest, AProductsMissingPartsAreFoundThroughItsLinksAskedOncePerOpen) {
+  ConnectCommand();
+  (void)AuthoredProduct({"Washer.KORPart"}, "Single.KORProduct");
+  (void)AuthoredProduct({"Plate.KORPart", "Pin.KORPart", "Bolt.KORPart", "Nut.KORPart"});
+  KORPdmRunningClient()->Faults().ResetCalls();
+  ASSERT_EQ(OpenHinge("Single.KORProduct").documents.size(), 1u);
+  const int asked = KORPdmRunningClient()->Faults().Calls("GetLinkedObjects");
+  EXPECT_GT(asked, 0) << "the part is found through the product's links";
+  for (int pass = 0; pass < 2; ++pass)  // the part once its product is gone
+    for (const KORDocumentRef& document : KORSession::GetPtrSession()->GetDocuments()) KORDocumentServices::Remove(document);
+  ASSERT_TRUE(KORSession::GetPtrSession()->GetDocuments().empty());
+  KORPdmRunningClient()->Faults().ResetCalls();
+  const KORFmuOpenResult result = OpenHinge();
+  EXPECT_EQ(result.status, S_OK);
+  ASSERT_EQ(result.documents.size(), 1u);
+  EXPECT_TRUE(result.errors.empty());
+  std::vector<std::string> names;
+  for (const KORDocumentRef& document : KORSession::GetPtrSession()->GetDocuments())
+    names.push_back(fs::path(document->GetPhysicalPath()).filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Bolt.KORPart", "Hinge.KORProduct", "Nut.KORPart", "Pin.KORPart",
+                                             "Plate.KORPart"}));
+  EXPECT_TRUE(result.documents.front()->GetUnresolvedPaths().empty()) << "every instance bound to its part";
+  EXPECT_EQ(KORPdmRunningClient()->Faults().Calls("GetLinkedObjects"), asked);
 }
 
 TEST_F(KORVtiDocumentSelectorTest, ACancelledDialogChoosesNothingAndForgetsTheLastChoice) {

@@ -2,11 +2,13 @@
 // brackets it opens (transaction key, PDM save operation, batch mode) closed on every way out, the PDM's
 // save dialog cancelled, and the check that keeps documents of the temporary folder out of the PDM.
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "KORIDBItem.h"
+#include "KORPdmClient.h"
 #include "KORIDBItemInPDM.h"
 #include "KORSession.h"
 #include "KORSysGlobalDictionary.h"
@@ -180,6 +182,28 @@ TEST_F(KORVtiSaveTest, APdmErrorInsideTheSaveEndsTheSaveOperationAndRemovesTheKe
   EXPECT_FALSE(KORSysGlobalDictionary::Get().Contains(Key));
   KORPdmRunningClient()->Faults().ClearAll();
   // The save operation was ended: a new save is a transaction of its own, kept at its end.
+  EXPECT_EQ(VantorelSave(part, nullptr), S_OK);
+  EXPECT_EQ(DocumentObjects(), 1u);
+}
+
+// Another user's save operation holds the PDM's database past the wait: the save stores nothing, saves no
+// document outside a save operation, and says that the PDM is busy; once the other ends, it goes through.
+TEST_F(KORVtiSaveTest, ASaveWhileAnotherUsersOperationHoldsThePdmIsRefusedAsBusyStoringNothing) {
+  ConnectModule();
+  KORIDBItemInt_var part = Part("busy.KORPart");
+  std::unique_ptr<KORPdmClient> other;
+  ASSERT_TRUE(KORPdmClient::Start(Folder(), other).IsOk());
+  KORPdmSession& otherUser = other->CreateSession();
+  ASSERT_TRUE(otherUser.OpenDatabaseConnection("VANTOREL", KORTestPdmInstallation::kConnectionPassword).IsOk());
+  otherUser.Database().BeginSaveOperation();
+  CoreSession().Database().SetBusyWait(std::chrono::milliseconds(50));
+  EXPECT_EQ(VantorelSave(part, nullptr), E_FAIL);
+  ASSERT_TRUE(Shown("Vantorel Busy"));
+  EXPECT_NE(KORUIJournal::Instance().EntriesFor("Vantorel Busy").front().text.find("The PDM is busy"), std::string::npos);
+  EXPECT_FALSE(KORSysGlobalDictionary::Get().Contains(Key));
+  ASSERT_TRUE(otherUser.Database().EndSaveOperation().IsOk());
+  EXPECT_EQ(DocumentObjects(), 0u);
+  CoreSession().Database().SetBusyWait(std::chrono::seconds(60));
   EXPECT_EQ(VantorelSave(part, nullptr), S_OK);
   EXPECT_EQ(DocumentObjects(), 1u);
 }

@@ -176,3 +176,34 @@ TEST_F(KORPdmCadSaveTest, AUserWithoutTheRightToEditWritesNothing) {
   EXPECT_TRUE(store.SetAttributes(ref, values).IsOk());
   EXPECT_EQ(Attribute(ref, "RQX_COMPONENT_NAME"), "");
 }
+
+// Two users' documents of one file name in two folders: the PDM keeps the first; the second is found as
+// nothing and its save is refused, naming the file name, with nothing stored. A copy the PDM put in another
+// folder is the PDM's document there.
+TEST_F(KORPdmCadSaveTest, ANamesakeInAnotherFolderIsAnotherDocumentNeverTakenForThePdms) {
+  const std::string mine = pdm.WorkFile("bolt.KORPart", "bolt");
+  const KORPdmObjectRef ref = Create(C::Part, KORPdmDocumentRecord(mine, {}, "RQX_KORVA_PART", "KORPart"));
+  ASSERT_TRUE(session.LifeCycle().CheckIn(ref).IsOk());
+  const std::string theirs = pdm.Path("elsewhere/bolt.KORPart");
+  KORTestWriteFile(theirs, "another bolt");
+  KORPdmObjectRef found;
+  KORPdmRecordList find = Row(theirs, "", "KORPart");
+  EXPECT_EQ(store.FindObject(find, found).Code(), KORPdmStatusCode::NothingFound);
+  EXPECT_EQ(find.HeaderIndex("STATE"), -1) << "no state of the other document is given";
+  const std::string before = pdm.Snapshot();
+  KORPdmRecordList save = Row(theirs, "", "KORPart", {{"RQX_PART_NUMBER", "PN-9"}});
+  KORPdmObjectRef saved;
+  const KORPdmStatus refused = store.SaveDocument(save, saved);
+  ASSERT_FALSE(refused.IsOk());
+  EXPECT_NE(refused.Message().find("holds the file name bolt.KORPart already"), std::string::npos) << refused.Message();
+  EXPECT_EQ(pdm.Snapshot(), before);
+
+  KORPdmRecordList own = Row(mine, "", "KORPart");
+  ASSERT_TRUE(store.FindObject(own, found).IsOk()) << "the document in its own folder";
+  EXPECT_EQ(found, ref);
+  std::string copied;
+  ASSERT_TRUE(session.LifeCycle().CopyFromVault(ref, pdm.Path("copies"), copied).IsOk());
+  KORPdmRecordList copy = Row(copied, "", "KORPart");
+  ASSERT_TRUE(store.FindObject(copy, found).IsOk()) << "the copy the PDM put in another folder";
+  EXPECT_EQ(found, ref);
+}

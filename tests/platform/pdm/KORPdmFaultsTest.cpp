@@ -49,3 +49,28 @@ TEST(KORPdmFaults, ADeadClientThrowsOnEveryLaterCall) {
   EXPECT_THROW((void)session.UserLogin("designer", "pw2"), KORPdmError);
   EXPECT_THROW((void)pdm.Client().CreateSession(), KORPdmError);
 }
+
+// A client no test watches keeps nothing per call; once a test resets the record or arms a fault, the calls are
+// counted and listed in order.
+TEST(KORPdmFaults, CallsAreRecordedOnlyOnceATestWatches) {
+  KORPdmFaults faults;
+  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(faults.Enter("FindObject").IsOk());
+  EXPECT_FALSE(faults.IsRecording());
+  EXPECT_EQ(faults.Calls("FindObject"), 0);
+  EXPECT_TRUE(faults.Entered().empty());
+
+  faults.ResetCalls();
+  ASSERT_TRUE(faults.Enter("FindObject").IsOk());
+  ASSERT_TRUE(faults.Enter("CheckIn").IsOk());
+  ASSERT_TRUE(faults.Enter("FindObject").IsOk());
+  EXPECT_EQ(faults.Calls("FindObject"), 2);
+  EXPECT_EQ(faults.Calls("CheckIn"), 1);
+  EXPECT_EQ(faults.Entered(), (std::vector<std::string>{"FindObject", "CheckIn", "FindObject"}));
+
+  KORPdmFaults armed;
+  armed.FailWithStatus("CheckIn", KORPdmStatusCode::Cancelled);
+  EXPECT_EQ(armed.Enter("CheckIn").Code(), KORPdmStatusCode::Cancelled);
+  EXPECT_TRUE(armed.Enter("FindObject").IsOk());
+  EXPECT_EQ(armed.Calls("CheckIn"), 1);
+  EXPECT_EQ(armed.Entered(), (std::vector<std::string>{"CheckIn", "FindObject"}));
+}

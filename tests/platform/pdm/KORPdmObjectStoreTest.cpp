@@ -117,7 +117,9 @@ TEST_F(KORPdmObjectStoreTest, FindObjectLooksUpByFileAndComponentAndFillsTheRevi
     int16_t status;
   };
   const Case cases[] = {
-      {"/some/other/folder/BOLT.korpart", "", "", part, KORPdmStatusCode::Success},
+      {pdm.WorkFolder() + "/BOLT.korpart", "", "", part, KORPdmStatusCode::Success},
+      // A namesake in a folder the PDM never put the document's file in is another document.
+      {"/some/other/folder/BOLT.korpart", "", "", {}, KORPdmStatusCode::NothingFound},
       {"bolt.KORPart", "", "RQX_KORVA_PART", part, KORPdmStatusCode::Success},
       {"plan.KORDrawing", "", "", drawing, KORPdmStatusCode::Success},
       {"plan.KORDrawing", "Sheet.1", "", sheet, KORPdmStatusCode::Success},

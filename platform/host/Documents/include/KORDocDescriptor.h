@@ -69,4 +69,16 @@ class KORPointedDocumentLoaders {
   static void Set(const std::string& name, KORPointedDocumentLoader loader);
   // The first loader's document, or null.
   static KORDocumentRef Load(const std::string& pointedPath, const std::string& pointingPath);
+
+  // An open asks for all its missing pointed documents in one batch (the loads they start run inside it), so
+  // that a loader may keep what it asked about a pointing document for the rest of the batch instead of asking
+  // again for each pointed one. Batches are numbered from 1 as they start; 0 while none runs.
+  class Batch {
+   public:
+    Batch();
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+  };
+  static unsigned CurrentBatch();
 };

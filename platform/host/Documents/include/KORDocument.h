@@ -154,6 +154,8 @@ class KORDocument : public std::enable_shared_from_this<KORDocument> {
   void UnbindLinksTo(const KORDocument* document);
   // Points the links still unresolved that name `oldPath` at `newPath` (a locator found the file elsewhere).
   void RelinkPath(const std::string& oldPath, const std::string& newPath);
+  // The same for many paths at once (old path to new), in one walk of the links.
+  void RelinkPaths(const std::map<std::string, std::string>& moves);
   // A new UUID, for a document made from another.
   void RenewUUID();
 

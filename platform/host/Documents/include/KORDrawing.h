@@ -10,6 +10,7 @@
 #include <WinHResult.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -120,7 +121,8 @@ class KORDrawing {
   std::vector<KORDrawingTextRef> AllTexts() const;
   // Binds each unresolved view to the document the look-up gives for its path, if any.
   void Resolve(const std::function<KORDocumentRef(const std::string&)>& lookup);
-  void RelinkPath(const std::string& oldPath, const std::string& newPath);
+  // Unresolved views whose path is an old path of `moves` take its new one.
+  void RelinkPaths(const std::map<std::string, std::string>& moves);
   void Unbind(const KORDocument* document);
   void SetOwner(const std::weak_ptr<KORDocument>& owner) { _owner = owner; }
   // The drawing in the component model (KORIDrawing), made on first call.

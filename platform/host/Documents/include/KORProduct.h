@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -203,7 +204,8 @@ class KORProduct {
   KORProductInstanceRef AddUnresolved(std::string name, std::string referencePath);
   // Binds each unresolved instance to the document the look-up gives for its path, if any.
   void Resolve(const std::function<KORDocumentRef(const std::string&)>& lookup);
-  void RelinkPath(const std::string& oldPath, const std::string& newPath);
+  // Unresolved instances whose path is an old path of `moves` take its new one.
+  void RelinkPaths(const std::map<std::string, std::string>& moves);
   // Instances of that document go back to being known by path only.
   void Unbind(const KORDocument* document);
   void SetOwner(const std::weak_ptr<KORDocument>& owner);

@@ -11,7 +11,24 @@ std::map<std::string, KORPointedDocumentLoader>& Loaders() {
   static std::map<std::string, KORPointedDocumentLoader> loaders;
   return loaders;
 }
+
+struct Batches {
+  unsigned depth = 0;  // batches nested in the outermost one
+  unsigned last = 0;   // the number of the last outermost batch
+};
+Batches& BatchState() {
+  static Batches batches;
+  return batches;
+}
 }  // namespace
+
+KORPointedDocumentLoaders::Batch::Batch() {
+  if (BatchState().depth++ == 0) ++BatchState().last;
+}
+
+KORPointedDocumentLoaders::Batch::~Batch() { --BatchState().depth; }
+
+unsigned KORPointedDocumentLoaders::CurrentBatch() { return BatchState().depth > 0 ? BatchState().last : 0; }
 
 void KORPointedDocumentLoaders::Set(const std::string& name, KORPointedDocumentLoader loader) {
   if (loader)

@@ -403,10 +403,15 @@ std::vector<std::string> KORDocument::GetUnresolvedPaths() const {
 }
 
 void KORDocument::RelinkPath(const std::string& oldPath, const std::string& newPath) {
-  if (_product) _product->RelinkPath(oldPath, newPath);
-  if (_drawing) _drawing->RelinkPath(oldPath, newPath);
+  RelinkPaths({{oldPath, newPath}});
+}
+
+void KORDocument::RelinkPaths(const std::map<std::string, std::string>& moves) {
+  if (moves.empty()) return;
+  if (_product) _product->RelinkPaths(moves);
+  if (_drawing) _drawing->RelinkPaths(moves);
   for (auto& link : _otherLinks)
-    if (link.path == oldPath) link.path = newPath;
+    if (auto moved = moves.find(link.path); moved != moves.end()) link.path = moved->second;
 }
 
 void KORDocument::RenewUUID() { _uuid = NewUUID(); }

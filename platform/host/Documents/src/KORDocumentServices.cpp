@@ -60,16 +60,26 @@ std::vector<Missing>& MissingPointed() {
 }
 
 // Once the documents read are in session: each missing pointed document the environments' loaders bring
-// (through a descriptor) is linked to where it now lies. Taken whole first, as a load opens documents too.
+// (through a descriptor), in one batch, is linked to where it now lies, each pointing document relinked and
+// resolved once for all its links. Taken whole first, as a load opens documents too.
 void LoadMissingPointed(const KORSession& session) {
   std::vector<Missing> missing = std::move(MissingPointed());
   MissingPointed().clear();
+  if (missing.empty()) return;
+  KORPointedDocumentLoaders::Batch batch;
+  std::vector<KORDocument*> pointing;
+  std::map<KORDocument*, std::map<std::string, std::string>> moves;
   for (const Missing& link : missing) {
     KORDocumentRef document = KORPointedDocumentLoaders::Load(link.pointed, link.from);
     if (!document || document->GetPhysicalPath().empty() || !session.FindDocumentByPath(document->GetPhysicalPath()))
       continue;
-    link.pointing->RelinkPath(link.pointed, document->GetPhysicalPath());
-    link.pointing->ResolveLinks([&](const std::string& path) { return session.FindDocumentByPath(path); });
+    auto [moved, added] = moves.try_emplace(link.pointing);
+    if (added) pointing.push_back(link.pointing);
+    moved->second.emplace(link.pointed, document->GetPhysicalPath());
+  }
+  for (KORDocument* document : pointing) {
+    document->RelinkPaths(moves[document]);
+    document->ResolveLinks([&](const std::string& path) { return session.FindDocumentByPath(path); });
   }
 }
 

@@ -176,8 +176,9 @@ void KORDrawing::Unbind(const KORDocument* document) {
       }
 }
 
-void KORDrawing::RelinkPath(const std::string& oldPath, const std::string& newPath) {
+void KORDrawing::RelinkPaths(const std::map<std::string, std::string>& moves) {
   for (const auto& sheet : _sheets)
     for (const auto& view : sheet->GetViews())
-      if (view->_viewed.expired() && view->_viewedPath == oldPath) view->_viewedPath = newPath;
+      if (view->_viewed.expired())
+        if (auto moved = moves.find(view->_viewedPath); moved != moves.end()) view->_viewedPath = moved->second;
 }

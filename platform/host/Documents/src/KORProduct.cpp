@@ -368,8 +368,9 @@ void KORProduct::Unbind(const KORDocument* document) {
   for (const auto& component : _components) component->Unbind(document);
 }
 
-void KORProduct::RelinkPath(const std::string& oldPath, const std::string& newPath) {
+void KORProduct::RelinkPaths(const std::map<std::string, std::string>& moves) {
   for (const auto& instance : _instances)
-    if (instance->_reference.expired() && instance->_referencePath == oldPath) instance->_referencePath = newPath;
-  for (const auto& component : _components) component->RelinkPath(oldPath, newPath);
+    if (instance->_reference.expired())
+      if (auto moved = moves.find(instance->_referencePath); moved != moves.end()) instance->_referencePath = moved->second;
+  for (const auto& component : _components) component->RelinkPaths(moves);
 }

@@ -127,6 +127,13 @@ class CADInterface final : public KORPdmAutoObject {
     KORPdmAutoRecordAnswer(SaveDialog, reply,
                            (typed.empty() ? std::string() : "type FileName " + KORUIQuote(typed) + ", ") + KORUIButtonName(reply.button));
     if (reply.button != KORUIButtonOK) return KORPdmStatus::Fail(KORPdmStatusCode::Cancelled, "the save was cancelled");
+    // Its dialog shown, the PDM tells its user why it refused the save: the reason names the document.
+    KORPdmStatus saved = SaveAfterDialog(list, sent, typed);
+    if (!saved && saved.Code() != KORPdmStatusCode::Cancelled) KORPdmAutoTellRefusal("Save", saved.Message());
+    return saved;
+  }
+  // The save the dialog was answered for: into the file typed in the sent folder, else the sent file.
+  KORPdmStatus SaveAfterDialog(KORPdmRecordList& list, const std::string& sent, const std::string& typed) {
     if (!typed.empty()) {
       if (typed.find_first_of("/\\") != std::string::npos || typed == "." || typed == "..")
         return KORPdmStatus::Failure("the file name typed names a folder: " + typed);
@@ -177,10 +184,14 @@ class CADInterface final : public KORPdmAutoObject {
   KORPdmStatus LifeCycle(const std::string& operation, const KORDispatchArgs& args, bool tree) {
     KORPdmRecordList list = KORPdmAutoRecordListArg(args, 0);  // a look-up leaves the caller's list alone
     KORPdmObjectRef ref;
-    // A row that names its object by identity means that revision, else the latest of its document.
-    if (auto status = ParentOf(Core().ObjectStore(), list, ref); !status) return status;
-    KORPdmRecordList parameters;
+    // A row that names its object by identity means that revision, else the latest of its document. The row's
+    // folder is where the CAD side holds the file or wants it, not where the PDM's document lies: the document
+    // is the one of that file name.
     const std::filesystem::path held(list.GetValue(0, "FILE_NAME").AsString());
+    KORPdmRecordList named = list;
+    if (held.has_filename()) (void)named.SetValueAsString(0, "FILE_NAME", held.filename().string());
+    if (auto status = ParentOf(Core().ObjectStore(), named, ref); !status) return status;
+    KORPdmRecordList parameters;
     if ((operation == "CHECKOUT" || operation == "NEWRELEASE") && held.is_absolute() && held.has_parent_path()) {
       (void)parameters.AddHeader("DIRECTORY", 257, KORPdmType::Text);
       (void)parameters.SetValueAsString(0, "DIRECTORY", held.parent_path().string());

@@ -43,21 +43,6 @@ class FinishedOperation final : public KORPdmAutoObject {
   bool _completed;
 };
 
-// The PDM's own message box, telling the user why it refused the operation.
-void TellRefusal(const std::string& operation, const std::string& why) {
-  KORUIJournal& journal = KORUIJournal::Instance();
-  KORUIEntry show;
-  show.kind = KORUIKind::MessageBox;
-  show.event = "show";
-  show.name = kMessageBox;
-  show.title = "Vantorel";
-  show.text = operation + " refused: " + why;
-  show.choices = {"OK"};
-  journal.Record(show);
-  bool scripted = false;
-  (void)journal.TakeAnswer(kMessageBox, &scripted);
-}
-
 // A sink refuses an event by answering 1 or failing; a sink that does not listen to the event has no say.
 bool Refused(const std::vector<KORFireResult>& results) {
   for (const auto& result : results) {
@@ -233,6 +218,21 @@ KORPdmStatus Run(KORPdmLifeCycle& lifeCycle, const KORPdmSession& session, const
 
 }  // namespace
 
+// The PDM's own message box, telling the user why it refused the operation.
+void KORPdmAutoTellRefusal(const std::string& operation, const std::string& why) {
+  KORUIJournal& journal = KORUIJournal::Instance();
+  KORUIEntry show;
+  show.kind = KORUIKind::MessageBox;
+  show.event = "show";
+  show.name = kMessageBox;
+  show.title = "Vantorel";
+  show.text = operation + " refused: " + why;
+  show.choices = {"OK"};
+  journal.Record(show);
+  bool scripted = false;
+  (void)journal.TakeAnswer(kMessageBox, &scripted);
+}
+
 // The PDM's life-cycle dialog: OK carries the operation out (also its default), anything else cancels it.
 bool KORPdmAutoConfirmLifeCycle(const std::string& operation, const std::vector<KORPdmObjectRef>& refs) {
   std::string content;
@@ -368,7 +368,8 @@ bool RaiseRefusable(const KORPdmAutoStateHandle& state, DISPID event, std::span<
 
 KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t usid, const std::string& operation,
                                     const std::vector<KORPdmObjectRef>& refs, const KORPdmRecordList* parameters,
-                                    KORPdmRecordList* results, bool showDialog, bool tree, bool interactive) {
+                                    KORPdmRecordList* results, bool showDialog, bool tree, bool interactive,
+                                    bool announced) {
   KORPdmSession& session = state->Session(usid);
   const KORPdmOperationDef* def = session.Database().MetaInfo().OperationByName(operation);
   if (!def) return KORPdmStatus::Failure("no operation " + operation);
@@ -380,7 +381,7 @@ KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t 
   // What is asked for must be allowed before the CAD side is told anything.
   for (const auto& ref : refs) {
     if (auto status = Allowed(session, operation, ref); !status) {
-      if (tell) TellRefusal(operation, status.Message());
+      if (tell) KORPdmAutoTellRefusal(operation, status.Message());
       return status;
     }
   }
@@ -398,7 +399,7 @@ KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t 
   };
   // A refusal once the CAD side has been told: in the PDM's own window the CAD side hears the end too.
   auto refuse = [&](const KORPdmStatus& why) {
-    if (tell) TellRefusal(operation, why.Message());
+    if (tell) KORPdmAutoTellRefusal(operation, why.Message());
     if (interactive) finish(false);
     return why;
   };
@@ -433,7 +434,7 @@ KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t 
   std::vector<std::string> targets(members.size(), folder);
   for (size_t i = 0; i < members.size() && folder.empty(); ++i)
     if (auto status = DefaultTargetFolder(session, operation, members[i], targets[i]); !status) return refuse(status);
-  if (heard && interactive) {
+  if (heard && (interactive || announced)) {
     KORPdmRecordList objects, tasks;
     if (auto status = KORPdmAutoBeforeRunLists(session, *def, members, targets, objects, tasks); !status)
       return refuse(status);
@@ -462,7 +463,7 @@ KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t 
       (void)results->SetValueAsSmallInt(row, "STATUS", status.Code());
     }
   }
-  if (!first && tell) TellRefusal(operation, first.Message());
+  if (!first && tell) KORPdmAutoTellRefusal(operation, first.Message());
   finish(bool(first));
   return first;
 }

@@ -200,7 +200,12 @@ class KORPdmAutoMembers : public Base, public KORPdmAutoNative {
   KORDispatchCallable GuardedStatus(std::u16string name, StatusCall call) const {
     return [this, name = std::move(name), call = std::move(call)](const KORDispatchArgs& args) {
       if (auto status = Enter(name); !status) return KORPdmAutoStatus(status);
-      return KORPdmAutoStatus(call(args));
+      try {
+        return KORPdmAutoStatus(call(args));
+      } catch (const KORPdmBusyError& busy) {
+        // Other users' work held the database past the wait: a refusal to try again, not a broken client.
+        return KORPdmAutoStatus(KORPdmStatus::Fail(KORPdmStatusCode::Busy, busy.what()));
+      }
     };
   }
 
@@ -284,6 +289,9 @@ KORPdmObjectRef KORPdmAutoObjectArg(const KORPdmAutoStateHandle& state, const KO
 // The class identifier of a class argument of this client; 0 for anything else.
 int16_t KORPdmAutoClassIdArg(const KORDispatchArgs& args, std::size_t i);
 
+// The PDM's own message box ("VantorelMessage"), telling its user why it refused the operation: "<operation>
+// refused: <why>".
+void KORPdmAutoTellRefusal(const std::string& operation, const std::string& why);
 // The PDM's life-cycle dialog for the operation on the objects: OK carries it out (also its default), anything
 // else cancels it.
 bool KORPdmAutoConfirmLifeCycle(const std::string& operation, const std::vector<KORPdmObjectRef>& refs);
@@ -297,9 +305,13 @@ bool KORPdmAutoConfirmLifeCycle(const std::string& operation, const std::vector<
 // dialog. It raises CheckLocking (check in and release) before the start and BeforeRun after it, with what
 // they carry, any of the three refusable; a refusal says why in the message box and is followed by the finish
 // event, not completed.
+// `announced`: an operation a program runs that the CAD side hears run as an interactive one (the session
+// utility's operation on an object tree, the GUI store's multiple operations): BeforeRun after the start,
+// refusable; no message box unless the dialog was shown.
 KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t usid, const std::string& operation,
                                     const std::vector<KORPdmObjectRef>& refs, const KORPdmRecordList* parameters,
-                                    KORPdmRecordList* results, bool showDialog, bool tree, bool interactive = false);
+                                    KORPdmRecordList* results, bool showDialog, bool tree, bool interactive = false,
+                                    bool announced = false);
 // BeforeRun's lists for the operation (a life-cycle operation or "CopyFile") on the objects, from what the PDM
 // holds before it runs: `objects` every attribute of each object with its OPERATION_ID (and, for a release, the
 // RQX_APPROVED_BY and APPROVAL_DATE it will write); `tasks` one row per object with what the operation does to

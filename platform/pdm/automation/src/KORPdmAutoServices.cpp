@@ -370,9 +370,11 @@ class SessionUtil final : public KORPdmAutoObject {
   }
 
   // (objects, behaviour): the undo check out of every object, all or none. The behaviour's confirmations are
-  // the PDM window's; this client asks none of its own.
+  // the PDM window's; this client asks none of its own, but tells its user why it refused the undo.
   KORPdmStatus GroupUndoCheckOutEx(const KORDispatchArgs& args) {
-    return Core().LifeCycle().GroupUndoCheckOut(KORPdmAutoObjectsArg(State(), args, 0));
+    KORPdmStatus undone = Core().LifeCycle().GroupUndoCheckOut(KORPdmAutoObjectsArg(State(), args, 0));
+    if (!undone) KORPdmAutoTellRefusal("Undo check out", undone.Message());
+    return undone;
   }
 
   KORPdmSession& Core() const { return State()->Session(_usid); }
@@ -422,7 +424,7 @@ class SessionUtil final : public KORPdmAutoObject {
     const KORPdmRecordList* parameters = first && first->RecordCount() > 0 ? first : second;
     if (operation != "CHECKIN" && operation != "APPROVE" && operation != "CHECKOUT" && operation != "NEWRELEASE")
       return KORPdmStatus::Failure("the operation " + operation + " cannot run on an object tree");
-    return KORPdmAutoRunLifeCycle(State(), _usid, operation, {ref}, parameters, nullptr, false, tree);
+    return KORPdmAutoRunLifeCycle(State(), _usid, operation, {ref}, parameters, nullptr, false, tree, false, true);
   }
   static KORPdmObjectRef RowRef(const KORPdmRecordList& list, int row) {
     int32_t classId = 0, objectId = 0;

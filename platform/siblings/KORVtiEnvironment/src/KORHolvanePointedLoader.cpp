@@ -1,7 +1,7 @@
 // The Holvane environment's loader of pointed documents missing from disk: the PDM object of the missing file
 // (the one the PDM last put at that path, else the one the pointing document's object links to under that
 // file name) gets a descriptor from the current engine's provider, its file to lie in the PDM work folder, and
-// the descriptor loads it.
+// the descriptor loads it. What the pointing document's object links to is asked once per open.
 #include "KORHolvaneDocId.h"
 #include "KORIHolvaneDocEnv.h"
 
@@ -12,6 +12,9 @@
 #include <KORSession.h>
 
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -41,23 +44,44 @@ bool ObjectOfFile(KORIHolvaneDocEnv& tables, KORIVtiProvider& provider, const st
          ValidIds(classId, objectId);
 }
 
+// The objects a pointing document's PDM object links to, by file name in lower case; asked of the PDM once per
+// batch of loads (one open), not once for each of the pointed documents it brings.
+struct LinkedByName {
+  unsigned batch = 0;
+  int32_t classId = -1, objectId = -1;
+  std::unordered_map<std::u16string, std::vector<std::pair<int32_t, int32_t>>> objects;
+};
+
+const LinkedByName* LinksOf(KORIVtiProvider& provider, int32_t pointingClass, int32_t pointingObject) {
+  static LinkedByName kept;
+  const unsigned batch = KORPointedDocumentLoaders::CurrentBatch();
+  if (batch != 0 && kept.batch == batch && kept.classId == pointingClass && kept.objectId == pointingObject) return &kept;
+  kept = LinkedByName();
+  KORRawCollint classIds, objectIds;
+  KORListValKORUnicodeString names;
+  if (FAILED(provider.GetLinkedObjects(pointingObject, static_cast<int16_t>(pointingClass), classIds, objectIds, names)))
+    return nullptr;
+  for (int i = 1; i <= names.Size() && i <= classIds.Size() && i <= objectIds.Size(); ++i)
+    kept.objects[names[i].ToLower().Std()].emplace_back(classIds[i], objectIds[i]);
+  kept.batch = batch;
+  kept.classId = pointingClass;
+  kept.objectId = pointingObject;
+  return &kept;
+}
+
 // The object the pointing document's PDM object links to under the pointed file's name; none when no link,
 // or links to two objects, bear that name.
 bool LinkedObjectNamed(KORIVtiProvider& provider, int32_t pointingClass, int32_t pointingObject,
                        const KORUnicodeString& fileName, int32_t& classId, int32_t& objectId) {
-  KORRawCollint classIds, objectIds;
-  KORListValKORUnicodeString names;
-  if (FAILED(provider.GetLinkedObjects(pointingObject, static_cast<int16_t>(pointingClass), classIds, objectIds, names)))
-    return false;
-  bool found = false;
-  for (int i = 1; i <= names.Size() && i <= classIds.Size() && i <= objectIds.Size(); ++i) {
-    if (!names[i].EqualsIgnoringCase(fileName)) continue;
-    if (found && (classIds[i] != classId || objectIds[i] != objectId)) return false;
-    classId = classIds[i];
-    objectId = objectIds[i];
-    found = true;
-  }
-  return found && ValidIds(classId, objectId);
+  const LinkedByName* links = LinksOf(provider, pointingClass, pointingObject);
+  if (!links) return false;
+  auto named = links->objects.find(fileName.ToLower().Std());
+  if (named == links->objects.end()) return false;
+  for (const auto& [linkedClass, linkedObject] : named->second)
+    if (linkedClass != named->second.front().first || linkedObject != named->second.front().second) return false;
+  classId = named->second.front().first;
+  objectId = named->second.front().second;
+  return ValidIds(classId, objectId);
 }
 
 KORDocumentRef LoadThroughDescriptor(const std::string& pointedPath, const std::string& pointingPath) {

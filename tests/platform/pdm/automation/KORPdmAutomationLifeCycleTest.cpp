@@ -199,9 +199,14 @@ TEST_F(LifeCycleFixture, TheSessionUtilityUndoesTheCheckOutOfACollection) {
   behavior.SetConfirmOperations(2);
   ASSERT_EQ(util.GroupUndoCheckOutEx(Objects(), behavior), 0);
   EXPECT_EQ(State(), 1);
-  // Checked in now: the same undo is refused with a status, not an exception.
+  // Checked in now: the same undo is refused with a status, not an exception, and the PDM tells its user why.
+  EXPECT_TRUE(KORUIJournal::Instance().EntriesFor("VantorelMessage").empty());
   EXPECT_NE(util.GroupUndoCheckOutEx(Objects(), behavior), 0);
   EXPECT_EQ(State(), 1);
+  const auto told = KORUIJournal::Instance().EntriesFor("VantorelMessage");
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told.front().text.find("Undo check out refused: object"), std::string::npos) << told.front().text;
+  EXPECT_NE(told.front().text.find("is not checked out"), std::string::npos) << told.front().text;
 }
 
 // A check out never writes into another user's folder: through the CAD interface it goes where the CAD side

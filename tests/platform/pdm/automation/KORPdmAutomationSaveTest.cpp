@@ -145,7 +145,10 @@ TEST_F(KORPdmAutomationSaveTest, AnOperationWhoseCommitTheDatabaseRefusesIsAFail
   ASSERT_EQ(c.cad.BeginSaveOperation(), 0);
   ASSERT_EQ(c.cad.Save(Row(WorkFile("axle.KORPart", "axle"), "KORPart")), 0);
   // Immutable binds the superuser too; without the right to set it, there is no read-only database to try.
-  if (std::system(("chattr +i '" + database + "' 2>/dev/null").c_str()) != 0) {
+  // A commit writes to the database's write-ahead log: that is the file the database cannot write then.
+  const std::string files = "'" + database + "' '" + database + "-wal'";
+  if (std::system(("chattr +i " + files + " 2>/dev/null").c_str()) != 0) {
+    (void)std::system(("chattr -i " + files + " 2>/dev/null").c_str());
     (void)c.cad.EndSaveOperation();
     GTEST_SKIP() << "the database cannot be made read-only here";
   }
@@ -155,7 +158,7 @@ TEST_F(KORPdmAutomationSaveTest, AnOperationWhoseCommitTheDatabaseRefusesIsAFail
   } catch (const KORAutomationError&) {
     ADD_FAILURE() << "the end raised an error instead of answering the failure";
   }
-  ASSERT_EQ(std::system(("chattr -i '" + database + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("chattr -i " + files).c_str()), 0);
   EXPECT_NE(ended, 0);
   EXPECT_EQ(ObjectCount(), 0u);
   ASSERT_EQ(c.cad.BeginSaveOperation(), 0);

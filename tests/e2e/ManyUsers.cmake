@@ -1,0 +1,232 @@
+# Many users on one fresh PDM installation at once, each a `korva run` of many_users.lua in a process of its
+# own started by kor-users (USERS_TOOL), each logged in as a user of his own (user1 .. user16, added by
+# vantorel-admin). After every run the PDM's database and vault pass `vantorel-admin check`: the database
+# file's own check, every object whole, one holder per checked-out object, every vault file there and equal to
+# what was checked in. CASES "together" runs the users at once; "killed" kills a user's save and check in at
+# several moments, each followed by the run that does it again.
+file(REMOVE_RECURSE "${WORK}")
+include(${CMAKE_CURRENT_LIST_DIR}/E2ESupport.cmake)
+set(installation "${WORK}/installation")
+make_pdm_installation(${ADMIN} "${installation}" secret)
+set(users 16)
+foreach(user RANGE 1 ${users})
+  execute_process(COMMAND ${ADMIN} user add "${installation}" user${user} --password pw${user} --quick-hash
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE added ERROR_VARIABLE added_err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "vantorel-admin user add user${user}: ${added}${added_err}")
+  endif()
+endforeach()
+set(environment "VANTOREL_INSTALL=${installation}" "VANTOREL_DB_PASSWORD=secret")
+# What reads as a failure in a user's run that went well.
+set(failure_look "Save Interrupted|Error during save|VANTOREL:|[Ff]ailed|refused")
+
+# Runs `count` users at once, each `many_users.lua STEP ARGS...` ("{user}" standing for the user's number),
+# their logs in WORK/<run>; with KILL_AFTER the processes still running after that many milliseconds are
+# killed; with ALSO, as many more users (numbered after them) run `many_users.lua ALSO_ARGS...` at the same
+# time. `out` gets kor-users' lines (one per user, with its exit status and time).
+function(run_users run count out)
+  cmake_parse_arguments(PARSE_ARGV 3 users "" "KILL_AFTER;ALSO" "ARGS;ALSO_ARGS")
+  set(logs "${WORK}/${run}")
+  file(MAKE_DIRECTORY "${logs}")
+  set(kill)
+  if(DEFINED users_KILL_AFTER)
+    set(kill --kill-after ${users_KILL_AFTER})
+  endif()
+  set(also)
+  if(DEFINED users_ALSO)
+    set(also --and --users ${users_ALSO} -- ${KORVA} run ${SCRIPT} ${users_ALSO_ARGS})
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${environment}
+                          ${USERS_TOOL} --out "${logs}" ${kill} --users ${count} -- ${KORVA} run ${SCRIPT} ${users_ARGS}
+                          ${also}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE lines ERROR_VARIABLE errors)
+  message("${run}:\n${lines}${errors}")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "kor-users for ${run}: exit status ${rc}")
+  endif()
+  set(${out} "${lines}" PARENT_SCOPE)
+endfunction()
+
+# What user `user` of run `run` printed.
+function(user_log run user out)
+  file(READ "${WORK}/${run}/user${user}.log" log)
+  set(${out} "${log}" PARENT_SCOPE)
+endfunction()
+
+# Every user of the run ended with exit status 0 and printed nothing that reads as a failure.
+function(expect_all_went_well run count lines)
+  foreach(user RANGE 1 ${count})
+    user_log(${run} ${user} log)
+    if(NOT lines MATCHES "user ${user}: exit status 0 ")
+      message(FATAL_ERROR "${run}: user ${user} did not end well:\n${lines}\n${log}")
+    endif()
+    if(log MATCHES "${failure_look}")
+      message(FATAL_ERROR "${run}: user ${user}'s run reads as a failure (${CMAKE_MATCH_0}):\n${log}")
+    endif()
+  endforeach()
+endfunction()
+
+function(expect_pdm_whole after)
+  execute_process(COMMAND ${ADMIN} check "${installation}" RESULT_VARIABLE rc OUTPUT_VARIABLE checked ERROR_VARIABLE errors)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the PDM is not whole after ${after}:\n${checked}${errors}")
+  endif()
+endfunction()
+
+# The lines of `vantorel-admin show` of the documents whose file lies in `folder` and whose name matches `name`.
+function(pdm_documents folder name out)
+  pdm_show("${installation}" shown)
+  string(REPLACE "\n" ";" lines "${shown}")
+  set(found)
+  foreach(line ${lines})
+    if(line MATCHES " file ${folder}/${name}( |$)")
+      list(APPEND found "${line}")
+    endif()
+  endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# One user's run of a step, not at the same time as others: it must go well.
+function(run_alone run step folder name)
+  run_users(${run} 1 lines ARGS ${step} "${folder}" admin secret ${name} ${ARGN})
+  expect_all_went_well(${run} 1 "${lines}")
+endfunction()
+
+# Expects every document of the product `name` (in `folder`, with its 2 parts) in the PDM in `state`.
+function(expect_product_in_state folder name state)
+  pdm_documents("${folder}" "${name}[-.][^ ]*" documents)
+  list(LENGTH documents count)
+  if(NOT count EQUAL 3)
+    message(FATAL_ERROR "the product ${name} and its 2 parts should be 3 objects:\n${documents}")
+  endif()
+  foreach(line ${documents})
+    if(NOT line MATCHES "state ${state} ")
+      message(FATAL_ERROR "not in state ${state}: ${line}")
+    endif()
+  endforeach()
+endfunction()
+
+if(CASES STREQUAL "killed")
+  # Each step is timed alone first; the kills fall at sevenths of that time.
+  foreach(step save checkin)
+    set(folder "${WORK}/killed-${step}")
+    file(MAKE_DIRECTORY "${folder}")
+    # Each step's products have names of their own: the PDM keeps one document per file name.
+    run_users(timing-${step}-build 1 ignored ARGS build "${folder}" admin secret ${step}Timed)
+    if(step STREQUAL "checkin")
+      run_alone(timing-checkin-save save "${folder}" ${step}Timed)
+    endif()
+    run_users(timing-${step} 1 timing ARGS ${step} "${folder}" admin secret ${step}Timed)
+    expect_all_went_well(timing-${step} 1 "${timing}")
+    string(REGEX MATCH "after ([0-9]+) ms" took "${timing}")
+    set(alone ${CMAKE_MATCH_1})
+    foreach(seventh 1 2 3 4 5 6)
+      math(EXPR at "${alone} * ${seventh} / 7")
+      set(name ${step}Killed${seventh})
+      run_users(${step}-${seventh}-build 1 ignored ARGS build "${folder}" admin secret ${name})
+      if(step STREQUAL "checkin")
+        run_alone(${step}-${seventh}-save save "${folder}" ${name})
+      endif()
+      run_users(${step}-${seventh}-killed 1 killed KILL_AFTER ${at} ARGS ${step} "${folder}" admin secret ${name})
+      expect_pdm_whole("a ${step} killed after ${at} ms")
+      # The next run does it all. A check in the kill came too late to stop is done again after a check out.
+      pdm_documents("${folder}" "${name}\\.KORProduct" product)
+      if(step STREQUAL "checkin" AND product MATCHES "state 1 ")
+        message("the check in was over before the kill after ${at} ms")
+        run_alone(${step}-${seventh}-checkout checkout "${folder}" ${name})
+      endif()
+      run_alone(${step}-${seventh}-again ${step} "${folder}" ${name})
+      expect_pdm_whole("the ${step} again after the kill")
+      if(step STREQUAL "save")
+        expect_product_in_state("${folder}" ${name} "0")
+      else()
+        expect_product_in_state("${folder}" ${name} "1")
+      endif()
+    endforeach()
+  endforeach()
+  file(REMOVE_RECURSE "${WORK}")
+  return()
+endif()
+
+# --- 16 users saving 16 new products (each of two parts) at the same moment: every save goes through.
+foreach(user RANGE 1 ${users})
+  file(MAKE_DIRECTORY "${WORK}/work${user}")
+endforeach()
+run_users(saves ${users} lines ARGS save "${WORK}/work{user}" user{user} pw{user} Product{user})
+expect_all_went_well(saves ${users} "${lines}")
+foreach(user RANGE 1 ${users})
+  expect_product_in_state("${WORK}/work${user}" Product${user} "0")
+endforeach()
+expect_pdm_whole("16 saves at once")
+
+# --- 16 users checking out one checked-in product at the same moment: one holds it, the other 15 are told who.
+set(shared "${WORK}/shared")
+file(MAKE_DIRECTORY "${shared}")
+run_alone(shared-save save "${shared}" Shared)
+run_alone(shared-checkin checkin "${shared}" Shared)
+run_users(checkouts ${users} lines ARGS checkout "${shared}" user{user} pw{user} Shared)
+pdm_documents("${shared}" "Shared\\.KORProduct" product)
+if(NOT product MATCHES "checked out by (user[0-9]+)$")
+  message(FATAL_ERROR "nobody holds the product:\n${product}")
+endif()
+set(holder ${CMAKE_MATCH_1})
+string(REPLACE "user" "" holder_number ${holder})
+foreach(user RANGE 1 ${users})
+  user_log(checkouts ${user} log)
+  if(NOT lines MATCHES "user ${user}: exit status 0 ")
+    message(FATAL_ERROR "checkouts: user ${user} did not end well:\n${lines}\n${log}")
+  endif()
+  # The holder's session has the product writable; in every other session it is read-only.
+  if(user EQUAL holder_number)
+    if(log MATCHES "refused" OR NOT log MATCHES "Shared\\.KORProduct \\(writable\\)")
+      message(FATAL_ERROR "the holder ${holder} was refused or cannot write the product:\n${log}")
+    endif()
+  elseif(NOT log MATCHES "CHECKOUT refused: [^\n]* checked out by ${holder}")
+    message(FATAL_ERROR "user ${user} was not told that ${holder} holds the product:\n${log}")
+  elseif(NOT log MATCHES "Shared\\.KORProduct \\(read-only\\)")
+    message(FATAL_ERROR "user ${user}'s session lets him write the product ${holder} holds:\n${log}")
+  endif()
+endforeach()
+expect_pdm_whole("16 check outs of one product at once")
+
+# --- Two users' products of the same file names in two folders: the second user's are not the first's. His
+# session shows no PDM state on them and his save is refused and told, storing nothing; the first's stay.
+foreach(user 1 2)
+  file(MAKE_DIRECTORY "${WORK}/twin${user}")
+  run_users(twin-${user} 1 lines ARGS save "${WORK}/twin${user}" user${user} pw${user} Twin)
+  user_log(twin-${user} 1 log)
+endforeach()
+if(NOT log MATCHES "Save Interrupted" OR log MATCHES "Twin[^\n]*: I_Mask")
+  message(FATAL_ERROR "the second user's namesakes were taken for the first's, or their save was not refused:\n${log}")
+endif()
+if(NOT log MATCHES "Save refused: the PDM holds the file name Twin[^ ]* already, for the document in [^;]*/twin1;")
+  message(FATAL_ERROR "the second user was not told which file name the PDM holds:\n${log}")
+endif()
+pdm_documents("${WORK}/twin2" "[^ ]*" stored)
+if(stored)
+  message(FATAL_ERROR "the refused save stored documents:\n${stored}")
+endif()
+expect_product_in_state("${WORK}/twin1" Twin "0")
+expect_pdm_whole("the save of namesakes")
+
+# --- A team's product of 4 parts: 4 users each check out one part while 4 others read the states; then the 4
+# check their parts in while the others read again.
+set(team "${WORK}/team")
+file(MAKE_DIRECTORY "${team}")
+run_alone(team-save save "${team}" Team 4)
+run_alone(team-checkin checkin "${team}" Team 4)
+foreach(step checkout checkin)
+  # Users 1 to 4 each work on their part; users 5 to 8 read the states of the product and its parts meanwhile.
+  run_users(team-${step} 4 lines ARGS ${step} "${team}" user{user} pw{user} Team 4 "Team-Part{user}.KORPart"
+            ALSO 4 ALSO_ARGS states "${team}" user{user} pw{user} Team 4)
+  expect_all_went_well(team-${step} 8 "${lines}")
+  expect_pdm_whole("the parts' ${step} beside reads of their states")
+endforeach()
+pdm_documents("${team}" "Team-Part[0-9]\\.KORPart" parts)
+foreach(line ${parts})
+  if(NOT line MATCHES "state 1 \\(checked in\\)")
+    message(FATAL_ERROR "a part the team checked out and in again is not checked in: ${line}\n${parts}")
+  endif()
+endforeach()
+
+file(REMOVE_RECURSE "${WORK}")
