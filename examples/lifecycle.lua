@@ -19,6 +19,8 @@
 --                        proposes it then)
 --   undo[:DOC]           "KORVtiLifeCycleUndoCheckOut" on DOC (the drawing when none): with the variable
 --                        KORVTI_PROPAGATE_UNDO_CHECK_OUT set, with the checked-out documents below it
+--   select:DOC=NODE,... the nodes of DOC's tree the user selects (such as "select:Bracket.KORProduct=Plate.1,Pin.1");
+--                        the commands after it take the documents they stand for; "select:" clears it
 --   answer:WINDOW=ANSWER the answer given to the next window of that name (such as "answer:GlobalCheckOut=Yes")
 -- DOC is one of Bracket.KORDrawing, Bracket.KORProduct, Plate.KORPart, Pin.KORPart.
 

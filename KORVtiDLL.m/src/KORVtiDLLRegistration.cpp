@@ -21,6 +21,7 @@
 #include "display/KORVtiMaskServices.h"
 #include "display/KORVtiMasks.h"
 #include "items/KORVtiMigrationManager.h"
+#include "lifecycle/KORVtiCOOTFlyManager.h"
 #include "mapping/KORVtiMappingDocManager.h"
 #include "mapping/KORVtiMappingMngr.h"
 #include "KORVtiDLLHooks.h"
@@ -45,8 +46,9 @@ void RegisterKORVtiDLL(KORVtiRegistrationPass& pass) {
   pass.Static(KORVtiDiaTrace, 1, "KORVtiDiaTrace", "KORVti_Dia", "Vantorel (dialog traces)", 0, "STDERR", 1024);
   pass.Static(KORVtiCADDllApp, 2, "CCADDllApp");
   // Here come, once written: KORVtiBulkLoadingProcess::_listAlreadyProcessedPaths, _listSelectedPaths and
-  // _listAlreadySaved; the documents waiting for check out on the fly; the cache of the per-class bulk-loading
-  // settings.
+  // _listAlreadySaved.
+  pass.Static(KORVtiCOOTFlyPendingPaths, 6, "KORVtiCOOTFlyPendingPaths");
+  // Here comes, once written: the cache of the per-class bulk-loading settings.
   pass.Static(KORVtiDisplayAttributesCache, 9, "KORVtiDisplayAttributesCache");
   pass.Static(KORVtiDisplayAttributesSeparator, 10, "KORVtiDisplayAttributesSeparator");
   pass.Static(KORVtiDefaultDisplayAttributesSeparator, 11, "KORVtiDefaultDisplayAttributesSeparator", " ");

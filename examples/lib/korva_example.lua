@@ -103,7 +103,8 @@ example.step_purposes = {
 
 -- Runs the steps in order, as a user drives them (examples/lifecycle.lua lists them): a command of
 -- `example.step_commands` on the document named after its ":", a change of that document's description
--- ("change"), or the answer to the next window of a name ("answer:WINDOW=ANSWER"). `defaults` gives the
+-- ("change"), the nodes selected in a document's tree ("select:DOC=NODE,NODE", "select:" to clear), or the
+-- answer to the next window of a name ("answer:WINDOW=ANSWER"). `defaults` gives the
 -- document of each step named without one. After each step: what the user saw, `after(step)`, and what the
 -- step changed in the session, the work `folder` and (with KORVA_PDM_SHOW) the PDM.
 function example.run_steps(steps, defaults, after, folder)
@@ -123,6 +124,14 @@ function example.run_steps(steps, defaults, after, folder)
       print(("Step %s: the user describes %s as %q and leaves the host idle."):format(step, doc.Name,
         doc.Product.Description))
       host.settle()
+    elseif name == "select" then
+      -- The nodes the user picks in a document's tree with the control key; the commands after it take them
+      -- until the next select ("select:" alone clears the selection).
+      local document, nodes = target:match("^([^=]*)=?(.*)$")
+      local names = {}
+      for node in nodes:gmatch("[^,]+") do names[#names + 1] = node end
+      local count = document == "" and host.tree_select() or host.tree_select(docs:Item(document), table.unpack(names))
+      print(("Step %s: %d node(s) selected"):format(step, count))
     elseif name == "answer" then
       local window, answer = target:match("^([^=]+)=(.+)$")
       assert(window, "no window=answer in " .. step)

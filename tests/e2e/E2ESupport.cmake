@@ -11,13 +11,18 @@ function(make_pdm_installation admin folder password)
 endfunction()
 
 # One `korva run SCRIPT ARGS...` on the installation (KORVA is the runner) with the PDM database's password,
-# and the further environment variables given after ENV ("NAME=value"). It fails on an exit status other than
+# and the further environment variables given after ENV ("NAME=value"); NO_UI runs the host in batch
+# (`korva run --no-ui`), as every run of a test script given -DKORVA_RUN_NO_UI=ON does. It fails on an exit status other than
 # 0 and, when CHECK gives a pattern, on printed output that matches it (a failure or refusal the run reports).
 # `out` gets what the run printed on its standard output.
 function(korva_run installation password out)
-  cmake_parse_arguments(PARSE_ARGV 3 run "" "SCRIPT;CHECK" "ENV;ARGS")
+  cmake_parse_arguments(PARSE_ARGV 3 run "NO_UI" "SCRIPT;CHECK" "ENV;ARGS")
+  set(switches)
+  if(run_NO_UI OR KORVA_RUN_NO_UI)
+    set(switches --no-ui)
+  endif()
   execute_process(COMMAND ${CMAKE_COMMAND} -E env "VANTOREL_INSTALL=${installation}" "VANTOREL_DB_PASSWORD=${password}"
-                          ${run_ENV} ${KORVA} run ${run_SCRIPT} ${run_ARGS}
+                          ${run_ENV} ${KORVA} run ${switches} ${run_SCRIPT} ${run_ARGS}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE output ERROR_VARIABLE errors)
   message("${run_SCRIPT} ${run_ARGS}\n${output}${errors}")
   if(NOT rc EQUAL 0)
@@ -117,5 +122,47 @@ function(expect_writable path writable)
     message(FATAL_ERROR "${path} is read-only")
   elseif(NOT writable AND owner_write STREQUAL "w")
     message(FATAL_ERROR "${path} is writable")
+  endif()
+endfunction()
+
+# The PDM's line for revision `revision` of document `name`'s object in the installation (the first, for a
+# drawing, whose sheet is an object of the same file).
+function(pdm_revision_line installation name revision out)
+  pdm_show_line("${installation}" "^  class [0-9]+ .* revision ${revision} .* file [^ ]*/${name}( |$)"
+                "revision ${revision} of ${name}" line)
+  set(${out} "${line}" PARENT_SCOPE)
+endfunction()
+
+# Asserts the state of a revision, whether it is the latest, and its vault file: none for "-", any for "any",
+# else a file in the vault whose content is the work file's (in folder `work`) when `vault` is "same".
+function(expect_pdm_revision installation work name revision state latest vault)
+  pdm_revision_line("${installation}" ${name} ${revision} line)
+  if(NOT line MATCHES " state ${state} ")
+    message(FATAL_ERROR "${name} ${revision}: expected state ${state}: ${line}")
+  endif()
+  if(latest AND NOT line MATCHES " latest ")
+    message(FATAL_ERROR "${name} ${revision} is not the latest revision: ${line}")
+  elseif(NOT latest AND line MATCHES " latest ")
+    message(FATAL_ERROR "${name} ${revision} is still the latest revision: ${line}")
+  endif()
+  if(vault STREQUAL "-")
+    if(line MATCHES " vault ")
+      message(FATAL_ERROR "${name} ${revision} has a vault file already: ${line}")
+    endif()
+    return()
+  endif()
+  if(NOT line MATCHES " vault ([^ ]+)")
+    message(FATAL_ERROR "${name} ${revision} has no vault file: ${line}")
+  endif()
+  set(file "${CMAKE_MATCH_1}")
+  if(NOT EXISTS "${file}")
+    message(FATAL_ERROR "the vault file ${file} of ${name} ${revision} is missing")
+  endif()
+  if(vault STREQUAL "same")
+    file(SHA256 "${file}" in_vault)
+    file(SHA256 "${work}/${name}" in_work)
+    if(NOT in_vault STREQUAL in_work)
+      message(FATAL_ERROR "the vault file of ${name} ${revision} is not the work file")
+    endif()
   endif()
 endfunction()

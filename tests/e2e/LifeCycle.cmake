@@ -25,49 +25,15 @@ function(run_steps login password out)
 endfunction()
 
 
-# The PDM's line for revision `revision` of document `name`'s object (the first, for the drawing, whose
-# sheet is an object of the same file).
+# The PDM's line for revision `revision` of document `name`'s object.
 function(pdm_line name revision out)
-  pdm_show_line("${installation}" "^  class [0-9]+ .* revision ${revision} .* file [^ ]*/${name}( |$)"
-                "revision ${revision} of ${name}" line)
+  pdm_revision_line("${installation}" ${name} ${revision} line)
   set(${out} "${line}" PARENT_SCOPE)
 endfunction()
 
-# Asserts the state of a revision, whether it is the latest, and its vault file: none for "-", else a file
-# in the vault whose content is the work file's when `same` is set.
 function(expect name revision state latest vault)
-  pdm_line(${name} ${revision} line)
-  if(NOT line MATCHES " state ${state} ")
-    message(FATAL_ERROR "${name} ${revision}: expected state ${state}: ${line}")
-  endif()
-  if(latest AND NOT line MATCHES " latest ")
-    message(FATAL_ERROR "${name} ${revision} is not the latest revision: ${line}")
-  elseif(NOT latest AND line MATCHES " latest ")
-    message(FATAL_ERROR "${name} ${revision} is still the latest revision: ${line}")
-  endif()
-  if(vault STREQUAL "-")
-    if(line MATCHES " vault ")
-      message(FATAL_ERROR "${name} ${revision} has a vault file already: ${line}")
-    endif()
-    return()
-  endif()
-  if(NOT line MATCHES " vault ([^ ]+)")
-    message(FATAL_ERROR "${name} ${revision} has no vault file: ${line}")
-  endif()
-  set(file "${CMAKE_MATCH_1}")
-  if(NOT EXISTS "${file}")
-    message(FATAL_ERROR "the vault file ${file} of ${name} ${revision} is missing")
-  endif()
-  if(vault STREQUAL "same")
-    file(SHA256 "${file}" in_vault)
-    file(SHA256 "${work}/${name}" in_work)
-    if(NOT in_vault STREQUAL in_work)
-      message(FATAL_ERROR "the vault file of ${name} ${revision} is not the work file")
-    endif()
-  endif()
+  expect_pdm_revision("${installation}" "${work}" ${name} ${revision} ${state} ${latest} ${vault})
 endfunction()
-
-
 
 set(documents Bracket.KORDrawing Bracket.KORProduct Plate.KORPart Pin.KORPart)
 

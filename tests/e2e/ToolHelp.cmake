@@ -14,7 +14,7 @@ foreach(run "${KORVA}" "${KORVA};--help" "${KORVA};run;--help" "${ADMIN}" "${ADM
                  "document add DIR" "document check-in DIR" "note add DIR" "--password" "--database"
                  "vantorel-admin init /tmp/pdm --password secret")
   elseif(run MATCHES ";run;")
-    set(expected "Runs the Lua script" "--journal" "--modules DIR" "--record MODE" "--record-file FILE"
+    set(expected "Runs the Lua script" "--journal" "--no-ui" "--modules DIR" "--record MODE" "--record-file FILE"
                  "examples/README.md" "korva run examples/demo.lua")
   else()
     set(expected "the KORVA host application" "--list-registrations" "run SCRIPT" "--modules DIR" "VANTOREL_INSTALL"

@@ -5,6 +5,7 @@
 #include "base/KORVtiCommandEngine.h"
 #include "KORVtiFramework.h"
 
+#include <KORApplication.h>
 #include <KOREnvironment.h>
 #include <KORVtiItemServices.h>
 
@@ -35,7 +36,8 @@ int KORVtiConnect::Activate() {
   // alone rather than connected in its place.
   KORIVtiEngineInt_var engine;
   if (KORVtiSelectZELEngine() && SUCCEEDED(KORVtiGetCurrentEngine(engine))) {
-    engine->SetUIMode(IsRecordModeSet() ? 0 : 1);
+    // A recorded or replayed session, and a host in batch, have nobody to answer the module's dialogs.
+    engine->SetUIMode(IsRecordModeSet() || KORApplication::IsBatch() ? 0 : 1);
     // The engine reports its own failures to the user.
     (void)engine->Connect(KORUnicodeString(), KORUnicodeString());
   }

@@ -121,18 +121,6 @@ HRESULT ZELEngine::Save(KORIDBItemInt_var item, KORIProgressTaskUI* progress) {
 }
 namespace {
 
-// After a life-cycle operation the session follows what the PDM now holds: the items read their identity and
-// state again, documents are writable only when checked out, and masks and command headers are redrawn.
-void FollowLifeCycleOperation() {
-  if (KORIDBConnection_var connection = KORVtiGetDBConnection(1)) {
-    auto* impl = static_cast<KORVtiDBConnection*>(connection->GetImpl());
-    impl->Dispatch(KORVtiDBConnectionVantorel_RemoveDbBufferisationEvt::ClassName());
-    impl->Dispatch(KORVtiDBConnectionVantorel_UpdateCmdHeaderEvt::ClassName());
-  }
-  if (KORSession* session = KORSession::GetPtrSession()) ZELEngine::UpdateReadWriteByState(session->GetDocuments());
-  KORVtiUpdateAllMasksInSession();
-}
-
 // The frame of a life-cycle slot: a PDM automation error is reported under the operation's title and
 // answers E_FAIL; the session follows the PDM afterwards either way.
 template <class Operation>
@@ -149,7 +137,7 @@ HRESULT RunLifeCycle(const char* title, bool checkInOrRelease, Operation operati
     result = E_FAIL;
   }
   try {
-    if (KORVtiCADDllApp->IsConnected()) FollowLifeCycleOperation();
+    if (KORVtiCADDllApp->IsConnected()) KORVtiFollowLifeCycleOperation();
   } catch (const KORAutomationError&) {
     ZELEngine::ReportFatalException(title);
   }
@@ -338,22 +326,7 @@ int16_t ZELEngine::GetInsertComponentClassId() { return KORVtiInsertComponent::C
 int32_t ZELEngine::GetInsertComponentObjectId() { return KORVtiInsertComponent::ObjectId(); }
 
 void ZELEngine::UpdateReadWriteByState(const std::vector<KORDocumentRef>& documents) {
-  for (const KORDocumentRef& document : documents) {
-    if (KORVtiIsDocValidForVantorel(document) < 0 || !document->IsSaved()) continue;
-    KORIDBItemInPDM_var identity(document->GetObject());
-    if (!identity) continue;
-    KORVtiPerfoInstance probe("ZELEngine", "R2.2.1-Treatments-UpdateR/W-GetState");
-    int state = -2;
-    if (identity->GetState(state) != S_OK || state <= KORPdmState::New) continue;
-    // A checked-out document is writable only to a user the PDM lets save it: one checked out by another
-    // user stays read-only here, since whatever this user typed would be refused at the save. Anything but a
-    // clear yes (the PDM unreachable included) keeps it read-only. Checked in, released and obsolete ones
-    // are the PDM's.
-    if (state == KORPdmState::CheckedOut)
-      document->SetReadOnly(KORVtiIsOperationAllowedAndAuthorized(KORIDBItemInt_var(document->GetObject()), "SAVE") == 1 ? 0 : 1);
-    else if (state == KORPdmState::CheckedIn || state == KORPdmState::Released || state == KORPdmState::Obsolete)
-      document->SetReadOnly(1);
-  }
+  KORVtiUpdateReadWriteByState(documents);
 }
 
 HRESULT ZELEngine::RefreshInfo() {

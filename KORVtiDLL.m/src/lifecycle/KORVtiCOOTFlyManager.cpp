@@ -25,12 +25,15 @@
 #include "KORVtiTraces.h"
 #include "session/KORVtiPanelStyles.h"
 
+KORVtiStatic<KORListValKORUnicodeString> KORVtiCOOTFlyPendingPaths;
+
 namespace {
 
 struct Pending {
-  KORListValKORUnicodeString paths;
   KORCommand* emptyCommand = nullptr;
 };
+
+KORListValKORUnicodeString& Paths() { return *KORVtiCOOTFlyPendingPaths; }
 
 Pending& State() {
   static Pending pending;
@@ -127,15 +130,14 @@ HRESULT KORVtiCOOTFlyManager::AddDoc(const KORDocumentRef& document) {
   item->GetFilePath(path);
   // Documents the PDM keeps in its temporary folder are never proposed.
   if (IsUnder(path, GetTemporaryDir())) return E_FAIL;
-  Pending& pending = State();
-  if (pending.paths.Contains(path)) return S_OK;
-  if (pending.paths.IsEmpty()) SubscribeEmptyCmd();
-  pending.paths.Append(path);
+  if (Paths().Contains(path)) return S_OK;
+  if (Paths().IsEmpty()) SubscribeEmptyCmd();
+  Paths().Append(path);
   return S_OK;
 }
 
 HRESULT KORVtiCOOTFlyManager::GetPendingDocs(KORListValKORUnicodeString& paths) {
-  paths = State().paths;
+  paths = Paths();
   return S_OK;
 }
 
@@ -256,10 +258,9 @@ void KORVtiCOOTFlyManager::BuildMessage(const KORListValKORUnicodeString& modifi
 }
 
 HRESULT KORVtiCOOTFlyManager::Process() {
-  Pending& pending = State();
-  if (pending.paths.IsEmpty()) return S_OK;
-  const KORListValKORUnicodeString paths = pending.paths;
-  pending.paths.RemoveAll();
+  if (Paths().IsEmpty()) return S_OK;
+  const KORListValKORUnicodeString paths = Paths();
+  Paths().RemoveAll();
   std::vector<KORDocumentRef> documents;
   GetDocumentsInSession(paths, documents);
   if (documents.empty()) return S_OK;

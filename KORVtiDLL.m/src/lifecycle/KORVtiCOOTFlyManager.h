@@ -7,7 +7,13 @@
 #include <KORListVal.h>
 #include <KORUnicodeString.h>
 
+#include "KORVtiStatic.h"
+
 #include <vector>
+
+// The paths of the documents waiting for check out on the fly, in order of first modification; built by the
+// library's registration pass.
+extern KORVtiStatic<KORListValKORUnicodeString> KORVtiCOOTFlyPendingPaths;
 
 class KORVtiCOOTFlyManager {
  public:

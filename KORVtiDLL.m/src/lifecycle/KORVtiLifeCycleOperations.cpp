@@ -10,6 +10,7 @@
 #include "KOREDBItemIntAdapter.h"
 #include "KORPath.h"
 #include "KORPdmStates.h"
+#include "KORSession.h"
 #include "KORVtiDBConnection.h"
 #include "KORVtiDlgService.h"
 #include "KORVtiDocServices.h"
@@ -20,6 +21,7 @@
 #include "KORVtiToolsOptions.h"
 #include "KORVtiTraces.h"
 #include "KORVtiUnloadServices.h"
+#include "display/KORVtiMasks.h"
 #include "lifecycle/KORVtiLifeCycleServices.h"
 #include "lifecycle/KORVtiMacroManagement.h"
 #include "mapping/KORVtiMappingDocManager.h"
@@ -284,9 +286,41 @@ HRESULT KORVtiVantorelMultipleCheckOutNewRelease(const KORListValKORBaseUnknown_
   const HRESULT done = operation == KORUnicodeString("NEWRELEASE")
                            ? KORVtiLifeCycleServices::MultipleNewRelease(filtered, noDialog)
                            : KORVtiLifeCycleServices::MultipleCheckOut(filtered, noDialog);
+  // The session follows what the PDM now holds, whatever part of the objects it took.
+  KORVtiFollowLifeCycleOperation();
   if (FAILED(done) || done == S_FALSE) {
     KORVtiOperationAndOptionsManager::SetMapTodoAfterCORelease(0);
     return done;
   }
   return S_OK;
+}
+
+void KORVtiUpdateReadWriteByState(const std::vector<KORDocumentRef>& documents) {
+  for (const KORDocumentRef& document : documents) {
+    if (KORVtiIsDocValidForVantorel(document) < 0 || !document->IsSaved()) continue;
+    KORIDBItemInPDM_var identity(document->GetObject());
+    if (!identity) continue;
+    KORVtiPerfoInstance probe("ZELEngine", "R2.2.1-Treatments-UpdateR/W-GetState");
+    int state = -2;
+    if (identity->GetState(state) != S_OK || state <= KORPdmState::New) continue;
+    // A checked-out document is writable only to a user the PDM lets save it: one checked out by another
+    // user stays read-only here, since whatever this user typed would be refused at the save. Anything but a
+    // clear yes (the PDM unreachable included) keeps it read-only. Checked in, released and obsolete ones
+    // are the PDM's.
+    if (state == KORPdmState::CheckedOut)
+      document->SetReadOnly(KORVtiIsOperationAllowedAndAuthorized(KORIDBItemInt_var(document->GetObject()), "SAVE") == 1 ? 0 : 1);
+    else if (state == KORPdmState::CheckedIn || state == KORPdmState::Released || state == KORPdmState::Obsolete)
+      document->SetReadOnly(1);
+  }
+}
+
+
+void KORVtiFollowLifeCycleOperation() {
+  if (KORIDBConnection_var connection = KORVtiGetDBConnection(1)) {
+    auto* impl = static_cast<KORVtiDBConnection*>(connection->GetImpl());
+    impl->Dispatch(KORVtiDBConnectionVantorel_RemoveDbBufferisationEvt::ClassName());
+    impl->Dispatch(KORVtiDBConnectionVantorel_UpdateCmdHeaderEvt::ClassName());
+  }
+  if (KORSession* session = KORSession::GetPtrSession()) KORVtiUpdateReadWriteByState(session->GetDocuments());
+  KORVtiUpdateAllMasksInSession();
 }

@@ -40,3 +40,10 @@ HRESULT KORVtiGetPointedByDocuments(const KORDocumentRef& document, std::vector<
 HRESULT KORVtiCheckMultipleCheckOutNewRelease(const KORListValKORBaseUnknown_var& items,
                                               KORListValKORBaseUnknown_var& result, const KORUnicodeString& operation,
                                               int load);
+
+// Documents of the session writable only when checked out: checked in, released and obsolete ones are made
+// read-only, others left as they are.
+void KORVtiUpdateReadWriteByState(const std::vector<KORDocumentRef>& documents);
+// After a life-cycle operation the session follows what the PDM now holds: the items read their identity and
+// state again, documents are writable only when checked out, and masks and command headers are redrawn.
+void KORVtiFollowLifeCycleOperation();

@@ -6,8 +6,10 @@
 
 #include "KORFile.h"
 #include "KORPath.h"
+#include "KORPdmStates.h"
 #include "KORVtiDlgService.h"
 #include "KORVtiPerfoManager.h"
+#include "WinAutomationError.h"
 #include "session/KORVtiVtEventsPause.h"
 #include "session/KORVtiCopyFile.h"
 #include "session/KORVtiOpenFileOptions.h"
@@ -41,6 +43,22 @@ KORUnicodeString Joined(const KORUnicodeString& folder, const KORUnicodeString& 
   return out;
 }
 
+// Whether the PDM holds every object as a document in a state a copy knows (new to obsolete): read for all of
+// them before anything is copied, so that one it cannot take leaves no other's files on disk.
+bool EveryObjectCopyable(const KORRawCollint& objectIds, const KORRawCollint& classIds) {
+  IVtRecordList attributes;
+  if (AttachVtRecordList(attributes) != 0) return false;
+  RecListAddHeader(attributes, "STATE", KORVtiColumn::SmallIntSize, KORVtiColumn::SmallIntType);
+  RecListAddHeader(attributes, "CAD_REF_FILE_NAME", KORVtiColumn::TextSize, KORVtiColumn::TextType);
+  for (int i = 1; i <= objectIds.Size(); ++i) {
+    IVtRecord record = S_GetObjectAttributes(attributes, objectIds[i], static_cast<short>(classIds[i]));
+    if (!record || record.GetValueAsString("CAD_REF_FILE_NAME").IsEmpty()) return false;
+    const long state = record.GetValueAsInteger("STATE");
+    if (state < KORPdmState::New || state > KORPdmState::Obsolete) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 HRESULT KORVtiLifeCycleServices::CopyFilesFromVault(const KORRawCollint& objectIds, const KORRawCollint& classIds,
@@ -55,6 +73,11 @@ HRESULT KORVtiLifeCycleServices::CopyFilesFromVault(const KORRawCollint& objectI
   KORUnicodeString workFolder;
   try {
     workFolder = KORVtiFolderInPathForm(VtCADInterface->GetDefaultWorkFolder());
+  } catch (const KORAutomationError&) {
+    return E_FAIL;
+  }
+  try {
+    if (!EveryObjectCopyable(objectIds, classIds)) return E_FAIL;
   } catch (const KORAutomationError&) {
     return E_FAIL;
   }
@@ -79,6 +102,8 @@ HRESULT KORVtiLifeCycleServices::CopyFilesFromVault(const KORRawCollint& objectI
     treeResult = CopyFilesFromVaultPropagate(tree.objectIds, tree.classIds, tree.folders, treePaths, lightWeight, pause,
                                              singleRevision);
   }
+  // A failed tree copy fails the whole: the work folder's copies are not made after it.
+  if (FAILED(treeResult)) return E_FAIL;
   if (!work.IsEmpty()) workResult = CopyToWorkFolder(work.objectIds, work.classIds, workPaths, pause);
   if (FAILED(treeResult) || FAILED(workResult)) return E_FAIL;
   // A group whose answer does not hold one path per object has not brought them all to disk.
@@ -163,6 +188,8 @@ HRESULT KORVtiLifeCycleServices::CopyFilesFromVaultPropagate(const KORRawCollint
       trees.SetValueAsString("CAD_REF_DIRECTORY", row, target);
       trees.SetValueAsSmallInt("OPERATION_ID", row, operationId);
     }
+    // An object the copy cannot take fails it before any tree is copied.
+    if (!allKnown) return E_FAIL;
     if (objects.GetCount() >= 1) {
       IVtRecordList results;
       if (AttachVtRecordList(results) != 0) return E_FAIL;
@@ -187,7 +214,7 @@ HRESULT KORVtiLifeCycleServices::CopyFilesFromVaultPropagate(const KORRawCollint
       if (utility.ExecuteOperationOnTrees(objects, trees, results) != 0) return E_FAIL;
     }
     paths = std::move(found);
-    return allKnown ? S_OK : E_FAIL;
+    return S_OK;
   } catch (const KORAutomationError&) {
     return E_FAIL;
   }

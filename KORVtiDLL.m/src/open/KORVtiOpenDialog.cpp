@@ -133,14 +133,18 @@ HRESULT S_OpenDialog(const KORUnicodeString& caption, const KORListValKORUnicode
       if (!chosen || chosen.GetCount() == 0) return S_OK;
       objects = chosen;
     }
-    // The project the user picked in the dialog becomes current, whatever was current before; with none
-    // picked the earlier one stays. A replayed choice leaves the project as it was.
+    // The project picked in the dialog becomes current only when no valid one was (the PDM numbers its
+    // objects from 1, so 0 names none); a valid earlier project stays current, the pick only having filtered
+    // what the dialog listed. A replayed choice leaves the project as it was.
     if (mode == KORVtiRecordOff) {
-      IVtObject picked = dialog.GetSelectedMainClassObject();
-      const long pickedId = picked ? picked.GetObjectId() : -1;
-      const short pickedClass = picked ? picked.GetClassId() : short(-1);
-      if (pickedId > 0 && pickedClass > 0 && (pickedId != projectId || pickedClass != projectClass))
-        VtCADInterface->SetProjectById(pickedId, pickedClass);
+      if (IVtObject picked = dialog.GetSelectedMainClassObject()) {
+        const long pickedId = picked.GetObjectId();
+        const short pickedClass = picked.GetClassId();
+        if (projectId < 1 || (projectClass < 1 && pickedId > 0 && pickedClass > 0))
+          VtCADInterface->SetProjectById(pickedId, pickedClass);
+        else
+          VtCADInterface->SetProjectById(projectId, projectClass);
+      }
     }
     lightWeight = Checked(controls, "chkUseLightWeightMode") ? 1 : 0;
     openForEdit = offerOpenForEdit == 1 && Checked(controls, "chkOpenForEdit") ? 1 : 0;

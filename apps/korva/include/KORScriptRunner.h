@@ -13,6 +13,8 @@ struct KORScriptRunOptions {
   std::string moduleFolder;
   std::vector<std::string> modules = {"KORVtiDLL", "KORVtiCommands", "KORVtiLargeAssembly"};
   bool printJournal = false;
+  // The host in batch (--no-ui): nobody at the screen, so the module connects without user interface.
+  bool batch = false;
 };
 
 // Exit statuses of a run.
@@ -30,7 +32,7 @@ int KORRunScript(const KORScriptRunOptions& options, std::ostream& out, std::ost
 // The help of `korva run`: what it does, its options, an example of each.
 void KORPrintRunHelp(std::ostream& out);
 
-// `korva run` from the words after "run": [--journal] [--modules DIR] SCRIPT [ARGS...]. Words after the
+// `korva run` from the words after "run": [--journal] [--no-ui] [--modules DIR] SCRIPT [ARGS...]. Words after the
 // script are the script's own. `defaults` gives what the words do not say (the application's module
 // folder and libraries); --modules replaces its folder.
 int KORRunScriptCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& err,

@@ -105,6 +105,7 @@ int KORRunScript(const KORScriptRunOptions& options, std::ostream& out, std::ost
   int status = KORScriptRunSucceeded;
   {
     SessionScope session;
+    KORApplication::SetBatch(options.batch);
     {
       KORScriptEngine engine(out);
       KORLuaOpenHost(engine.State());
@@ -127,7 +128,7 @@ int KORRunScript(const KORScriptRunOptions& options, std::ostream& out, std::ost
 
 void KORPrintRunHelp(std::ostream& out) {
   // korva takes the recorder's options before the runner sees the words; the help tells of them too.
-  out << "usage: korva run [--journal] [--modules DIR] [--record capture|replay [--record-file FILE]] SCRIPT [ARGS...]\n"
+  out << "usage: korva run [--journal] [--no-ui] [--modules DIR] [--record capture|replay [--record-file FILE]] SCRIPT [ARGS...]\n"
          "\n"
          "Runs the Lua script SCRIPT in a fresh host session with the module's libraries loaded: documents,\n"
          "commands, the user interface's windows (answered from queued answers or by default) and, when\n"
@@ -140,6 +141,9 @@ void KORPrintRunHelp(std::ostream& out) {
          "  --journal              print the user-interface journal at the end: every window shown, with its\n"
          "                         text and how it was answered\n"
          "                           korva run --journal examples/demo.lua\n"
+         "  --no-ui                run the host in batch: nobody at the screen, so the module connects and runs\n"
+         "                         its roads without user interface (the PDM's own login is still asked)\n"
+         "                           korva run --no-ui examples/lifecycle.lua\n"
          "  --modules DIR          load the module's libraries from DIR\n"
          "                           korva run --modules build/debug/lib examples/demo.lua\n"
          "  --record MODE          run under the host's recorder: capture writes the session's journal and PDM\n"
@@ -152,7 +156,7 @@ void KORPrintRunHelp(std::ostream& out) {
 
 namespace {
 constexpr const char* kRunUsage =
-    "usage: korva run [--journal] [--modules DIR] [--record capture|replay [--record-file FILE]] SCRIPT [ARGS...]\n"
+    "usage: korva run [--journal] [--no-ui] [--modules DIR] [--record capture|replay [--record-file FILE]] SCRIPT [ARGS...]\n"
     "(korva run --help tells more)\n";
 }  // namespace
 
@@ -165,6 +169,8 @@ int KORRunScriptCommand(const std::vector<std::string>& words, std::ostream& out
     const std::string& word = words[i];
     if (word == "--journal") {
       options.printJournal = true;
+    } else if (word == "--no-ui") {
+      options.batch = true;
     } else if (word == "--help" || word == "-h") {
       KORPrintRunHelp(out);
       return KORScriptRunSucceeded;

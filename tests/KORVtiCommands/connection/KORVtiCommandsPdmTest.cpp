@@ -161,6 +161,19 @@ TEST_F(KORVtiCommandsPdmTest, RecordModeConnectsWithoutUserInterfaceAndIsReadOnc
   EXPECT_EQ(EngineUIMode(), 1);
 }
 
+// A host in batch has nobody at the screen: the connect runs the engine without user interface, and a host
+// out of batch again connects with it.
+TEST_F(KORVtiCommandsPdmTest, AHostInBatchConnectsWithoutUserInterface) {
+  KORApplication::SetBatch(true);
+  Run("KORVtiConnect");
+  EXPECT_EQ(EngineUIMode(), 0);
+  EXPECT_EQ(KORVtiUseUI(), 0);
+  KORApplication::SetBatch(false);
+  Run("KORVtiConnect");
+  EXPECT_EQ(EngineUIMode(), 1);
+  EXPECT_EQ(KORVtiUseUI(), 1);
+}
+
 TEST_F(KORVtiCommandsPdmTest, UserInterfaceModeCommandsSwitchTheEngineOnlyWhileConnected) {
   Run("KORVtiUIModeUnCheck");
   Run("KORVtiUIModeCheck");

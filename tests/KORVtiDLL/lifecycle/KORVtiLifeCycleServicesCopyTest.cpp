@@ -133,6 +133,24 @@ TEST_F(KORVtiLifeCycleServicesCopyTest, AFailedCopyEmptiesTheAnswerAndCopiesNoth
   EXPECT_EQ(paths.Size(), 0);
 }
 
+// Every object is looked at before anything is copied: one the PDM does not hold, bound for the work folder,
+// fails the copy before the other's tree reaches its folder, and the answer stays empty.
+TEST_F(KORVtiLifeCycleServicesCopyTest, AnObjectTheCopyCannotTakeFailsItBeforeAnyFileIsCopied) {
+  const KORPdmObjectRef good = Part("good.KORPart");
+  const int32_t missing = good.objectId + 1000;
+  const std::string elsewhere = Target("elsewhere");
+  for (const bool missingFirst : {false, true}) {
+    SCOPED_TRACE(missingFirst ? "the missing object first" : "the missing object last");
+    KORListValKORUnicodeString paths{"stale"};
+    const KORRawCollint ids = missingFirst ? KORRawCollint{missing, good.objectId} : KORRawCollint{good.objectId, missing};
+    const KORListValKORUnicodeString folders = missingFirst ? Texts({"", elsewhere}) : Texts({elsewhere, ""});
+    EXPECT_EQ(KORVtiLifeCycleServices::CopyFilesFromVault(ids, {good.classId, good.classId}, folders, paths, 0, 0, 1),
+              E_FAIL);
+    EXPECT_EQ(paths.Size(), 0);
+    EXPECT_FALSE(fs::exists(fs::path(elsewhere) / "good.KORPart")) << "a tree copied before the failure";
+  }
+}
+
 TEST_F(KORVtiLifeCycleServicesCopyTest, ListsThatDoNotMatchOrAFolderThatCannotBeWrittenAreRefused) {
   const KORPdmObjectRef a = Part("a.KORPart");
   KORListValKORUnicodeString paths{"untouched"};

@@ -593,9 +593,9 @@ TEST_F(KORVtiOpenFromPdmTest, TheChoiceIsCapturedAndReplayedWithoutTheDialog) {
   EXPECT_EQ(projectId, 0);
 }
 
-// The project picked in the dialog becomes current whatever was current before, and the current one is
-// preselected; a dialog where none is picked leaves it.
-TEST_F(KORVtiOpenFromPdmTest, TheProjectPickedInTheDialogBecomesCurrent) {
+// The project picked in the dialog becomes current only while no valid one is, and the current one is
+// preselected; a pick while a valid one is current, or a dialog where none is picked, leaves it.
+TEST_F(KORVtiOpenFromPdmTest, TheProjectPickedInTheDialogBecomesCurrentOnlyWhenNoneWas) {
   ConnectThroughEngine();
   Authored("KORPart", "Plate.KORPart", 1);
   KORPdmRecord record;
@@ -623,14 +623,14 @@ TEST_F(KORVtiOpenFromPdmTest, TheProjectPickedInTheDialogBecomesCurrent) {
   EXPECT_NE(templates.objectId, hinges.objectId);
 
   open(KORUIAnswer::Button(KORUIButtonOK).Select("Projects", {2}).Type("Name", "Plate.KORPart"));
-  EXPECT_EQ(current(), hinges) << "the user's pick replaces a valid earlier project";
+  EXPECT_EQ(current(), templates) << "a pick in the dialog does not replace a valid earlier project";
 
   KORUIJournal::Instance().ClearEntries();
   open(KORUIAnswer::Button(KORUIButtonOK).Type("Name", "Plate.KORPart"));
-  EXPECT_EQ(current(), hinges) << "nothing picked: the project stays";
+  EXPECT_EQ(current(), templates) << "nothing picked: the project stays";
   const auto shown = KORUIJournal::Instance().EntriesFor("VantorelOpenDialog");
   ASSERT_FALSE(shown.empty());
-  EXPECT_NE(shown.front().content.find("Hinges (selected)"), std::string::npos) << "the current project preselected";
+  EXPECT_NE(shown.front().content.find("Templates (selected)"), std::string::npos) << "the current project preselected";
 }
 
 TEST_F(KORVtiOpenFromPdmTest, SelectedComponentsAreCopiedTheFirstOnlyUnlessSeveralAreAsked) {

@@ -107,7 +107,7 @@ TEST_F(KORScriptRunnerTest, HelpPrintsTheWholeUsageAndGivesZero) {
   for (const std::vector<std::string>& words : {std::vector<std::string>{"--help"}, {"-h"}, {"--journal", "--help", path}}) {
     EXPECT_EQ(Run(words), KORScriptRunSucceeded) << _err.str();
     EXPECT_NE(_out.str().find("usage: korva run"), std::string::npos) << _out.str();
-    for (const char* option : {"--journal", "--modules", "--record capture|replay", "--record-file"})
+    for (const char* option : {"--journal", "--no-ui", "--modules", "--record capture|replay", "--record-file"})
       EXPECT_NE(_out.str().find(option), std::string::npos) << option;
     EXPECT_EQ(_out.str().find("never"), std::string::npos);
     EXPECT_EQ(_err.str(), "");

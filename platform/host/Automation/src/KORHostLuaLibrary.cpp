@@ -18,6 +18,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -328,6 +329,40 @@ int Tree(lua_State* L) {
   });
 }
 
+// The user's selection in the trees, several nodes with the control key: each document argument is a tree,
+// each text after it the name of one of its nodes; a document followed by no name is its root node. No
+// argument clears the selection. Answers the number of nodes selected.
+int TreeSelect(lua_State* L) {
+  return Guarded(L, "host.tree_select", [&] {
+    std::vector<KORBaseUnknown_var> nodes;
+    std::vector<KORTreeNode> tree;
+    std::string treeName;
+    bool named = true;
+    const int count = lua_gettop(L);
+    for (int i = 1; i <= count; ++i) {
+      if (lua_type(L, i) == LUA_TSTRING) {
+        if (tree.empty() && treeName.empty()) throw HostError{E_INVALIDARG, "a node name comes after its document"};
+        const std::string name = Text(L, i, "the node name");
+        auto node = std::find_if(tree.begin(), tree.end(), [&](const KORTreeNode& n) { return n.name == name; });
+        if (node == tree.end()) throw HostError{E_INVALIDARG, "the tree of " + treeName + " has no node " + name};
+        nodes.push_back(node->object);
+        named = true;
+        continue;
+      }
+      if (!named && !tree.empty()) nodes.push_back(tree.front().object);
+      const KORDocumentRef document = Document(L, i);
+      tree = KORTreeView::Draw(document);
+      treeName = document->GetDisplayName();
+      if (tree.empty()) throw HostError{E_INVALIDARG, "the document " + treeName + " has no tree"};
+      named = false;
+    }
+    if (!named && !tree.empty()) nodes.push_back(tree.front().object);
+    KORTreeView::Select(nodes);
+    lua_pushinteger(L, static_cast<lua_Integer>(nodes.size()));
+    return 1;
+  });
+}
+
 int Journal(lua_State* L) {
   return Guarded(L, "host.journal", [&] {
     const auto& entries = KORUIJournal::Instance().Entries();
@@ -446,6 +481,7 @@ void KORLuaOpenHost(lua_State* L) {
       {"settle", Settle},
       {"advance", Advance},
       {"tree", Tree},
+      {"tree_select", TreeSelect},
       {"journal", Journal},
       {"journal_entries", JournalEntries},
       {"journal_text", JournalText},

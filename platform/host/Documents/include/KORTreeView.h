@@ -37,6 +37,15 @@ class KORTreeView {
   // an instance's children being those of the document it stands for. Empty for a null document.
   static std::vector<KORTreeNode> Draw(const KORDocumentRef& document);
 
+  // The nodes the user selected in the trees (several with the control key, of one document or several), in
+  // the order picked; selecting again replaces them, an empty list clears them. A node whose document left
+  // the session is no longer selected.
+  static void Select(std::vector<KORBaseUnknown_var> nodes);
+  static std::vector<KORBaseUnknown_var> Selection();
+  // The document a selected node stands for: an instance's reference document (null when not loaded), else
+  // the node's own document.
+  static KORDocumentRef DocumentOfNode(KORBaseUnknown* node);
+
   // Redraws asked of nodes (products, drawings, sheets, views), in order; tests forget them between cases.
   static const std::vector<KORNodeRedraw>& RecordedRedraws();
   static void ForgetRedraws();

@@ -1,6 +1,8 @@
 // The current session and its end: life-cycle objects first, then each document's close transaction.
 #include "KORSession.h"
 
+#include "KORTreeView.h"
+
 #include "KORDocNotifications.h"
 #include "KORDocumentTypes.h"
 #include "KORFrame.h"
@@ -41,6 +43,7 @@ void KORSession::EndItself() {
   for (const auto& object : objects) object->Remove();
   _ending = true;
   while (!_documents.empty()) RemoveDocument(_documents.back());
+  KORTreeView::Select({});  // nothing of an ended session stays selected
   _engineManager = nullptr;
 }
 

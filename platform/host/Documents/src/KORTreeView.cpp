@@ -6,6 +6,7 @@
 #include "KORDocumentObject.h"
 #include "KORDraftingObjects.h"
 #include "KORProductObject.h"
+#include "KORSession.h"
 #include "KORSpecInterfaces.h"
 
 namespace {
@@ -140,6 +141,32 @@ std::vector<KORTreeNode> KORTreeView::Draw(const KORDocumentRef& document) {
     node.shortHelp = shortHelp.ToUTF8();
   }
   return tree;
+}
+
+namespace {
+std::vector<KORBaseUnknown_var>& Selected() {
+  static std::vector<KORBaseUnknown_var> selected;
+  return selected;
+}
+}  // namespace
+
+void KORTreeView::Select(std::vector<KORBaseUnknown_var> nodes) { Selected() = std::move(nodes); }
+
+std::vector<KORBaseUnknown_var> KORTreeView::Selection() {
+  std::vector<KORBaseUnknown_var>& selected = Selected();
+  KORSession* session = KORSession::GetPtrSession();
+  std::erase_if(selected, [&](const KORBaseUnknown_var& node) {
+    const KORDocumentRef document = node ? DocumentOf(node.get()) : nullptr;
+    return !document || !session || !session->Contains(document);
+  });
+  return selected;
+}
+
+KORDocumentRef KORTreeView::DocumentOfNode(KORBaseUnknown* node) {
+  if (!node) return nullptr;
+  if (KORProductObject* product = KORProductObject::From(node); product && product->IsInstance())
+    return product->GetReferenceDocument();
+  return DocumentOf(node);
 }
 
 const std::vector<KORNodeRedraw>& KORTreeView::RecordedRedraws() { return Redraws(); }

@@ -48,7 +48,12 @@ class KORApplication {
   std::int64_t Now() const { return _now; }
   void AdvanceClock(std::int64_t ms) { _now += ms; }
 
-  // A fresh session for tests: deletes leftover commands and windows, drops all pending work.
+  // A host started in batch has nobody at the screen: the integration modules it loads run without their
+  // dialogs (they read this when they connect). Off at start and after a reset.
+  static void SetBatch(bool on);
+  static bool IsBatch();
+
+  // A fresh session for tests: deletes leftover commands and windows, drops all pending work, leaves batch.
   static void Reset();
 
  private:
@@ -91,4 +96,5 @@ class KORApplication {
   std::int64_t _now = 0;
   std::size_t _order = 0;
   std::size_t _pumpStart = 0;
+  bool _batch = false;
 };

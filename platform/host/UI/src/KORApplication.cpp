@@ -172,8 +172,12 @@ int KORApplication::Settle(int rounds) {
   return total;
 }
 
+void KORApplication::SetBatch(bool on) { MainApplication()->_batch = on; }
+bool KORApplication::IsBatch() { return MainApplication()->_batch; }
+
 void KORApplication::Reset() {
   KORApplication* app = MainApplication();
+  app->_batch = false;
   app->_inputs.clear();
   app->_timeOuts.clear();
   app->_subscriptions.clear();

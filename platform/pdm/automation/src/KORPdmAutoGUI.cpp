@@ -80,7 +80,8 @@ class GUIStore final : public KORPdmAutoObject {
     }
     return KORPdmStatus::Ok();
   }
-  // (objects, parameters, results, show dialog).
+  // (objects, parameters, results, show dialog): the CAD side hears the operation run, BeforeRun included,
+  // with or without the dialog.
   KORPdmStatus MultipleCheckOut(const KORDispatchArgs& args) { return Run("CHECKOUT", args); }
   KORPdmStatus MultipleNewRelease(const KORDispatchArgs& args) { return Run("NEWRELEASE", args); }
 
@@ -88,7 +89,7 @@ class GUIStore final : public KORPdmAutoObject {
     KORPdmRecordList* results = args.size() > 2 && !args.IsMissing(2) && args.Dispatch(2) ? &KORPdmAutoRecordListArg(args, 2) : nullptr;
     const bool dialog = args.size() > 3 && !args.IsMissing(3) ? args.Bool(3) : true;
     return KORPdmAutoRunLifeCycle(State(), _usid, operation, KORPdmAutoObjectsArg(State(), args, 0), OptionalList(args, 1),
-                                  results, dialog, false);
+                                  results, dialog, false, false, true);
   }
   int32_t _usid;
 };

@@ -368,7 +368,8 @@ bool RaiseRefusable(const KORPdmAutoStateHandle& state, DISPID event, std::span<
 
 KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t usid, const std::string& operation,
                                     const std::vector<KORPdmObjectRef>& refs, const KORPdmRecordList* parameters,
-                                    KORPdmRecordList* results, bool showDialog, bool tree, bool interactive) {
+                                    KORPdmRecordList* results, bool showDialog, bool tree, bool interactive,
+                                    bool announced) {
   KORPdmSession& session = state->Session(usid);
   const KORPdmOperationDef* def = session.Database().MetaInfo().OperationByName(operation);
   if (!def) return KORPdmStatus::Failure("no operation " + operation);
@@ -433,7 +434,7 @@ KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t 
   std::vector<std::string> targets(members.size(), folder);
   for (size_t i = 0; i < members.size() && folder.empty(); ++i)
     if (auto status = DefaultTargetFolder(session, operation, members[i], targets[i]); !status) return refuse(status);
-  if (heard && interactive) {
+  if (heard && (interactive || announced)) {
     KORPdmRecordList objects, tasks;
     if (auto status = KORPdmAutoBeforeRunLists(session, *def, members, targets, objects, tasks); !status)
       return refuse(status);

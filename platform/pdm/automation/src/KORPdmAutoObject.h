@@ -305,9 +305,13 @@ bool KORPdmAutoConfirmLifeCycle(const std::string& operation, const std::vector<
 // dialog. It raises CheckLocking (check in and release) before the start and BeforeRun after it, with what
 // they carry, any of the three refusable; a refusal says why in the message box and is followed by the finish
 // event, not completed.
+// `announced`: an operation a program runs that the CAD side hears run as an interactive one (the session
+// utility's operation on an object tree, the GUI store's multiple operations): BeforeRun after the start,
+// refusable; no message box unless the dialog was shown.
 KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t usid, const std::string& operation,
                                     const std::vector<KORPdmObjectRef>& refs, const KORPdmRecordList* parameters,
-                                    KORPdmRecordList* results, bool showDialog, bool tree, bool interactive = false);
+                                    KORPdmRecordList* results, bool showDialog, bool tree, bool interactive = false,
+                                    bool announced = false);
 // BeforeRun's lists for the operation (a life-cycle operation or "CopyFile") on the objects, from what the PDM
 // holds before it runs: `objects` every attribute of each object with its OPERATION_ID (and, for a release, the
 // RQX_APPROVED_BY and APPROVAL_DATE it will write); `tasks` one row per object with what the operation does to

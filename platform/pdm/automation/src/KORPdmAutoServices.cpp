@@ -424,7 +424,7 @@ class SessionUtil final : public KORPdmAutoObject {
     const KORPdmRecordList* parameters = first && first->RecordCount() > 0 ? first : second;
     if (operation != "CHECKIN" && operation != "APPROVE" && operation != "CHECKOUT" && operation != "NEWRELEASE")
       return KORPdmStatus::Failure("the operation " + operation + " cannot run on an object tree");
-    return KORPdmAutoRunLifeCycle(State(), _usid, operation, {ref}, parameters, nullptr, false, tree);
+    return KORPdmAutoRunLifeCycle(State(), _usid, operation, {ref}, parameters, nullptr, false, tree, false, true);
   }
   static KORPdmObjectRef RowRef(const KORPdmRecordList& list, int row) {
     int32_t classId = 0, objectId = 0;

@@ -44,6 +44,8 @@ class KORVtiEngineAdapterInt : public KORBaseUnknown {
   HRESULT GetVtiDBItemIntFromKORBaseUnknown(KORBaseUnknown* object, KORIDBItemInt_var& item);
   // The current document's item: nothing finer is selected in this host.
   HRESULT GetCurrentItem(KORIDBItemInt_var& item);
+  // The documents the nodes selected in the trees stand for (each once, in the order picked); the current
+  // document's item when nothing is selected.
   HRESULT GetCurrentItems(KORListValKORBaseUnknown_var& items);
   HRESULT GetCurrentDocAsItem(KORIDBItemInt_var& item);
   HRESULT GetCurrentDocsAsItems(KORListValKORBaseUnknown_var& items);

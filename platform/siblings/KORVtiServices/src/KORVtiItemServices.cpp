@@ -11,7 +11,9 @@
 #include <KORPath.h>
 #include <KORProduct.h>
 #include <KORSession.h>
+#include <KORTreeView.h>
 
+#include <algorithm>
 #include <filesystem>
 
 KORImplementClass(KORVtiEngineAdapterInt, KORImplementation, KORBaseUnknown, KORNullLateType, "KORVtiServices")
@@ -148,6 +150,16 @@ HRESULT KORVtiEngineAdapterInt::GetCurrentItem(KORIDBItemInt_var& item) { return
 
 HRESULT KORVtiEngineAdapterInt::GetCurrentItems(KORListValKORBaseUnknown_var& items) {
   items.RemoveAll();
+  // The nodes selected in the trees, each document they stand for once; without a selection, the current
+  // document.
+  std::vector<KORDocumentRef> taken;
+  for (const KORBaseUnknown_var& node : KORTreeView::Selection()) {
+    const KORDocumentRef document = KORTreeView::DocumentOfNode(node.get());
+    if (!document || std::find(taken.begin(), taken.end(), document) != taken.end()) continue;
+    taken.push_back(document);
+    if (KORIDBItemInt_var item(document->GetObject()); item) items.Append(KORBaseUnknown_var(item.get()));
+  }
+  if (!taken.empty()) return items.Size() > 0 ? S_OK : E_FAIL;
   KORIDBItemInt_var item;
   const HRESULT hr = KORVtiGetCurrentDocAsItem(item);
   if (item) items.Append(KORBaseUnknown_var(item.get()));

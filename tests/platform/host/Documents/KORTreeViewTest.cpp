@@ -6,6 +6,7 @@
 #include "KORDocumentObject.h"
 #include "KORPrdInterfaces.h"
 #include "KORProductObject.h"
+#include "KORSession.h"
 #include "KORSpecInterfaces.h"
 #include "KORTreeView.h"
 
@@ -223,3 +224,25 @@ TEST_F(KORTreeViewTest, EveryNodeIsLinkableToTheDocumentItLivesIn) {
 }
 
 }  // namespace
+
+// A selection of several nodes: an instance stands for the document it instantiates, the tree's root for its
+// own document; a node whose document leaves the session leaves the selection, and an ended session keeps
+// none.
+TEST_F(KORTreeViewTest, ASelectionOfSeveralNodesKeepsOnlyNodesOfDocumentsInSession) {
+  DrawProductAndPlan();
+  ASSERT_EQ(_productTree.size(), 2u);
+  KORTreeView::Select({_productTree[1].object, _planTree[0].object, _productTree[0].object});
+  ASSERT_EQ(KORTreeView::Selection().size(), 3u);
+  EXPECT_EQ(KORTreeView::DocumentOfNode(_productTree[1].object.get()), bolt);
+  EXPECT_EQ(KORTreeView::DocumentOfNode(_planTree[0].object.get()), plan);
+  EXPECT_EQ(KORTreeView::DocumentOfNode(_productTree[0].object.get()), top);
+
+  ASSERT_EQ(KORDocumentServices::Remove(plan), S_OK);
+  const std::vector<KORBaseUnknown_var> left = KORTreeView::Selection();
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left[0], _productTree[1].object);
+  EXPECT_EQ(left[1], _productTree[0].object);
+
+  KORSession::End();
+  EXPECT_TRUE(KORTreeView::Selection().empty());
+}

@@ -403,3 +403,54 @@ INSTANTIATE_TEST_SUITE_P(
                       ThroughCad{"CheckOut", "CHECKOUT", {"OnStart", "BeforeRun", "OnFinish"}},
                       ThroughCad{"NewRelease", "NEWRELEASE", {"OnStart", "BeforeRun", "OnFinish"}}),
     KORTestCaseName());
+
+namespace {
+class ThroughTreeTest : public EventsFixture, public ::testing::WithParamInterface<ThroughCad> {
+ protected:
+  void Prepare(const std::string& operation) {
+    if (operation != "CHECKIN") {
+      ASSERT_TRUE(Core().LifeCycle().CheckIn(part).IsOk());
+    }
+    if (operation == "NEWRELEASE") {
+      ASSERT_TRUE(Core().LifeCycle().Approve(part).IsOk());
+    }
+  }
+  short RunOnTree(const char* operation) {
+    IVtObject object = c.session.GetObjectStore().RetrieveObject(part.classId, part.objectId);
+    return Util().ExecuteOperationOnObjectTree(object, c.session.GetMetaInfo().GetVtOperationByName(operation), true,
+                                               IVtRecordList(), IVtRecordList());
+  }
+};
+}  // namespace
+
+// The session utility's operation on an object tree has no dialog, but the CAD side hears it run as it hears an
+// operation of the PDM's window: it learns there which files the operation takes and what becomes of them.
+TEST_P(ThroughTreeTest, RaisesBeforeRunWithoutDialog) {
+  const ThroughCad& through = GetParam();
+  Prepare(through.operation);
+  ASSERT_EQ(RunOnTree(through.operation), 0);
+  EXPECT_EQ(sink->heard, through.heard);
+  EXPECT_TRUE(sink->completed);
+  ASSERT_EQ(sink->tasks.GetRecordCount(), 1);
+  EXPECT_EQ(Number(sink->tasks, "OPERATION_ID", 0), OperationId(through.operation));
+  EXPECT_EQ(Refusals(), 0u);
+}
+
+// Refused by the CAD side at BeforeRun, the operation changes nothing, and, without dialog, shows nothing.
+TEST_P(ThroughTreeTest, ARefusalAtBeforeRunChangesNothingAndShowsNothing) {
+  const ThroughCad& through = GetParam();
+  Prepare(through.operation);
+  const KORPdmObjectInfo before = Info(part);
+  sink->refuseAt = "BeforeRun";
+  EXPECT_NE(RunOnTree(through.operation), 0);
+  EXPECT_EQ(Info(part).state, before.state);
+  EXPECT_EQ(Refusals(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, ThroughTreeTest,
+    ::testing::Values(ThroughCad{"CheckIn", "CHECKIN", {"OnStart", "BeforeRun", "OnFinish"}},
+                      ThroughCad{"Release", "APPROVE", {"OnStart", "BeforeRun", "OnFinish"}},
+                      ThroughCad{"CheckOut", "CHECKOUT", {"OnStart", "BeforeRun", "OnFinish"}},
+                      ThroughCad{"NewRelease", "NEWRELEASE", {"OnStart", "BeforeRun", "OnFinish"}}),
+    KORTestCaseName());
