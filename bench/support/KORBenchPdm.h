@@ -139,7 +139,16 @@ class FreshPdm {
   const std::vector<fs::path>& Files() const { return _files; }
 
  private:
-  KORIDBItemInt_var Product() { return KORIDBItemInt_var(_product->GetObject()); }
+  // The product as the session holds it now: a check out reloads the document from its file made writable, so a
+  // handle taken before it names a document gone from the session.
+  KORIDBItemInt_var Product() {
+    if (KORSession* session = KORSession::GetPtrSession(); session && !session->Contains(_product)) {
+      KORDocumentRef current;
+      if (SUCCEEDED(KORDocumentServices::GetDocumentInSession(_product->GetPhysicalPath(), current)) && current)
+        _product = current;
+    }
+    return KORIDBItemInt_var(_product->GetObject());
+  }
   static void Answer(const std::string& window, const std::string& text) {
     KORUIAnswer answer;
     std::string error;
