@@ -15,6 +15,7 @@ if(NOT rc EQUAL 0)
 endif()
 
 # One run of the script as LOGIN with PASSWORD, its steps after them; no window of it shows a bare key.
+# With KORVA_RUN_NO_UI set, korva runs it without user interface.
 function(run out password login)
   korva_run("${installation}" secret output SCRIPT ${SCRIPT} ARGS ${password} ${login} ${ARGN})
   expect_catalogue_texts("${output}")
@@ -98,6 +99,39 @@ list(GET files_before 0 plate_before)
 if(files_saved STREQUAL plate_before)
   message(FATAL_ERROR "the save on a writable PDM again did not write Plate.KORPart")
 endif()
+
+# A definition of 300 characters into an attribute the PDM keeps at 257, which no mapping length cuts: the
+# PDM leaves that value out and stores the product with its other values (the new description), and the
+# save's report names the value and why; without user interface the same values reach the PDM.
+foreach(no_ui FALSE TRUE)
+  set(KORVA_RUN_NO_UI ${no_ui})
+  run(out secret admin describe:Bracket.KORProduct define:Bracket.KORProduct=300 save:Bracket.KORProduct
+      show:Bracket.KORProduct)
+  step_of("${out}" save:Bracket.KORProduct refused)
+  if(no_ui)
+    # Nobody at the screen: no window, the report kept unshown; the PDM's contents below tell the rest.
+    if(refused MATCHES "#[0-9]+ (notify|messagebox|dialog|filedialog) [^\n]*")
+      message(FATAL_ERROR "a save without user interface showed a window: ${CMAKE_MATCH_0}")
+    endif()
+  else()
+    expect_seen("${refused}" "Vantorel refused a value and stored the document's other values:"
+                "CN_DEFINITION (RQX_DEFINITION): the value holds 300 characters; its column holds at most 257 (Bracket.KORProduct)"
+                "progress end \"ProgressTask\" text=\"succeeded\"")
+  endif()
+  if(NOT out MATCHES "Step show:Bracket.KORProduct: Bracket.KORProduct described in session in [0-9]+ characters: \"([^\"]*)\"")
+    message(FATAL_ERROR "no description shown:\n${out}")
+  endif()
+  set(described "${CMAKE_MATCH_1}")
+  pdm_show("${installation}" shown RQX_DESCRIPTION RQX_DEFINITION)
+  if(NOT shown MATCHES "/Bracket.KORProduct\n    attribute RQX_DESCRIPTION = ([^\n]*)\n    attribute RQX_DEFINITION = ([^\n]*)")
+    message(FATAL_ERROR "no attributes of Bracket.KORProduct in the PDM:\n${shown}")
+  endif()
+  if(NOT CMAKE_MATCH_1 STREQUAL described OR CMAKE_MATCH_2 MATCHES "described at length")
+    message(FATAL_ERROR "the PDM holds description \"${CMAKE_MATCH_1}\" (the document \"${described}\") and definition "
+                        "\"${CMAKE_MATCH_2}\"")
+  endif()
+endforeach()
+set(KORVA_RUN_NO_UI FALSE)
 
 # A description of 300 characters into an attribute the PDM keeps at 80: the user is told it was cut, the
 # document and its file keep it whole, and neither the next session's connect nor its load of the PDM's

@@ -327,6 +327,7 @@ HRESULT KORVtiOneDBItemSave(const KORIDBItemInt_var& item, IVtRecordList& record
       return E_FAIL;
     KORIDBItemInPDM_var inPdm(item.get());
     short status = KORVtiSaveSingleItem::SaveDocInDatabase(0, recordList);
+    if (status == StatusOk) KORVtiReportRefusedValues(item, recordList);
     if (status == StatusOk && newItem) status = KORVtiSaveSingleItem::PrepareRecordListForFirstSave(recordList, inPdm);
     RecListPrintForDebug(recordList, "RecordAfterSave_bis");
     KORDocumentRef document;

@@ -54,6 +54,30 @@ void StoreFolderAbsolute(Values& values, const char* column) {
     Put(values, column, KORPdmValue(KORPdmFiles::Absolute(folder->AsString())));
 }
 
+// Why the attribute cannot hold the value (empty when it can): not of its type, or a text longer than its
+// column, never stored past the size the PDM announces for it.
+std::string WhyNotHeld(const KORPdmAttributeDef& definition, const KORPdmValue& value) {
+  auto converted = value.ConvertedTo(definition.type);
+  if (!converted) return "does not fit its type";
+  if (definition.type == KORPdmType::Text && definition.size > 0) {
+    // A FILE_NAME may come with its folder, which goes into DIRECTORY: its own column holds the name only.
+    std::string text = converted->AsString();
+    if (KORPdmText::EqualNoCase(definition.name, "FILE_NAME")) text = SplitPath(text).second;
+    const std::size_t length = KORPdmText::CharacterCount(text);
+    if (length > static_cast<std::size_t>(definition.size))
+      return "holds " + std::to_string(length) + " characters; its column holds at most " + std::to_string(definition.size);
+  }
+  return {};
+}
+
+// The columns by which the CAD integration's save names its document: a save is never made without them.
+bool NamesTheDocument(const std::string& name) {
+  for (const char* column : {"FILE_NAME", "DIRECTORY", "FILE_TYPE", "RQX_COMPONENT_NAME", "INTEGRATION_BEHAVIOR",
+                             "CAD_REF_FILE_NAME", "CAD_REF_DIRECTORY"})
+    if (KORPdmText::EqualNoCase(name, column)) return true;
+  return false;
+}
+
 // Checks the caller's attribute values against the class: known, writable, of the column's type.
 KORPdmStatus CheckValues(const KORPdmMetaInfo& meta, const KORPdmClassDef& c, const KORPdmRecord& record, Values& out) {
   for (int i = 0; i < record.HeaderCount(); ++i) {
@@ -62,19 +86,10 @@ KORPdmStatus CheckValues(const KORPdmMetaInfo& meta, const KORPdmClassDef& c, co
     auto definition = meta.Attribute(c.id, name);
     if (!definition) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "class " + c.name + " has no attribute " + name);
     if (definition->service) return KORPdmStatus::Failure("the attribute " + name + " is kept by the PDM and cannot be written");
-    auto converted = record.Values()[static_cast<size_t>(i)].ConvertedTo(definition->type);
-    if (!converted) return KORPdmStatus::Failure("the value of " + name + " does not fit its type");
-    // A text longer than its column is refused whole, never stored past the size the PDM announces for it.
-    if (definition->type == KORPdmType::Text && definition->size > 0) {
-      // A FILE_NAME may come with its folder, which goes into DIRECTORY: its own column holds the name only.
-      std::string text = converted->AsString();
-      if (KORPdmText::EqualNoCase(name, "FILE_NAME")) text = SplitPath(text).second;
-      const std::size_t length = KORPdmText::CharacterCount(text);
-      if (length > static_cast<std::size_t>(definition->size))
-        return KORPdmStatus::Failure("the value of " + name + " holds " + std::to_string(length) +
-                                     " characters; its column holds at most " + std::to_string(definition->size));
-    }
-    Put(out, definition->name, KORPdmObjectRows::Stored(*converted, definition->type));
+    const KORPdmValue& value = record.Values()[static_cast<size_t>(i)];
+    if (std::string why = WhyNotHeld(*definition, value); !why.empty())
+      return KORPdmStatus::Failure("the value of " + name + " " + why);
+    Put(out, definition->name, KORPdmObjectRows::Stored(*value.ConvertedTo(definition->type), definition->type));
   }
   if (const KORPdmValue* name = Get(out, "CAD_REF_FILE_NAME"); name && !name->AsString().empty() && !KORPdmText::IsPlainFileName(name->AsString()))
     return KORPdmStatus::Failure("CAD_REF_FILE_NAME must be a file name without folder");
@@ -432,7 +447,9 @@ KORPdmStatus KORPdmObjectStore::FindObject(KORPdmRecordList& list, KORPdmObjectR
   return KORPdmStatus::Ok();
 }
 
-KORPdmStatus KORPdmObjectStore::SaveDocument(KORPdmRecordList& list, KORPdmObjectRef& out) {
+KORPdmStatus KORPdmObjectStore::SaveDocument(KORPdmRecordList& list, KORPdmObjectRef& out,
+                                             std::vector<KORPdmRefusedValue>* refused) {
+  if (refused) refused->clear();
   if (auto status = _faults.Enter("Save"); !status) return status;
   // The look-up of the document and its store are one transaction: another user's document of that name
   // made meanwhile is found, never made twice.
@@ -476,6 +493,12 @@ KORPdmStatus KORPdmObjectStore::SaveDocument(KORPdmRecordList& list, KORPdmObjec
     if (KORPdmText::EqualNoCase(name, "OBJECT_ID") || KORPdmText::EqualNoCase(name, "CLASS_ID")) continue;
     auto definition = meta.Attribute(classId, name);
     if (!definition || definition->service) continue;
+    if (refused && !NamesTheDocument(definition->name)) {
+      if (std::string why = WhyNotHeld(*definition, row.Values()[i]); !why.empty()) {
+        refused->push_back({definition->name, "the value " + why});
+        continue;
+      }
+    }
     if (auto set = stored.SetValue(definition->name, row.Values()[i], definition->type); !set) return set;
   }
   if (found) {
