@@ -22,6 +22,13 @@ function(run out password login)
   set(${out} "${output}" PARENT_SCOPE)
 endfunction()
 
+# A run without user interface shows no window.
+function(expect_no_window output)
+  if(output MATCHES "#[0-9]+ (notify|messagebox|dialog|filedialog) [^\n]*")
+    message(FATAL_ERROR "a run without user interface showed a window: ${CMAKE_MATCH_0}")
+  endif()
+endfunction()
+
 # What the run showed from the line that starts the step `step` up to the next step.
 function(step_of output step out)
   string(FIND "${output}" "Step ${step}:" from)
@@ -110,9 +117,7 @@ foreach(no_ui FALSE TRUE)
   step_of("${out}" save:Bracket.KORProduct refused)
   if(no_ui)
     # Nobody at the screen: no window, the report kept unshown; the PDM's contents below tell the rest.
-    if(refused MATCHES "#[0-9]+ (notify|messagebox|dialog|filedialog) [^\n]*")
-      message(FATAL_ERROR "a save without user interface showed a window: ${CMAKE_MATCH_0}")
-    endif()
+    expect_no_window("${refused}")
   else()
     expect_seen("${refused}" "Vantorel refused a value and stored the document's other values:"
                 "CN_DEFINITION (RQX_DEFINITION): the value holds 300 characters; its column holds at most 257 (Bracket.KORProduct)"
@@ -132,6 +137,44 @@ foreach(no_ui FALSE TRUE)
   endif()
 endforeach()
 set(KORVA_RUN_NO_UI FALSE)
+
+# A save as of the pin into the work folder, the PDM's save dialog left to its default answer and then
+# without user interface: each time the PDM names a file no other has, the document is stored there as a new
+# object and written there, and the first pin keeps its object and its file.
+file_hashes(pin_before "${work}" Pin.KORPart)
+foreach(no_ui FALSE TRUE)
+  set(KORVA_RUN_NO_UI ${no_ui})
+  if(no_ui)
+    set(named Document2.KORPart)
+  else()
+    set(named Document1.KORPart)
+  endif()
+  if(no_ui)
+    run(out secret admin saveas:Pin.KORPart)
+  else()
+    # The product points at the pin: the user is warned it will go on pointing at the first file, and goes on.
+    run(out secret admin answer:SaveAsWarning_PointingLinks=OK saveas:Pin.KORPart)
+  endif()
+  step_of("${out}" saveas:Pin.KORPart saved_as)
+  if(no_ui)
+    expect_no_window("${saved_as}")
+  else()
+    expect_seen("${saved_as}" "notify modal \"SaveAsWarning_PointingLinks\"" "-> OK (scripted)"
+                "dialog show \"VantorelSave\"" "-> OK (default)"
+                "progress end \"ProgressTask\" text=\"succeeded\"")
+  endif()
+  expect_seen("${saved_as}" "in session: ${named} at ${work}/${named}")
+  pdm_show_line("${installation}" "file ${work}/${named}" "object of ${named}" named_line)
+  if(NOT EXISTS "${work}/${named}")
+    message(FATAL_ERROR "the save as did not write ${work}/${named}")
+  endif()
+endforeach()
+set(KORVA_RUN_NO_UI FALSE)
+file_hashes(pin_after "${work}" Pin.KORPart)
+if(NOT pin_after STREQUAL pin_before)
+  message(FATAL_ERROR "the save as changed the first pin's file")
+endif()
+pdm_show_line("${installation}" "file ${work}/Pin.KORPart" "object of Pin.KORPart" pin_line)
 
 # A description of 300 characters into an attribute the PDM keeps at 80: the user is told it was cut, the
 # document and its file keep it whole, and neither the next session's connect nor its load of the PDM's

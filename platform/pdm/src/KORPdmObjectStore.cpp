@@ -150,6 +150,36 @@ std::optional<Found> FindLatest(KORPdmSql::Connection& db, const KORPdmMetaInfo&
   return std::nullopt;
 }
 
+// Whether any document of the PDM, in any folder and revision, has that file name.
+bool AnyDocumentNamed(KORPdmSql::Connection& db, const KORPdmMetaInfo& meta, const std::string& fileName) {
+  const auto classes = DocumentClasses(meta);
+  if (classes.empty()) return false;
+  const std::vector<std::string> wheres(classes.size(), " WHERE FILE_NAME=?1");
+  Statement find(db, AcrossClasses(classes, wheres, "OBJECT_ID"));
+  find.Bind(1, std::string_view(fileName));
+  return find.Step();
+}
+
+// A folder sent where a file is named (a save as into a folder): the PDM names the file, "Document" and the
+// first number that no file of that folder and no document of the PDM has, with the file type as extension.
+// The row's FILE_NAME becomes that path; a row naming a file is left as it is.
+KORPdmStatus NameFileInFolder(KORPdmSql::Connection& db, const KORPdmMetaInfo& meta, KORPdmRecordList& list) {
+  const std::string sent = list.GetValue(0, "FILE_NAME").AsString();
+  std::error_code error;
+  const bool folder = !sent.empty() && (sent.back() == '/' || sent.back() == '\\' || fs::is_directory(sent, error));
+  if (!folder) return KORPdmStatus::Ok();
+  const std::string fileType = list.GetValue(0, "FILE_TYPE").AsString();
+  if (!KORPdmText::IsPlainFileName(fileType))
+    return KORPdmStatus::Failure("the record to save names a folder and no file type to name its file by");
+  const std::string directory = SplitPath(sent + "/x").first;
+  for (int number = 1; number < 100000; ++number) {
+    const std::string name = "Document" + std::to_string(number) + "." + fileType;
+    if (fs::exists(fs::path(directory) / name, error) || AnyDocumentNamed(db, meta, name)) continue;
+    return list.SetValueAsString(0, "FILE_NAME", (fs::path(directory) / name).string());
+  }
+  return KORPdmStatus::Failure("no free file name is left in " + directory);
+}
+
 // The columns a find reads to name the document, or writes back: any other column of the row is a value the
 // PDM stores of the document.
 bool IsFindColumn(std::string_view name) {
@@ -456,6 +486,16 @@ KORPdmStatus KORPdmObjectStore::SaveDocument(KORPdmRecordList& list, KORPdmObjec
   Savepoint transaction(_database.Handle());
   if (list.RecordCount() < 1) return KORPdmStatus::Failure("the record list to save holds no record");
   const KORPdmMetaInfo& meta = _database.MetaInfo();
+  // A file the PDM names stays named in the caller's row only when the save is made.
+  struct Restore {
+    KORPdmRecordList& list;
+    KORPdmValue sent;
+    bool kept = false;
+    ~Restore() {
+      if (!kept) (void)list.SetValue(0, "FILE_NAME", sent);
+    }
+  } restore{list, list.GetValue(0, "FILE_NAME")};
+  if (auto named = NameFileInFolder(_database.Handle(), meta, list); !named) return named;
   // The document is the one of that file and component name: the row's other columns are what to store.
   const std::string fileName = SplitPath(list.GetValue(0, "FILE_NAME").AsString()).second;
   if (!KORPdmText::IsPlainFileName(fileName)) return KORPdmStatus::Failure("the record to save names no file");
@@ -522,6 +562,7 @@ KORPdmStatus KORPdmObjectStore::SaveDocument(KORPdmRecordList& list, KORPdmObjec
   (void)list.SetValueAsString(0, "FILE_NAME",
                               info.directory.empty() ? info.fileName : (fs::path(info.directory) / info.fileName).string());
   transaction.Commit();
+  restore.kept = true;
   out = ref;
   return KORPdmStatus::Ok();
 }
