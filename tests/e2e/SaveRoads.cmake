@@ -198,6 +198,29 @@ if(NOT kept_after STREQUAL kept OR NOT kept_vault_after STREQUAL kept_vault)
                       "after ${kept_after} ${kept_vault_after}")
 endif()
 
+# A part open for a design comparison is compared, not saved: the save says so, naming it, and stores
+# nothing; without user interface it stores nothing either.
+pdm_show("${installation}" pdm_before)
+run(out secret admin describe:Pin.KORPart compare:Pin.KORPart save:Pin.KORPart)
+step_of("${out}" save:Pin.KORPart compared)
+expect_seen("${compared}" "notify modal \"DesignCompare\""
+            "Pin.KORPart is open for a design comparison: it is compared, not saved."
+            "progress end \"ProgressTask\" text=\"failed")
+expect_unseen("${compared}" "dialog show \"VantorelSave\"")
+pdm_show("${installation}" pdm_after)
+if(NOT pdm_after STREQUAL pdm_before)
+  message(FATAL_ERROR "the save of a document open for comparison changed the PDM:\nbefore ${pdm_before}\nafter ${pdm_after}")
+endif()
+set(KORVA_RUN_NO_UI TRUE)
+run(out secret admin describe:Pin.KORPart compare:Pin.KORPart save:Pin.KORPart)
+set(KORVA_RUN_NO_UI FALSE)
+step_of("${out}" save:Pin.KORPart compared)
+expect_no_window("${compared}")
+pdm_show("${installation}" pdm_after)
+if(NOT pdm_after STREQUAL pdm_before)
+  message(FATAL_ERROR "without user interface the save of a document open for comparison changed the PDM")
+endif()
+
 # Another user changes the checked-in part and saves: the save asks, naming the document and why it is left
 # out; Cancel ends the save with nothing stored, OK goes on with the others (here none) and leaves it out.
 pdm_show("${installation}" pdm_before)

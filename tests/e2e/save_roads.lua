@@ -9,6 +9,7 @@
 -- The steps:
 --   save[:DOC]         "KORVtiSave" on DOC (the drawing when none)
 --   saveas:DOC         "KORVtiSaveAs" on DOC, then the documents in session and their files
+--   compare:DOC        DOC opened for a design comparison
 --   describe:DOC=N     a description of N characters on DOC, new at each run ("change" when N is not given)
 --   show:DOC           prints DOC's description in session
 --   define:DOC=N       a definition of N characters on DOC, the same way
@@ -75,6 +76,10 @@ for i = 3, #arg do
     print(("Step %s: command KORVtiSaveAs on %s: %s"):format(step, doc.Name, host.command("KORVtiSaveAs")))
     host.settle()
     for k = 1, docs.Count do print(("  in session: %s at %s"):format(docs:Item(k).Name, docs:Item(k).FullName)) end
+  elseif name == "compare" then
+    local doc = docs:Item(target)
+    docs:OpenForComparison(doc.FullName)
+    print(("Step %s: %s open for a design comparison"):format(step, doc.Name))
   elseif name == "describe" or name == "define" then
     local docName, length = target:match("^([^=]+)=?(%d*)$")
     local doc = docs:Item(docName)

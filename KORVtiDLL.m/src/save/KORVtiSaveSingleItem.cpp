@@ -78,7 +78,7 @@ bool LiesIn(const KORUnicodeString& path, const KORUnicodeString& folder) {
 
 void ShowWrongNamePanel(const KORUnicodeString& fileName) {
   KORVtiDisplayPanel("Holvane: Save", KORVtiErrorOKPanel, KORVtiMainCatalog, "InsertWrongValue.Title", "Holvane: Save",
-                     "InsertWrongValue.Text", "The file and directory names for /P1 should not be modified.", nullptr,
+                     "InsertWrongValue.Text", "The file and directory names for /p1 should not be modified.", nullptr,
                      fileName);
 }
 
