@@ -2,8 +2,8 @@
 #include "KORPdmDatabase.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <condition_variable>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <thread>
