@@ -355,6 +355,12 @@ TEST_F(KORPdmAutomationTest, FilesMoveIntoTheVaultAndCopyOutReadOnlyWithoutLeavi
 
 namespace {
 
+std::filesystem::path VaultFileOf(KORPdmSession& core, KORPdmObjectRef ref) {
+  KORPdmObjectInfo info;
+  EXPECT_TRUE(core.ObjectStore().RetrieveObject(ref, info).IsOk());
+  return info.vaultFile;
+}
+
 // The object form of the authorized answer asks for the right of the operation given, and a move into the
 // vault needs its right and never replaces the file of a released document.
 TEST_F(KORPdmAutomationTest, TheAuthorizedAnswerAndVaultMovesFollowTheUsersRights) {
@@ -377,9 +383,7 @@ TEST_F(KORPdmAutomationTest, TheAuthorizedAnswerAndVaultMovesFollowTheUsersRight
   ASSERT_TRUE(core.Database().SetOperationRight("designer", "CHECKOUT", false).IsOk());
   EXPECT_EQ(authorized(), 0);
 
-  KORPdmObjectInfo info;
-  ASSERT_TRUE(core.ObjectStore().RetrieveObject(ref, info).IsOk());
-  const std::filesystem::path vaultFile(info.vaultFile);
+  const std::filesystem::path vaultFile = VaultFileOf(core, ref);
   const std::string vaultFolder =
       vaultFile.parent_path().lexically_relative(core.Database().VaultFolder()).generic_string();
   const std::string work = std::filesystem::path(WorkFile("forged.KORPart", "forged")).parent_path().string();
@@ -402,9 +406,7 @@ TEST_F(KORPdmAutomationTest, AMoveIntoTheVaultWaitingForAnotherUsersReleaseFinds
   KORPdmSession& core = KORPdmRunningClient()->Session(0);
   const KORPdmObjectRef ref = CreatePart(WorkFile("plate.KORPart", "plate"));
   ASSERT_TRUE(core.LifeCycle().CheckIn(ref).IsOk());
-  KORPdmObjectInfo info;
-  ASSERT_TRUE(core.ObjectStore().RetrieveObject(ref, info).IsOk());
-  const std::filesystem::path vaultFile(info.vaultFile);
+  const std::filesystem::path vaultFile = VaultFileOf(core, ref);
   const std::string vaultFolder =
       vaultFile.parent_path().lexically_relative(core.Database().VaultFolder()).generic_string();
   const std::string work = std::filesystem::path(WorkFile("forged.KORPart", "forged")).parent_path().string();
