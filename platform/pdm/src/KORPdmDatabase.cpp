@@ -871,9 +871,10 @@ KORPdmStatus KORPdmDatabase::SetUserSetting(std::string_view login, std::string_
     return KORPdmStatus::Failure("'" + std::string(path) + "' is no setting of the user's own (\"$User\\application\\key\")");
   if (value.find_first_of("\r\n") != std::string_view::npos)
     return KORPdmStatus::Failure("a configuration value cannot hold a line break");
+  const std::string text(KORPdmText::Trim(value));  // an empty value is kept as one, never as no value
   Savepoint transaction(*_db);
   Statement(*_db, "INSERT OR REPLACE INTO PDM_USER_SETTINGS(LOGIN, PATH, VALUE) VALUES(?,?,?)")
-      .Bind(1, login).Bind(2, path).Bind(3, KORPdmText::Trim(value)).Step();
+      .Bind(1, login).Bind(2, path).Bind(3, std::string_view(text.c_str(), text.size())).Step();
   transaction.Commit();
   return KORPdmStatus::Ok();
 }

@@ -261,6 +261,12 @@ class CADInterface final : public KORPdmAutoObject {
     KORPdmRecordList& list = KORPdmAutoRecordListArg(args, 0);
     KORPdmObjectRef ref;
     if (auto status = Find(list, ref); !status) return status;
+    // A caller that declares "CHECKED_OUT_BY" is told who holds the object checked out (empty when nobody).
+    if (list.HeaderIndex("CHECKED_OUT_BY") >= 0) {
+      KORPdmObjectInfo info;
+      if (auto status = Core().ObjectStore().RetrieveObject(ref, info); !status) return status;
+      if (auto set = list.SetValueAsString(0, "CHECKED_OUT_BY", info.checkedOutBy); !set) return set;
+    }
     if (args.size() > 1) args.SetOut(1, KORVariant(LONG(ref.objectId)));
     if (args.size() > 2) args.SetOut(2, KORVariant(SHORT(ref.classId)));
     return KORPdmStatus::Ok();
