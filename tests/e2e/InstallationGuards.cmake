@@ -2,7 +2,8 @@
 # what init made carries the modes of a shared server, and korva connects with no database secret in its
 # environment. A user then tries to change the installation's settings through the PDM's configuration
 # objects and the module's commands: every installation-wide write is refused and the file stays as it was,
-# while his own settings are his and his save goes through. The administrator's write goes through. Run by
+# while his own settings are his and his save goes through; refused the right to save, his save's panel tells
+# the PDM's reason. The administrator's write goes through. Run by
 # the superuser, another account of the installation's group is refused vantorel-admin's changes.
 set(password chosen-Pw)
 file(REMOVE_RECURSE "${WORK}")
@@ -56,6 +57,16 @@ if(NOT settings_after STREQUAL settings_before)
   message(FATAL_ERROR "a user's session changed the installation's settings:\n${settings}")
 endif()
 pdm_show_line("${installation}" "GuardA\\.KORPart" "part the user saved" saved)
+
+# A save the PDM refuses tells its reason in the module's own panel, not only its one fixed text (the panel is
+# the user interface's: without it no panel is shown).
+execute_process(COMMAND ${ADMIN} user deny "${installation}" designer SAVE RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "vantorel-admin user deny: exit status ${rc}")
+endif()
+file(MAKE_DIRECTORY "${WORK}/denied")
+korva_run("${installation}" "" out SCRIPT ${MANY_USERS} ARGS save "${WORK}/denied" designer pw2 Denied)
+expect_seen("${out}" "\"Vantorel Save Interrupted\" style=0x12000200 title=\"Vantorel Save Interrupted\" text=\"Error during save operation: the user designer has no right to SAVE\"")
 
 guard_run(admin ${password} out)
 expect_seen("${out}" "session $Admin Refresh_Screen: written" "own $Local TempDirectory: written")
