@@ -363,8 +363,22 @@ KORPdmStatus KORPdmLifeCycle::IsOperationAllowed(KORPdmObjectRef ref, std::strin
 }
 
 KORPdmStatus KORPdmLifeCycle::CheckIn(KORPdmObjectRef ref) {
+  std::vector<KORPdmStatus> each;
+  if (auto status = GroupCheckIn({ref}, each); !status) return status;
+  return each.front();
+}
+
+// One object's share of a group check in: its vault folder, the copies that fill it, the files its commit
+// replaces or marks read-only.
+struct KORPdmLifeCycle::CheckInShare {
+  std::vector<std::pair<std::string, std::string>> copies;  // work file (first) and companions -> vault
+  std::string work;
+  std::string replacedVaultFile;
+};
+
+KORPdmStatus KORPdmLifeCycle::PrepareCheckIn(KORPdmObjectRef ref, std::vector<fs::path>& folders, CheckInShare& out) {
   KORPdmSql::Connection& db = _database.Handle();
-  // The rules are checked in the transaction that applies them: no other user's operation comes between.
+  // A refusal of this object undoes its rows alone; the others of the group go on.
   Savepoint transaction(db);
   KORPdmObjectInfo info;
   if (auto status = Begin("CheckIn", "CHECKIN", ref, info); !status) return status;
@@ -380,27 +394,15 @@ KORPdmStatus KORPdmLifeCycle::CheckIn(KORPdmObjectRef ref) {
   if (auto status = MakeFolder(vault); !status) return status;
   std::string vaultDirectory;
   if (auto status = NewVaultDirectory(vault, info, vaultDirectory); !status) return status;
-  const fs::path folder = fs::path(vault) / vaultDirectory;
+  folders.push_back(fs::path(vault) / vaultDirectory);
+  const fs::path& folder = folders.back();
   const std::string vaultName = info.fileName.empty() ? info.cadRefFileName : info.fileName;
-  bool kept = false;
-  struct DropFolder {
-    const fs::path& folder;
-    const bool& kept;
-    ~DropFolder() {
-      std::error_code ignored;
-      if (!kept) fs::remove_all(folder, ignored);
-    }
-  } dropFolder{folder, kept};
-  // The vault's files are on disk, flushed with their folder and the vault's, before the database says
-  // checked in: after a power loss the revision it names is whole. A failure leaves no vault folder.
-  std::vector<std::pair<std::string, std::string>> copies{{work, (folder / vaultName).string()}};
+  out.copies = {{work, (folder / vaultName).string()}};
   for (const std::string& extension : CompanionExtensions(db, meta, info)) {
     const std::string companion = work + "." + extension;
-    if (fs::is_regular_file(companion, error)) copies.emplace_back(companion, (folder / (vaultName + "." + extension)).string());
+    if (fs::is_regular_file(companion, error))
+      out.copies.emplace_back(companion, (folder / (vaultName + "." + extension)).string());
   }
-  if (auto status = KORPdmFiles::CopyDurably(copies, {vault}); !status) return status;
-  for (const auto& [from, to] : copies)
-    if (auto status = KORPdmFiles::SetReadOnly(to, true); !status) return status;
   ForgetCheckedInValues(db, meta.Class(ref.classId)->tableName, ref.objectId);
   KORPdmObjectRows::Update(db, meta.Class(ref.classId)->tableName, ref.objectId,
                            {{"STATE", KORPdmValue(int64_t{KORPdmState::CheckedIn})},
@@ -411,13 +413,64 @@ KORPdmStatus KORPdmLifeCycle::CheckIn(KORPdmObjectRef ref) {
                             {"VAULT_OBJECT_ID", KORPdmValue(int64_t{KORPdmLocalVaultId})},
                             {"USER_ID_MOD", KORPdmValue(_user.login)},
                             {"MODIFICATION_DATE", KORPdmValue(KORPdmObjectRows::Now())}});
-  SetRegistry(db, ref.objectId, "VAULT_FILE=?, CHECKED_OUT_BY=?, CHECKED_OUT_AT=NULL", KORPdmValue(copies.front().second),
-              KORPdmValue());
+  SetRegistry(db, ref.objectId, "VAULT_FILE=?, CHECKED_OUT_BY=?, CHECKED_OUT_AT=NULL",
+              KORPdmValue(out.copies.front().second), KORPdmValue());
   KORPdmObjectRows::RecordLocalFile(db, work, ref.objectId, info.fileVersion + 1);
   transaction.Commit();
+  out.work = std::move(work);
+  out.replacedVaultFile = info.vaultFile;
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmLifeCycle::GroupCheckIn(const std::vector<KORPdmObjectRef>& refs, std::vector<KORPdmStatus>& each) {
+  each.assign(refs.size(), KORPdmStatus::Ok());
+  KORPdmSql::Connection& db = _database.Handle();
+  // The rules are checked in the transaction that applies them: no other user's operation comes between.
+  Savepoint transaction(db);
+  // The vault folders made for this group; a failure of the group leaves none behind.
+  std::vector<fs::path> folders;
+  bool kept = false;
+  struct DropFolders {
+    const std::vector<fs::path>& folders;
+    const bool& kept;
+    ~DropFolders() {
+      std::error_code ignored;
+      if (!kept)
+        for (const fs::path& folder : folders) fs::remove_all(folder, ignored);
+    }
+  } dropFolders{folders, kept};
+  std::vector<CheckInShare> shares;
+  std::vector<std::pair<std::string, std::string>> copies;
+  for (size_t i = 0; i < refs.size(); ++i) {
+    const size_t made = folders.size();
+    CheckInShare share;
+    each[i] = PrepareCheckIn(refs[i], folders, share);
+    if (!each[i]) {
+      std::error_code ignored;
+      for (size_t f = made; f < folders.size(); ++f) fs::remove_all(folders[f], ignored);
+      folders.resize(made);
+      continue;
+    }
+    copies.insert(copies.end(), share.copies.begin(), share.copies.end());
+    shares.push_back(std::move(share));
+  }
+  if (shares.empty()) return KORPdmStatus::Ok();
+  // The vault's files are on disk, flushed with their folders and the vault's, before the database says
+  // checked in: after a power loss every revision it names is whole. One batch flushes every file and each
+  // folder once for the whole group.
+  if (auto status = KORPdmFiles::CopyDurably(copies, {_database.VaultFolder()}); !status) return status;
+  for (const auto& [from, to] : copies)
+    if (auto status = KORPdmFiles::SetReadOnly(to, true); !status) return status;
+  transaction.Commit();
   kept = true;
-  RemoveVaultCopy(vault, info.vaultFile);  // the previous check in's copy, now replaced
-  return KORPdmFiles::SetReadOnly(work, true);
+  size_t share = 0;
+  for (size_t i = 0; i < refs.size(); ++i) {
+    if (!each[i]) continue;
+    const CheckInShare& done = shares[share++];
+    RemoveVaultCopy(_database.VaultFolder(), done.replacedVaultFile);  // the previous check in's copy, now replaced
+    each[i] = KORPdmFiles::SetReadOnly(done.work, true);
+  }
+  return KORPdmStatus::Ok();
 }
 
 KORPdmLifeCycle::WorkFile::~WorkFile() = default;

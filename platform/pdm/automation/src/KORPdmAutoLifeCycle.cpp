@@ -451,10 +451,14 @@ KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t 
     (void)results->AddHeader("OBJECT_ID", 4, KORPdmType::Integer);
     (void)results->AddHeader("STATUS", 2, KORPdmType::SmallInt);
   }
+  // A check in of many objects is one transaction with one flush of its vault files.
+  std::vector<KORPdmStatus> checkedIn;
+  if (Is(operation, "CHECKIN"))
+    if (auto status = lifeCycle.GroupCheckIn(members, checkedIn); !status) checkedIn.assign(members.size(), status);
   for (size_t i = 0; i < members.size(); ++i) {
     const KORPdmObjectRef ref = members[i];
     KORPdmObjectRef made = ref;
-    KORPdmStatus status = Run(lifeCycle, session, operation, ref, targets[i], made);
+    KORPdmStatus status = checkedIn.empty() ? Run(lifeCycle, session, operation, ref, targets[i], made) : checkedIn[i];
     if (!status && first) first = status;
     if (results) {
       const int row = results->RecordCount();
