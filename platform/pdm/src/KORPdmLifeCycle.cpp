@@ -362,14 +362,10 @@ KORPdmStatus KORPdmLifeCycle::IsOperationAllowed(KORPdmObjectRef ref, std::strin
   return Allowed(info, operation);
 }
 
-KORPdmStatus KORPdmLifeCycle::CheckIn(KORPdmObjectRef ref) {
-  std::vector<KORPdmStatus> each;
-  if (auto status = GroupCheckIn({ref}, each); !status) return status;
-  return each.front();
-}
+KORPdmStatus KORPdmLifeCycle::CheckIn(KORPdmObjectRef ref) { return GroupCheckIn({ref}); }
 
-// One object's share of a group check in: its vault folder, the copies that fill it, the files its commit
-// replaces or marks read-only.
+// One object's share of a group check in: the copies that fill its vault folder, the files its commit replaces
+// or marks read-only.
 struct KORPdmLifeCycle::CheckInShare {
   std::vector<std::pair<std::string, std::string>> copies;  // work file (first) and companions -> vault
   std::string work;
@@ -378,8 +374,6 @@ struct KORPdmLifeCycle::CheckInShare {
 
 KORPdmStatus KORPdmLifeCycle::PrepareCheckIn(KORPdmObjectRef ref, std::vector<fs::path>& folders, CheckInShare& out) {
   KORPdmSql::Connection& db = _database.Handle();
-  // A refusal of this object undoes its rows alone; the others of the group go on.
-  Savepoint transaction(db);
   KORPdmObjectInfo info;
   if (auto status = Begin("CheckIn", "CHECKIN", ref, info); !status) return status;
   const KORPdmMetaInfo& meta = _database.MetaInfo();
@@ -416,18 +410,17 @@ KORPdmStatus KORPdmLifeCycle::PrepareCheckIn(KORPdmObjectRef ref, std::vector<fs
   SetRegistry(db, ref.objectId, "VAULT_FILE=?, CHECKED_OUT_BY=?, CHECKED_OUT_AT=NULL",
               KORPdmValue(out.copies.front().second), KORPdmValue());
   KORPdmObjectRows::RecordLocalFile(db, work, ref.objectId, info.fileVersion + 1);
-  transaction.Commit();
   out.work = std::move(work);
   out.replacedVaultFile = info.vaultFile;
   return KORPdmStatus::Ok();
 }
 
-KORPdmStatus KORPdmLifeCycle::GroupCheckIn(const std::vector<KORPdmObjectRef>& refs, std::vector<KORPdmStatus>& each) {
-  each.assign(refs.size(), KORPdmStatus::Ok());
+KORPdmStatus KORPdmLifeCycle::GroupCheckIn(const std::vector<KORPdmObjectRef>& refs, size_t* refusedAt) {
+  if (refusedAt) *refusedAt = refs.size();
   KORPdmSql::Connection& db = _database.Handle();
   // The rules are checked in the transaction that applies them: no other user's operation comes between.
   Savepoint transaction(db);
-  // The vault folders made for this group; a failure of the group leaves none behind.
+  // The vault folders made for this group; a failure leaves none behind.
   std::vector<fs::path> folders;
   bool kept = false;
   struct DropFolders {
@@ -439,41 +432,49 @@ KORPdmStatus KORPdmLifeCycle::GroupCheckIn(const std::vector<KORPdmObjectRef>& r
         for (const fs::path& folder : folders) fs::remove_all(folder, ignored);
     }
   } dropFolders{folders, kept};
-  std::vector<CheckInShare> shares;
+  std::vector<CheckInShare> shares(refs.size());
   std::vector<std::pair<std::string, std::string>> copies;
   for (size_t i = 0; i < refs.size(); ++i) {
-    const size_t made = folders.size();
-    CheckInShare share;
-    each[i] = PrepareCheckIn(refs[i], folders, share);
-    if (!each[i]) {
-      std::error_code ignored;
-      for (size_t f = made; f < folders.size(); ++f) fs::remove_all(folders[f], ignored);
-      folders.resize(made);
-      continue;
+    if (auto status = PrepareCheckIn(refs[i], folders, shares[i]); !status) {
+      if (refusedAt) *refusedAt = i;
+      return status;
     }
-    copies.insert(copies.end(), share.copies.begin(), share.copies.end());
-    shares.push_back(std::move(share));
+    copies.insert(copies.end(), shares[i].copies.begin(), shares[i].copies.end());
   }
-  if (shares.empty()) return KORPdmStatus::Ok();
   // The vault's files are on disk, flushed with their folders and the vault's, before the database says
   // checked in: after a power loss every revision it names is whole. One batch flushes every file and each
   // folder once for the whole group.
-  if (auto status = KORPdmFiles::CopyDurably(copies, {_database.VaultFolder()}); !status) return status;
+  const std::string& vault = _database.VaultFolder();
+  if (auto status = KORPdmFiles::CopyDurably(copies, {vault}); !status) return status;
   for (const auto& [from, to] : copies)
     if (auto status = KORPdmFiles::SetReadOnly(to, true); !status) return status;
   transaction.Commit();
   kept = true;
-  size_t share = 0;
-  for (size_t i = 0; i < refs.size(); ++i) {
-    if (!each[i]) continue;
-    const CheckInShare& done = shares[share++];
-    RemoveVaultCopy(_database.VaultFolder(), done.replacedVaultFile);  // the previous check in's copy, now replaced
-    each[i] = KORPdmFiles::SetReadOnly(done.work, true);
-  }
-  return KORPdmStatus::Ok();
+  // The previous check ins' copies, now replaced, go once the check in is kept: inside a larger group or a
+  // save operation, only when the whole of it is; dropped with it, the new vault folders go instead.
+  return KORPdmSql::WhenKept(
+      db,
+      [vault, shares] {
+        KORPdmStatus first = KORPdmStatus::Ok();
+        for (const CheckInShare& done : shares) {
+          RemoveVaultCopy(vault, done.replacedVaultFile);
+          if (auto status = KORPdmFiles::SetReadOnly(done.work, true); !status && first) first = status;
+        }
+        return first;
+      },
+      [folders] {
+        std::error_code ignored;
+        for (const fs::path& folder : folders) fs::remove_all(folder, ignored);
+      });
 }
 
 KORPdmLifeCycle::WorkFile::~WorkFile() = default;
+
+KORPdmStatus KORPdmLifeCycle::PlaceWhenKept(std::unique_ptr<StagedCopy> copy, bool readOnly) const {
+  // A copy dropped with its transaction takes its staged file away.
+  std::shared_ptr<StagedCopy> staged = std::move(copy);
+  return KORPdmSql::WhenKept(_database.Handle(), [staged, readOnly] { return staged->Place(readOnly); });
+}
 
 KORPdmStatus KORPdmLifeCycle::BeginWithWorkFile(std::string_view faultName, std::string_view operation,
                                                 KORPdmObjectRef ref, const std::string& targetFolder,
@@ -518,7 +519,7 @@ KORPdmStatus KORPdmLifeCycle::CheckOut(KORPdmObjectRef ref, const std::string& t
   }
   KORPdmObjectRows::RecordLocalFile(db, work.copy->Target(), ref.objectId, info.fileVersion);
   transaction.Commit();
-  return work.copy->Place(false);
+  return PlaceWhenKept(std::move(work.copy), false);
 }
 
 KORPdmStatus KORPdmLifeCycle::SharedFileObjects(KORPdmObjectRef ref, std::vector<KORPdmObjectRef>& out) const {
@@ -639,7 +640,7 @@ KORPdmStatus KORPdmLifeCycle::NewRelease(KORPdmObjectRef ref, KORPdmObjectRef& n
   KORPdmObjectRows::RecordLocalFile(db, work.copy->Target(), objectId, info.fileVersion);
   transaction.Commit();
   newRevision = {ref.classId, objectId};
-  return work.copy->Place(false);
+  return PlaceWhenKept(std::move(work.copy), false);
 }
 
 KORPdmStatus KORPdmLifeCycle::UndoCheckOut(KORPdmObjectRef ref) { return GroupUndoCheckOut({ref}); }
@@ -727,7 +728,7 @@ KORPdmStatus KORPdmLifeCycle::GroupUndoCheckOut(const std::vector<KORPdmObjectRe
   KORPdmStatus placed = KORPdmStatus::Ok();
   for (Undo& undo : undos)
     if (undo.work)
-      if (auto status = undo.work->Place(true); !status && placed) placed = status;
+      if (auto status = PlaceWhenKept(std::move(undo.work), true); !status && placed) placed = status;
   return placed;
 }
 

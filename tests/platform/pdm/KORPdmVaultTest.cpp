@@ -198,9 +198,9 @@ TEST_F(KORPdmVaultTest, CheckInFlushesTheVaultFilesBeforeTheDatabaseRecordsThem)
   }
 }
 
-// A check in of several objects is one transaction: every vault file and each vault folder is flushed once,
-// all before the one commit; an object refused on its own (its work file gone) leaves no vault folder and the
-// others go in. A flush that fails checks none of the group in and leaves the PDM as it was.
+// A check in of several objects is one transaction, all or none: every vault file and each vault folder is
+// flushed once, all before the one commit. An object refused (its work file gone) checks none of them in and
+// leaves no vault folder; so does a flush that fails.
 TEST_F(KORPdmVaultTest, AGroupCheckInFlushesEveryVaultFileOnceBeforeItsOneCommit) {
   const KORPdmObjectRef axle = Part("Axle.KORPart", "axle");
   const KORPdmObjectRef lost = Part("Lost.KORPart", "lost");
@@ -208,33 +208,31 @@ TEST_F(KORPdmVaultTest, AGroupCheckInFlushesEveryVaultFileOnceBeforeItsOneCommit
   fs::remove(Info(lost).WorkPath());
   const std::string databaseFile = session.Database().File();
   const std::string vault = session.Database().VaultFolder();
+  const std::string before = pdm.Snapshot();
+  size_t refusedAt = 0;
+  EXPECT_FALSE(life.GroupCheckIn({axle, lost, wheel}, &refusedAt).IsOk());
+  EXPECT_EQ(refusedAt, 1u) << "the missing work file refuses its object";
+  EXPECT_EQ(pdm.Snapshot(), before) << "none of the group is checked in, no vault folder is left";
+
   HookGuard guard;
   std::vector<std::string> flushed;
   RecordFlushes(flushed, databaseFile, {axle, wheel});
-  std::vector<KORPdmStatus> each;
-  Ok(life.GroupCheckIn({axle, lost, wheel}, each));
-  ASSERT_EQ(each.size(), 3u);
-  EXPECT_TRUE(each[0].IsOk()) << each[0].Message();
-  EXPECT_FALSE(each[1].IsOk()) << "the missing work file refuses its object";
-  EXPECT_TRUE(each[2].IsOk()) << each[2].Message();
+  Ok(life.GroupCheckIn({axle, wheel}, &refusedAt));
+  EXPECT_EQ(refusedAt, 2u);
   EXPECT_EQ(StateOnDisk(databaseFile, axle), KORPdmState::CheckedIn);
-  EXPECT_EQ(StateOnDisk(databaseFile, lost), KORPdmState::New);
   EXPECT_EQ(StateOnDisk(databaseFile, wheel), KORPdmState::CheckedIn);
   EXPECT_EQ(flushed, (std::vector<std::string>{"Axle.KORPart", "Wheel.KORPart", VaultFolderOf(axle).filename().string(),
                                                VaultFolderOf(wheel).filename().string(), fs::path(vault).filename().string()}));
-  std::size_t folders = 0;
-  for (const auto& entry : fs::directory_iterator(vault)) folders += entry.is_directory() ? 1 : 0;
-  EXPECT_EQ(folders, 2u) << "no vault folder is left for the refused object";
 
   const KORPdmObjectRef hub = Part("Hub.KORPart", "hub");
   const KORPdmObjectRef rim = Part("Rim.KORPart", "rim");
-  const std::string before = pdm.Snapshot();
+  const std::string unflushed = pdm.Snapshot();
   KORFileBatch::SetFaultHook([](KORFileBatchStep step, const std::string&) { return step == KORFileBatchStep::Rename ? EIO : 0; });
-  EXPECT_FALSE(life.GroupCheckIn({hub, rim}, each).IsOk());
+  EXPECT_FALSE(life.GroupCheckIn({hub, rim}).IsOk());
   KORFileBatch::SetFaultHook({});
   EXPECT_EQ(StateOnDisk(databaseFile, hub), KORPdmState::New);
   EXPECT_EQ(StateOnDisk(databaseFile, rim), KORPdmState::New);
-  EXPECT_EQ(pdm.Snapshot(), before);
+  EXPECT_EQ(pdm.Snapshot(), unflushed);
 }
 
 // A check out and a copy from the vault flush the copy they stage before the database records it, and its
