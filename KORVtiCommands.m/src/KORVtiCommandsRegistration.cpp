@@ -14,7 +14,14 @@
 #include "open/KORVtiBlockedDocChooserFind.h"
 #include "open/KORVtiDocumentSelector.h"
 #include "open/KORVtiDocumentSelectorFind.h"
+#include "screens/KORVtiClassManagement.h"
+#include "screens/KORVtiDefaultLinkSettings.h"
+#include "screens/KORVtiFindDocByAttributes.h"
+#include "screens/KORVtiFindDocByExample.h"
+#include "screens/KORVtiFindDocByQuery.h"
+#include "screens/KORVtiLocate.h"
 #include "screens/KORVtiMapTextValue.h"
+#include "screens/KORVtiWhereUsed.h"
 #include "base/KORVtiProgressTask.h"
 #include "KORVtiRegistrationPass.h"
 #include "save/KORVtiSave.h"
@@ -30,18 +37,25 @@ void RegisterKORVtiCommands(KORVtiRegistrationPass& pass) {
   // KORVtiAttachRepCmd.
   pass.CreateByName("KORVtiBatchModeCheck", &fctCreateKORVtiBatchModeCheck);
   pass.CreateByName("KORVtiBatchModeUncheck", &fctCreateKORVtiBatchModeUncheck);
-  // KORVtiBulkLoading, KORVtiClassManagement.
+  // KORVtiBulkLoading.
+  pass.CreateByName("KORVtiClassManagement", &fctCreateKORVtiClassManagement);
   pass.CreateByName("KORVtiConnect", &fctCreateKORVtiConnect);
-  // KORVtiCurrentTemplatesProject, KORVtiDeactivateParentsRepCmd, KORVtiDefaultLinkSettings, KORVtiDepViewCmd.
+  // KORVtiCurrentTemplatesProject, KORVtiDeactivateParentsRepCmd.
+  pass.CreateByName("KORVtiDefaultLinkSettings", &fctCreateKORVtiDefaultLinkSettings);
+  // KORVtiDepViewCmd.
   pass.CreateByName("KORVtiDisconnect", &fctCreateKORVtiDisconnect);
-  // KORVtiDisplayMeasureCmd, KORVtiFileNewFrom, KORVtiFindDocByAttributes, KORVtiFindDocByExample,
-  // KORVtiFindDocByQuery, KORVtiGlobalRefresh, KORVtiInsertComponentInWIP.
+  // KORVtiDisplayMeasureCmd, KORVtiFileNewFrom.
+  pass.CreateByName("KORVtiFindDocByAttributes", &fctCreateKORVtiFindDocByAttributes);
+  pass.CreateByName("KORVtiFindDocByExample", &fctCreateKORVtiFindDocByExample);
+  pass.CreateByName("KORVtiFindDocByQuery", &fctCreateKORVtiFindDocByQuery);
+  // KORVtiGlobalRefresh, KORVtiInsertComponentInWIP.
   pass.CreateByName("KORVtiLifeCycleCheckOut", &fctCreateKORVtiLifeCycleCheckOut);
   pass.CreateByName("KORVtiLifeCycleNewRelease", &fctCreateKORVtiLifeCycleNewRelease);
   pass.CreateByName("KORVtiLifeCycleRegister", &fctCreateKORVtiLifeCycleRegister);
   pass.CreateByName("KORVtiLifeCycleApprove", &fctCreateKORVtiLifeCycleApprove);
   pass.CreateByName("KORVtiLifeCycleUndoCheckOut", &fctCreateKORVtiLifeCycleUndoCheckOut);
-  // KORVtiLoadProperties, KORVtiLocalFilesExplorer, KORVtiLocate.
+  // KORVtiLoadProperties, KORVtiLocalFilesExplorer.
+  pass.CreateByName("KORVtiLocate", &fctCreateKORVtiLocate);
   pass.CreateByName("KORVtiMapTextValue", &fctCreateKORVtiMapTextValue);
   // KORVtiPropertiesManagement, KORVtiRefreshIcons, KORVtiRefreshRepresentation, KORVtiRepActivationCmd,
   // KORVtiReplaceSelectedRevision, KORVtiResetMeasureCmd, KORVtiRunScript01 to 10.
@@ -52,7 +66,8 @@ void RegisterKORVtiCommands(KORVtiRegistrationPass& pass) {
   // KORVtiSwitchToVantorel, KORVtiSynchronizeWIP.
   pass.CreateByName("KORVtiUIModeCheck", &fctCreateKORVtiUIModeCheck);
   pass.CreateByName("KORVtiUIModeUnCheck", &fctCreateKORVtiUIModeUnCheck);
-  // KORVtiWhereUsed, KORVtiXMLReportCmd.
+  pass.CreateByName("KORVtiWhereUsed", &fctCreateKORVtiWhereUsed);
+  // KORVtiXMLReportCmd.
 
   pass.Pair(KORVtiBlockedDocChooser::MetaObject(), KORIFmuBlockedDocChooser::MetaObject(),
             &CreateBOAKORIFmuBlockedDocChooserKORVtiBlockedDocChooser);

@@ -513,12 +513,35 @@ class IVtOpenDialog : public IVtDispatch {
   IVtObjects GetSelectedObjects() const;
 };
 
+// A view window of the PDM client. Window states: 0 hidden, 1 normal, 2 minimised, 3 maximised. Style 0 is a
+// window of the client's own workspace; new windows have style 1.
+class IVtViewWindow : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  void Close() const { Call(KORVtDispId::ViewWindow::Close); }
+  long GetStyle() const { return Long(Get(KORVtDispId::ViewWindow::Style)); }
+  void SetStyle(long style) const { Put(KORVtDispId::ViewWindow::Style, KORVariant(LONG(style))); }
+  long GetWindowState() const { return Long(Get(KORVtDispId::ViewWindow::WindowState)); }
+  void SetWindowState(long state) const { Put(KORVtDispId::ViewWindow::WindowState, KORVariant(LONG(state))); }
+  KORUnicodeString GetTitle() const { return Text(Get(KORVtDispId::ViewWindow::Title)); }
+  void SetTitle(const KORUnicodeString& title) const { Put(KORVtDispId::ViewWindow::Title, Arg(title)); }
+};
 class IVtGUIStore : public IVtDispatch {
  public:
   using IVtDispatch::IVtDispatch;
   IVtOpenDialog NewOpenDialog() const { return Bind<IVtOpenDialog>(Call(KORVtDispId::GUIStore::NewOpenDialog)); }
   // The PDM's select-on-query (find) dialog; unbound when nothing was chosen.
   IVtObjects SelectObjectOnQuery() const;
+  // The query screens, open beside the CAD session; each answers its view window.
+  IVtViewWindow OpenQueryEditor(long mode) const {
+    return Bind<IVtViewWindow>(Call(KORVtDispId::GUIStore::OpenQueryEditor, LONG(mode)));
+  }
+  IVtViewWindow OpenQueryByAttribute(long mode) const {
+    return Bind<IVtViewWindow>(Call(KORVtDispId::GUIStore::OpenQueryByAttribute, LONG(mode)));
+  }
+  IVtViewWindow OpenQueryByExample(long mode) const {
+    return Bind<IVtViewWindow>(Call(KORVtDispId::GUIStore::OpenQueryByExample, LONG(mode)));
+  }
   short MultipleCheckOut(const IVtObjects& objects, const IVtRecordList& parameters, const IVtRecordList& results,
                          bool showDialog) const;
   short MultipleNewRelease(const IVtObjects& objects, const IVtRecordList& parameters, const IVtRecordList& results,
@@ -541,19 +564,6 @@ class IVtLifeCycleView : public IVtDispatch {
   short Run() const { return Status(Call(KORVtDispId::LifeCycleView::Run)); }
 };
 
-// A view window of the PDM client. Window states: 0 hidden, 1 normal, 2 minimised, 3 maximised. Style 0 is a
-// window of the client's own workspace; new windows have style 1.
-class IVtViewWindow : public IVtDispatch {
- public:
-  using IVtDispatch::IVtDispatch;
-  void Close() const { Call(KORVtDispId::ViewWindow::Close); }
-  long GetStyle() const { return Long(Get(KORVtDispId::ViewWindow::Style)); }
-  void SetStyle(long style) const { Put(KORVtDispId::ViewWindow::Style, KORVariant(LONG(style))); }
-  long GetWindowState() const { return Long(Get(KORVtDispId::ViewWindow::WindowState)); }
-  void SetWindowState(long state) const { Put(KORVtDispId::ViewWindow::WindowState, KORVariant(LONG(state))); }
-  KORUnicodeString GetTitle() const { return Text(Get(KORVtDispId::ViewWindow::Title)); }
-  void SetTitle(const KORUnicodeString& title) const { Put(KORVtDispId::ViewWindow::Title, Arg(title)); }
-};
 // The view windows open now, in opening order from 0; closing one moves the later ones down.
 using IVtViewWindows = IVtCollection<IVtViewWindow>;
 
@@ -913,9 +923,17 @@ class IVtSession : public IVtDispatch {
 };
 
 // The PDM's screens of the integration's own set-up, shown to the session's user.
+// The PDM's screens of an integration's own set-up, each for the integration of that application name.
 class IVtIntegrationGUIStore : public IVtDispatch {
  public:
   using IVtDispatch::IVtDispatch;
+  short OpenClassManagementScreen(const KORUnicodeString& applicationName) const {
+    return Status(Call(KORVtDispId::IntegrationGUIStore::OpenClassManagementScreen, Arg(applicationName)));
+  }
+  // The default project and parent of new documents, as the user sets them; 6 when cancelled.
+  short LinkSettings(const KORUnicodeString& applicationName) const {
+    return Status(Call(KORVtDispId::IntegrationGUIStore::LinkSettings, Arg(applicationName)));
+  }
 };
 
 class IVtCADInterface : public IVtDispatch {
@@ -948,6 +966,18 @@ class IVtCADInterface : public IVtDispatch {
   short GetProject(long& objectId, short& classId) const;
   short SetProjectById(long objectId, short classId) const {
     return Status(Call(KORVtDispId::CADInterface::SetProjectById, LONG(objectId), SHORT(classId)));
+  }
+  // The parent the integration's new documents are linked under.
+  short SetParentById(long objectId, short classId) const {
+    return Status(Call(KORVtDispId::CADInterface::SetParentById, LONG(objectId), SHORT(classId)));
+  }
+  // The PDM's view of the documents the rows name (FILE_NAME, RQX_COMPONENT_NAME, ...); 10 when it holds none.
+  short Locate(const IVtRecordList& recordList) const {
+    return Status(Call(KORVtDispId::CADInterface::Locate, recordList.AsArgument()));
+  }
+  // The PDM's where-used view of the documents the rows name; 10 when it holds none.
+  short WhereUsed(const IVtRecordList& recordList) const {
+    return Status(Call(KORVtDispId::CADInterface::WhereUsed, recordList.AsArgument()));
   }
   void SetMainWindowHandle(HWND window, bool useMainWindow) const {
     Call(KORVtDispId::CADInterface::SetMainWindowHandle, KORVariant(static_cast<double>(reinterpret_cast<std::intptr_t>(window))),

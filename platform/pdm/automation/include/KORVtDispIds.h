@@ -110,6 +110,11 @@ inline constexpr DISPID TemporaryFolder = 49;
 inline constexpr DISPID CheckOutForEdit = 50;
 inline constexpr DISPID GetProject = 55;
 inline constexpr DISPID SetProjectById = 56;
+inline constexpr DISPID SetParentById = 57;
+inline constexpr DISPID Locate = 60;
+inline constexpr DISPID WhereUsed = 61;
+inline constexpr DISPID InvokeScript = 62;
+inline constexpr DISPID InvokeScriptWithList = 63;
 }  // namespace CADInterface
 
 // The CAD-events outgoing interface: every argument is an object reference.
@@ -510,7 +515,15 @@ inline constexpr DISPID MultipleNewRelease = 2;
 inline constexpr DISPID MultipleGet = 3;
 inline constexpr DISPID NewOpenDialog = 5;
 inline constexpr DISPID SelectObjectOnQuery = 6;
+inline constexpr DISPID OpenQueryEditor = 7;
+inline constexpr DISPID OpenQueryByAttribute = 8;
+inline constexpr DISPID OpenQueryByExample = 9;
 }  // namespace GUIStore
+
+namespace IntegrationGUIStore {
+inline constexpr DISPID OpenClassManagementScreen = 1;
+inline constexpr DISPID LinkSettings = 2;
+}  // namespace IntegrationGUIStore
 
 // The PDM's open dialog: configured, shown modally, then read for the objects chosen.
 namespace OpenDialog {

@@ -33,6 +33,7 @@ struct KORPdmAutoSessionState {
   HWND mainWindow = nullptr;                         // the CAD host's window, owner of the client's dialogs
   std::vector<KORPdmViewWindowHandle> viewWindows;  // in opening order
   KORPdmObjectRef project;                           // the CAD integration's current project, none at first
+  KORPdmObjectRef parent;                            // the parent its new documents go under, none at first
 };
 
 // One running client: the storage core and what all its automation objects share. Objects hold it by a

@@ -5,6 +5,7 @@
 // or uncheck a visible, enabled control, then OK or Cancel, Cancel by default). And the class-id collection the dialog is given its classes in.
 #include "KORPdmAutoDialog.h"
 #include "KORPdmAutoObject.h"
+#include "KORPdmAutoViews.h"
 #include "KORVtDispIds.h"
 
 #include <algorithm>
@@ -137,18 +138,6 @@ std::vector<KORPdmObjectInfo> Offered(const KORPdmAutoStateHandle& state, int32_
   return offered;
 }
 
-std::string Listed(const std::vector<KORPdmObjectInfo>& offered) {
-  std::string content;
-  for (size_t i = 0; i < offered.size(); ++i) {
-    const KORPdmObjectInfo& info = offered[i];
-    // Appended piece by piece: GCC 12's -O3 warns falsely on the chained temporaries.
-    content.append("[").append(std::to_string(i + 1)).append("] ").append(info.fileName).append(" ");
-    content.append(info.revision).append(" (").append(std::to_string(info.ref.classId)).append("/");
-    content.append(std::to_string(info.ref.objectId)).append(", state ").append(std::to_string(info.state)).append(") ");
-  }
-  return content;
-}
-
 struct Choice {
   std::vector<KORPdmObjectRef> chosen;  // empty unless the person chose objects and pressed OK
 };
@@ -259,21 +248,7 @@ class OpenDialog final : public KORPdmAutoObject {
     return KORPdmAutoObjectAnswer(KORPdmMakeObjects(State(), _usid, _selected));
   }
 
-  // The objects of the database's main class (the projects), each with its name.
-  std::vector<std::pair<KORPdmObjectRef, std::string>> Projects() const {
-    KORPdmSession& session = State()->Session(_usid);
-    const int16_t mainClass = session.Database().MetaInfo().mainClassId;
-    std::vector<KORPdmObjectInfo> all;
-    std::vector<std::pair<KORPdmObjectRef, std::string>> projects;
-    if (auto status = session.ObjectStore().ListObjects(all); !status) throw KORPdmError(status.Message());
-    for (const auto& info : all) {
-      if (info.ref.classId != mainClass || !info.IsLatest()) continue;
-      KORPdmRecord names;
-      (void)session.ObjectStore().GetAttributes(info.ref, {"RQX_NAME"}, names);
-      projects.emplace_back(info.ref, names.GetValue("RQX_NAME").AsString());
-    }
-    return projects;
-  }
+  std::vector<std::pair<KORPdmObjectRef, std::string>> Projects() const { return KORPdmAutoProjects(State()->Session(_usid)); }
 
   KORVariant ShowModal(const KORDispatchArgs&) {
     _selected.clear();
@@ -285,7 +260,7 @@ class OpenDialog final : public KORPdmAutoObject {
     for (size_t i = 0; i < projects.size(); ++i)
       content += "Projects [" + std::to_string(i + 1) + "] " + projects[i].second +
                  (_mainObject && *_mainObject == projects[i].first ? " (selected) " : " ");
-    content += Listed(offered);
+    content += KORPdmAutoListed(offered);
     for (const auto& [name, control] : *_controls)
       if (control.visible) content += name + (control.checked ? "=on " : "=off ");
     const Choice choice = Choose(OpenDialogWindow, _caption, offered, content, _multiple,
@@ -336,7 +311,7 @@ KORComPtr<IDispatch> KORPdmMakeClasses(const KORPdmAutoStateHandle& state) { ret
 
 KORVariant KORPdmSelectObjectsOnQuery(const KORPdmAutoStateHandle& state, int32_t usid) {
   const std::vector<KORPdmObjectInfo> offered = Offered(state, usid, {});
-  const Choice choice = Choose(SelectOnQueryWindow, "Select on query", offered, Listed(offered), true, {});
+  const Choice choice = Choose(SelectOnQueryWindow, "Select on query", offered, KORPdmAutoListed(offered), true, {});
   if (choice.chosen.empty()) return KORVariant();
   return KORPdmAutoObjectAnswer(KORPdmMakeObjects(state, usid, choice.chosen));
 }
