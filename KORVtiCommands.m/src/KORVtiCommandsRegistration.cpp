@@ -27,6 +27,16 @@
 #include "save/KORVtiSave.h"
 #include "save/KORVtiSaveAs.h"
 #include "save/KORVtiSaveAsType.h"
+#include "scripts/KORVtiRunScript01.h"
+#include "scripts/KORVtiRunScript02.h"
+#include "scripts/KORVtiRunScript03.h"
+#include "scripts/KORVtiRunScript04.h"
+#include "scripts/KORVtiRunScript05.h"
+#include "scripts/KORVtiRunScript06.h"
+#include "scripts/KORVtiRunScript07.h"
+#include "scripts/KORVtiRunScript08.h"
+#include "scripts/KORVtiRunScript09.h"
+#include "scripts/KORVtiRunScript10.h"
 #include "connection/KORVtiUIModeCheck.h"
 #include "connection/KORVtiUIModeUnCheck.h"
 
@@ -58,7 +68,17 @@ void RegisterKORVtiCommands(KORVtiRegistrationPass& pass) {
   pass.CreateByName("KORVtiLocate", &fctCreateKORVtiLocate);
   pass.CreateByName("KORVtiMapTextValue", &fctCreateKORVtiMapTextValue);
   // KORVtiPropertiesManagement, KORVtiRefreshIcons, KORVtiRefreshRepresentation, KORVtiRepActivationCmd,
-  // KORVtiReplaceSelectedRevision, KORVtiResetMeasureCmd, KORVtiRunScript01 to 10.
+  // KORVtiReplaceSelectedRevision, KORVtiResetMeasureCmd.
+  pass.CreateByName("KORVtiRunScript01", &fctCreateKORVtiRunScript01);
+  pass.CreateByName("KORVtiRunScript02", &fctCreateKORVtiRunScript02);
+  pass.CreateByName("KORVtiRunScript03", &fctCreateKORVtiRunScript03);
+  pass.CreateByName("KORVtiRunScript04", &fctCreateKORVtiRunScript04);
+  pass.CreateByName("KORVtiRunScript05", &fctCreateKORVtiRunScript05);
+  pass.CreateByName("KORVtiRunScript06", &fctCreateKORVtiRunScript06);
+  pass.CreateByName("KORVtiRunScript07", &fctCreateKORVtiRunScript07);
+  pass.CreateByName("KORVtiRunScript08", &fctCreateKORVtiRunScript08);
+  pass.CreateByName("KORVtiRunScript09", &fctCreateKORVtiRunScript09);
+  pass.CreateByName("KORVtiRunScript10", &fctCreateKORVtiRunScript10);
   pass.CreateByName("KORVtiSave", &fctCreateKORVtiSave);
   pass.CreateByName("KORVtiSaveAs", &fctCreateKORVtiSaveAs);
   pass.CreateByName("KORVtiSaveAsType", &fctCreateKORVtiSaveAsType);

@@ -898,10 +898,44 @@ inline IVtObjects IVtObjectStore::ObjectsFromData(const IVtRecordList& list, boo
   return Bind<IVtObjects>(Call(KORVtDispId::ObjectStore::ObjectsFromData, list.AsArgument(), retrieve));
 }
 
+class IVtSite : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  bool IsPrimary() const { return Bool(Get(KORVtDispId::Site::IsPrimary)); }
+};
+
+class IVtSites : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  IVtSite GetCurrentSite() const { return Bind<IVtSite>(Get(KORVtDispId::Sites::CurrentSite)); }
+};
+
+// The database of a session's connection: the writes of the PDM's plain tables (such as RQX_SCRIPT_FILE).
+class IVtConnectedDatabase : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  IVtSites GetSites() const { return Bind<IVtSites>(Get(KORVtDispId::ConnectedDatabase::Sites)); }
+  short InsertIntoTable(const KORUnicodeString& table, const IVtRecordList& rows, short flag) const {
+    return Status(Call(KORVtDispId::ConnectedDatabase::InsertIntoTable, Arg(table), rows.AsArgument(), SHORT(flag)));
+  }
+  short TransactionCommit() const { return Status(Call(KORVtDispId::ConnectedDatabase::TransactionCommit)); }
+};
+
+class IVtDatabaseConnection : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  IVtConnectedDatabase GetDatabase() const {
+    return Bind<IVtConnectedDatabase>(Get(KORVtDispId::DatabaseConnection::Database));
+  }
+};
+
 class IVtSession : public IVtDispatch {
  public:
   using IVtDispatch::IVtDispatch;
   IVtDatabase GetDatabase() const { return Bind<IVtDatabase>(Get(KORVtDispId::Session::Database)); }
+  IVtDatabaseConnection GetDatabaseConnection() const {
+    return Bind<IVtDatabaseConnection>(Get(KORVtDispId::Session::DatabaseConnection));
+  }
   short OpenDatabaseConnection(const KORUnicodeString& alias, const KORUnicodeString& password, short mode = 1) const {
     return Status(Call(KORVtDispId::Session::OpenDatabaseConnection, Arg(alias), Arg(password), SHORT(mode)));
   }
@@ -974,6 +1008,14 @@ class IVtCADInterface : public IVtDispatch {
   // The PDM's view of the documents the rows name (FILE_NAME, RQX_COMPONENT_NAME, ...); 10 when it holds none.
   short Locate(const IVtRecordList& recordList) const {
     return Status(Call(KORVtDispId::CADInterface::Locate, recordList.AsArgument()));
+  }
+  // The PDM's script of that function, run without objects or on the objects the rows name (OBJECT_ID,
+  // CLASS_ID); 10 when no script registers the function.
+  short InvokeScript(const KORUnicodeString& function) const {
+    return Status(Call(KORVtDispId::CADInterface::InvokeScript, Arg(function)));
+  }
+  short InvokeScriptWithList(const IVtRecordList& recordList, const KORUnicodeString& function) const {
+    return Status(Call(KORVtDispId::CADInterface::InvokeScriptWithList, recordList.AsArgument(), Arg(function)));
   }
   // The PDM's where-used view of the documents the rows name; 10 when it holds none.
   short WhereUsed(const IVtRecordList& recordList) const {

@@ -54,8 +54,29 @@ inline constexpr DISPID MetaInfo = 9;
 inline constexpr DISPID OpenDatabaseConnection = 10;
 inline constexpr DISPID NewVtStrings = 11;
 inline constexpr DISPID ObjectStore = 12;
+inline constexpr DISPID DatabaseConnection = 13;
 inline constexpr DISPID Engine = 26;
 }  // namespace Session
+
+// The database a session is connected to, as the session's database connection gives it: its sites and the
+// writes of its plain tables.
+namespace DatabaseConnection {
+inline constexpr DISPID Database = 1;
+}  // namespace DatabaseConnection
+
+namespace ConnectedDatabase {
+inline constexpr DISPID Sites = 1;
+inline constexpr DISPID InsertIntoTable = 2;
+inline constexpr DISPID TransactionCommit = 3;
+}  // namespace ConnectedDatabase
+
+namespace Sites {
+inline constexpr DISPID CurrentSite = 1;
+}  // namespace Sites
+
+namespace Site {
+inline constexpr DISPID IsPrimary = 1;
+}  // namespace Site
 
 namespace VariantList {
 inline constexpr DISPID Count = 1;

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "KORPdmAutoObject.h"
+#include "KORPdmAutoScripts.h"
 #include "KORPdmAutomation.h"
 #include "KORVtDispIds.h"
 #include "WinWindow.h"
@@ -271,6 +272,7 @@ class Session final : public KORPdmAutoObject {
   Session(KORPdmAutoStateHandle state, int32_t usid) : KORPdmAutoObject(u"VtSession", std::move(state)), _usid(usid) {
     Register(this, {
         {kGet, u"Database", Id::Session::Database, 0, 0, &Session::GetDatabase},
+        {kGet, u"DatabaseConnection", Id::Session::DatabaseConnection, 0, 0, &Session::GetDatabaseConnection},
         {kCall, u"OpenDatabaseConnection", Id::Session::OpenDatabaseConnection, 2, 3, &Session::OpenDatabaseConnection},
         {kGet, u"GlobalData", Id::Session::GlobalData, 0, 0, &Session::GetGlobalData},
         {kGet, u"Usid", Id::Session::Usid, 0, 0, &Session::GetUsid},
@@ -303,6 +305,9 @@ class Session final : public KORPdmAutoObject {
   }
   // The token of Database.Password stands for the connection password; the third argument (open mode) is
   // accepted for callers that pass it.
+  KORVariant GetDatabaseConnection(const KORDispatchArgs&) {
+    return KORPdmAutoObjectAnswer(KORPdmMakeDatabaseConnection(State(), _usid));
+  }
   KORPdmStatus OpenDatabaseConnection(const KORDispatchArgs& args) {
     std::string password = KORPdmAutoArgText(args, 1);
     const auto& state = *State();

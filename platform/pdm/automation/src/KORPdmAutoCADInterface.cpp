@@ -10,6 +10,7 @@
 #include "KORPdmAutoObject.h"
 #include "KORPdmAutomation.h"
 #include "KORPdmAutoDialog.h"
+#include "KORPdmAutoScripts.h"
 #include "KORPdmAutoViews.h"
 #include "KORVtDispIds.h"
 
@@ -59,6 +60,8 @@ class CADInterface final : public KORPdmAutoObject {
         {kCall, u"SetParentById", Id::CADInterface::SetParentById, 2, 2, &CADInterface::SetParentById},
         {kCall, u"Locate", Id::CADInterface::Locate, 1, 1, &CADInterface::Locate},
         {kCall, u"WhereUsed", Id::CADInterface::WhereUsed, 1, 1, &CADInterface::WhereUsed},
+        {kCall, u"InvokeScript", Id::CADInterface::InvokeScript, 1, 1, &CADInterface::InvokeScript},
+        {kCall, u"InvokeScriptWithList", Id::CADInterface::InvokeScriptWithList, 2, 2, &CADInterface::InvokeScriptWithList},
         {kGet, u"IntegrationStore", Id::CADInterface::IntegrationStore, 0, 0, &CADInterface::GetIntegrationStore},
         {kGet, u"IntegrationGUIStore", Id::CADInterface::IntegrationGUIStore, 0, 0, &CADInterface::GetIntegrationGUIStore},
         {kCall, u"SetMainWindowHandle", Id::CADInterface::SetMainWindowHandle, 1, 2,
@@ -116,6 +119,14 @@ class CADInterface final : public KORPdmAutoObject {
   KORPdmStatus Locate(const KORDispatchArgs& args) { return KORPdmAutoLocate(State(), _usid, KORPdmAutoRecordListArg(args, 0)); }
   KORPdmStatus WhereUsed(const KORDispatchArgs& args) {
     return KORPdmAutoWhereUsed(State(), _usid, KORPdmAutoRecordListArg(args, 0));
+  }
+  // (function name) and (record list of OBJECT_ID and CLASS_ID, function name): the PDM's script of that
+  // function run without objects, or on those of the rows.
+  KORPdmStatus InvokeScript(const KORDispatchArgs& args) {
+    return KORPdmAutoInvokeScript(State(), _usid, KORPdmAutoArgText(args, 0), nullptr);
+  }
+  KORPdmStatus InvokeScriptWithList(const KORDispatchArgs& args) {
+    return KORPdmAutoInvokeScript(State(), _usid, KORPdmAutoArgText(args, 1), &KORPdmAutoRecordListArg(args, 0));
   }
   // (object id, class id): a new object, or one checked out to the user, may be edited where it lies.
   KORPdmStatus CheckOutForEdit(const KORDispatchArgs& args) {
