@@ -21,6 +21,7 @@
 #include "screens/KORVtiFindDocByQuery.h"
 #include "screens/KORVtiLocate.h"
 #include "screens/KORVtiMapTextValue.h"
+#include "screens/KORVtiReplaceSelectedRevision.h"
 #include "screens/KORVtiWhereUsed.h"
 #include "base/KORVtiProgressTask.h"
 #include "KORVtiRegistrationPass.h"
@@ -68,7 +69,8 @@ void RegisterKORVtiCommands(KORVtiRegistrationPass& pass) {
   pass.CreateByName("KORVtiLocate", &fctCreateKORVtiLocate);
   pass.CreateByName("KORVtiMapTextValue", &fctCreateKORVtiMapTextValue);
   // KORVtiPropertiesManagement, KORVtiRefreshIcons, KORVtiRefreshRepresentation, KORVtiRepActivationCmd,
-  // KORVtiReplaceSelectedRevision, KORVtiResetMeasureCmd.
+  pass.CreateByName("KORVtiReplaceSelectedRevision", &fctCreateKORVtiReplaceSelectedRevision);
+  // KORVtiResetMeasureCmd.
   pass.CreateByName("KORVtiRunScript01", &fctCreateKORVtiRunScript01);
   pass.CreateByName("KORVtiRunScript02", &fctCreateKORVtiRunScript02);
   pass.CreateByName("KORVtiRunScript03", &fctCreateKORVtiRunScript03);

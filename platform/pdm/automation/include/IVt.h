@@ -525,6 +525,51 @@ class IVtViewWindow : public IVtDispatch {
   void SetWindowState(long state) const { Put(KORVtDispId::ViewWindow::WindowState, KORVariant(LONG(state))); }
   KORUnicodeString GetTitle() const { return Text(Get(KORVtDispId::ViewWindow::Title)); }
   void SetTitle(const KORUnicodeString& title) const { Put(KORVtDispId::ViewWindow::Title, Arg(title)); }
+  void SetVtView(const IVtDispatch& view) const { Put(KORVtDispId::ViewWindow::VtView, view.AsArgument()); }
+  // The view shown until the person confirms (1) or cancels (2).
+  long ShowModal() const { return Long(Call(KORVtDispId::ViewWindow::ShowModal)); }
+};
+
+class IVtObject;
+class IVtObjects;
+
+class IVtViewDataSource : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  // The object whose revisions a revisions view lists.
+  void SetLeadingObject(const IVtObject& object) const;
+};
+
+class IVtViewController : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  IVtViewDataSource GetDataSource() const { return Bind<IVtViewDataSource>(Get(KORVtDispId::ViewController::DataSource)); }
+};
+
+class IVtSelectedObjects : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  // The first object chosen; unbound when none was.
+  IVtObject GetSingleObject() const;
+  IVtObjects GetObjects() const;
+};
+
+class IVtDisplayObjects : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  void SetCompositeObjects(const IVtObjects& objects) const;
+};
+
+// A view of objects shown in a view window: kind 3 the revisions of its leading object, 8 the objects it is
+// given to display, 10 the projects.
+class IVtView : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  void SetTitle(const KORUnicodeString& title) const { Put(KORVtDispId::View::Title, Arg(title)); }
+  KORUnicodeString GetTitle() const { return Text(Get(KORVtDispId::View::Title)); }
+  IVtViewController GetController() const { return Bind<IVtViewController>(Get(KORVtDispId::View::Controller)); }
+  IVtDisplayObjects GetDisplayObjects() const { return Bind<IVtDisplayObjects>(Get(KORVtDispId::View::DisplayObjects)); }
+  IVtSelectedObjects GetSelected() const { return Bind<IVtSelectedObjects>(Get(KORVtDispId::View::Selected)); }
 };
 class IVtGUIStore : public IVtDispatch {
  public:
@@ -574,6 +619,7 @@ class IVtGUIServices : public IVtDispatch {
   IVtViewWindow NewViewWindow() const { return Bind<IVtViewWindow>(Call(KORVtDispId::GUIServices::NewViewWindow)); }
   IVtGUIStore GetGUIStore() const { return Bind<IVtGUIStore>(Get(KORVtDispId::GUIServices::GUIStore)); }
   IVtLifeCycleView NewLifeCycleView() const { return Bind<IVtLifeCycleView>(Call(KORVtDispId::GUIServices::NewLifeCycleView)); }
+  IVtView NewView(long kind) const { return Bind<IVtView>(Call(KORVtDispId::GUIServices::NewView, LONG(kind))); }
 };
 
 class IVtCadFileType : public IVtDispatch {

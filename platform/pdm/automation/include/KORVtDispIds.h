@@ -520,6 +520,7 @@ inline constexpr DISPID GUIStore = 1;
 inline constexpr DISPID NewLifeCycleView = 2;
 inline constexpr DISPID NewViewWindow = 3;
 inline constexpr DISPID ViewWindows = 5;
+inline constexpr DISPID NewView = 6;
 }  // namespace GUIServices
 
 // A view window; its collection answers as every collection does.
@@ -528,7 +529,35 @@ inline constexpr DISPID Title = 1;
 inline constexpr DISPID Close = 2;
 inline constexpr DISPID Style = 3;
 inline constexpr DISPID WindowState = 8;
+inline constexpr DISPID VtView = 9;
+inline constexpr DISPID ShowModal = 10;
 }  // namespace ViewWindow
+
+// A view of objects the caller fills and shows in a view window: kind 3 the revisions of its data source's
+// leading object, 8 the objects it is given to display, 10 the projects (the main class's objects).
+namespace View {
+inline constexpr DISPID Title = 1;
+inline constexpr DISPID Controller = 2;
+inline constexpr DISPID DisplayObjects = 3;
+inline constexpr DISPID Selected = 4;
+}  // namespace View
+
+namespace ViewController {
+inline constexpr DISPID DataSource = 1;
+}  // namespace ViewController
+
+namespace ViewDataSource {
+inline constexpr DISPID LeadingObject = 1;
+}  // namespace ViewDataSource
+
+namespace DisplayObjects {
+inline constexpr DISPID CompositeObjects = 1;
+}  // namespace DisplayObjects
+
+namespace SelectedObjects {
+inline constexpr DISPID SingleObject = 1;
+inline constexpr DISPID Objects = 2;
+}  // namespace SelectedObjects
 
 namespace GUIStore {
 inline constexpr DISPID MultipleCheckOut = 1;

@@ -126,10 +126,22 @@ class ViewWindow final : public KORPdmAutoObject {
         {kPut, u"Title", Id::ViewWindow::Title, 0, 0, &ViewWindow::PutTitle},
         {kGet, u"WindowState", Id::ViewWindow::WindowState, 0, 0, &ViewWindow::GetWindowState},
         {kPut, u"WindowState", Id::ViewWindow::WindowState, 0, 0, &ViewWindow::PutWindowState},
+        {kPut, u"VtView", Id::ViewWindow::VtView, 0, 0, &ViewWindow::PutVtView},
+        {kCall, u"ShowModal", Id::ViewWindow::ShowModal, 0, 0, &ViewWindow::ShowModal},
     });
   }
 
  private:
+  KORVariant PutVtView(const KORDispatchArgs& args) {
+    Open().view = args.IsMissing(0) ? nullptr : KORPdmAutoViewDataOf(args.Dispatch(0).Get());
+    return KORVariant();
+  }
+  // The view in the window, shown until the person confirms (1) or cancels (2, the default).
+  KORVariant ShowModal(const KORDispatchArgs&) {
+    KORPdmViewWindowState& window = Open();
+    if (!window.view) throw KORAutomationError(E_FAIL, u"the view window shows no view");
+    return KORVariant(LONG(KORPdmAutoShowViewModal(State(), _usid, *window.view)));
+  }
   // Closing a window that is closed already changes nothing.
   KORVariant Close(const KORDispatchArgs&) {
     KORPdmCloseViewWindow(State(), _usid, _window);
@@ -275,10 +287,16 @@ class GUIServices final : public KORPdmAutoObject {
         {kCall, u"NewLifeCycleView", Id::GUIServices::NewLifeCycleView, 0, 0, &GUIServices::NewLifeCycleView},
         {kCall, u"NewViewWindow", Id::GUIServices::NewViewWindow, 0, 0, &GUIServices::NewViewWindow},
         {kGet, u"ViewWindows", Id::GUIServices::ViewWindows, 0, 0, &GUIServices::GetViewWindows},
+        {kCall, u"NewView", Id::GUIServices::NewView, 1, 1, &GUIServices::NewView},
     });
   }
 
  private:
+  // (kind): 3, 8 or 10; any other kind is the caller's mistake.
+  KORVariant NewView(const KORDispatchArgs& args) {
+    (void)State()->Session(_usid).User();
+    return KORPdmAutoObjectAnswer(KORPdmMakeView(State(), _usid, args.Long(0)));
+  }
   KORVariant GetGUIStore(const KORDispatchArgs&) {
     (void)State()->Session(_usid).User();
     return KORPdmAutoObjectAnswer(KORPdmAutoMake<GUIStore>(State(), _usid));

@@ -23,6 +23,8 @@ struct KORPdmViewWindowState {
   HWND window = nullptr;
   LONG style = 1;  // new windows float; 0 is a window of the client's own workspace
   bool closed = false;
+  // What the view it shows holds, when one was put into it (not the view object, which holds the client).
+  std::shared_ptr<struct KORPdmAutoViewData> view;
 };
 using KORPdmViewWindowHandle = std::shared_ptr<KORPdmViewWindowState>;
 

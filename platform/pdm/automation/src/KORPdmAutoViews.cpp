@@ -5,6 +5,10 @@
 #include "KORPdmAutoDialog.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "KORVtDispIds.h"
 
 namespace {
 
@@ -180,4 +184,163 @@ KORPdmStatus KORPdmAutoLinkSettings(const KORPdmAutoStateHandle& state, int32_t 
   }
   if (values.empty()) return KORPdmStatus::Ok();
   return session.Config().SetValues(values);
+}
+
+namespace {
+
+namespace Id = KORVtDispId;
+
+constexpr LONG kRevisionsView = 3;
+constexpr LONG kObjectsView = 8;
+constexpr LONG kProjectsView = 10;
+constexpr const char* ModalView = "VantorelView";
+
+}  // namespace
+
+// What a view and the objects it hands out share.
+struct KORPdmAutoViewData {
+  LONG kind = 0;
+  std::string title;
+  std::optional<KORPdmObjectRef> leading;  // kind 3
+  std::vector<KORPdmObjectRef> shown;      // kind 8
+  std::vector<KORPdmObjectRef> selected;   // after a confirmed ShowModal
+};
+
+namespace {
+
+using ViewData = KORPdmAutoViewData;
+using ViewDataHandle = std::shared_ptr<ViewData>;
+
+class DataSource final : public KORPdmAutoObject {
+ public:
+  DataSource(KORPdmAutoStateHandle state, ViewDataHandle data) : KORPdmAutoObject(u"VtViewDataSource", std::move(state)), _data(std::move(data)) {
+    Register(this, {
+        {kPut, u"LeadingObject", Id::ViewDataSource::LeadingObject, 0, 0, &DataSource::PutLeadingObject},
+    });
+  }
+
+ private:
+  KORVariant PutLeadingObject(const KORDispatchArgs& args) {
+    _data->leading = KORPdmAutoObjectArg(State(), args, 0);
+    return KORVariant();
+  }
+  ViewDataHandle _data;
+};
+
+class Controller final : public KORPdmAutoObject {
+ public:
+  Controller(KORPdmAutoStateHandle state, ViewDataHandle data) : KORPdmAutoObject(u"VtViewController", std::move(state)), _data(std::move(data)) {
+    Register(this, {{kGet, u"DataSource", Id::ViewController::DataSource, 0, 0, &Controller::GetDataSource}});
+  }
+
+ private:
+  KORVariant GetDataSource(const KORDispatchArgs&) { return KORPdmAutoObjectAnswer(KORPdmAutoMake<DataSource>(State(), _data)); }
+  ViewDataHandle _data;
+};
+
+class DisplayObjects final : public KORPdmAutoObject {
+ public:
+  DisplayObjects(KORPdmAutoStateHandle state, ViewDataHandle data)
+      : KORPdmAutoObject(u"VtDisplayObjects", std::move(state)), _data(std::move(data)) {
+    Register(this, {{kPut, u"CompositeObjects", Id::DisplayObjects::CompositeObjects, 0, 0, &DisplayObjects::PutObjects}});
+  }
+
+ private:
+  KORVariant PutObjects(const KORDispatchArgs& args) {
+    _data->shown = KORPdmAutoObjectsArg(State(), args, 0);
+    return KORVariant();
+  }
+  ViewDataHandle _data;
+};
+
+class Selected final : public KORPdmAutoObject {
+ public:
+  Selected(KORPdmAutoStateHandle state, int32_t usid, ViewDataHandle data)
+      : KORPdmAutoObject(u"VtSelectedObjects", std::move(state)), _usid(usid), _data(std::move(data)) {
+    Register(this, {
+        {kGet, u"SingleObject", Id::SelectedObjects::SingleObject, 0, 0, &Selected::GetSingleObject},
+        {kGet, u"Objects", Id::SelectedObjects::Objects, 0, 0, &Selected::GetObjects},
+    });
+  }
+
+ private:
+  KORVariant GetSingleObject(const KORDispatchArgs&) {
+    if (_data->selected.empty()) return KORVariant();
+    return KORPdmAutoObjectAnswer(KORPdmMakeObject(State(), _usid, _data->selected.front()));
+  }
+  KORVariant GetObjects(const KORDispatchArgs&) { return KORPdmAutoObjectAnswer(KORPdmMakeObjects(State(), _usid, _data->selected)); }
+  int32_t _usid;
+  ViewDataHandle _data;
+};
+
+class View final : public KORPdmAutoObject {
+ public:
+  View(KORPdmAutoStateHandle state, int32_t usid, LONG kind)
+      : KORPdmAutoObject(u"VtView", std::move(state)), data(std::make_shared<ViewData>()), _usid(usid) {
+    data->kind = kind;
+    Register(this, {
+        {kGet, u"Title", Id::View::Title, 0, 0, &View::GetTitle},
+        {kPut, u"Title", Id::View::Title, 0, 0, &View::PutTitle},
+        {kGet, u"Controller", Id::View::Controller, 0, 0, &View::GetController},
+        {kGet, u"DisplayObjects", Id::View::DisplayObjects, 0, 0, &View::GetDisplayObjects},
+        {kGet, u"Selected", Id::View::Selected, 0, 0, &View::GetSelected},
+    });
+  }
+  ViewDataHandle data;
+
+ private:
+  KORVariant GetTitle(const KORDispatchArgs&) { return KORPdmAutoText(data->title); }
+  KORVariant PutTitle(const KORDispatchArgs& args) {
+    data->title = KORPdmAutoArgText(args, 0);
+    return KORVariant();
+  }
+  KORVariant GetController(const KORDispatchArgs&) { return KORPdmAutoObjectAnswer(KORPdmAutoMake<Controller>(State(), data)); }
+  KORVariant GetDisplayObjects(const KORDispatchArgs&) {
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<DisplayObjects>(State(), data));
+  }
+  KORVariant GetSelected(const KORDispatchArgs&) { return KORPdmAutoObjectAnswer(KORPdmAutoMake<Selected>(State(), _usid, data)); }
+  int32_t _usid;
+};
+
+std::vector<KORPdmObjectInfo> Infos(KORPdmSession& session, const std::vector<KORPdmObjectRef>& refs) {
+  std::vector<KORPdmObjectInfo> infos;
+  for (const KORPdmObjectRef& ref : refs) {
+    KORPdmObjectInfo info;
+    if (auto status = session.ObjectStore().RetrieveObject(ref, info); !status) throw KORPdmError(status.Message());
+    infos.push_back(info);
+  }
+  return infos;
+}
+
+}  // namespace
+
+KORComPtr<IDispatch> KORPdmMakeView(const KORPdmAutoStateHandle& state, int32_t usid, LONG kind) {
+  if (kind != kRevisionsView && kind != kObjectsView && kind != kProjectsView)
+    throw KORAutomationError(DISP_E_BADINDEX, u"no view of kind " + KORPdmAutoWide(std::to_string(kind)));
+  return KORPdmAutoMake<View>(state, usid, kind);
+}
+
+std::shared_ptr<KORPdmAutoViewData> KORPdmAutoViewDataOf(IDispatch* object) {
+  View* view = KORPdmAutoNativeOf<View>(object);
+  if (!view) throw KORAutomationError(DISP_E_TYPEMISMATCH, u"no view of this client");
+  return view->data;
+}
+
+LONG KORPdmAutoShowViewModal(const KORPdmAutoStateHandle& state, int32_t usid, KORPdmAutoViewData& data) {
+  KORPdmSession& session = state->Session(usid);
+  std::vector<KORPdmObjectRef> refs;
+  if (data.kind == kRevisionsView) {
+    if (!data.leading) throw KORAutomationError(E_FAIL, u"the revisions view has no leading object");
+    if (auto status = session.ObjectStore().AllRevisions(*data.leading, refs); !status) throw KORPdmError(status.Message());
+  } else if (data.kind == kObjectsView) {
+    refs = data.shown;
+  } else {
+    for (const auto& [ref, name] : KORPdmAutoProjects(session)) refs.push_back(ref);
+  }
+  const std::vector<KORPdmObjectInfo> offered = Infos(session, refs);
+  data.selected.clear();
+  const KORPdmAutoChoice choice = KORPdmAutoChoose(ModalView, data.title, offered, KORPdmAutoListed(offered), true, {});
+  if (choice.chosen.empty()) return 2;
+  data.selected = choice.chosen;
+  return 1;
 }

@@ -106,4 +106,43 @@ TEST_F(KORPdmAutomationViewsTest, LinkSettingsWriteTheChosenProjectAndParentOnly
   EXPECT_NE(c.cad.SetParentById(-2147483647, -32767), 0) << "the PDM holds no such parent";
 }
 
+TEST_F(KORPdmAutomationViewsTest, AModalViewListsItsObjectsAndHandsBackTheOnesConfirmed) {
+  IVtGUIServices services = c.application.GetGUIService(c.session);
+  IVtObjectStore store = c.session.GetObjectStore();
+  std::string error;
+  {
+    SCOPED_TRACE("the revisions of the leading object");
+    IVtView view = services.NewView(3);
+    IVtViewWindow window = services.NewViewWindow();
+    view.SetTitle("Replace with Selected Revision");
+    window.SetVtView(view);
+    view.GetController().GetDataSource().SetLeadingObject(store.RetrieveObject(parts[0].classId, parts[0].objectId));
+    EXPECT_EQ(window.ShowModal(), 2) << "Cancel by default";
+    EXPECT_FALSE(view.GetSelected().GetSingleObject().IsBound());
+    ASSERT_TRUE(KORUIJournal::Instance().QueueAnswerText("VantorelView", "select Objects [1], OK", error)) << error;
+    EXPECT_EQ(window.ShowModal(), 1);
+    IVtObject chosen = view.GetSelected().GetSingleObject();
+    ASSERT_TRUE(chosen.IsBound());
+    EXPECT_EQ(chosen.GetObjectId(), parts[0].objectId);
+    auto shown = Shown("VantorelView");
+    ASSERT_EQ(shown.size(), 4u);  // each showing and its answer
+    EXPECT_EQ(shown[0].title, "Replace with Selected Revision");
+    EXPECT_NE(shown[0].content.find("[1] wheel.KORPart A"), std::string::npos) << shown[0].content;
+  }
+  {
+    SCOPED_TRACE("the objects it is given");
+    IVtView view = services.NewView(8);
+    IVtViewWindow window = services.NewViewWindow();
+    window.SetVtView(view);
+    IVtObjects objects = store.NewObjects();
+    objects.Add(store.RetrieveObject(product.classId, product.objectId));
+    objects.Add(store.RetrieveObject(parts[1].classId, parts[1].objectId));
+    view.GetDisplayObjects().SetCompositeObjects(objects);
+    ASSERT_TRUE(KORUIJournal::Instance().QueueAnswerText("VantorelView", "select Objects [2], OK", error)) << error;
+    EXPECT_EQ(window.ShowModal(), 1);
+    EXPECT_EQ(view.GetSelected().GetSingleObject().GetObjectId(), parts[1].objectId);
+  }
+  EXPECT_THROW(services.NewView(99), KORAutomationError);
+}
+
 }  // namespace
