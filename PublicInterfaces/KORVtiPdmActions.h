@@ -12,6 +12,10 @@ void VantorelFindObject();
 void VantorelFindObjectByAttributes();
 void VantorelFindObjectByExample();
 void VantorelClassManagement();
+// The PDM's screen of the integration's property group types; the mapping caches are read again after it.
+void VantorelPropertiesManagement();
+// The PDM's main window, on the session of the connection.
+void VantorelSwitchToVantorel();
 // The PDM's link settings, then its default project and parent (as the user left them in the PDM's
 // configuration) handed to the CAD-integration object.
 void VantorelDefaultLinkSettings();

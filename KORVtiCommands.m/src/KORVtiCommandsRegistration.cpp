@@ -21,7 +21,9 @@
 #include "screens/KORVtiFindDocByQuery.h"
 #include "screens/KORVtiLocate.h"
 #include "screens/KORVtiMapTextValue.h"
+#include "screens/KORVtiPropertiesManagement.h"
 #include "screens/KORVtiReplaceSelectedRevision.h"
+#include "screens/KORVtiSwitchToVantorel.h"
 #include "screens/KORVtiWhereUsed.h"
 #include "base/KORVtiProgressTask.h"
 #include "KORVtiRegistrationPass.h"
@@ -68,7 +70,8 @@ void RegisterKORVtiCommands(KORVtiRegistrationPass& pass) {
   // KORVtiLoadProperties, KORVtiLocalFilesExplorer.
   pass.CreateByName("KORVtiLocate", &fctCreateKORVtiLocate);
   pass.CreateByName("KORVtiMapTextValue", &fctCreateKORVtiMapTextValue);
-  // KORVtiPropertiesManagement, KORVtiRefreshIcons, KORVtiRefreshRepresentation, KORVtiRepActivationCmd,
+  pass.CreateByName("KORVtiPropertiesManagement", &fctCreateKORVtiPropertiesManagement);
+  // KORVtiRefreshIcons, KORVtiRefreshRepresentation, KORVtiRepActivationCmd,
   pass.CreateByName("KORVtiReplaceSelectedRevision", &fctCreateKORVtiReplaceSelectedRevision);
   // KORVtiResetMeasureCmd.
   pass.CreateByName("KORVtiRunScript01", &fctCreateKORVtiRunScript01);
@@ -84,8 +87,9 @@ void RegisterKORVtiCommands(KORVtiRegistrationPass& pass) {
   pass.CreateByName("KORVtiSave", &fctCreateKORVtiSave);
   pass.CreateByName("KORVtiSaveAs", &fctCreateKORVtiSaveAs);
   pass.CreateByName("KORVtiSaveAsType", &fctCreateKORVtiSaveAsType);
-  // KORVtiSaveProperties, KORVtiSwitchToDesignRepresentation, KORVtiSwitchToLightRepresentation,
-  // KORVtiSwitchToVantorel, KORVtiSynchronizeWIP.
+  // KORVtiSaveProperties, KORVtiSwitchToDesignRepresentation, KORVtiSwitchToLightRepresentation.
+  pass.CreateByName("KORVtiSwitchToVantorel", &fctCreateKORVtiSwitchToVantorel);
+  // KORVtiSynchronizeWIP.
   pass.CreateByName("KORVtiUIModeCheck", &fctCreateKORVtiUIModeCheck);
   pass.CreateByName("KORVtiUIModeUnCheck", &fctCreateKORVtiUIModeUnCheck);
   pass.CreateByName("KORVtiWhereUsed", &fctCreateKORVtiWhereUsed);

@@ -1,6 +1,7 @@
 # The PDM screen commands through korva (pdm_screens.lua), with and without the user interface, each run on a
 # fresh PDM installation: every command is found by its name and shows nothing while not connected; once the
-# product is in the PDM the query screens and the class management open, the link settings write the project
+# product is in the PDM the query screens, the class management, the property group types and the PDM's main
+# window open, the link settings write the project
 # and parent chosen there, locate shows the current document and then the two selected parts, where used
 # shows the product using the plate, and a plate changed but not saved is refused with the warning.
 include(${CMAKE_CURRENT_LIST_DIR}/E2ESupport.cmake)
@@ -15,7 +16,7 @@ foreach(mode ui no-ui)
     korva_run("${installation}" secret out SCRIPT ${SCRIPT} CHECK "${FAILURE_LOOK}")
   endif()
   foreach(command KORVtiFindDocByQuery KORVtiFindDocByAttributes KORVtiFindDocByExample KORVtiClassManagement
-                  KORVtiDefaultLinkSettings KORVtiWhereUsed KORVtiLocate)
+                  KORVtiDefaultLinkSettings KORVtiPropertiesManagement KORVtiSwitchToVantorel KORVtiWhereUsed KORVtiLocate)
     expect_seen("${out}" "The user runs ${command}.\n  ${command} while not connected: 0 window(s).")
   endforeach()
   expect_seen("${out}"
@@ -23,6 +24,8 @@ foreach(mode ui no-ui)
     "Shown VantorelQueryByAttribute show: 3 object(s)"
     "Shown VantorelQueryByExample show: 3 object(s)"
     "Shown VantorelClassManagement show: Classes of KORVA"
+    "Shown VantorelPropertyGroupTypes show: Property group types of KORVA"
+    "Shown VantorelMainWindow show: session of admin"
     "Shown VantorelLinkSettings answer:  () OK"
     "Shown VantorelObjectView show: 1 object(s) ([1] Bracket.KORProduct A"
     "KORVtiLocate on the current product: 1 window(s)."

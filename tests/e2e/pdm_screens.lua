@@ -1,6 +1,7 @@
 -- The PDM screen commands as a user runs them on a product of two parts: first while not connected (each
 -- is found by its name and shows nothing), then connected, after the product was saved into the PDM: the
--- query screens, the class management, the default link settings, where used and locate, on the current
+-- query screens, the class management, the property group types, the PDM's main window, the default link
+-- settings, where used and locate, on the current
 -- document, on two selected parts and on a part with changes not saved. What each showed is told after it.
 --
 --   VANTOREL_INSTALL=DIR korva run tests/e2e/pdm_screens.lua [PASSWORD [LOGIN]]
@@ -15,7 +16,8 @@ local login = example.given(2, "admin")
 local docs = app.Documents
 
 local screens = {"KORVtiFindDocByQuery", "KORVtiFindDocByAttributes", "KORVtiFindDocByExample", "KORVtiClassManagement",
-                 "KORVtiDefaultLinkSettings", "KORVtiWhereUsed", "KORVtiLocate"}
+                 "KORVtiDefaultLinkSettings", "KORVtiPropertiesManagement", "KORVtiSwitchToVantorel", "KORVtiWhereUsed",
+                 "KORVtiLocate"}
 
 -- Runs the command and tells what it showed, each window on a line of its own: "Shown NAME: TEXT (CONTENT)".
 local function run(name, story)
@@ -38,7 +40,7 @@ example.connect(password, login)
 product:Activate()
 run("KORVtiSave", "saving the product")
 for _, name in ipairs({"KORVtiFindDocByQuery", "KORVtiFindDocByAttributes", "KORVtiFindDocByExample",
-                       "KORVtiClassManagement"}) do
+                       "KORVtiClassManagement", "KORVtiPropertiesManagement", "KORVtiSwitchToVantorel"}) do
   run(name, "connected")
 end
 host.answer("VantorelLinkSettings", "select Projects [1], select Parents [2], OK")

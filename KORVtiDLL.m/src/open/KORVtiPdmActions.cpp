@@ -11,6 +11,7 @@
 #include "KORDocument.h"
 #include "KORVtiDBConnection.h"
 #include "KORVtiDlgService.h"
+#include "mapping/KORVtiMappingMngr.h"
 #include "session/KORVantorelServices.h"
 #include "session/KORVtiPanelStyles.h"
 #include "session/VTCOMUtil.h"
@@ -18,6 +19,8 @@
 namespace {
 
 constexpr const char* kApplication = KORVtiIntegrationApplicationName;
+// The group types of the integration's own application, as the PDM's screen numbers its modes.
+constexpr short kGroupTypesOfApplication = 4;
 
 // The warning that a document must be saved before the PDM can show it.
 void WarnUnsaved(const KORDocumentRef& document) {
@@ -77,6 +80,25 @@ void VantorelClassManagement() {
   IVtIntegrationGUIStore store;
   if (AttachVtIntegrationGUIStore(store) != 0) return;
   (void)store.OpenClassManagementScreen(kApplication);
+}
+
+void VantorelPropertiesManagement() {
+  if (!KORVtiIsConnected()) return;
+  IVtIntegrationGUIStore store;
+  if (AttachVtIntegrationGUIStore(store) != 0) return;
+  IVtPropertiesGroupsGUIService groups = store.GetPropertiesGroupsGUIService();
+  if (!groups.IsBound()) return;
+  (void)groups.OpenGroupTypesTree(kApplication, kGroupTypesOfApplication);
+  // Mappings edited there are read again.
+  KORVtiMappingMngr::ResetAll();
+}
+
+void VantorelSwitchToVantorel() {
+  if (!KORVtiIsConnected() || !VtCADInterface->IsBound()) return;
+  IVtSession session = VtCADInterface->GetSession();
+  if (!session.IsBound() || AttachVantorel() != 0) return;
+  KORVtiGlobalApplication->InitializeVantorelSession(session);
+  KORVtiGlobalApplication->Show();
 }
 
 void VantorelDefaultLinkSettings() {

@@ -1003,10 +1003,21 @@ class IVtSession : public IVtDispatch {
 };
 
 // The PDM's screens of the integration's own set-up, shown to the session's user.
+class IVtPropertiesGroupsGUIService : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  short OpenGroupTypesTree(const KORUnicodeString& applicationName, short mode) const {
+    return Status(Call(KORVtDispId::PropertiesGroupsGUIService::OpenGroupTypesTree, Arg(applicationName), SHORT(mode)));
+  }
+};
+
 // The PDM's screens of an integration's own set-up, each for the integration of that application name.
 class IVtIntegrationGUIStore : public IVtDispatch {
  public:
   using IVtDispatch::IVtDispatch;
+  IVtPropertiesGroupsGUIService GetPropertiesGroupsGUIService() const {
+    return Bind<IVtPropertiesGroupsGUIService>(Get(KORVtDispId::IntegrationGUIStore::PropertiesGroupsGUIService));
+  }
   short OpenClassManagementScreen(const KORUnicodeString& applicationName) const {
     return Status(Call(KORVtDispId::IntegrationGUIStore::OpenClassManagementScreen, Arg(applicationName)));
   }
@@ -1172,4 +1183,9 @@ class IVtApplication : public IVtDispatch {
   IVtRecordList NewRecordList() const { return Bind<IVtRecordList>(Call(KORVtDispId::Application::NewRecordList)); }
   KORUnicodeString GetVersion() const { return Text(Get(KORVtDispId::Application::Version)); }
   long GetServicePack() const { return Long(Get(KORVtDispId::Application::ServicePack)); }
+  // The PDM's main window, on the session given first.
+  void InitializeVantorelSession(const IVtSession& session) const {
+    Call(KORVtDispId::Application::InitializeVantorelSession, session.AsArgument());
+  }
+  void Show() const { Call(KORVtDispId::Application::Show); }
 };

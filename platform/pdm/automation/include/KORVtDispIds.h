@@ -21,6 +21,8 @@ inline constexpr DISPID NewRecordList = 4;
 inline constexpr DISPID Version = 5;
 inline constexpr DISPID ServicePack = 6;
 inline constexpr DISPID Quit = 7;
+inline constexpr DISPID InitializeVantorelSession = 8;
+inline constexpr DISPID Show = 9;
 }  // namespace Application
 
 namespace Engine {
@@ -573,7 +575,12 @@ inline constexpr DISPID OpenQueryByExample = 9;
 namespace IntegrationGUIStore {
 inline constexpr DISPID OpenClassManagementScreen = 1;
 inline constexpr DISPID LinkSettings = 2;
+inline constexpr DISPID PropertiesGroupsGUIService = 3;
 }  // namespace IntegrationGUIStore
+
+namespace PropertiesGroupsGUIService {
+inline constexpr DISPID OpenGroupTypesTree = 1;
+}  // namespace PropertiesGroupsGUIService
 
 // The PDM's open dialog: configured, shown modally, then read for the objects chosen.
 namespace OpenDialog {

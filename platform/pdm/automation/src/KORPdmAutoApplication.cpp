@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "KORPdmAutoObject.h"
+#include "KORPdmAutoDialog.h"
 #include "KORPdmAutoScripts.h"
 #include "KORPdmAutomation.h"
 #include "KORVtDispIds.h"
@@ -32,6 +33,9 @@ class Application final : public KORPdmAutoMembers<KORConnectableObject> {
         {kCall, u"NewRecordList", Id::Application::NewRecordList, 0, 0, &Application::NewRecordList},
         {kGet, u"Version", Id::Application::Version, 0, 0, &Application::GetVersion},
         {kGet, u"ServicePack", Id::Application::ServicePack, 0, 0, &Application::GetServicePack},
+        {kCall, u"InitializeVantorelSession", Id::Application::InitializeVantorelSession, 1, 1,
+         &Application::InitializeVantorelSession},
+        {kCall, u"Show", Id::Application::Show, 0, 0, &Application::Show},
     });
   }
   // The client's windows, view windows included, go with its UI thread.
@@ -61,6 +65,20 @@ class Application final : public KORPdmAutoMembers<KORConnectableObject> {
   KORVariant NewRecordList(const KORDispatchArgs&) { return KORPdmAutoObjectAnswer(KORPdmMakeRecordList(State())); }
   KORVariant GetVersion(const KORDispatchArgs&) { return KORPdmAutoText(State()->version); }
   KORVariant GetServicePack(const KORDispatchArgs&) { return KORVariant(LONG(State()->servicePack)); }
+  // (session): the session the main window works in, the CAD integration's own.
+  KORVariant InitializeVantorelSession(const KORDispatchArgs& args) {
+    _shownSession = SessionArg(args, 0);
+    return KORVariant();
+  }
+  // The main window brought up on the session it was given.
+  KORVariant Show(const KORDispatchArgs&) {
+    if (State()->mainForm) ShowWindow(State()->mainForm, SW_SHOWNORMAL);
+    const std::string login = _shownSession ? State()->Session(_shownSession).User().login : std::string();
+    KORUIJournal::Instance().Record(KORPdmAutoDialogShown(
+        "VantorelMainWindow", "Vantorel", login.empty() ? "no session" : "session of " + login, ""));
+    return KORVariant();
+  }
+  int32_t _shownSession = 0;
 
   int32_t SessionArg(const KORDispatchArgs& args, std::size_t i) const {
     const int32_t usid = KORPdmAutoSessionArg(State(), args, i);

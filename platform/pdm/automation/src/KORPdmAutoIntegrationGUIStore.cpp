@@ -6,6 +6,23 @@
 
 namespace {
 
+// The PDM's screens of an integration's property groups.
+class PropertiesGroupsGUIService final : public KORPdmAutoObject {
+ public:
+  PropertiesGroupsGUIService(KORPdmAutoStateHandle state, int32_t usid)
+      : KORPdmAutoObject(u"VtPropertiesGroupsGUIService", std::move(state)), _usid(usid) {
+    Register(this, {{kCall, u"OpenGroupTypesTree", KORVtDispId::PropertiesGroupsGUIService::OpenGroupTypesTree, 1, 2,
+                     &PropertiesGroupsGUIService::OpenGroupTypesTree}});
+  }
+
+ private:
+  // (application name, mode): the tree of the integration's property group types.
+  KORPdmStatus OpenGroupTypesTree(const KORDispatchArgs& args) {
+    return KORPdmAutoPropertyGroupTypes(State(), _usid, KORPdmAutoArgText(args, 0));
+  }
+  int32_t _usid;
+};
+
 class IntegrationGUIStore final : public KORPdmAutoObject {
  public:
   IntegrationGUIStore(KORPdmAutoStateHandle state, int32_t usid)
@@ -14,10 +31,16 @@ class IntegrationGUIStore final : public KORPdmAutoObject {
         {kCall, u"OpenClassManagementScreen", KORVtDispId::IntegrationGUIStore::OpenClassManagementScreen, 1, 1,
          &IntegrationGUIStore::OpenClassManagementScreen},
         {kCall, u"LinkSettings", KORVtDispId::IntegrationGUIStore::LinkSettings, 1, 1, &IntegrationGUIStore::LinkSettings},
+        {kGet, u"PropertiesGroupsGUIService", KORVtDispId::IntegrationGUIStore::PropertiesGroupsGUIService, 0, 0,
+         &IntegrationGUIStore::GetPropertiesGroupsGUIService},
     });
   }
 
  private:
+  KORVariant GetPropertiesGroupsGUIService(const KORDispatchArgs&) {
+    (void)State()->Session(_usid).User();
+    return KORPdmAutoObjectAnswer(KORPdmAutoMake<PropertiesGroupsGUIService>(State(), _usid));
+  }
   // (application name) each.
   KORPdmStatus OpenClassManagementScreen(const KORDispatchArgs& args) {
     return KORPdmAutoClassManagement(State(), _usid, KORPdmAutoArgText(args, 0));

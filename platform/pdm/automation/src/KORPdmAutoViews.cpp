@@ -143,6 +143,13 @@ KORPdmStatus KORPdmAutoClassManagement(const KORPdmAutoStateHandle& state, int32
   return KORPdmStatus::Ok();
 }
 
+KORPdmStatus KORPdmAutoPropertyGroupTypes(const KORPdmAutoStateHandle& state, int32_t usid, const std::string& application) {
+  KORPdmSession& session = state->Session(usid);
+  (void)session.User();
+  ShowScreen(state, usid, "VantorelPropertyGroupTypes", "Property Group Types", "Property group types of " + application, "");
+  return KORPdmStatus::Ok();
+}
+
 KORPdmStatus KORPdmAutoLinkSettings(const KORPdmAutoStateHandle& state, int32_t usid, const std::string& application) {
   KORPdmSession& session = state->Session(usid);
   const auto projects = KORPdmAutoProjects(session);

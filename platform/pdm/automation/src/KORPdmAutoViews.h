@@ -41,6 +41,8 @@ KORVariant KORPdmAutoOpenQueryScreen(const KORPdmAutoStateHandle& state, int32_t
                                      const std::string& title);
 // The class-management screen "VantorelClassManagement" of an integration's classes.
 KORPdmStatus KORPdmAutoClassManagement(const KORPdmAutoStateHandle& state, int32_t usid, const std::string& application);
+// The tree of an integration's property group types, "VantorelPropertyGroupTypes".
+KORPdmStatus KORPdmAutoPropertyGroupTypes(const KORPdmAutoStateHandle& state, int32_t usid, const std::string& application);
 // The link settings "VantorelLinkSettings": the user picks the default project ("select Projects [line]",
 // among the main class's objects) and parent ("select Parents [line]", among the documents) of new
 // documents; OK writes them as "$User\<application>\ProjectObjId", "ProjectClassId", "ParentObjId" and
