@@ -33,7 +33,6 @@ foreach(mode ui no-ui)
     "Shown VantorelWhereUsedView show: 1 object(s) (Plate.KORPart A is used by 1: [1] Bracket.KORProduct A"
     "Shown VantorelLocateWarning answer:  () OK\n  KORVtiLocate on the changed plate: 1 window(s).")
   # The link settings' choice, line 2 of the documents (the plate) as parent, is what the PDM keeps.
-  file(READ "${installation}/VNTREL32.INI" ini)
-  expect_seen("${ini}" "ParentObjId=13\nParentClassId=101")
+  expect_seen("${out}" "The PDM keeps the parent 13 of class 101.")
   file(REMOVE_RECURSE "${installation}")
 endforeach()

@@ -45,6 +45,11 @@ for _, name in ipairs({"KORVtiFindDocByQuery", "KORVtiFindDocByAttributes", "KOR
 end
 host.answer("VantorelLinkSettings", "select Projects [1], select Parents [2], OK")
 run("KORVtiDefaultLinkSettings", "connected")
+-- What the PDM keeps of the user's choice: his own settings.
+local pdm = automation.active("Vantorel.Application")
+local config = automation.get(pdm.Engine, "Sessions", 0).Config
+print(("  The PDM keeps the parent %s of class %s."):format(config:GetValue("$User\\KORVA\\ParentObjId"),
+  config:GetValue("$User\\KORVA\\ParentClassId")))
 run("KORVtiLocate", "on the current product")
 print(("  %d node(s) selected"):format(host.tree_select(product, "Plate.1", "Pin.1")))
 run("KORVtiLocate", "on two selected parts")

@@ -137,7 +137,7 @@ KORPdmStatus ScriptFile(KORPdmSession& session, const std::string& function, std
   const fs::path name(file);
   if (file.empty() || name.has_parent_path() || name != name.filename() || file == "." || file == "..")
     return KORPdmStatus::Failure("the script file " + file + " is no file of the script folder");
-  const std::string folder = session.Config().GetValue("$Local\\Directory Structure\\ScriptDirectory").value_or("");
+  const std::string folder = session.ConfigValue("$Local\\Directory Structure\\ScriptDirectory").value_or("");
   if (folder.empty()) return KORPdmStatus::Failure("the PDM has no script folder");
   path = (fs::path(folder) / name).string();
   return KORPdmStatus::Ok();

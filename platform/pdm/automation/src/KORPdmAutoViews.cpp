@@ -189,8 +189,10 @@ KORPdmStatus KORPdmAutoLinkSettings(const KORPdmAutoStateHandle& state, int32_t 
     values.emplace_back(section + "ParentObjId", std::to_string(parent->objectId));
     values.emplace_back(section + "ParentClassId", std::to_string(parent->classId));
   }
-  if (values.empty()) return KORPdmStatus::Ok();
-  return session.Config().SetValues(values);
+  // "$User" values: the user's own, no other user's.
+  for (const auto& [path, value] : values)
+    if (auto status = session.SetConfigValue(path, value); !status) return status;
+  return KORPdmStatus::Ok();
 }
 
 namespace {

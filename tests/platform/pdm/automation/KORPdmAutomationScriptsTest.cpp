@@ -28,7 +28,7 @@ class KORPdmAutomationScriptsTest : public KORPdmAutomationTest {
 
   // The script file in the installation's script folder, registered under its function.
   void AddScript(const std::string& function, const std::string& file, const std::string& text) {
-    const fs::path folder = *Admin().Config().GetValue("$Local\\Directory Structure\\ScriptDirectory");
+    const fs::path folder = *Admin().ConfigValue("$Local\\Directory Structure\\ScriptDirectory");
     fs::create_directories(folder);
     std::ofstream(folder / fs::path(file).filename(), std::ios::binary | std::ios::trunc) << text;
     KORPdmRecordList row;

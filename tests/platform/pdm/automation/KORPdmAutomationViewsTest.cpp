@@ -94,14 +94,14 @@ TEST_F(KORPdmAutomationViewsTest, LinkSettingsWriteTheChosenProjectAndParentOnly
   IVtIntegrationGUIStore store = c.cad.GetIntegrationGUIStore();
   KORPdmSession& admin = KORPdmRunningClient()->Session(0);
   EXPECT_EQ(store.LinkSettings("KORVA"), 6) << "Cancel by default";
-  EXPECT_FALSE(admin.Config().GetValue("$User\\KORVA\\ParentObjId").has_value());
+  EXPECT_FALSE(admin.ConfigValue("$User\\KORVA\\ParentObjId").has_value());
 
   std::string error;
   ASSERT_TRUE(KORUIJournal::Instance().QueueAnswerText("VantorelLinkSettings", "select Parents [3], OK", error)) << error;
   ASSERT_EQ(store.LinkSettings("KORVA"), 0);
   // The documents are listed wheel, axle, cart: line 3 is the product.
-  EXPECT_EQ(admin.Config().GetValue("$User\\KORVA\\ParentObjId").value_or(""), std::to_string(product.objectId));
-  EXPECT_EQ(admin.Config().GetValue("$User\\KORVA\\ParentClassId").value_or(""), std::to_string(product.classId));
+  EXPECT_EQ(admin.ConfigValue("$User\\KORVA\\ParentObjId").value_or(""), std::to_string(product.objectId));
+  EXPECT_EQ(admin.ConfigValue("$User\\KORVA\\ParentClassId").value_or(""), std::to_string(product.classId));
   EXPECT_EQ(c.cad.SetParentById(product.objectId, product.classId), 0);
   EXPECT_NE(c.cad.SetParentById(-2147483647, -32767), 0) << "the PDM holds no such parent";
 }
