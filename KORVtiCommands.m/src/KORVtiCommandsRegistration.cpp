@@ -14,12 +14,32 @@
 #include "open/KORVtiBlockedDocChooserFind.h"
 #include "open/KORVtiDocumentSelector.h"
 #include "open/KORVtiDocumentSelectorFind.h"
+#include "screens/KORVtiClassManagement.h"
+#include "screens/KORVtiDefaultLinkSettings.h"
+#include "screens/KORVtiFindDocByAttributes.h"
+#include "screens/KORVtiFindDocByExample.h"
+#include "screens/KORVtiFindDocByQuery.h"
+#include "screens/KORVtiLocate.h"
 #include "screens/KORVtiMapTextValue.h"
+#include "screens/KORVtiPropertiesManagement.h"
+#include "screens/KORVtiReplaceSelectedRevision.h"
+#include "screens/KORVtiSwitchToVantorel.h"
+#include "screens/KORVtiWhereUsed.h"
 #include "base/KORVtiProgressTask.h"
 #include "KORVtiRegistrationPass.h"
 #include "save/KORVtiSave.h"
 #include "save/KORVtiSaveAs.h"
 #include "save/KORVtiSaveAsType.h"
+#include "scripts/KORVtiRunScript01.h"
+#include "scripts/KORVtiRunScript02.h"
+#include "scripts/KORVtiRunScript03.h"
+#include "scripts/KORVtiRunScript04.h"
+#include "scripts/KORVtiRunScript05.h"
+#include "scripts/KORVtiRunScript06.h"
+#include "scripts/KORVtiRunScript07.h"
+#include "scripts/KORVtiRunScript08.h"
+#include "scripts/KORVtiRunScript09.h"
+#include "scripts/KORVtiRunScript10.h"
 #include "connection/KORVtiUIModeCheck.h"
 #include "connection/KORVtiUIModeUnCheck.h"
 
@@ -30,29 +50,50 @@ void RegisterKORVtiCommands(KORVtiRegistrationPass& pass) {
   // KORVtiAttachRepCmd.
   pass.CreateByName("KORVtiBatchModeCheck", &fctCreateKORVtiBatchModeCheck);
   pass.CreateByName("KORVtiBatchModeUncheck", &fctCreateKORVtiBatchModeUncheck);
-  // KORVtiBulkLoading, KORVtiClassManagement.
+  // KORVtiBulkLoading.
+  pass.CreateByName("KORVtiClassManagement", &fctCreateKORVtiClassManagement);
   pass.CreateByName("KORVtiConnect", &fctCreateKORVtiConnect);
-  // KORVtiCurrentTemplatesProject, KORVtiDeactivateParentsRepCmd, KORVtiDefaultLinkSettings, KORVtiDepViewCmd.
+  // KORVtiCurrentTemplatesProject, KORVtiDeactivateParentsRepCmd.
+  pass.CreateByName("KORVtiDefaultLinkSettings", &fctCreateKORVtiDefaultLinkSettings);
+  // KORVtiDepViewCmd.
   pass.CreateByName("KORVtiDisconnect", &fctCreateKORVtiDisconnect);
-  // KORVtiDisplayMeasureCmd, KORVtiFileNewFrom, KORVtiFindDocByAttributes, KORVtiFindDocByExample,
-  // KORVtiFindDocByQuery, KORVtiGlobalRefresh, KORVtiInsertComponentInWIP.
+  // KORVtiDisplayMeasureCmd, KORVtiFileNewFrom.
+  pass.CreateByName("KORVtiFindDocByAttributes", &fctCreateKORVtiFindDocByAttributes);
+  pass.CreateByName("KORVtiFindDocByExample", &fctCreateKORVtiFindDocByExample);
+  pass.CreateByName("KORVtiFindDocByQuery", &fctCreateKORVtiFindDocByQuery);
+  // KORVtiGlobalRefresh, KORVtiInsertComponentInWIP.
   pass.CreateByName("KORVtiLifeCycleCheckOut", &fctCreateKORVtiLifeCycleCheckOut);
   pass.CreateByName("KORVtiLifeCycleNewRelease", &fctCreateKORVtiLifeCycleNewRelease);
   pass.CreateByName("KORVtiLifeCycleRegister", &fctCreateKORVtiLifeCycleRegister);
   pass.CreateByName("KORVtiLifeCycleApprove", &fctCreateKORVtiLifeCycleApprove);
   pass.CreateByName("KORVtiLifeCycleUndoCheckOut", &fctCreateKORVtiLifeCycleUndoCheckOut);
-  // KORVtiLoadProperties, KORVtiLocalFilesExplorer, KORVtiLocate.
+  // KORVtiLoadProperties, KORVtiLocalFilesExplorer.
+  pass.CreateByName("KORVtiLocate", &fctCreateKORVtiLocate);
   pass.CreateByName("KORVtiMapTextValue", &fctCreateKORVtiMapTextValue);
-  // KORVtiPropertiesManagement, KORVtiRefreshIcons, KORVtiRefreshRepresentation, KORVtiRepActivationCmd,
-  // KORVtiReplaceSelectedRevision, KORVtiResetMeasureCmd, KORVtiRunScript01 to 10.
+  pass.CreateByName("KORVtiPropertiesManagement", &fctCreateKORVtiPropertiesManagement);
+  // KORVtiRefreshIcons, KORVtiRefreshRepresentation, KORVtiRepActivationCmd,
+  pass.CreateByName("KORVtiReplaceSelectedRevision", &fctCreateKORVtiReplaceSelectedRevision);
+  // KORVtiResetMeasureCmd.
+  pass.CreateByName("KORVtiRunScript01", &fctCreateKORVtiRunScript01);
+  pass.CreateByName("KORVtiRunScript02", &fctCreateKORVtiRunScript02);
+  pass.CreateByName("KORVtiRunScript03", &fctCreateKORVtiRunScript03);
+  pass.CreateByName("KORVtiRunScript04", &fctCreateKORVtiRunScript04);
+  pass.CreateByName("KORVtiRunScript05", &fctCreateKORVtiRunScript05);
+  pass.CreateByName("KORVtiRunScript06", &fctCreateKORVtiRunScript06);
+  pass.CreateByName("KORVtiRunScript07", &fctCreateKORVtiRunScript07);
+  pass.CreateByName("KORVtiRunScript08", &fctCreateKORVtiRunScript08);
+  pass.CreateByName("KORVtiRunScript09", &fctCreateKORVtiRunScript09);
+  pass.CreateByName("KORVtiRunScript10", &fctCreateKORVtiRunScript10);
   pass.CreateByName("KORVtiSave", &fctCreateKORVtiSave);
   pass.CreateByName("KORVtiSaveAs", &fctCreateKORVtiSaveAs);
   pass.CreateByName("KORVtiSaveAsType", &fctCreateKORVtiSaveAsType);
-  // KORVtiSaveProperties, KORVtiSwitchToDesignRepresentation, KORVtiSwitchToLightRepresentation,
-  // KORVtiSwitchToVantorel, KORVtiSynchronizeWIP.
+  // KORVtiSaveProperties, KORVtiSwitchToDesignRepresentation, KORVtiSwitchToLightRepresentation.
+  pass.CreateByName("KORVtiSwitchToVantorel", &fctCreateKORVtiSwitchToVantorel);
+  // KORVtiSynchronizeWIP.
   pass.CreateByName("KORVtiUIModeCheck", &fctCreateKORVtiUIModeCheck);
   pass.CreateByName("KORVtiUIModeUnCheck", &fctCreateKORVtiUIModeUnCheck);
-  // KORVtiWhereUsed, KORVtiXMLReportCmd.
+  pass.CreateByName("KORVtiWhereUsed", &fctCreateKORVtiWhereUsed);
+  // KORVtiXMLReportCmd.
 
   pass.Pair(KORVtiBlockedDocChooser::MetaObject(), KORIFmuBlockedDocChooser::MetaObject(),
             &CreateBOAKORIFmuBlockedDocChooserKORVtiBlockedDocChooser);

@@ -73,6 +73,10 @@ void PrintHelp(std::ostream& out) {
          "      gives the latest revision of the document kept in that file a note of that kind (a number from\n"
          "      -32768 to 32767; 7 is a revision note) and text\n"
          "        vantorel-admin note add /tmp/pdm /tmp/pdm/work/Plate.KORPart 7 \"thicker plate\"\n"
+         "  script add DIR FILE\n"
+         "      copies a PDM script (a Lua file named after the function it defines, NAME.ebs or NAME.bs) into the\n"
+         "      installation's script folder, where the CAD integration lists it and the PDM runs it from\n"
+         "        vantorel-admin script add /tmp/pdm /tmp/stamp.ebs\n"
          "\n"
          "Options:\n"
          "  --password P      the new user's password; without it the password is asked for at a terminal\n"
@@ -98,7 +102,8 @@ void PrintHelp(std::ostream& out) {
 
 // A command line the tool cannot run: the short usage on standard error.
 int Usage() {
-  std::cerr << "usage: vantorel-admin init|show|check|mapping|user add|user deny|document add|document check-in|note add\n"
+  std::cerr << "usage: vantorel-admin init|show|check|mapping|user add|user deny|document add|document check-in|note add|\n"
+               "       script add\n"
                "       DIR [ARGS...] [OPTIONS] (vantorel-admin --help tells more)\n";
   return 2;
 }
@@ -528,6 +533,27 @@ int NoteAdd(const Arguments& args) {
 
 }  // namespace
 
+// The file copied into the script folder under its own name; a name that is no plain file name is refused.
+int ScriptAdd(const Arguments& args) {
+  if (args.positional.size() != 4 || args.positional[1] != "add") return Usage();
+  const std::filesystem::path source(args.positional[3]);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(source, error))
+    return Fail(KORPdmStatus::Failure("no script file " + source.string()));
+  KORPdmInstallation installation;
+  KORPdmConfig config;
+  if (auto status = KORPdmInstallation::Open(args.positional[2], installation); !status) return Fail(status);
+  if (auto status = KORPdmConfig::Load(installation.ConfigPath(), config); !status) return Fail(status);
+  const std::string folder = config.GetValue("$Local\\Directory Structure\\ScriptDirectory").value_or("");
+  if (folder.empty()) return Fail(KORPdmStatus::Failure("the installation has no script folder"));
+  std::filesystem::create_directories(folder, error);
+  const std::filesystem::path target = std::filesystem::path(folder) / source.filename();
+  if (!std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, error))
+    return Fail(KORPdmStatus::Failure("cannot copy " + source.string() + " to " + target.string() + ": " + error.message()));
+  std::cout << "script " << source.filename().string() << " added to " << folder << "\n";
+  return 0;
+}
+
 int main(int argc, char** argv) {
   // Run without arguments or asked for help, the tool tells what it does.
   if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
@@ -547,6 +573,7 @@ int main(int argc, char** argv) {
       return DocumentCheckIn(args);
     if (command == "document") return DocumentAdd(args);
     if (command == "note") return NoteAdd(args);
+    if (command == "script") return ScriptAdd(args);
   } catch (const KORPdmError& e) {
     std::cerr << "vantorel-admin: " << e.what() << "\n";
     return 1;

@@ -11,7 +11,7 @@ foreach(run "${KORVA}" "${KORVA};--help" "${KORVA};run;--help" "${ADMIN}" "${ADM
   endif()
   if(run MATCHES "vantorel-admin")
     set(expected "makes and inspects installations" "init DIR" "show DIR" "mapping DIR" "user add DIR" "user deny DIR"
-                 "document add DIR" "document check-in DIR" "note add DIR" "--password" "--database"
+                 "document add DIR" "document check-in DIR" "note add DIR" "script add DIR" "--password" "--database"
                  "vantorel-admin init /tmp/pdm --password secret")
   elseif(run MATCHES ";run;")
     set(expected "Runs the Lua script" "--journal" "--no-ui" "--modules DIR" "--record MODE" "--record-file FILE"

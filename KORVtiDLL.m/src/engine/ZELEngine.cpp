@@ -38,6 +38,7 @@
 #include "display/KORVtiMasks.h"
 #include "session/KORVantorelServices.h"
 #include "session/KORVtiCopyFile.h"
+#include "open/KORVtiReplaceRevision.h"
 #include "open/KORVtiInsertComponent.h"
 #include "session/VTCOMUtil.h"
 #include "WinAutomationError.h"
@@ -243,7 +244,15 @@ HRESULT ZELEngine::LifeCycleNewReleaseEx(KORIDBItemInt_var item) { return CheckO
 HRESULT ZELEngine::LifeCycleUndoCheckOut(KORIDBItemInt_var item) {
   return RunLifeCycle("Undo Check out", false, [&] { return KORVtiEngineLifeCycleUndoCheckOut(item); });
 }
-HRESULT ZELEngine::ReplaceSelectedRevision(KORIDBItemInt_var, const KORUnicodeString&) { return E_NOTIMPL; }
+HRESULT ZELEngine::ReplaceSelectedRevision(KORIDBItemInt_var item, const KORUnicodeString& revision) {
+  KORVtiPerfoInstance probe("ZELEngine", "ReplaceSelectedRevision");
+  try {
+    return KORVtiVantorelRSR(item, revision);
+  } catch (const KORAutomationError&) {
+    ReportFatalException("Replace Selected Revision");
+    return E_FAIL;
+  }
+}
 namespace {
 
 // The PDM identity of an item the engine may read: none while disconnected.

@@ -103,6 +103,24 @@ struct Found {
   int32_t underOperation = 0;
 };
 
+// The revision of the document's family whose file the PDM last put at the path, when it is not `latest`.
+std::optional<Found> LocalRevision(KORPdmSql::Connection& db, const KORPdmMetaInfo& meta, const std::string& path,
+                                   KORPdmObjectRef latest) {
+  if (path.empty()) return std::nullopt;
+  Statement select(db,
+                   "SELECT f.OBJECT_ID, o.CLASS_ID FROM PDM_LOCAL_FILES f JOIN PDM_OBJECTS o ON o.OBJECT_ID=f.OBJECT_ID "
+                   "WHERE f.PATH=?");
+  select.Bind(1, std::string_view(KORPdmFiles::Absolute(path)));
+  if (!select.Step()) return std::nullopt;
+  const KORPdmObjectRef ref{static_cast<int16_t>(select.Integer(1)), static_cast<int32_t>(select.Integer(0))};
+  if (ref == latest) return std::nullopt;
+  KORPdmObjectInfo local, current;
+  if (!KORPdmObjectRows::Load(db, meta, ref, local) || !KORPdmObjectRows::Load(db, meta, latest, current) ||
+      local.familyId != current.familyId)
+    return std::nullopt;
+  return Found{ref, local.state, local.revisionStg, local.underOperation};
+}
+
 // The document classes, in the order a look-up over all of them prefers: a table per class.
 std::vector<const KORPdmClassDef*> DocumentClasses(const KORPdmMetaInfo& meta) {
   std::vector<const KORPdmClassDef*> classes;
@@ -462,6 +480,9 @@ KORPdmStatus KORPdmObjectStore::FindObject(KORPdmRecordList& list, KORPdmObjectR
                                 list.GetValue(0, "INTEGRATION_BEHAVIOR").AsString(), list.GetValue(0, "FILE_TYPE").AsString());
   if (!found) return KORPdmStatus::Fail(KORPdmStatusCode::NothingFound, "no object for " + fileName);
   const std::string path = list.GetValue(0, "FILE_NAME").AsString();
+  // A file the PDM itself put at that path as an earlier revision of the same document (a copy from the vault,
+  // a replace by another revision) is that revision, not the latest.
+  if (auto local = LocalRevision(_database.Handle(), _database.MetaInfo(), path, found->ref)) found = local;
   if (!IsDocumentAt(_database.Handle(), _database.MetaInfo(), found->ref, path))
     return KORPdmStatus::Fail(KORPdmStatusCode::NothingFound,
                               "no object for " + path + ": the PDM's document of the file name " + fileName +

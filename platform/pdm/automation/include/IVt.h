@@ -513,12 +513,80 @@ class IVtOpenDialog : public IVtDispatch {
   IVtObjects GetSelectedObjects() const;
 };
 
+// A view window of the PDM client. Window states: 0 hidden, 1 normal, 2 minimised, 3 maximised. Style 0 is a
+// window of the client's own workspace; new windows have style 1.
+class IVtViewWindow : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  void Close() const { Call(KORVtDispId::ViewWindow::Close); }
+  long GetStyle() const { return Long(Get(KORVtDispId::ViewWindow::Style)); }
+  void SetStyle(long style) const { Put(KORVtDispId::ViewWindow::Style, KORVariant(LONG(style))); }
+  long GetWindowState() const { return Long(Get(KORVtDispId::ViewWindow::WindowState)); }
+  void SetWindowState(long state) const { Put(KORVtDispId::ViewWindow::WindowState, KORVariant(LONG(state))); }
+  KORUnicodeString GetTitle() const { return Text(Get(KORVtDispId::ViewWindow::Title)); }
+  void SetTitle(const KORUnicodeString& title) const { Put(KORVtDispId::ViewWindow::Title, Arg(title)); }
+  void SetVtView(const IVtDispatch& view) const { Put(KORVtDispId::ViewWindow::VtView, view.AsArgument()); }
+  // The view shown until the person confirms (1) or cancels (2).
+  long ShowModal() const { return Long(Call(KORVtDispId::ViewWindow::ShowModal)); }
+};
+
+class IVtObject;
+class IVtObjects;
+
+class IVtViewDataSource : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  // The object whose revisions a revisions view lists.
+  void SetLeadingObject(const IVtObject& object) const;
+};
+
+class IVtViewController : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  IVtViewDataSource GetDataSource() const { return Bind<IVtViewDataSource>(Get(KORVtDispId::ViewController::DataSource)); }
+};
+
+class IVtSelectedObjects : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  // The first object chosen; unbound when none was.
+  IVtObject GetSingleObject() const;
+  IVtObjects GetObjects() const;
+};
+
+class IVtDisplayObjects : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  void SetCompositeObjects(const IVtObjects& objects) const;
+};
+
+// A view of objects shown in a view window: kind 3 the revisions of its leading object, 8 the objects it is
+// given to display, 10 the projects.
+class IVtView : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  void SetTitle(const KORUnicodeString& title) const { Put(KORVtDispId::View::Title, Arg(title)); }
+  KORUnicodeString GetTitle() const { return Text(Get(KORVtDispId::View::Title)); }
+  IVtViewController GetController() const { return Bind<IVtViewController>(Get(KORVtDispId::View::Controller)); }
+  IVtDisplayObjects GetDisplayObjects() const { return Bind<IVtDisplayObjects>(Get(KORVtDispId::View::DisplayObjects)); }
+  IVtSelectedObjects GetSelected() const { return Bind<IVtSelectedObjects>(Get(KORVtDispId::View::Selected)); }
+};
 class IVtGUIStore : public IVtDispatch {
  public:
   using IVtDispatch::IVtDispatch;
   IVtOpenDialog NewOpenDialog() const { return Bind<IVtOpenDialog>(Call(KORVtDispId::GUIStore::NewOpenDialog)); }
   // The PDM's select-on-query (find) dialog; unbound when nothing was chosen.
   IVtObjects SelectObjectOnQuery() const;
+  // The query screens, open beside the CAD session; each answers its view window.
+  IVtViewWindow OpenQueryEditor(long mode) const {
+    return Bind<IVtViewWindow>(Call(KORVtDispId::GUIStore::OpenQueryEditor, LONG(mode)));
+  }
+  IVtViewWindow OpenQueryByAttribute(long mode) const {
+    return Bind<IVtViewWindow>(Call(KORVtDispId::GUIStore::OpenQueryByAttribute, LONG(mode)));
+  }
+  IVtViewWindow OpenQueryByExample(long mode) const {
+    return Bind<IVtViewWindow>(Call(KORVtDispId::GUIStore::OpenQueryByExample, LONG(mode)));
+  }
   short MultipleCheckOut(const IVtObjects& objects, const IVtRecordList& parameters, const IVtRecordList& results,
                          bool showDialog) const;
   short MultipleNewRelease(const IVtObjects& objects, const IVtRecordList& parameters, const IVtRecordList& results,
@@ -541,19 +609,6 @@ class IVtLifeCycleView : public IVtDispatch {
   short Run() const { return Status(Call(KORVtDispId::LifeCycleView::Run)); }
 };
 
-// A view window of the PDM client. Window states: 0 hidden, 1 normal, 2 minimised, 3 maximised. Style 0 is a
-// window of the client's own workspace; new windows have style 1.
-class IVtViewWindow : public IVtDispatch {
- public:
-  using IVtDispatch::IVtDispatch;
-  void Close() const { Call(KORVtDispId::ViewWindow::Close); }
-  long GetStyle() const { return Long(Get(KORVtDispId::ViewWindow::Style)); }
-  void SetStyle(long style) const { Put(KORVtDispId::ViewWindow::Style, KORVariant(LONG(style))); }
-  long GetWindowState() const { return Long(Get(KORVtDispId::ViewWindow::WindowState)); }
-  void SetWindowState(long state) const { Put(KORVtDispId::ViewWindow::WindowState, KORVariant(LONG(state))); }
-  KORUnicodeString GetTitle() const { return Text(Get(KORVtDispId::ViewWindow::Title)); }
-  void SetTitle(const KORUnicodeString& title) const { Put(KORVtDispId::ViewWindow::Title, Arg(title)); }
-};
 // The view windows open now, in opening order from 0; closing one moves the later ones down.
 using IVtViewWindows = IVtCollection<IVtViewWindow>;
 
@@ -564,6 +619,7 @@ class IVtGUIServices : public IVtDispatch {
   IVtViewWindow NewViewWindow() const { return Bind<IVtViewWindow>(Call(KORVtDispId::GUIServices::NewViewWindow)); }
   IVtGUIStore GetGUIStore() const { return Bind<IVtGUIStore>(Get(KORVtDispId::GUIServices::GUIStore)); }
   IVtLifeCycleView NewLifeCycleView() const { return Bind<IVtLifeCycleView>(Call(KORVtDispId::GUIServices::NewLifeCycleView)); }
+  IVtView NewView(long kind) const { return Bind<IVtView>(Call(KORVtDispId::GUIServices::NewView, LONG(kind))); }
 };
 
 class IVtCadFileType : public IVtDispatch {
@@ -888,10 +944,44 @@ inline IVtObjects IVtObjectStore::ObjectsFromData(const IVtRecordList& list, boo
   return Bind<IVtObjects>(Call(KORVtDispId::ObjectStore::ObjectsFromData, list.AsArgument(), retrieve));
 }
 
+class IVtSite : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  bool IsPrimary() const { return Bool(Get(KORVtDispId::Site::IsPrimary)); }
+};
+
+class IVtSites : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  IVtSite GetCurrentSite() const { return Bind<IVtSite>(Get(KORVtDispId::Sites::CurrentSite)); }
+};
+
+// The database of a session's connection: the writes of the PDM's plain tables (such as RQX_SCRIPT_FILE).
+class IVtConnectedDatabase : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  IVtSites GetSites() const { return Bind<IVtSites>(Get(KORVtDispId::ConnectedDatabase::Sites)); }
+  short InsertIntoTable(const KORUnicodeString& table, const IVtRecordList& rows, short flag) const {
+    return Status(Call(KORVtDispId::ConnectedDatabase::InsertIntoTable, Arg(table), rows.AsArgument(), SHORT(flag)));
+  }
+  short TransactionCommit() const { return Status(Call(KORVtDispId::ConnectedDatabase::TransactionCommit)); }
+};
+
+class IVtDatabaseConnection : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  IVtConnectedDatabase GetDatabase() const {
+    return Bind<IVtConnectedDatabase>(Get(KORVtDispId::DatabaseConnection::Database));
+  }
+};
+
 class IVtSession : public IVtDispatch {
  public:
   using IVtDispatch::IVtDispatch;
   IVtDatabase GetDatabase() const { return Bind<IVtDatabase>(Get(KORVtDispId::Session::Database)); }
+  IVtDatabaseConnection GetDatabaseConnection() const {
+    return Bind<IVtDatabaseConnection>(Get(KORVtDispId::Session::DatabaseConnection));
+  }
   short OpenDatabaseConnection(const KORUnicodeString& alias, const KORUnicodeString& password, short mode = 1) const {
     return Status(Call(KORVtDispId::Session::OpenDatabaseConnection, Arg(alias), Arg(password), SHORT(mode)));
   }
@@ -913,9 +1003,28 @@ class IVtSession : public IVtDispatch {
 };
 
 // The PDM's screens of the integration's own set-up, shown to the session's user.
+class IVtPropertiesGroupsGUIService : public IVtDispatch {
+ public:
+  using IVtDispatch::IVtDispatch;
+  short OpenGroupTypesTree(const KORUnicodeString& applicationName, short mode) const {
+    return Status(Call(KORVtDispId::PropertiesGroupsGUIService::OpenGroupTypesTree, Arg(applicationName), SHORT(mode)));
+  }
+};
+
+// The PDM's screens of an integration's own set-up, each for the integration of that application name.
 class IVtIntegrationGUIStore : public IVtDispatch {
  public:
   using IVtDispatch::IVtDispatch;
+  IVtPropertiesGroupsGUIService GetPropertiesGroupsGUIService() const {
+    return Bind<IVtPropertiesGroupsGUIService>(Get(KORVtDispId::IntegrationGUIStore::PropertiesGroupsGUIService));
+  }
+  short OpenClassManagementScreen(const KORUnicodeString& applicationName) const {
+    return Status(Call(KORVtDispId::IntegrationGUIStore::OpenClassManagementScreen, Arg(applicationName)));
+  }
+  // The default project and parent of new documents, as the user sets them; 6 when cancelled.
+  short LinkSettings(const KORUnicodeString& applicationName) const {
+    return Status(Call(KORVtDispId::IntegrationGUIStore::LinkSettings, Arg(applicationName)));
+  }
 };
 
 class IVtCADInterface : public IVtDispatch {
@@ -948,6 +1057,26 @@ class IVtCADInterface : public IVtDispatch {
   short GetProject(long& objectId, short& classId) const;
   short SetProjectById(long objectId, short classId) const {
     return Status(Call(KORVtDispId::CADInterface::SetProjectById, LONG(objectId), SHORT(classId)));
+  }
+  // The parent the integration's new documents are linked under.
+  short SetParentById(long objectId, short classId) const {
+    return Status(Call(KORVtDispId::CADInterface::SetParentById, LONG(objectId), SHORT(classId)));
+  }
+  // The PDM's view of the documents the rows name (FILE_NAME, RQX_COMPONENT_NAME, ...); 10 when it holds none.
+  short Locate(const IVtRecordList& recordList) const {
+    return Status(Call(KORVtDispId::CADInterface::Locate, recordList.AsArgument()));
+  }
+  // The PDM's script of that function, run without objects or on the objects the rows name (OBJECT_ID,
+  // CLASS_ID); 10 when no script registers the function.
+  short InvokeScript(const KORUnicodeString& function) const {
+    return Status(Call(KORVtDispId::CADInterface::InvokeScript, Arg(function)));
+  }
+  short InvokeScriptWithList(const IVtRecordList& recordList, const KORUnicodeString& function) const {
+    return Status(Call(KORVtDispId::CADInterface::InvokeScriptWithList, recordList.AsArgument(), Arg(function)));
+  }
+  // The PDM's where-used view of the documents the rows name; 10 when it holds none.
+  short WhereUsed(const IVtRecordList& recordList) const {
+    return Status(Call(KORVtDispId::CADInterface::WhereUsed, recordList.AsArgument()));
   }
   void SetMainWindowHandle(HWND window, bool useMainWindow) const {
     Call(KORVtDispId::CADInterface::SetMainWindowHandle, KORVariant(static_cast<double>(reinterpret_cast<std::intptr_t>(window))),
@@ -1061,4 +1190,9 @@ class IVtApplication : public IVtDispatch {
   IVtRecordList NewRecordList() const { return Bind<IVtRecordList>(Call(KORVtDispId::Application::NewRecordList)); }
   KORUnicodeString GetVersion() const { return Text(Get(KORVtDispId::Application::Version)); }
   long GetServicePack() const { return Long(Get(KORVtDispId::Application::ServicePack)); }
+  // The PDM's main window, on the session given first.
+  void InitializeVantorelSession(const IVtSession& session) const {
+    Call(KORVtDispId::Application::InitializeVantorelSession, session.AsArgument());
+  }
+  void Show() const { Call(KORVtDispId::Application::Show); }
 };

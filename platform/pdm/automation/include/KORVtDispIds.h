@@ -21,6 +21,8 @@ inline constexpr DISPID NewRecordList = 4;
 inline constexpr DISPID Version = 5;
 inline constexpr DISPID ServicePack = 6;
 inline constexpr DISPID Quit = 7;
+inline constexpr DISPID InitializeVantorelSession = 8;
+inline constexpr DISPID Show = 9;
 }  // namespace Application
 
 namespace Engine {
@@ -54,8 +56,29 @@ inline constexpr DISPID MetaInfo = 9;
 inline constexpr DISPID OpenDatabaseConnection = 10;
 inline constexpr DISPID NewVtStrings = 11;
 inline constexpr DISPID ObjectStore = 12;
+inline constexpr DISPID DatabaseConnection = 13;
 inline constexpr DISPID Engine = 26;
 }  // namespace Session
+
+// The database a session is connected to, as the session's database connection gives it: its sites and the
+// writes of its plain tables.
+namespace DatabaseConnection {
+inline constexpr DISPID Database = 1;
+}  // namespace DatabaseConnection
+
+namespace ConnectedDatabase {
+inline constexpr DISPID Sites = 1;
+inline constexpr DISPID InsertIntoTable = 2;
+inline constexpr DISPID TransactionCommit = 3;
+}  // namespace ConnectedDatabase
+
+namespace Sites {
+inline constexpr DISPID CurrentSite = 1;
+}  // namespace Sites
+
+namespace Site {
+inline constexpr DISPID IsPrimary = 1;
+}  // namespace Site
 
 namespace VariantList {
 inline constexpr DISPID Count = 1;
@@ -112,6 +135,11 @@ inline constexpr DISPID CheckOutForEdit = 50;
 inline constexpr DISPID GetProject = 55;
 inline constexpr DISPID SetProjectById = 56;
 inline constexpr DISPID LastRefusal = 57;
+inline constexpr DISPID SetParentById = 58;
+inline constexpr DISPID Locate = 60;
+inline constexpr DISPID WhereUsed = 61;
+inline constexpr DISPID InvokeScript = 62;
+inline constexpr DISPID InvokeScriptWithList = 63;
 }  // namespace CADInterface
 
 // The CAD-events outgoing interface: every argument is an object reference.
@@ -496,6 +524,7 @@ inline constexpr DISPID GUIStore = 1;
 inline constexpr DISPID NewLifeCycleView = 2;
 inline constexpr DISPID NewViewWindow = 3;
 inline constexpr DISPID ViewWindows = 5;
+inline constexpr DISPID NewView = 6;
 }  // namespace GUIServices
 
 // A view window; its collection answers as every collection does.
@@ -504,7 +533,35 @@ inline constexpr DISPID Title = 1;
 inline constexpr DISPID Close = 2;
 inline constexpr DISPID Style = 3;
 inline constexpr DISPID WindowState = 8;
+inline constexpr DISPID VtView = 9;
+inline constexpr DISPID ShowModal = 10;
 }  // namespace ViewWindow
+
+// A view of objects the caller fills and shows in a view window: kind 3 the revisions of its data source's
+// leading object, 8 the objects it is given to display, 10 the projects (the main class's objects).
+namespace View {
+inline constexpr DISPID Title = 1;
+inline constexpr DISPID Controller = 2;
+inline constexpr DISPID DisplayObjects = 3;
+inline constexpr DISPID Selected = 4;
+}  // namespace View
+
+namespace ViewController {
+inline constexpr DISPID DataSource = 1;
+}  // namespace ViewController
+
+namespace ViewDataSource {
+inline constexpr DISPID LeadingObject = 1;
+}  // namespace ViewDataSource
+
+namespace DisplayObjects {
+inline constexpr DISPID CompositeObjects = 1;
+}  // namespace DisplayObjects
+
+namespace SelectedObjects {
+inline constexpr DISPID SingleObject = 1;
+inline constexpr DISPID Objects = 2;
+}  // namespace SelectedObjects
 
 namespace GUIStore {
 inline constexpr DISPID MultipleCheckOut = 1;
@@ -512,7 +569,20 @@ inline constexpr DISPID MultipleNewRelease = 2;
 inline constexpr DISPID MultipleGet = 3;
 inline constexpr DISPID NewOpenDialog = 5;
 inline constexpr DISPID SelectObjectOnQuery = 6;
+inline constexpr DISPID OpenQueryEditor = 7;
+inline constexpr DISPID OpenQueryByAttribute = 8;
+inline constexpr DISPID OpenQueryByExample = 9;
 }  // namespace GUIStore
+
+namespace IntegrationGUIStore {
+inline constexpr DISPID OpenClassManagementScreen = 1;
+inline constexpr DISPID LinkSettings = 2;
+inline constexpr DISPID PropertiesGroupsGUIService = 3;
+}  // namespace IntegrationGUIStore
+
+namespace PropertiesGroupsGUIService {
+inline constexpr DISPID OpenGroupTypesTree = 1;
+}  // namespace PropertiesGroupsGUIService
 
 // The PDM's open dialog: configured, shown modally, then read for the objects chosen.
 namespace OpenDialog {

@@ -153,3 +153,12 @@ bool IVtSessionUtil::OperationAllowedOnObject(const IVtObject& object, const IVt
                    SHORT(mode))) != 0;
 }
 
+
+void IVtViewDataSource::SetLeadingObject(const IVtObject& object) const {
+  Put(KORVtDispId::ViewDataSource::LeadingObject, object.AsArgument());
+}
+IVtObject IVtSelectedObjects::GetSingleObject() const { return Bind<IVtObject>(Get(KORVtDispId::SelectedObjects::SingleObject)); }
+IVtObjects IVtSelectedObjects::GetObjects() const { return Bind<IVtObjects>(Get(KORVtDispId::SelectedObjects::Objects)); }
+void IVtDisplayObjects::SetCompositeObjects(const IVtObjects& objects) const {
+  Put(KORVtDispId::DisplayObjects::CompositeObjects, objects.AsArgument());
+}

@@ -2,6 +2,8 @@
 #include <algorithm>
 
 #include "KORPdmAutoObject.h"
+#include "KORPdmAutoDialog.h"
+#include "KORPdmAutoScripts.h"
 #include "KORPdmAutomation.h"
 #include "KORVtDispIds.h"
 #include "WinWindow.h"
@@ -31,6 +33,9 @@ class Application final : public KORPdmAutoMembers<KORConnectableObject> {
         {kCall, u"NewRecordList", Id::Application::NewRecordList, 0, 0, &Application::NewRecordList},
         {kGet, u"Version", Id::Application::Version, 0, 0, &Application::GetVersion},
         {kGet, u"ServicePack", Id::Application::ServicePack, 0, 0, &Application::GetServicePack},
+        {kCall, u"InitializeVantorelSession", Id::Application::InitializeVantorelSession, 1, 1,
+         &Application::InitializeVantorelSession},
+        {kCall, u"Show", Id::Application::Show, 0, 0, &Application::Show},
     });
   }
   // The client's windows, view windows included, go with its UI thread.
@@ -60,6 +65,20 @@ class Application final : public KORPdmAutoMembers<KORConnectableObject> {
   KORVariant NewRecordList(const KORDispatchArgs&) { return KORPdmAutoObjectAnswer(KORPdmMakeRecordList(State())); }
   KORVariant GetVersion(const KORDispatchArgs&) { return KORPdmAutoText(State()->version); }
   KORVariant GetServicePack(const KORDispatchArgs&) { return KORVariant(LONG(State()->servicePack)); }
+  // (session): the session the main window works in, the CAD integration's own.
+  KORVariant InitializeVantorelSession(const KORDispatchArgs& args) {
+    _shownSession = SessionArg(args, 0);
+    return KORVariant();
+  }
+  // The main window brought up on the session it was given.
+  KORVariant Show(const KORDispatchArgs&) {
+    if (State()->mainForm) ShowWindow(State()->mainForm, SW_SHOWNORMAL);
+    const std::string login = _shownSession ? State()->Session(_shownSession).User().login : std::string();
+    KORUIJournal::Instance().Record(KORPdmAutoDialogShown(
+        "VantorelMainWindow", "Vantorel", login.empty() ? "no session" : "session of " + login, ""));
+    return KORVariant();
+  }
+  int32_t _shownSession = 0;
 
   int32_t SessionArg(const KORDispatchArgs& args, std::size_t i) const {
     const int32_t usid = KORPdmAutoSessionArg(State(), args, i);
@@ -271,6 +290,7 @@ class Session final : public KORPdmAutoObject {
   Session(KORPdmAutoStateHandle state, int32_t usid) : KORPdmAutoObject(u"VtSession", std::move(state)), _usid(usid) {
     Register(this, {
         {kGet, u"Database", Id::Session::Database, 0, 0, &Session::GetDatabase},
+        {kGet, u"DatabaseConnection", Id::Session::DatabaseConnection, 0, 0, &Session::GetDatabaseConnection},
         {kCall, u"OpenDatabaseConnection", Id::Session::OpenDatabaseConnection, 2, 3, &Session::OpenDatabaseConnection},
         {kGet, u"GlobalData", Id::Session::GlobalData, 0, 0, &Session::GetGlobalData},
         {kGet, u"Usid", Id::Session::Usid, 0, 0, &Session::GetUsid},
@@ -303,6 +323,9 @@ class Session final : public KORPdmAutoObject {
   }
   // The token of Database.Password stands for the connection password; the third argument (open mode) is
   // accepted for callers that pass it.
+  KORVariant GetDatabaseConnection(const KORDispatchArgs&) {
+    return KORPdmAutoObjectAnswer(KORPdmMakeDatabaseConnection(State(), _usid));
+  }
   KORPdmStatus OpenDatabaseConnection(const KORDispatchArgs& args) {
     std::string password = KORPdmAutoArgText(args, 1);
     const auto& state = *State();

@@ -10,6 +10,8 @@
 #include "KORPdmAutoObject.h"
 #include "KORPdmAutomation.h"
 #include "KORPdmAutoDialog.h"
+#include "KORPdmAutoScripts.h"
+#include "KORPdmAutoViews.h"
 #include "KORVtDispIds.h"
 
 namespace {
@@ -55,6 +57,11 @@ class CADInterface final : public KORPdmAutoObject {
         {kCall, u"CheckOutForEdit", Id::CADInterface::CheckOutForEdit, 2, 2, &CADInterface::CheckOutForEdit},
         {kCall, u"GetProject", Id::CADInterface::GetProject, 2, 2, &CADInterface::GetProject},
         {kCall, u"SetProjectById", Id::CADInterface::SetProjectById, 2, 2, &CADInterface::SetProjectById},
+        {kCall, u"SetParentById", Id::CADInterface::SetParentById, 2, 2, &CADInterface::SetParentById},
+        {kCall, u"Locate", Id::CADInterface::Locate, 1, 1, &CADInterface::Locate},
+        {kCall, u"WhereUsed", Id::CADInterface::WhereUsed, 1, 1, &CADInterface::WhereUsed},
+        {kCall, u"InvokeScript", Id::CADInterface::InvokeScript, 1, 1, &CADInterface::InvokeScript},
+        {kCall, u"InvokeScriptWithList", Id::CADInterface::InvokeScriptWithList, 2, 2, &CADInterface::InvokeScriptWithList},
         {kGet, u"IntegrationStore", Id::CADInterface::IntegrationStore, 0, 0, &CADInterface::GetIntegrationStore},
         {kGet, u"IntegrationGUIStore", Id::CADInterface::IntegrationGUIStore, 0, 0, &CADInterface::GetIntegrationGUIStore},
         {kCall, u"SetMainWindowHandle", Id::CADInterface::SetMainWindowHandle, 1, 2,
@@ -101,6 +108,27 @@ class CADInterface final : public KORPdmAutoObject {
     if (auto status = State()->Session(_usid).ObjectStore().RetrieveObject(project, info); !status) return status;
     State()->SessionState(_usid).project = project;
     return KORPdmStatus::Ok();
+  }
+  // (object id, class id): the parent new documents are linked under; an object the PDM does not hold is refused.
+  KORPdmStatus SetParentById(const KORDispatchArgs& args) {
+    const KORPdmObjectRef parent{args.Short(1), args.Long(0)};
+    KORPdmObjectInfo info;
+    if (auto status = State()->Session(_usid).ObjectStore().RetrieveObject(parent, info); !status) return status;
+    State()->SessionState(_usid).parent = parent;
+    return KORPdmStatus::Ok();
+  }
+  // (record list) each: the PDM's view of the documents the rows name, or of what uses them.
+  KORPdmStatus Locate(const KORDispatchArgs& args) { return KORPdmAutoLocate(State(), _usid, KORPdmAutoRecordListArg(args, 0)); }
+  KORPdmStatus WhereUsed(const KORDispatchArgs& args) {
+    return KORPdmAutoWhereUsed(State(), _usid, KORPdmAutoRecordListArg(args, 0));
+  }
+  // (function name) and (record list of OBJECT_ID and CLASS_ID, function name): the PDM's script of that
+  // function run without objects, or on those of the rows.
+  KORPdmStatus InvokeScript(const KORDispatchArgs& args) {
+    return KORPdmAutoInvokeScript(State(), _usid, KORPdmAutoArgText(args, 0), nullptr);
+  }
+  KORPdmStatus InvokeScriptWithList(const KORDispatchArgs& args) {
+    return KORPdmAutoInvokeScript(State(), _usid, KORPdmAutoArgText(args, 1), &KORPdmAutoRecordListArg(args, 0));
   }
   // (object id, class id): a new object, or one checked out to the user, may be edited where it lies.
   KORPdmStatus CheckOutForEdit(const KORDispatchArgs& args) {

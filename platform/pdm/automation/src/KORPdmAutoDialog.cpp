@@ -1,17 +1,23 @@
 // The PDM's own dialogs through the host's headless UI.
 #include "KORPdmAutoDialog.h"
 
-KORPdmAutoDialogAnswer KORPdmAutoShowDialog(const std::string& name, const std::string& title, const std::string& text,
-                                            const std::string& content, KORUIButton defaultButton) {
-  KORUIJournal& journal = KORUIJournal::Instance();
+KORUIEntry KORPdmAutoDialogShown(const std::string& name, const std::string& title, const std::string& text,
+                                 const std::string& content) {
   KORUIEntry show;
   show.kind = KORUIKind::Dialog;
   show.event = "show";
   show.name = name;
   show.title = title;
   show.text = text;
-  show.choices = {"OK", "Cancel"};
   show.content = content;
+  return show;
+}
+
+KORPdmAutoDialogAnswer KORPdmAutoShowDialog(const std::string& name, const std::string& title, const std::string& text,
+                                            const std::string& content, KORUIButton defaultButton) {
+  KORUIJournal& journal = KORUIJournal::Instance();
+  KORUIEntry show = KORPdmAutoDialogShown(name, title, text, content);
+  show.choices = {"OK", "Cancel"};
   journal.Record(show);
   KORPdmAutoDialogAnswer result;
   result.answer = journal.TakeAnswer(name, &result.scripted);

@@ -13,6 +13,9 @@ struct KORPdmAutoDialogAnswer {
   bool scripted = false;
 };
 
+// The journal's entry of a dialog shown, without its buttons: a screen that stays open records it as it is.
+KORUIEntry KORPdmAutoDialogShown(const std::string& name, const std::string& title, const std::string& text,
+                                 const std::string& content);
 // Journals the dialog and takes its answer; an answer that would leave it open, or none, gives `defaultButton`.
 KORPdmAutoDialogAnswer KORPdmAutoShowDialog(const std::string& name, const std::string& title, const std::string& text,
                                             const std::string& content, KORUIButton defaultButton);

@@ -3,6 +3,7 @@
 // the session's view windows, real windows of the client's UI thread.
 #include "KORPdmAutoObject.h"
 #include "KORPdmAutoDialog.h"
+#include "KORPdmAutoViews.h"
 #include "WinDispatchDriver.h"
 #include "WinWindow.h"
 #include "KORVtDispIds.h"
@@ -28,10 +29,23 @@ class GUIStore final : public KORPdmAutoObject {
         {kCall, u"NewOpenDialog", Id::GUIStore::NewOpenDialog, 0, 0, &GUIStore::NewOpenDialog},
         {kCall, u"SelectObjectOnQuery", Id::GUIStore::SelectObjectOnQuery, 0, 0, &GUIStore::SelectObjectOnQuery},
         {kCall, u"MultipleGet", Id::GUIStore::MultipleGet, 2, 4, &GUIStore::MultipleGet},
+        {kCall, u"OpenQueryEditor", Id::GUIStore::OpenQueryEditor, 0, 1, &GUIStore::OpenQueryEditor},
+        {kCall, u"OpenQueryByAttribute", Id::GUIStore::OpenQueryByAttribute, 0, 1, &GUIStore::OpenQueryByAttribute},
+        {kCall, u"OpenQueryByExample", Id::GUIStore::OpenQueryByExample, 0, 1, &GUIStore::OpenQueryByExample},
     });
   }
 
  private:
+  // (mode): the query screens, beside the CAD session; each answers its view window.
+  KORVariant OpenQueryEditor(const KORDispatchArgs&) {
+    return KORPdmAutoOpenQueryScreen(State(), _usid, "VantorelQueryEditor", "Query Editor");
+  }
+  KORVariant OpenQueryByAttribute(const KORDispatchArgs&) {
+    return KORPdmAutoOpenQueryScreen(State(), _usid, "VantorelQueryByAttribute", "Query By Attribute");
+  }
+  KORVariant OpenQueryByExample(const KORDispatchArgs&) {
+    return KORPdmAutoOpenQueryScreen(State(), _usid, "VantorelQueryByExample", "Query By Example");
+  }
   KORVariant NewOpenDialog(const KORDispatchArgs&) { return KORPdmAutoObjectAnswer(KORPdmMakeOpenDialog(State(), _usid)); }
   KORVariant SelectObjectOnQuery(const KORDispatchArgs&) { return KORPdmSelectObjectsOnQuery(State(), _usid); }
   // (objects, request, answer, show dialog): 1 when the file of every object is in the work folder, 0 when
@@ -112,10 +126,22 @@ class ViewWindow final : public KORPdmAutoObject {
         {kPut, u"Title", Id::ViewWindow::Title, 0, 0, &ViewWindow::PutTitle},
         {kGet, u"WindowState", Id::ViewWindow::WindowState, 0, 0, &ViewWindow::GetWindowState},
         {kPut, u"WindowState", Id::ViewWindow::WindowState, 0, 0, &ViewWindow::PutWindowState},
+        {kPut, u"VtView", Id::ViewWindow::VtView, 0, 0, &ViewWindow::PutVtView},
+        {kCall, u"ShowModal", Id::ViewWindow::ShowModal, 0, 0, &ViewWindow::ShowModal},
     });
   }
 
  private:
+  KORVariant PutVtView(const KORDispatchArgs& args) {
+    Open().view = args.IsMissing(0) ? nullptr : KORPdmAutoViewDataOf(args.Dispatch(0).Get());
+    return KORVariant();
+  }
+  // The view in the window, shown until the person confirms (1) or cancels (2, the default).
+  KORVariant ShowModal(const KORDispatchArgs&) {
+    KORPdmViewWindowState& window = Open();
+    if (!window.view) throw KORAutomationError(E_FAIL, u"the view window shows no view");
+    return KORVariant(LONG(KORPdmAutoShowViewModal(State(), _usid, *window.view)));
+  }
   // Closing a window that is closed already changes nothing.
   KORVariant Close(const KORDispatchArgs&) {
     KORPdmCloseViewWindow(State(), _usid, _window);
@@ -161,9 +187,13 @@ class ViewWindow final : public KORPdmAutoObject {
   KORPdmViewWindowHandle _window;
 };
 
-KORVariant ViewWindowAnswer(const KORPdmAutoStateHandle& state, int32_t usid, KORPdmViewWindowHandle window) {
+}  // namespace
+
+KORVariant KORPdmAutoViewWindowAnswer(const KORPdmAutoStateHandle& state, int32_t usid, KORPdmViewWindowHandle window) {
   return KORPdmAutoObjectAnswer(KORPdmAutoMake<ViewWindow>(state, usid, std::move(window)));
 }
+
+namespace {
 
 // The session's open view windows, in opening order from 0. The collection follows the windows as they open
 // and close, as the client's own list does: closing one moves the later ones down by one index.
@@ -183,7 +213,7 @@ class ViewWindows final : public KORPdmAutoObject {
     const LONG index = args.Long(0);
     if (index < 0 || index >= LONG(open.size()))
       throw KORAutomationError(DISP_E_BADINDEX, u"no view window at index " + KORPdmAutoWide(std::to_string(index)));
-    return ViewWindowAnswer(State(), _usid, open[static_cast<std::size_t>(index)]);
+    return KORPdmAutoViewWindowAnswer(State(), _usid, open[static_cast<std::size_t>(index)]);
   }
 
   const std::vector<KORPdmViewWindowHandle>& Open() const {
@@ -257,10 +287,16 @@ class GUIServices final : public KORPdmAutoObject {
         {kCall, u"NewLifeCycleView", Id::GUIServices::NewLifeCycleView, 0, 0, &GUIServices::NewLifeCycleView},
         {kCall, u"NewViewWindow", Id::GUIServices::NewViewWindow, 0, 0, &GUIServices::NewViewWindow},
         {kGet, u"ViewWindows", Id::GUIServices::ViewWindows, 0, 0, &GUIServices::GetViewWindows},
+        {kCall, u"NewView", Id::GUIServices::NewView, 1, 1, &GUIServices::NewView},
     });
   }
 
  private:
+  // (kind): 3, 8 or 10; any other kind is the caller's mistake.
+  KORVariant NewView(const KORDispatchArgs& args) {
+    (void)State()->Session(_usid).User();
+    return KORPdmAutoObjectAnswer(KORPdmMakeView(State(), _usid, args.Long(0)));
+  }
   KORVariant GetGUIStore(const KORDispatchArgs&) {
     (void)State()->Session(_usid).User();
     return KORPdmAutoObjectAnswer(KORPdmAutoMake<GUIStore>(State(), _usid));
@@ -271,7 +307,7 @@ class GUIServices final : public KORPdmAutoObject {
   }
   KORVariant NewViewWindow(const KORDispatchArgs&) {
     (void)State()->Session(_usid).User();
-    return ViewWindowAnswer(State(), _usid, KORPdmOpenViewWindow(State(), _usid, u"", 1));
+    return KORPdmAutoViewWindowAnswer(State(), _usid, KORPdmOpenViewWindow(State(), _usid, u"", 1));
   }
   KORVariant GetViewWindows(const KORDispatchArgs&) {
     (void)State()->Session(_usid);

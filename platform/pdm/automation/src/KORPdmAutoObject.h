@@ -23,6 +23,8 @@ struct KORPdmViewWindowState {
   HWND window = nullptr;
   LONG style = 1;  // new windows float; 0 is a window of the client's own workspace
   bool closed = false;
+  // What the view it shows holds, when one was put into it (not the view object, which holds the client).
+  std::shared_ptr<struct KORPdmAutoViewData> view;
 };
 using KORPdmViewWindowHandle = std::shared_ptr<KORPdmViewWindowState>;
 
@@ -33,6 +35,7 @@ struct KORPdmAutoSessionState {
   HWND mainWindow = nullptr;                         // the CAD host's window, owner of the client's dialogs
   std::vector<KORPdmViewWindowHandle> viewWindows;  // in opening order
   KORPdmObjectRef project;                           // the CAD integration's current project, none at first
+  KORPdmObjectRef parent;                            // the parent its new documents go under, none at first
 };
 
 // One running client: the storage core and what all its automation objects share. Objects hold it by a

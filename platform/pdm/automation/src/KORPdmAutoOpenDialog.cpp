@@ -5,6 +5,7 @@
 // or uncheck a visible, enabled control, then OK or Cancel, Cancel by default). And the class-id collection the dialog is given its classes in.
 #include "KORPdmAutoDialog.h"
 #include "KORPdmAutoObject.h"
+#include "KORPdmAutoViews.h"
 #include "KORVtDispIds.h"
 
 #include <algorithm>
@@ -137,66 +138,6 @@ std::vector<KORPdmObjectInfo> Offered(const KORPdmAutoStateHandle& state, int32_
   return offered;
 }
 
-std::string Listed(const std::vector<KORPdmObjectInfo>& offered) {
-  std::string content;
-  for (size_t i = 0; i < offered.size(); ++i) {
-    const KORPdmObjectInfo& info = offered[i];
-    // Appended piece by piece: GCC 12's -O3 warns falsely on the chained temporaries.
-    content.append("[").append(std::to_string(i + 1)).append("] ").append(info.fileName).append(" ");
-    content.append(info.revision).append(" (").append(std::to_string(info.ref.classId)).append("/");
-    content.append(std::to_string(info.ref.objectId)).append(", state ").append(std::to_string(info.state)).append(") ");
-  }
-  return content;
-}
-
-struct Choice {
-  std::vector<KORPdmObjectRef> chosen;  // empty unless the person chose objects and pressed OK
-};
-
-// Shows the objects in the journal's window and takes the person's choice: "select Objects [lines]" or "type
-// Name" (the offered objects of that file name), steps `other` answers, then OK or Cancel (the default).
-Choice Choose(const std::string& window, const std::string& title, const std::vector<KORPdmObjectInfo>& offered,
-              const std::string& content, bool multiple,
-              const std::function<bool(const KORUIStep&, std::string& refused)>& other) {
-  KORPdmAutoDialogAnswer reply = KORPdmAutoShowDialog(window, title, std::to_string(offered.size()) + " object(s)",
-                                                      content, KORUIButtonCancel);
-  std::vector<KORPdmObjectRef> chosen;
-  std::string refused;
-  auto add = [&](KORPdmObjectRef ref) {
-    if (std::find(chosen.begin(), chosen.end(), ref) == chosen.end()) chosen.push_back(ref);
-  };
-  if (reply.answer) {
-    for (const KORUIStep& step : reply.answer->Steps()) {
-      if (other && other(step, refused)) continue;
-      if (step.kind == KORUIStep::Kind::Select && step.control == ObjectsControl) {
-        chosen.clear();
-        for (int line : step.lines) {
-          if (line < 1 || size_t(line) > offered.size())
-            refused = "no object at line " + std::to_string(line);
-          else
-            add(offered[size_t(line - 1)].ref);
-        }
-      } else if (step.kind == KORUIStep::Kind::Type && step.control == NameControl) {
-        // A name typed in the dialog's search field chooses the offered objects of that file name.
-        bool any = false;
-        for (const KORPdmObjectInfo& info : offered)
-          if (SameName(info.fileName, step.text) || SameName(info.cadRefFileName, step.text)) {
-            add(info.ref);
-            any = true;
-          }
-        if (!any) refused = "no object named " + step.text;
-      }
-    }
-  }
-  if (!multiple && chosen.size() > 1) chosen.resize(1);
-  Choice choice;
-  if (reply.button == KORUIButtonOK) choice.chosen = std::move(chosen);
-  KORPdmAutoRecordAnswer(window, reply,
-                         std::string(KORUIButtonName(reply.button)) + " " + std::to_string(choice.chosen.size()) +
-                             " chosen" + (refused.empty() ? "" : " (" + refused + ")"));
-  return choice;
-}
-
 class OpenDialog final : public KORPdmAutoObject {
  public:
   OpenDialog(KORPdmAutoStateHandle state, int32_t usid)
@@ -259,21 +200,7 @@ class OpenDialog final : public KORPdmAutoObject {
     return KORPdmAutoObjectAnswer(KORPdmMakeObjects(State(), _usid, _selected));
   }
 
-  // The objects of the database's main class (the projects), each with its name.
-  std::vector<std::pair<KORPdmObjectRef, std::string>> Projects() const {
-    KORPdmSession& session = State()->Session(_usid);
-    const int16_t mainClass = session.Database().MetaInfo().mainClassId;
-    std::vector<KORPdmObjectInfo> all;
-    std::vector<std::pair<KORPdmObjectRef, std::string>> projects;
-    if (auto status = session.ObjectStore().ListObjects(all); !status) throw KORPdmError(status.Message());
-    for (const auto& info : all) {
-      if (info.ref.classId != mainClass || !info.IsLatest()) continue;
-      KORPdmRecord names;
-      (void)session.ObjectStore().GetAttributes(info.ref, {"RQX_NAME"}, names);
-      projects.emplace_back(info.ref, names.GetValue("RQX_NAME").AsString());
-    }
-    return projects;
-  }
+  std::vector<std::pair<KORPdmObjectRef, std::string>> Projects() const { return KORPdmAutoProjects(State()->Session(_usid)); }
 
   KORVariant ShowModal(const KORDispatchArgs&) {
     _selected.clear();
@@ -285,10 +212,10 @@ class OpenDialog final : public KORPdmAutoObject {
     for (size_t i = 0; i < projects.size(); ++i)
       content += "Projects [" + std::to_string(i + 1) + "] " + projects[i].second +
                  (_mainObject && *_mainObject == projects[i].first ? " (selected) " : " ");
-    content += Listed(offered);
+    content += KORPdmAutoListed(offered);
     for (const auto& [name, control] : *_controls)
       if (control.visible) content += name + (control.checked ? "=on " : "=off ");
-    const Choice choice = Choose(OpenDialogWindow, _caption, offered, content, _multiple,
+    const KORPdmAutoChoice choice = KORPdmAutoChoose(OpenDialogWindow, _caption, offered, content, _multiple,
                                  [&](const KORUIStep& step, std::string& refused) {
       if (step.kind == KORUIStep::Kind::Select && step.control == ProjectsControl) {
         const int line = step.lines.empty() ? 0 : step.lines.front();
@@ -328,6 +255,48 @@ class OpenDialog final : public KORPdmAutoObject {
 
 }  // namespace
 
+KORPdmAutoChoice KORPdmAutoChoose(const std::string& window, const std::string& title, const std::vector<KORPdmObjectInfo>& offered,
+              const std::string& content, bool multiple,
+              const std::function<bool(const KORUIStep&, std::string& refused)>& other) {
+  KORPdmAutoDialogAnswer reply = KORPdmAutoShowDialog(window, title, std::to_string(offered.size()) + " object(s)",
+                                                      content, KORUIButtonCancel);
+  std::vector<KORPdmObjectRef> chosen;
+  std::string refused;
+  auto add = [&](KORPdmObjectRef ref) {
+    if (std::find(chosen.begin(), chosen.end(), ref) == chosen.end()) chosen.push_back(ref);
+  };
+  if (reply.answer) {
+    for (const KORUIStep& step : reply.answer->Steps()) {
+      if (other && other(step, refused)) continue;
+      if (step.kind == KORUIStep::Kind::Select && step.control == ObjectsControl) {
+        chosen.clear();
+        for (int line : step.lines) {
+          if (line < 1 || size_t(line) > offered.size())
+            refused = "no object at line " + std::to_string(line);
+          else
+            add(offered[size_t(line - 1)].ref);
+        }
+      } else if (step.kind == KORUIStep::Kind::Type && step.control == NameControl) {
+        // A name typed in the dialog's search field chooses the offered objects of that file name.
+        bool any = false;
+        for (const KORPdmObjectInfo& info : offered)
+          if (SameName(info.fileName, step.text) || SameName(info.cadRefFileName, step.text)) {
+            add(info.ref);
+            any = true;
+          }
+        if (!any) refused = "no object named " + step.text;
+      }
+    }
+  }
+  if (!multiple && chosen.size() > 1) chosen.resize(1);
+  KORPdmAutoChoice choice;
+  if (reply.button == KORUIButtonOK) choice.chosen = std::move(chosen);
+  KORPdmAutoRecordAnswer(window, reply,
+                         std::string(KORUIButtonName(reply.button)) + " " + std::to_string(choice.chosen.size()) +
+                             " chosen" + (refused.empty() ? "" : " (" + refused + ")"));
+  return choice;
+}
+
 KORComPtr<IDispatch> KORPdmMakeOpenDialog(const KORPdmAutoStateHandle& state, int32_t usid) {
   return KORPdmAutoMake<OpenDialog>(state, usid);
 }
@@ -336,7 +305,7 @@ KORComPtr<IDispatch> KORPdmMakeClasses(const KORPdmAutoStateHandle& state) { ret
 
 KORVariant KORPdmSelectObjectsOnQuery(const KORPdmAutoStateHandle& state, int32_t usid) {
   const std::vector<KORPdmObjectInfo> offered = Offered(state, usid, {});
-  const Choice choice = Choose(SelectOnQueryWindow, "Select on query", offered, Listed(offered), true, {});
+  const KORPdmAutoChoice choice = KORPdmAutoChoose(SelectOnQueryWindow, "Select on query", offered, KORPdmAutoListed(offered), true, {});
   if (choice.chosen.empty()) return KORVariant();
   return KORPdmAutoObjectAnswer(KORPdmMakeObjects(state, usid, choice.chosen));
 }

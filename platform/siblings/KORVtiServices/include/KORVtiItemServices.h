@@ -51,6 +51,7 @@ HRESULT KORVtiEngineRelease(const KORIDBItemInt_var& item, KORIProgressTaskUI* p
 HRESULT KORVtiEngineCheckOut(const KORIDBItemInt_var& item);
 HRESULT KORVtiEngineNewRelease(const KORIDBItemInt_var& item);
 HRESULT KORVtiEngineUndoCheckOut(const KORIDBItemInt_var& item);
+HRESULT KORVtiEngineReplaceSelRev(const KORIDBItemInt_var& item, const KORUnicodeString& revision);
 
 // The item look-ups an engine gives the integration layer; engines derive from it.
 class KORVtiEngineAdapterInt : public KORBaseUnknown {

@@ -155,6 +155,10 @@ HRESULT KORVtiEngineUndoCheckOut(const KORIDBItemInt_var& item) {
   return WithEngine([&](KORIVtiEngineInt& e) { return e.LifeCycleUndoCheckOut(item); });
 }
 
+HRESULT KORVtiEngineReplaceSelRev(const KORIDBItemInt_var& item, const KORUnicodeString& revision) {
+  return WithEngine([&](KORIVtiEngineInt& e) { return e.ReplaceSelectedRevision(item, revision); });
+}
+
 HRESULT KORVtiEngineAdapterInt::GetVtiDBItemIntFromKORUnicodeString(const KORUnicodeString& path,
                                                                      KORIDBItemInt_var& item) {
   return KORVtiDBItemFromFullPath(path, item);
