@@ -14,6 +14,7 @@
 #include "KORVtiItemServices.h"
 #include "KORVtiPerfoManager.h"
 #include "KORVtiReportWindowManager.h"
+#include "KORVtiSessionServices.h"
 #include "KOREDBItemIntAdapter.h"
 #include "display/KORVtiDisplayNameServices.h"
 #include "open/KORVtiEnvironmentCheck.h"
@@ -88,6 +89,36 @@ struct SeenItems {
 HRESULT CheckBeforeSaveWalk(const KORIDBItemInt_var& item, KORListValKORBaseUnknown_var& atRisk,
                             KORRawCollint& riskKinds, KORListValKORBaseUnknown_var& itemsToSave,
                             KORListValKORBaseUnknown_var& visited, unsigned char* ancestorAtRisk, SeenItems& seen);
+
+// The files of the documents to save that changed on disk since this session read or wrote them. A document
+// not yet checked in may lie in a folder that other users save into too: writing the session's copy would
+// drop their change, from the file and from the PDM's links, so the whole save stops and names each of
+// them. (A checked-out document is saved by its holder alone, and its file is replaced by the PDM's own
+// check out.) A file deleted meanwhile is named too: the save writes it again from the session.
+HRESULT CheckFilesBehindSession(const KORListValKORBaseUnknown_var& itemsToSave) {
+  bool changed = false;
+  for (const KORBaseUnknown_var& entry : itemsToSave) {
+    KORIDBItemInt_var item(entry.get());
+    if (!item || !item->IsWholeDocument()) continue;
+    KORDocumentRef document;
+    item->GetDocument(document);
+    int severity = KORVtiSynchroNotRelevant;
+    if (!document || FAILED(KORVtiSessionServices::CheckDocSynchroWithDisk(document, severity))) continue;
+    const KORUnicodeString path = KORUnicodeString::FromUTF8(document->GetPhysicalPath());
+    if (severity == KORVtiSynchroMissing) {
+      AddErrorToReport("SaveFileDeletedBehindSession", KORVtiMainCatalog, path, document);
+      continue;
+    }
+    if (severity != KORVtiSynchroNotSynchronized) continue;
+    int state = KORVtiNotInPdm;
+    KORIDBItemInPDM_var inPdm(item.get());
+    if (!inPdm || FAILED(inPdm->GetState(state))) state = KORVtiNotInPdm;
+    if (state != KORVtiNotInPdm && state != KORPdmState::New) continue;
+    AddErrorToReport("SaveFileChangedBehindSession", KORVtiMainCatalog, path, document);
+    changed = true;
+  }
+  return changed ? E_ABORT : S_OK;
+}
 
 }  // namespace
 
@@ -212,6 +243,8 @@ HRESULT KORVtiCheckBeforeSave(const KORIDBItemInt_var& root, KORListValKORBaseUn
   KORRawCollint riskKinds;
   unsigned char ancestorAtRisk = 0;
   const HRESULT walk = KORVtiCheckBeforeSaveProcess(root, atRisk, riskKinds, itemsToSave, visited, &ancestorAtRisk);
+  if (SUCCEEDED(walk))
+    if (const HRESULT behind = CheckFilesBehindSession(itemsToSave); FAILED(behind)) return behind;
   if (KORVtiUseUI()) {
     if (SUCCEEDED(walk) && !atRisk.IsEmpty()) {
       const HRESULT answer = KORVtiCheckBeforeSaveNotify(atRisk, riskKinds);

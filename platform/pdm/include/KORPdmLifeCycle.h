@@ -30,6 +30,9 @@ class KORPdmLifeCycle {
   // previews of its file type and its light file (".cgr") found beside it, each as FILE_NAME + "." + its
   // extension; the local copy becomes read-only.
   KORPdmStatus CheckIn(KORPdmObjectRef ref);
+  // Ok when the object's work file can go into the vault now: it lies in a folder of the user's own and is
+  // there and readable. A check in of several objects asks it of every one before any changes.
+  KORPdmStatus CheckInFileReady(KORPdmObjectRef ref) const;
   // 1 -> 2 for the latest revision: the vault file is copied, writable, to the target folder (the object's
   // own folder when empty), and who and when are recorded.
   KORPdmStatus CheckOut(KORPdmObjectRef ref, const std::string& targetFolder = {});
@@ -62,6 +65,7 @@ class KORPdmLifeCycle {
   KORPdmStatus Allowed(const KORPdmObjectInfo& info, std::string_view operation) const;
   // Whether the record's local folder is the user's own (see above).
   bool OwnLocalFolder(const KORPdmObjectInfo& info) const;
+  KORPdmStatus FileReady(const KORPdmObjectInfo& info) const;
   // The folder a copy from the vault with no folder given goes to: the record's when it is the user's own,
   // else his work folder (refused when he has none).
   KORPdmStatus DefaultFolder(const KORPdmObjectInfo& info, std::string& folder) const;

@@ -256,9 +256,11 @@ KORPdmStatus KORPdmObjectStore::NeedRight(std::string_view operation, std::strin
 
 KORPdmStatus KORPdmObjectStore::CheckModifiable(const KORPdmObjectInfo& info) const {
   if (IsReleased(info.state))
-    return KORPdmStatus::Failure("object " + std::to_string(info.ref.objectId) + " is released and cannot be modified in place");
-  if (info.state == KORPdmState::CheckedOut && !KORPdmText::EqualNoCase(info.checkedOutBy, _user.login) && !_user.administrator)
-    return KORPdmStatus::Failure("object " + std::to_string(info.ref.objectId) + " is checked out by " + info.checkedOutBy);
+    return KORPdmStatus::Failure(info.Named() + " is released and cannot be modified in place");
+  // The holder's saved work is his until he checks it in or his check out is undone: an administrator's save
+  // would write over it unseen, so the rule holds for administrators too (they may undo the check out).
+  if (info.state == KORPdmState::CheckedOut && !KORPdmText::EqualNoCase(info.checkedOutBy, _user.login))
+    return KORPdmStatus::Failure(info.Named() + " is checked out by " + info.checkedOutBy + ", not by " + _user.login);
   return KORPdmStatus::Ok();
 }
 
@@ -372,7 +374,7 @@ KORPdmStatus KORPdmObjectStore::SetAttributes(KORPdmObjectRef ref, const KORPdmR
   if (info.state == KORPdmState::CheckedIn)
     for (const auto& [name, value] : values)
       if (!IsBookkeeping(name))
-        return KORPdmStatus::Failure("object " + std::to_string(ref.objectId) + " is checked in: its attribute " + name +
+        return KORPdmStatus::Failure(info.Named() + " is checked in: its attribute " + name +
                                      " changes only once it is checked out");
   StoreFolderAbsolute(values, "DIRECTORY");
   StoreFolderAbsolute(values, "CAD_REF_DIRECTORY");

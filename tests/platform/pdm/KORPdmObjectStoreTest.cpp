@@ -291,6 +291,33 @@ TEST_F(KORPdmObjectStoreTest, AnotherUsersCheckOutBlocksChangesToTheObject) {
   EXPECT_TRUE(store.SetAttributes(ref, values).IsOk());
 }
 
+// The holder's saved work is his while he holds it: an administrator's save, link or deletion would write over
+// it unseen, so it is refused too, naming the document and its holder. The administrator may still undo the
+// check out, which gives the holder's work back to the vault's revision openly.
+TEST_F(KORPdmObjectStoreTest, AnAdministratorCannotWriteOverAnotherUsersCheckOutEither) {
+  KORPdmObjectRef ref = Create(C::Part, "bolt.KORPart");
+  KORPdmObjectRef plate = Create(C::Part, "plate.KORPart");
+  ASSERT_TRUE(session.LifeCycle().CheckIn(ref).IsOk());
+  ASSERT_TRUE(session.LifeCycle().CheckOut(ref).IsOk());
+  KORPdmSession& administrator = pdm.Login("admin", KORTestPdmInstallation::kAdminPassword);
+  KORPdmObjectStore admin = administrator.ObjectStore();
+  const std::string before = pdm.Snapshot();
+  KORPdmRecord values;
+  ASSERT_TRUE(values.SetValue("RQX_PART_NUMBER", KORPdmValue("PN")).IsOk());
+  KORPdmStatus written = admin.SetAttributes(ref, values);
+  EXPECT_FALSE(written.IsOk());
+  EXPECT_NE(written.Message().find("bolt.KORPart revision A is checked out by designer, not by admin"), std::string::npos)
+      << written.Message();
+  EXPECT_FALSE(admin.DeleteObject(ref, false).IsOk());
+  int32_t linkId = 0;
+  KORPdmLinkSpec link;
+  link.child = plate;
+  link.behavior = "RQX_KORVA_COMPOSEDOF";
+  EXPECT_FALSE(admin.CreateLink(ref, link, linkId).IsOk());
+  EXPECT_EQ(pdm.Snapshot(), before);
+  EXPECT_TRUE(administrator.LifeCycle().UndoCheckOut(ref).IsOk());
+}
+
 TEST_F(KORPdmObjectStoreTest, DocumentsOfTheSameFileAreCommonFileObjects) {
   KORPdmObjectRef drawing = Create(C::Drawing, "plan.KORDrawing");
   KORPdmObjectRef sheet = Create(C::Drawing, "plan.KORDrawing", "Sheet.1");

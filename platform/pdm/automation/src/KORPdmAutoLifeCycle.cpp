@@ -200,6 +200,19 @@ KORPdmStatus Allowed(const KORPdmSession& session, const std::string& operation,
   return lifeCycle.IsOperationAllowed(ref, operation);
 }
 
+// A check in, and the one a release of a new or checked-out object begins with, needs the object's file there
+// and readable: asked of every object before any is checked in, so that a missing part changes nothing.
+KORPdmStatus FileReady(const KORPdmSession& session, const std::string& operation, KORPdmObjectRef ref) {
+  if (Is(operation, "APPROVE")) {
+    KORPdmObjectInfo info;
+    if (auto status = session.ObjectStore().RetrieveObject(ref, info); !status) return status;
+    if (info.state != KORPdmState::New && info.state != KORPdmState::CheckedOut) return KORPdmStatus::Ok();
+  } else if (!Is(operation, "CHECKIN")) {
+    return KORPdmStatus::Ok();
+  }
+  return session.LifeCycle().CheckInFileReady(ref);
+}
+
 KORPdmStatus Run(KORPdmLifeCycle& lifeCycle, const KORPdmSession& session, const std::string& operation,
                  KORPdmObjectRef ref, const std::string& folder, KORPdmObjectRef& made) {
   made = ref;
@@ -429,8 +442,10 @@ KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t 
     if (auto status = Members(session, operation, refs, tree, members); !status) return interactive ? refuse(status) : status;
   }
   // Every object is checked before any changes, so that a refusal leaves them all as they were.
-  for (const auto& ref : members)
+  for (const auto& ref : members) {
     if (auto status = Allowed(session, operation, ref); !status) return refuse(status);
+    if (auto status = FileReady(session, operation, ref); !status) return refuse(status);
+  }
   std::vector<std::string> targets(members.size(), folder);
   for (size_t i = 0; i < members.size() && folder.empty(); ++i)
     if (auto status = DefaultTargetFolder(session, operation, members[i], targets[i]); !status) return refuse(status);
