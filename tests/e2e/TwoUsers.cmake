@@ -10,6 +10,8 @@
 #   checkin   a part deleted on disk between two sittings: the product's check in is refused, naming the file,
 #             and changes nothing; the product then checks in whole once the part is back
 #   holder    the administrator cannot save over the designer's check out: the designer's saved work stays
+#   move      a folder moved between two sittings: the save follows it, a check in of what stayed registered in
+#             the old folder is refused by name and changes nothing
 #   day       a day's work of both on one product: save, check in, check out, change, save as, rename, move,
 #             check in again; nothing either saved is lost
 file(REMOVE_RECURSE "${WORK}")
@@ -167,5 +169,67 @@ elseif(CASES STREQUAL "holder")
   expect_file_holds("${own}/Plate.KORPart" "the designer's plate")
   expect_file_holds("${shared}/Plate.KORPart" "the administrator's plate" NOT)
   expect_writable("${shared}/Plate.KORPart" FALSE)
+elseif(CASES STREQUAL "move")
+  # A product saved but not yet checked in, its folder moved between two sittings: the save follows the move of
+  # what it stores; the check in of a part still registered in the old folder is refused, naming the file,
+  # and changes nothing.
+  set(first "${WORK}/project")
+  set(moved "${WORK}/project-moved")
+  file(MAKE_DIRECTORY "${first}")
+  sitting(admin "${first}" out WELL build:Bracket=Plate,Pin open:Bracket.KORProduct connect save:Bracket.KORProduct)
+  file(RENAME "${first}" "${moved}")
+  sitting(admin "${moved}" out open:Bracket.KORProduct connect show "describe:Bracket.KORProduct=moved along"
+          save:Bracket.KORProduct checkin:Bracket.KORProduct)
+  expect_seen("${out}" "Document ${moved}/Bracket.KORProduct: part number \"Bracket\", description \"\", new"
+              "CHECKIN refused: the file ${first}/Plate.KORPart to check in is missing")
+  pdm_document("${moved}" Bracket.KORProduct product)
+  if(NOT product MATCHES " state 0 ")
+    message(FATAL_ERROR "the refused check in changed the product: ${product}")
+  endif()
+  expect_file_holds("${moved}/Bracket.KORProduct" "moved along")
+elseif(CASES STREQUAL "day")
+  # The administrator makes the product and checks it in.
+  sitting(admin "${shared}" out WELL build:Bracket=Plate,Pin open:Bracket.KORProduct connect save:Bracket.KORProduct
+          checkin:Bracket.KORProduct)
+  # The designer takes it from the PDM, checks the Plate out, changes and saves it.
+  sitting(designer "${own}" out WELL connect pdmopen:Bracket.KORProduct checkout:Plate.KORPart
+          "describe:Plate.KORPart=the designer's plate" save:Plate.KORPart)
+  # The administrator checks the product out, changes it, adds a Bolt, saves, and saves the Pin as a new PinB.
+  # His copy of the Plate, which the designer holds, is left out of his save, as he is told.
+  sitting(admin "${shared}" out open:Bracket.KORProduct connect checkout:Bracket.KORProduct
+          "describe:Bracket.KORProduct=the administrator's bracket" add:Bracket.KORProduct=Bolt
+          answer:CheckBeforeSave=OK save:Bracket.KORProduct answer:SaveAsWarning_PointingLinks=OK
+          saveas:Pin.KORPart=PinB.KORPart)
+  # The designer moves his folder, goes on with the Plate there and checks it in.
+  file(RENAME "${own}" "${own}-moved")
+  sitting(designer "${own}-moved" out WELL open:Bracket.KORProduct connect
+          "describe:Plate.KORPart=the designer's plate, again" save:Plate.KORPart checkin:Plate.KORPart)
+  # The administrator checks the product in again; his own copy of the Plate is the revision before the
+  # designer's, left out of the save before the check in.
+  sitting(admin "${shared}" out open:Bracket.KORProduct connect answer:CheckBeforeSave=OK checkin:Bracket.KORProduct)
+  # Nothing either of them saved is lost.
+  pdm_document("${own}-moved" Plate.KORPart plate)
+  vault_of("${plate}" plate_vault)
+  expect_file_holds("${plate_vault}" "the designer's plate, again")
+  pdm_document("${shared}" Bracket.KORProduct product)
+  if(NOT product MATCHES " state 1 ")
+    message(FATAL_ERROR "the product is not checked in: ${product}")
+  endif()
+  vault_of("${product}" product_vault)
+  expect_file_holds("${product_vault}" "the administrator's bracket")
+  expect_file_holds("${product_vault}" "Bolt")
+  pdm_document("${shared}" Bolt.KORPart bolt)
+  if(NOT bolt MATCHES " state 1 ")
+    message(FATAL_ERROR "the Bolt is not checked in with the product: ${bolt}")
+  endif()
+  pdm_document("${shared}" PinB.KORPart pin_b)
+  pdm_document("${shared}" Pin.KORPart pin)
+  if(NOT pin MATCHES " state 1 ")
+    message(FATAL_ERROR "the Pin changed: ${pin}")
+  endif()
+  execute_process(COMMAND ${ADMIN} check "${installation}" RESULT_VARIABLE rc OUTPUT_VARIABLE checked ERROR_VARIABLE errors)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the PDM is not whole after the day:\n${checked}${errors}")
+  endif()
 endif()
 file(REMOVE_RECURSE "${WORK}")

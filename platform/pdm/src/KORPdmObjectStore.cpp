@@ -209,11 +209,25 @@ fs::path NormalFolder(const std::string& folder) {
   return normal;
 }
 
+// Whether the user's own document was moved to `file`: its file is gone from where the PDM keeps it, and the
+// document is his to change there (checked out to him, or new and last written by him). Another user's
+// document is never taken for a file of this one's, even when its file is gone.
+bool IsOwnDocumentMoved(const KORPdmObjectInfo& info, const fs::path& file, const std::string& login) {
+  const bool own = info.state == KORPdmState::CheckedOut ? KORPdmText::EqualNoCase(info.checkedOutBy, login)
+                                                           : info.state == KORPdmState::New &&
+                                                                 KORPdmText::EqualNoCase(info.modifiedBy, login);
+  if (!own) return false;
+  std::error_code error;
+  return !fs::exists(info.WorkPath(), error) && fs::exists(file, error);
+}
+
 // Whether the document found by the file name of `path` is the one whose file lies at `path`. The PDM keeps
 // one document per file name: a namesake in another folder is another user's document unless the PDM put one
-// of that document's files there (a check out, a copy from the vault), and is never taken for this one. A name
-// without a folder, or a document whose folder the PDM does not know as a full path, names it by name alone.
-bool IsDocumentAt(KORPdmSql::Connection& db, const KORPdmMetaInfo& meta, KORPdmObjectRef found, std::string path) {
+// of that document's files there (a check out, a copy from the vault), or it is this user's own document whose
+// folder he moved there, and is never taken for this one. A name without a folder, or a document whose folder
+// the PDM does not know as a full path, names it by name alone.
+bool IsDocumentAt(KORPdmSql::Connection& db, const KORPdmMetaInfo& meta, KORPdmObjectRef found, std::string path,
+                  const std::string& login) {
   std::replace(path.begin(), path.end(), '\\', '/');
   const fs::path file(path);
   if (!file.is_absolute() || !file.has_filename()) return true;
@@ -223,6 +237,7 @@ bool IsDocumentAt(KORPdmSql::Connection& db, const KORPdmMetaInfo& meta, KORPdmO
   std::replace(kept.begin(), kept.end(), '\\', '/');
   if (kept.empty() || !fs::path(kept).is_absolute() || NormalFolder(kept) == NormalFolder(file.parent_path().string()))
     return true;
+  if (IsOwnDocumentMoved(info, file, login)) return true;
   Statement put(db, "SELECT 1 FROM PDM_LOCAL_FILES f JOIN PDM_OBJECTS o ON o.OBJECT_ID=f.OBJECT_ID WHERE f.PATH=? AND o.FAMILY_ID=?");
   put.Bind(1, std::string_view(file.lexically_normal().string())).Bind(2, int64_t{info.familyId});
   return put.Step();
@@ -419,7 +434,7 @@ KORPdmStatus KORPdmObjectStore::FindObject(KORPdmRecordList& list, KORPdmObjectR
                                 list.GetValue(0, "INTEGRATION_BEHAVIOR").AsString(), list.GetValue(0, "FILE_TYPE").AsString());
   if (!found) return KORPdmStatus::Fail(KORPdmStatusCode::NothingFound, "no object for " + fileName);
   const std::string path = list.GetValue(0, "FILE_NAME").AsString();
-  if (!IsDocumentAt(_database.Handle(), _database.MetaInfo(), found->ref, path))
+  if (!IsDocumentAt(_database.Handle(), _database.MetaInfo(), found->ref, path, _user.login))
     return KORPdmStatus::Fail(KORPdmStatusCode::NothingFound,
                               "no object for " + path + ": the PDM's document of the file name " + fileName +
                                   " is another folder's");
@@ -447,7 +462,7 @@ KORPdmStatus KORPdmObjectStore::SaveDocument(KORPdmRecordList& list, KORPdmObjec
   const auto held = FindLatest(_database.Handle(), meta, fileName, list.GetValue(0, "RQX_COMPONENT_NAME").AsString(),
                                list.GetValue(0, "INTEGRATION_BEHAVIOR").AsString(), list.GetValue(0, "FILE_TYPE").AsString());
   const bool found = held.has_value();
-  if (found && !IsDocumentAt(_database.Handle(), meta, held->ref, list.GetValue(0, "FILE_NAME").AsString())) {
+  if (found && !IsDocumentAt(_database.Handle(), meta, held->ref, list.GetValue(0, "FILE_NAME").AsString(), _user.login)) {
     KORPdmObjectInfo other;
     (void)KORPdmObjectRows::Load(_database.Handle(), meta, held->ref, other);
     return KORPdmStatus::Failure("the PDM holds the file name " + fileName + " already, for the document in " +
