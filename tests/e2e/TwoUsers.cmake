@@ -7,8 +7,9 @@
 #             checked-in revision keeps its folder and description
 #   behind    both work on one new product in the shared folder at once: the designer adds a part and saves;
 #             the administrator's later save of the product stops and names it instead of dropping that part
-#   checkin   a part deleted on disk between two sittings: the product's check in is refused, naming the file,
-#             and changes nothing; the product then checks in whole once the part is back
+#   checkin   a part deleted on disk between two sittings: the connect names it, the product's check in is
+#             refused, naming the file, and changes nothing; the product then checks in whole once the part is
+#             back
 #   holder    the administrator cannot save over the designer's check out: the designer's saved work stays
 #   move      a folder moved between two sittings: the save follows it, a check in of what stayed registered in
 #             the old folder is refused by name and changes nothing
@@ -147,7 +148,10 @@ elseif(CASES STREQUAL "checkin")
   file(RENAME "${shared}/Pin.KORPart" "${WORK}/Pin.KORPart.aside")
   pdm_show("${installation}" before)
   sitting(admin "${shared}" out open:Bracket.KORProduct connect checkin:Bracket.KORProduct)
-  expect_seen("${out}" "CHECKIN refused: the file ${shared}/Pin.KORPart to check in is missing")
+  expect_seen("${out}" "These documents point to files that are not on disk, and are opened without them"
+              "\nBracket.KORProduct: ${shared}/Pin.KORPart\""
+              "This document points to a file that is not on disk: its link is kept, but its check in needs the file back: ${shared}/Pin.KORPart (Bracket.KORProduct)"
+              "CHECKIN refused: the file ${shared}/Pin.KORPart to check in is missing")
   expect_bracket_in_state("${shared}" 0)
   file(RENAME "${WORK}/Pin.KORPart.aside" "${shared}/Pin.KORPart")
   sitting(admin "${shared}" out WELL open:Bracket.KORProduct connect checkin:Bracket.KORProduct)

@@ -3,6 +3,7 @@
 
 #include "IVt.h"
 #include "KORIDBChildrenInt.h"
+#include "KORFile.h"
 #include "KORIDBItemInt.h"
 #include "KORVtiItemManager.h"
 #include "KORVtiPerfoManager.h"
@@ -158,4 +159,26 @@ int KORVtiLinkServices::IsVisibleAsExternalLink(const KORDocumentRef& first, con
     if (SUCCEEDED(child->GetDocument(document)) && document == second) return 1;
   }
   return 0;
+}
+
+void KORVtiLinkServices::MissingPointedFiles(const KORDocumentRef& document, KORListValKORUnicodeString& paths) {
+  KORVtiPerfoInstance probe(kCategory, "MissingPointedFiles");
+  if (!document) return;
+  KORIDBItemInt_var item(document->GetObject());
+  KORIDBChildrenInt_var children;
+  if (!item || FAILED(item->GetChildren(children)) || !children) return;
+  int count = 0;
+  if (FAILED(children->GetCount(count))) return;
+  for (int i = 1; i <= count; ++i) {
+    KORIDBItemInt_var child;
+    if (FAILED(children->GetChild(i, child)) || !child) continue;
+    KORDocumentRef loaded;
+    KORUnicodeString path;
+    if ((SUCCEEDED(child->GetDocument(loaded)) && loaded) || FAILED(child->GetFilePath(path)) || path.IsEmpty()) continue;
+    KORFileStatus status;
+    if (KORFileStat(path, status) == 0) continue;
+    bool listed = false;
+    for (const KORUnicodeString& known : paths) listed = listed || known == path;
+    if (!listed) paths.Append(path);
+  }
 }

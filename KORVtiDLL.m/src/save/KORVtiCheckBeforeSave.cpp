@@ -17,6 +17,7 @@
 #include "KORVtiSessionServices.h"
 #include "KOREDBItemIntAdapter.h"
 #include "display/KORVtiDisplayNameServices.h"
+#include "items/KORVtiLinkServices.h"
 #include "open/KORVtiEnvironmentCheck.h"
 #include "save/KORVtiSaveInVantorel.h"
 #include "save/KORVtiSaveManager.h"
@@ -105,6 +106,11 @@ HRESULT CheckFilesBehindSession(const KORListValKORBaseUnknown_var& itemsToSave)
     int severity = KORVtiSynchroNotRelevant;
     if (!document || FAILED(KORVtiSessionServices::CheckDocSynchroWithDisk(document, severity))) continue;
     const KORUnicodeString path = KORUnicodeString::FromUTF8(document->GetPhysicalPath());
+    // What it points to that is gone from disk keeps its link, and is met again at the check in.
+    KORListValKORUnicodeString missing;
+    KORVtiLinkServices::MissingPointedFiles(document, missing);
+    for (const KORUnicodeString& gone : missing)
+      AddErrorToReport("SavePointedFileMissing", KORVtiMainCatalog, gone, document);
     if (severity == KORVtiSynchroMissing) {
       AddErrorToReport("SaveFileDeletedBehindSession", KORVtiMainCatalog, path, document);
       continue;
