@@ -11,8 +11,7 @@
 #             refused, naming the file, and changes nothing; the product then checks in whole once the part is
 #             back
 #   holder    the administrator cannot save over the designer's check out: the designer's saved work stays
-#   move      a folder moved between two sittings: the save follows it, a check in of what stayed registered in
-#             the old folder is refused by name and changes nothing
+#   move      a folder moved between two sittings: the PDM follows it, at the save and at the check in
 #   day       a day's work of both on one product: save, check in, check out, change, save as, rename, move,
 #             check in again; nothing either saved is lost
 file(REMOVE_RECURSE "${WORK}")
@@ -174,23 +173,22 @@ elseif(CASES STREQUAL "holder")
   expect_file_holds("${shared}/Plate.KORPart" "the administrator's plate" NOT)
   expect_writable("${shared}/Plate.KORPart" FALSE)
 elseif(CASES STREQUAL "move")
-  # A product saved but not yet checked in, its folder moved between two sittings: the save follows the move of
-  # what it stores; the check in of a part still registered in the old folder is refused, naming the file,
-  # and changes nothing.
+  # A product saved but not yet checked in, its folder moved between two sittings: the documents are found in
+  # the new folder, the save stores the product there, and the check in takes the parts that moved with it,
+  # unchanged and not saved again, from there too.
   set(first "${WORK}/project")
   set(moved "${WORK}/project-moved")
   file(MAKE_DIRECTORY "${first}")
   sitting(admin "${first}" out WELL build:Bracket=Plate,Pin open:Bracket.KORProduct connect save:Bracket.KORProduct)
   file(RENAME "${first}" "${moved}")
-  sitting(admin "${moved}" out open:Bracket.KORProduct connect show "describe:Bracket.KORProduct=moved along"
+  sitting(admin "${moved}" out WELL open:Bracket.KORProduct connect show "describe:Bracket.KORProduct=moved along"
           save:Bracket.KORProduct checkin:Bracket.KORProduct)
   expect_seen("${out}" "Document ${moved}/Bracket.KORProduct: part number \"Bracket\", description \"\", new"
-              "CHECKIN refused: the file ${first}/Plate.KORPart to check in is missing")
+              "Document ${moved}/Plate.KORPart: part number \"Plate\", description \"\", new")
+  expect_bracket_in_state("${moved}" 1)
   pdm_document("${moved}" Bracket.KORProduct product)
-  if(NOT product MATCHES " state 0 ")
-    message(FATAL_ERROR "the refused check in changed the product: ${product}")
-  endif()
-  expect_file_holds("${moved}/Bracket.KORProduct" "moved along")
+  vault_of("${product}" product_vault)
+  expect_file_holds("${product_vault}" "moved along")
 elseif(CASES STREQUAL "day")
   # The administrator makes the product and checks it in.
   sitting(admin "${shared}" out WELL build:Bracket=Plate,Pin open:Bracket.KORProduct connect save:Bracket.KORProduct

@@ -520,6 +520,20 @@ KORPdmStatus KORPdmObjectStore::SaveDocument(KORPdmRecordList& list, KORPdmObjec
   return KORPdmStatus::Ok();
 }
 
+KORPdmStatus KORPdmObjectStore::FollowMovedFile(KORPdmObjectRef ref, const std::string& folder) {
+  KORPdmObjectInfo info;
+  {
+    KORPdmDatabase::Reading reading(_database);
+    if (auto status = KORPdmObjectRows::Load(_database.Handle(), _database.MetaInfo(), ref, info); !status) return status;
+  }
+  if (info.cadRefFileName.empty() || folder.empty() || NormalFolder(folder) == NormalFolder(info.LocalFolder()))
+    return KORPdmStatus::Ok();
+  if (!IsOwnDocumentMoved(info, fs::path(folder) / info.cadRefFileName, _user.login)) return KORPdmStatus::Ok();
+  KORPdmRecord moved;
+  if (auto status = moved.SetValue("DIRECTORY", KORPdmValue(folder)); !status) return status;
+  return SetAttributes(ref, moved);
+}
+
 KORPdmStatus KORPdmObjectStore::AllRevisions(KORPdmObjectRef ref, std::vector<KORPdmObjectRef>& out) const {
   KORPdmDatabase::Reading reading(_database);
   if (auto status = _faults.Enter("RetrieveAllRevisions"); !status) return status;

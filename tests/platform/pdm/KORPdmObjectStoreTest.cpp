@@ -1,5 +1,6 @@
 // The object store: creation, attributes, the find by file and component name, links and deletion.
 #include <chrono>
+#include <filesystem>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -411,6 +412,35 @@ TEST_F(KORPdmObjectStoreTest, ARenameMovesTheWorkPathAndIsFoundUnderTheNewName) 
   std::string before = pdm.Snapshot();
   EXPECT_FALSE(store.SetAttributes(nut, rename).IsOk());
   EXPECT_EQ(pdm.Snapshot(), before);
+}
+
+// A user's own document whose folder he moved is found, and followed, in the new folder; another user's
+// namesake there, or a document whose file is still where the PDM keeps it, is not taken for it.
+TEST_F(KORPdmObjectStoreTest, AUsersOwnDocumentIsFollowedToTheFolderHeMovedItTo) {
+  KORPdmObjectRef bolt = Create(C::Part, "bolt.KORPart");
+  KORPdmObjectRef nut = Create(C::Part, "nut.KORPart");
+  const std::string moved = pdm.Path("moved");
+  std::filesystem::create_directories(moved);
+  std::filesystem::rename(pdm.WorkFolder() + "/bolt.KORPart", moved + "/bolt.KORPart");
+  KORTestWriteFile(moved + "/nut.KORPart", "another nut");
+  KORPdmObjectRef found;
+  KORPdmRecordList atMoved = FindList(moved + "/bolt.KORPart");
+  ASSERT_TRUE(store.FindObject(atMoved, found).IsOk());
+  EXPECT_EQ(found, bolt);
+  KORPdmRecordList nutThere = FindList(moved + "/nut.KORPart");
+  EXPECT_EQ(store.FindObject(nutThere, found).Code(), KORPdmStatusCode::NothingFound) << "its file is still in place";
+  KORPdmObjectStore others = pdm.Login("other", "pw3").ObjectStore();
+  KORPdmRecordList asOther = FindList(moved + "/bolt.KORPart");
+  EXPECT_EQ(others.FindObject(asOther, found).Code(), KORPdmStatusCode::NothingFound) << "another user's document";
+  const std::string before = pdm.Snapshot();
+  ASSERT_TRUE(others.FollowMovedFile(bolt, moved).IsOk());
+  ASSERT_TRUE(store.FollowMovedFile(nut, moved).IsOk());
+  EXPECT_EQ(pdm.Snapshot(), before);
+
+  ASSERT_TRUE(store.FollowMovedFile(bolt, moved).IsOk());
+  KORPdmObjectInfo info;
+  ASSERT_TRUE(store.RetrieveObject(bolt, info).IsOk());
+  EXPECT_EQ(info.WorkPath(), moved + "/bolt.KORPart");
 }
 
 // Every write of the store needs the user's right to it, whoever calls the store (the module or a script

@@ -441,6 +441,13 @@ KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t 
     // What the CAD side saved at the start may have changed the tree.
     if (auto status = Members(session, operation, refs, tree, members); !status) return interactive ? refuse(status) : status;
   }
+  // A product whose folder was moved, and saved there, takes the user's own parts moved with it along.
+  if (Is(operation, "CHECKIN") || Is(operation, "APPROVE")) {
+    KORPdmObjectInfo root;
+    if (auto status = session.ObjectStore().RetrieveObject(refs.front(), root); !status) return refuse(status);
+    for (const auto& ref : members)
+      if (auto status = session.ObjectStore().FollowMovedFile(ref, root.LocalFolder()); !status) return refuse(status);
+  }
   // Every object is checked before any changes, so that a refusal leaves them all as they were.
   for (const auto& ref : members) {
     if (auto status = Allowed(session, operation, ref); !status) return refuse(status);
