@@ -4,6 +4,7 @@
 #include "IVt.h"
 #include "KORIDBChildrenInt.h"
 #include "KORFile.h"
+#include "KORSession.h"
 #include "KORIDBItemInt.h"
 #include "KORVtiItemManager.h"
 #include "KORVtiPerfoManager.h"
@@ -164,17 +165,11 @@ int KORVtiLinkServices::IsVisibleAsExternalLink(const KORDocumentRef& first, con
 void KORVtiLinkServices::MissingPointedFiles(const KORDocumentRef& document, KORListValKORUnicodeString& paths) {
   KORVtiPerfoInstance probe(kCategory, "MissingPointedFiles");
   if (!document) return;
-  KORIDBItemInt_var item(document->GetObject());
-  KORIDBChildrenInt_var children;
-  if (!item || FAILED(item->GetChildren(children)) || !children) return;
-  int count = 0;
-  if (FAILED(children->GetCount(count))) return;
-  for (int i = 1; i <= count; ++i) {
-    KORIDBItemInt_var child;
-    if (FAILED(children->GetChild(i, child)) || !child) continue;
-    KORDocumentRef loaded;
-    KORUnicodeString path;
-    if ((SUCCEEDED(child->GetDocument(loaded)) && loaded) || FAILED(child->GetFilePath(path)) || path.IsEmpty()) continue;
+  // From the document's own links: asking its items' children would make items for the files not loaded.
+  KORSession* session = KORSession::GetPtrSession();
+  for (const std::string& pointed : document->GetPointedPaths()) {
+    if (pointed.empty() || (session && session->FindDocumentByPath(pointed))) continue;
+    const KORUnicodeString path = KORUnicodeString::FromUTF8(pointed);
     KORFileStatus status;
     if (KORFileStat(path, status) == 0) continue;
     bool listed = false;

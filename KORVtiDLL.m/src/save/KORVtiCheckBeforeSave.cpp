@@ -21,6 +21,9 @@
 #include "open/KORVtiEnvironmentCheck.h"
 #include "save/KORVtiSaveInVantorel.h"
 #include "save/KORVtiSaveManager.h"
+#include "WinAutomationError.h"
+#include "session/KORVantorelServices.h"
+#include "session/VTCOMUtil.h"
 
 #include <unordered_set>
 
@@ -91,11 +94,33 @@ HRESULT CheckBeforeSaveWalk(const KORIDBItemInt_var& item, KORListValKORBaseUnkn
                             KORRawCollint& riskKinds, KORListValKORBaseUnknown_var& itemsToSave,
                             KORListValKORBaseUnknown_var& visited, unsigned char* ancestorAtRisk, SeenItems& seen);
 
-// The files of the documents to save that changed on disk since this session read or wrote them. A document
-// not yet checked in may lie in a folder that other users save into too: writing the session's copy would
-// drop their change, from the file and from the PDM's links, so the whole save stops and names each of
-// them. (A checked-out document is saved by its holder alone, and its file is replaced by the PDM's own
-// check out.) A file deleted meanwhile is named too: the save writes it again from the session.
+// Whether another user of the PDM wrote the item's object last: a file changed behind the session is then his
+// save, not a save of this session that failed halfway.
+bool WrittenByAnotherUser(const KORIDBItemInPDM_var& inPdm) {
+  try {
+    int32_t objectId = KORVtiNoObjectId;
+    int16_t classId = KORVtiNoClassId;
+    if (FAILED(inPdm->GetObjectID(objectId)) || FAILED(inPdm->GetClassID(classId)) || objectId == KORVtiNoObjectId)
+      return false;
+    IVtRecordList list;
+    if (AttachVtRecordList(list) != 0) return false;
+    RecListAddHeader(list, "USER_ID_MOD", KORVtiColumn::TextSize, KORVtiColumn::TextType);
+    IVtRecord record = S_GetObjectAttributes(list, objectId, classId);
+    IVtSession session = VtCADInterface->GetSession();
+    IVtUserMetaInfo user = session ? session.GetUserMetaInfo() : IVtUserMetaInfo();
+    if (!record || !user) return false;
+    const KORUnicodeString writer = record.GetValueAsString("USER_ID_MOD");
+    return !writer.IsEmpty() && !writer.EqualsIgnoringCase(user.GetUserLogin());
+  } catch (const KORAutomationError&) {
+    return false;
+  }
+}
+
+// The files of the documents to save that another user changed on disk since this session read or wrote
+// them. A document not yet checked in may lie in a folder that other users save into too: writing the
+// session's copy would drop their change, from the file and from the PDM's links, so the whole save stops
+// and names each of them. (A checked-out document is saved by its holder alone, and its file is replaced by
+// the PDM's own check out.) A file deleted meanwhile is named too: the save writes it again from the session.
 HRESULT CheckFilesBehindSession(const KORListValKORBaseUnknown_var& itemsToSave) {
   bool changed = false;
   for (const KORBaseUnknown_var& entry : itemsToSave) {
@@ -119,7 +144,7 @@ HRESULT CheckFilesBehindSession(const KORListValKORBaseUnknown_var& itemsToSave)
     int state = KORVtiNotInPdm;
     KORIDBItemInPDM_var inPdm(item.get());
     if (!inPdm || FAILED(inPdm->GetState(state))) state = KORVtiNotInPdm;
-    if (state != KORVtiNotInPdm && state != KORPdmState::New) continue;
+    if ((state != KORVtiNotInPdm && state != KORPdmState::New) || !WrittenByAnotherUser(inPdm)) continue;
     AddErrorToReport("SaveFileChangedBehindSession", KORVtiMainCatalog, path, document);
     changed = true;
   }
