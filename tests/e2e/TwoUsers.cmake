@@ -12,6 +12,7 @@
 #             back
 #   holder    the administrator cannot save over the designer's check out: the designer's saved work stays
 #   move      a folder moved between two sittings: the PDM follows it, at the save and at the check in
+#   gone      the database taken away under a running session: its check in and save are refused by name
 #   day       a day's work of both on one product: save, check in, check out, change, save as, rename, move,
 #             check in again; nothing either saved is lost
 file(REMOVE_RECURSE "${WORK}")
@@ -189,6 +190,19 @@ elseif(CASES STREQUAL "move")
   pdm_document("${moved}" Bracket.KORProduct product)
   vault_of("${product}" product_vault)
   expect_file_holds("${product_vault}" "moved along")
+elseif(CASES STREQUAL "gone")
+  # The installation's database taken away while a session runs: its check in and its save are refused, naming
+  # the database, instead of going to a database nobody can open again.
+  sitting(admin "${shared}" out WELL build:Bracket=Plate,Pin open:Bracket.KORProduct connect save:Bracket.KORProduct)
+  sitting(admin "${shared}" out ENV "KORVA_MEANWHILE_GONE=${CMAKE_COMMAND} -E rename ${installation}/databases ${WORK}/taken-away"
+          open:Bracket.KORProduct connect meanwhile:GONE checkin:Bracket.KORProduct
+          "describe:Bracket.KORProduct=never stored" save:Bracket.KORProduct)
+  expect_seen("${out}" "CHECKIN refused: the PDM database ${installation}/databases/VANTOREL.db is gone: nothing was changed"
+              "Save refused: the PDM database ${installation}/databases/VANTOREL.db is gone: nothing was changed")
+  if(EXISTS "${installation}/databases")
+    message(FATAL_ERROR "the refused operations made a database folder again")
+  endif()
+  expect_file_holds("${shared}/Bracket.KORProduct" "never stored" NOT)
 elseif(CASES STREQUAL "day")
   # The administrator makes the product and checks it in.
   sitting(admin "${shared}" out WELL build:Bracket=Plate,Pin open:Bracket.KORProduct connect save:Bracket.KORProduct

@@ -163,9 +163,9 @@ class CADInterface final : public KORPdmAutoObject {
   KORPdmStatus StoreDocument(KORPdmRecordList& list) {
     KORPdmObjectRef ref;
     KORPdmSession& session = Core();
-    KORPdmStatus status = KORPdmStatus::Ok();
+    KORPdmStatus status = KORPdmAutoDatabaseThere(session);
     try {
-      status = session.ObjectStore().SaveDocument(list, ref);
+      if (status) status = session.ObjectStore().SaveDocument(list, ref);
     } catch (...) {
       session.Database().FailSaveOperation();
       throw;

@@ -246,6 +246,13 @@ void KORPdmAutoTellRefusal(const std::string& operation, const std::string& why)
   (void)journal.TakeAnswer(kMessageBox, &scripted);
 }
 
+KORPdmStatus KORPdmAutoDatabaseThere(const KORPdmSession& session) {
+  const std::string& file = session.Database().File();
+  std::error_code error;
+  if (file.empty() || std::filesystem::is_regular_file(file, error)) return KORPdmStatus::Ok();
+  return KORPdmStatus::Failure("the PDM database " + file + " is gone: nothing was changed");
+}
+
 // The PDM's life-cycle dialog: OK carries the operation out (also its default), anything else cancels it.
 bool KORPdmAutoConfirmLifeCycle(const std::string& operation, const std::vector<KORPdmObjectRef>& refs) {
   std::string content;
@@ -391,6 +398,10 @@ KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t 
     return KORPdmStatus::Fail(KORPdmStatusCode::Cancelled, operation + " cancelled");
   // The PDM's own window tells its user why it refused; so does its dialog.
   const bool tell = showDialog || interactive;
+  if (auto status = KORPdmAutoDatabaseThere(session); !status) {
+    if (tell) KORPdmAutoTellRefusal(operation, status.Message());
+    return status;
+  }
   // What is asked for must be allowed before the CAD side is told anything.
   for (const auto& ref : refs) {
     if (auto status = Allowed(session, operation, ref); !status) {
