@@ -10,6 +10,16 @@ function(make_pdm_installation admin folder password)
   endif()
 endfunction()
 
+# A user of the installation (`vantorel-admin user add`) with his password and a work folder of his own.
+function(add_pdm_user installation login password folder)
+  execute_process(COMMAND ${ADMIN} user add "${installation}" ${login} --password ${password} --work-folder "${folder}"
+                          --quick-hash
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "vantorel-admin user add: exit status ${rc}\n${out}${err}")
+  endif()
+endfunction()
+
 # One `korva run SCRIPT ARGS...` on the installation (KORVA is the runner) with the PDM database's password,
 # and the further environment variables given after ENV ("NAME=value"); NO_UI runs the host in batch
 # (`korva run --no-ui`), as every run of a test script given -DKORVA_RUN_NO_UI=ON does. It fails on an exit status other than

@@ -11,12 +11,7 @@ make_pdm_installation(${ADMIN} "${WORK}/installation" secret)
 set(installation "${WORK}/installation")
 set(first "${installation}/work")
 set(second "${WORK}/second-user")
-execute_process(COMMAND ${ADMIN} user add "${installation}" designer --password designerpw --work-folder "${second}"
-                        --quick-hash
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "vantorel-admin user add: exit status ${rc}\n${out}${err}")
-endif()
+add_pdm_user("${installation}" designer designerpw "${second}")
 
 korva_run("${installation}" secret out SCRIPT ${LIFECYCLE} CHECK "${FAILURE_LOOK}" ARGS - secret admin save checkin)
 

@@ -192,9 +192,14 @@ void CCADDllApp::EndOpenTransactionCB(KORBaseUnknown*, KORNotification*, void*) 
     if (KORIDBItemInt_var item(opened->GetObject()); item && KORVtiCheckKORVAEnvironmentOnOpen(item) == 0)
       _refusedDocument = opened;
     KORSession* session = KORSession::GetPtrSession();
+    std::vector<KORDocumentRef> initialised;
     for (const KORDocumentRef& document : recorded)
       // An open that failed took its documents out of the session again: nothing to set up for them.
-      if (session && session->Contains(document)) KORVtiOnInitializeDocument(document);
+      if (session && session->Contains(document)) {
+        KORVtiOnInitializeDocument(document);
+        initialised.push_back(document);
+      }
+    KORVtiOpenCopyFailures::TellMissingPointedFiles(initialised);
   } catch (const KORAutomationError&) {
     ZELEngine::ReportFatalException("CCADDllApp::EndOpenTransactionCB");
   }

@@ -1,5 +1,6 @@
 // The documents in session at a connect and after a disconnect.
 #include "engine/KORVtiConnectionDocuments.h"
+#include "open/KORVtiOpenCopyFailures.h"
 
 #include "display/KORVtiMasks.h"
 #include "display/KORVtiStateProviders.h"
@@ -50,6 +51,8 @@ void SetUpDocumentsWithUI(KORSession& session) {
     }
     if (outOfStep) DisplayCriticalMessage("CriticalErrorConnect", KORListValKORUnicodeString());
   }
+  // Documents opened before the connect may point to files gone from disk: the user hears of it now.
+  KORVtiOpenCopyFailures::TellMissingPointedFiles(documents);
 }
 
 // Scripts join a session the user already works in: no state providers of the connect's own, no disk check.

@@ -6,6 +6,7 @@
 #include "engine/KORVtiZELProviderTrace.h"
 
 #include <cctype>
+#include <exception>
 #include <string>
 
 #include "ZELEngine.h"
@@ -120,6 +121,23 @@ HRESULT KORVtiZELProvider::RetrieveDisplayableName(KORBaseUnknown* object, KORUn
   return status;
 }
 
+namespace {
+
+// The description of the automation failure being handled, when the caller is inside its handler.
+KORUnicodeString CurrentAutomationFailure() {
+  const std::exception_ptr current = std::current_exception();
+  if (!current) return KORUnicodeString();
+  try {
+    std::rethrow_exception(current);
+  } catch (const KORAutomationError& error) {
+    return KORUnicodeString(error.Description());
+  } catch (...) {
+  }
+  return KORUnicodeString();
+}
+
+}  // namespace
+
 int KORVtiProbeVtSession() {
   int checked = 0, answered = 0;
   try {
@@ -150,7 +168,11 @@ int KORVtiProbeVtSession() {
 void KORVtiZELProvider::CatchFatalException(KORUnicodeString title) {
   GetTraceVti().Write(1, KORString("!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!! " + title.ToUTF8() +
                                    ": Get Exception!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!"));
-  AddErrorToReport("ERR_0023", "KORVantorelIntegration.KORNls", title);
+  // Called from the handler of the PDM's failure: its own words say what went wrong (a database gone, a
+  // refused write), which the title of the operation alone does not.
+  const KORUnicodeString reason = CurrentAutomationFailure();
+  AddErrorToReport("ERR_0023", "KORVantorelIntegration.KORNls",
+                   reason.IsEmpty() ? title : title + KORUnicodeString(u": ") + reason);
   const int probe = KORVtiProbeVtSession();
   if (probe == 1 || probe == 2) {
     if (++FatalReentry() < 2) {
@@ -159,7 +181,7 @@ void KORVtiZELProvider::CatchFatalException(KORUnicodeString title) {
     FatalReentry() = 0;
   } else {
     KORVtiForceDisconnectedState();
-    DisplayCriticalMessage("CriticalErrorVantorelFatalException", KORListValKORUnicodeString{KORUnicodeString()});
+    DisplayCriticalMessage("CriticalErrorVantorelFatalException", KORListValKORUnicodeString{reason});
   }
   DisplayReporter(KORUnicodeString());
 }

@@ -3,6 +3,8 @@
 
 #include "IVt.h"
 #include "KORIDBChildrenInt.h"
+#include "KORFile.h"
+#include "KORSession.h"
 #include "KORIDBItemInt.h"
 #include "KORVtiItemManager.h"
 #include "KORVtiPerfoManager.h"
@@ -158,4 +160,20 @@ int KORVtiLinkServices::IsVisibleAsExternalLink(const KORDocumentRef& first, con
     if (SUCCEEDED(child->GetDocument(document)) && document == second) return 1;
   }
   return 0;
+}
+
+void KORVtiLinkServices::MissingPointedFiles(const KORDocumentRef& document, KORListValKORUnicodeString& paths) {
+  KORVtiPerfoInstance probe(kCategory, "MissingPointedFiles");
+  if (!document) return;
+  // From the document's own links: asking its items' children would make items for the files not loaded.
+  KORSession* session = KORSession::GetPtrSession();
+  for (const std::string& pointed : document->GetPointedPaths()) {
+    if (pointed.empty() || (session && session->FindDocumentByPath(pointed))) continue;
+    const KORUnicodeString path = KORUnicodeString::FromUTF8(pointed);
+    KORFileStatus status;
+    if (KORFileStat(path, status) == 0) continue;
+    bool listed = false;
+    for (const KORUnicodeString& known : paths) listed = listed || known == path;
+    if (!listed) paths.Append(path);
+  }
 }

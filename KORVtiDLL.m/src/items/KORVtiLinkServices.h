@@ -25,4 +25,7 @@ class KORVtiLinkServices {
                                   KORRawCollint& classIds, const KORListValKORUnicodeString& leftOut, int unused);
   // 1 when `second` is the document of one of `first`'s DB children, else 0.
   static int IsVisibleAsExternalLink(const KORDocumentRef& first, const KORDocumentRef& second);
+  // The files the document points to that are neither in session nor on disk (a part deleted on disk, or
+  // left behind by a folder move), as full paths, appended each once.
+  static void MissingPointedFiles(const KORDocumentRef& document, KORListValKORUnicodeString& paths);
 };

@@ -3,6 +3,7 @@
 
 #include "KORDocumentServices.h"
 #include "KORVtiDlgService.h"
+#include "items/KORVtiLinkServices.h"
 #include "session/KORVtiPanelStyles.h"
 
 #include <utility>
@@ -36,4 +37,19 @@ void KORVtiOpenCopyFailures::Tell() {
 void KORVtiOpenCopyFailures::NoteOrTell(const KORUnicodeString& fileName) {
   Note(fileName);
   if (KORIsOpenStarted() < 0) Tell();
+}
+
+void KORVtiOpenCopyFailures::TellMissingPointedFiles(const std::vector<KORDocumentRef>& documents) {
+  if (!KORVtiUseUI()) return;
+  KORUnicodeString list;
+  for (const KORDocumentRef& document : documents) {
+    KORListValKORUnicodeString missing;
+    KORVtiLinkServices::MissingPointedFiles(document, missing);
+    for (const KORUnicodeString& path : missing)
+      list += KORUnicodeString("\n") + KORUnicodeString::FromUTF8(document->GetDisplayName()) + KORUnicodeString(": ") + path;
+  }
+  if (list.IsEmpty()) return;
+  (void)KORVtiDlgService::DisplayNotify(
+      "OpenPointedFilesMissing", KORListValKORUnicodeString{list}, KORVtiWarningOKPanel, KORVtiMainCatalog,
+      KORUnicodeString("These documents point to files that are not on disk, and are opened without them:/p1"));
 }

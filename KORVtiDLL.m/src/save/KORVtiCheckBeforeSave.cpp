@@ -15,13 +15,18 @@
 #include "KORVtiPerfoManager.h"
 #include "KORVtiPreviewServices.h"
 #include "KORVtiReportWindowManager.h"
+#include "KORVtiSessionServices.h"
 #include "KOREDBItemIntAdapter.h"
 #include "display/KORVtiDisplayNameServices.h"
+#include "WinAutomationError.h"
 #include "display/KORVtiMaskServices.h"
+#include "items/KORVtiLinkServices.h"
 #include "open/KORVtiEnvironmentCheck.h"
 #include "save/KORVtiSaveInVantorel.h"
 #include "save/KORVtiSaveManager.h"
+#include "session/KORVantorelServices.h"
 #include "session/KORVtiFeatureSwitches.h"
+#include "session/VTCOMUtil.h"
 
 #include <unordered_set>
 
@@ -105,6 +110,63 @@ struct SeenItems {
 HRESULT CheckBeforeSaveWalk(const KORIDBItemInt_var& item, KORListValKORBaseUnknown_var& atRisk,
                             KORRawCollint& riskKinds, KORListValKORBaseUnknown_var& itemsToSave,
                             KORListValKORBaseUnknown_var& visited, unsigned char* ancestorAtRisk, SeenItems& seen);
+
+// Whether another user of the PDM wrote the item's object last: a file changed behind the session is then his
+// save, not a save of this session that failed halfway.
+bool WrittenByAnotherUser(const KORIDBItemInPDM_var& inPdm) {
+  try {
+    int32_t objectId = KORVtiNoObjectId;
+    int16_t classId = KORVtiNoClassId;
+    if (FAILED(inPdm->GetObjectID(objectId)) || FAILED(inPdm->GetClassID(classId)) || objectId == KORVtiNoObjectId)
+      return false;
+    IVtRecordList list;
+    if (AttachVtRecordList(list) != 0) return false;
+    RecListAddHeader(list, "USER_ID_MOD", KORVtiColumn::TextSize, KORVtiColumn::TextType);
+    IVtRecord record = S_GetObjectAttributes(list, objectId, classId);
+    IVtSession session = VtCADInterface->GetSession();
+    IVtUserMetaInfo user = session ? session.GetUserMetaInfo() : IVtUserMetaInfo();
+    if (!record || !user) return false;
+    const KORUnicodeString writer = record.GetValueAsString("USER_ID_MOD");
+    return !writer.IsEmpty() && !writer.EqualsIgnoringCase(user.GetUserLogin());
+  } catch (const KORAutomationError&) {
+    return false;
+  }
+}
+
+// The files of the documents to save that another user changed on disk since this session read or wrote
+// them. A document not yet checked in may lie in a folder that other users save into too: writing the
+// session's copy would drop their change, from the file and from the PDM's links, so the whole save stops
+// and names each of them. (A checked-out document is saved by its holder alone, and its file is replaced by
+// the PDM's own check out.) A file deleted meanwhile is named too: the save writes it again from the session.
+HRESULT CheckFilesBehindSession(const KORListValKORBaseUnknown_var& itemsToSave) {
+  bool changed = false;
+  for (const KORBaseUnknown_var& entry : itemsToSave) {
+    KORIDBItemInt_var item(entry.get());
+    if (!item || !item->IsWholeDocument()) continue;
+    KORDocumentRef document;
+    item->GetDocument(document);
+    int severity = KORVtiSynchroNotRelevant;
+    if (!document || FAILED(KORVtiSessionServices::CheckDocSynchroWithDisk(document, severity))) continue;
+    const KORUnicodeString path = KORUnicodeString::FromUTF8(document->GetPhysicalPath());
+    // What it points to that is gone from disk keeps its link, and is met again at the check in.
+    KORListValKORUnicodeString missing;
+    KORVtiLinkServices::MissingPointedFiles(document, missing);
+    for (const KORUnicodeString& gone : missing)
+      AddErrorToReport("SavePointedFileMissing", KORVtiMainCatalog, gone, document);
+    if (severity == KORVtiSynchroMissing) {
+      AddErrorToReport("SaveFileDeletedBehindSession", KORVtiMainCatalog, path, document);
+      continue;
+    }
+    if (severity != KORVtiSynchroNotSynchronized) continue;
+    int state = KORVtiNotInPdm;
+    KORIDBItemInPDM_var inPdm(item.get());
+    if (!inPdm || FAILED(inPdm->GetState(state))) state = KORVtiNotInPdm;
+    if ((state != KORVtiNotInPdm && state != KORPdmState::New) || !WrittenByAnotherUser(inPdm)) continue;
+    AddErrorToReport("SaveFileChangedBehindSession", KORVtiMainCatalog, path, document);
+    changed = true;
+  }
+  return changed ? E_ABORT : S_OK;
+}
 
 }  // namespace
 
@@ -291,6 +353,8 @@ HRESULT KORVtiCheckBeforeSave(const KORIDBItemInt_var& root, KORListValKORBaseUn
     AddItemsOfOutdatedPreviews(visited, atRisk, itemsToSave);
     PutDocumentItemsBeforeTheirSubItems(itemsToSave);
   }
+  if (SUCCEEDED(walk))
+    if (const HRESULT behind = CheckFilesBehindSession(itemsToSave); FAILED(behind)) return behind;
   if (KORVtiUseUI()) {
     if (SUCCEEDED(walk) && !atRisk.IsEmpty()) {
       const HRESULT answer = KORVtiCheckBeforeSaveNotify(atRisk, riskKinds);

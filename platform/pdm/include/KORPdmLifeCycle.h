@@ -32,6 +32,9 @@ class KORPdmLifeCycle {
   // previews of its file type and its light file (".cgr") found beside it, each as FILE_NAME + "." + its
   // extension; the local copy becomes read-only.
   KORPdmStatus CheckIn(KORPdmObjectRef ref);
+  // Ok when the object's work file can go into the vault now: it lies in a folder of the user's own and is
+  // there and readable. A check in of several objects asks it of every one before any changes.
+  KORPdmStatus CheckInFileReady(KORPdmObjectRef ref) const;
   // The check in of several objects in one transaction, all or none, each as CheckIn would: the vault files
   // of all are flushed in one batch before the one commit that records them. `refusedAt`, when given, is the
   // index of the object refused (the size of `refs` when none was).
@@ -68,6 +71,7 @@ class KORPdmLifeCycle {
   KORPdmStatus Allowed(const KORPdmObjectInfo& info, std::string_view operation) const;
   // Whether the record's local folder is the user's own (see above).
   bool OwnLocalFolder(const KORPdmObjectInfo& info) const;
+  KORPdmStatus FileReady(const KORPdmObjectInfo& info) const;
   // The folder a copy from the vault with no folder given goes to: the record's when it is the user's own,
   // else his work folder (refused when he has none).
   KORPdmStatus DefaultFolder(const KORPdmObjectInfo& info, std::string& folder) const;

@@ -49,6 +49,9 @@ struct KORPdmObjectInfo {
   std::string LocalFolder() const;
   // The file where it lies in the work folder (LocalFolder joined with CAD_REF_FILE_NAME).
   std::string WorkPath() const;
+  // The object as its user knows it, for messages: its file name and revision ("Pin.KORPart revision A"), or
+  // "object N" when it keeps no file.
+  std::string Named() const;
 };
 
 // A note on an object: its kind (KORPdmNoteKind), its text, who wrote it and when.

@@ -53,6 +53,11 @@ class KORPdmObjectStore {
   KORPdmStatus SaveDocument(KORPdmRecordList& list, KORPdmObjectRef& out,
                             std::vector<KORPdmRefusedValue>* refused = nullptr);
 
+  // A document of the user's own whose file is gone from where the PDM keeps it but lies under its name in
+  // `folder` (the folder of a product that links it, moved with it) is kept there from now on; any other
+  // document is left as it is. Ok in both cases.
+  KORPdmStatus FollowMovedFile(KORPdmObjectRef ref, const std::string& folder);
+
   // Revisions of the object's family, oldest first, and the latest of them.
   KORPdmStatus AllRevisions(KORPdmObjectRef ref, std::vector<KORPdmObjectRef>& out) const;
   KORPdmStatus LastRevision(KORPdmObjectRef ref, KORPdmObjectRef& out) const;

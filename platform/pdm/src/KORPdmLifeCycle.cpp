@@ -303,7 +303,7 @@ KORPdmStatus KORPdmLifeCycle::Allowed(const KORPdmObjectInfo& info, std::string_
   if (!_database.HasRight(_user, operation))
     return KORPdmStatus::Failure("the user " + _user.login + " has no right to " + std::string(operation));
   const bool holder = KORPdmText::EqualNoCase(info.checkedOutBy, _user.login);
-  const std::string what = "object " + std::to_string(info.ref.objectId) + " in state " + std::to_string(info.state);
+  const std::string what = info.Named() + " (state " + std::to_string(info.state) + ")";
   if (Is(operation, "REGISTRATION")) {
     // The first check in of a new object, which brings it into the vault.
     if (info.state != KORPdmState::New) return KORPdmStatus::Failure(what + " is registered already");
@@ -378,12 +378,8 @@ KORPdmStatus KORPdmLifeCycle::PrepareCheckIn(KORPdmObjectRef ref, std::vector<fs
   if (auto status = Begin("CheckIn", "CHECKIN", ref, info); !status) return status;
   const KORPdmMetaInfo& meta = _database.MetaInfo();
   std::string work = info.WorkPath();
-  if (!OwnLocalFolder(info))
-    return KORPdmStatus::Failure("the file " + work + " to check in lies outside the work folder of " + _user.login +
-                                 " and was not recorded by him");
+  if (auto status = FileReady(info); !status) return status;
   std::error_code error;
-  if (info.cadRefFileName.empty() || !fs::is_regular_file(work, error))
-    return KORPdmStatus::Failure("the file " + work + " to check in is missing");
   const std::string& vault = _database.VaultFolder();
   if (auto status = MakeFolder(vault); !status) return status;
   std::string vaultDirectory;
@@ -466,6 +462,27 @@ KORPdmStatus KORPdmLifeCycle::GroupCheckIn(const std::vector<KORPdmObjectRef>& r
         std::error_code ignored;
         for (const fs::path& folder : folders) fs::remove_all(folder, ignored);
       });
+}
+
+KORPdmStatus KORPdmLifeCycle::FileReady(const KORPdmObjectInfo& info) const {
+  const std::string work = info.WorkPath();
+  if (!OwnLocalFolder(info))
+    return KORPdmStatus::Failure("the file " + work + " to check in lies outside the work folder of " + _user.login +
+                                 " and was not recorded by him");
+  std::error_code error;
+  if (info.cadRefFileName.empty() || !fs::is_regular_file(work, error))
+    return KORPdmStatus::Failure("the file " + work + " to check in is missing");
+  // A file that cannot be read now fails its copy into the vault halfway through a check in of several.
+  if (std::ifstream readable(work, std::ios::binary); !readable.is_open())
+    return KORPdmStatus::Failure("the file " + work + " to check in cannot be read");
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmLifeCycle::CheckInFileReady(KORPdmObjectRef ref) const {
+  KORPdmDatabase::Reading reading(_database);
+  KORPdmObjectInfo info;
+  if (auto status = KORPdmObjectRows::Load(_database.Handle(), _database.MetaInfo(), ref, info); !status) return status;
+  return FileReady(info);
 }
 
 KORPdmLifeCycle::WorkFile::~WorkFile() = default;

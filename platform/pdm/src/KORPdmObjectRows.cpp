@@ -111,3 +111,9 @@ std::string KORPdmObjectInfo::WorkPath() const {
   if (folder.empty()) return cadRefFileName;
   return (std::filesystem::path(folder) / cadRefFileName).string();
 }
+
+std::string KORPdmObjectInfo::Named() const {
+  const std::string& file = cadRefFileName.empty() ? fileName : cadRefFileName;
+  if (file.empty()) return "object " + std::to_string(ref.objectId);
+  return file + (revision.empty() ? std::string() : " revision " + revision);
+}

@@ -272,11 +272,25 @@ fs::path NormalFolder(const std::string& folder) {
   return normal;
 }
 
+// Whether the user's own document was moved to `file`: its file is gone from where the PDM keeps it, and the
+// document is his to change there (checked out to him, or new and last written by him). Another user's
+// document is never taken for a file of this one's, even when its file is gone.
+bool IsOwnDocumentMoved(const KORPdmObjectInfo& info, const fs::path& file, const std::string& login) {
+  const bool own = info.state == KORPdmState::CheckedOut ? KORPdmText::EqualNoCase(info.checkedOutBy, login)
+                                                           : info.state == KORPdmState::New &&
+                                                                 KORPdmText::EqualNoCase(info.modifiedBy, login);
+  if (!own) return false;
+  std::error_code error;
+  return !fs::exists(info.WorkPath(), error) && fs::exists(file, error);
+}
+
 // Whether the document found by the file name of `path` is the one whose file lies at `path`. The PDM keeps
 // one document per file name: a namesake in another folder is another user's document unless the PDM put one
-// of that document's files there (a check out, a copy from the vault), and is never taken for this one. A name
-// without a folder, or a document whose folder the PDM does not know as a full path, names it by name alone.
-bool IsDocumentAt(KORPdmSql::Connection& db, const KORPdmMetaInfo& meta, KORPdmObjectRef found, std::string path) {
+// of that document's files there (a check out, a copy from the vault), or it is this user's own document whose
+// folder he moved there, and is never taken for this one. A name without a folder, or a document whose folder
+// the PDM does not know as a full path, names it by name alone.
+bool IsDocumentAt(KORPdmSql::Connection& db, const KORPdmMetaInfo& meta, KORPdmObjectRef found, std::string path,
+                  const std::string& login) {
   std::replace(path.begin(), path.end(), '\\', '/');
   const fs::path file(path);
   if (!file.is_absolute() || !file.has_filename()) return true;
@@ -286,6 +300,7 @@ bool IsDocumentAt(KORPdmSql::Connection& db, const KORPdmMetaInfo& meta, KORPdmO
   std::replace(kept.begin(), kept.end(), '\\', '/');
   if (kept.empty() || !fs::path(kept).is_absolute() || NormalFolder(kept) == NormalFolder(file.parent_path().string()))
     return true;
+  if (IsOwnDocumentMoved(info, file, login)) return true;
   Statement put(db, "SELECT 1 FROM PDM_LOCAL_FILES f JOIN PDM_OBJECTS o ON o.OBJECT_ID=f.OBJECT_ID WHERE f.PATH=? AND o.FAMILY_ID=?");
   put.Bind(1, std::string_view(file.lexically_normal().string())).Bind(2, int64_t{info.familyId});
   return put.Step();
@@ -319,9 +334,11 @@ KORPdmStatus KORPdmObjectStore::NeedRight(std::string_view operation, std::strin
 
 KORPdmStatus KORPdmObjectStore::CheckModifiable(const KORPdmObjectInfo& info) const {
   if (IsReleased(info.state))
-    return KORPdmStatus::Failure("object " + std::to_string(info.ref.objectId) + " is released and cannot be modified in place");
-  if (info.state == KORPdmState::CheckedOut && !KORPdmText::EqualNoCase(info.checkedOutBy, _user.login) && !_user.administrator)
-    return KORPdmStatus::Failure("object " + std::to_string(info.ref.objectId) + " is checked out by " + info.checkedOutBy);
+    return KORPdmStatus::Failure(info.Named() + " is released and cannot be modified in place");
+  // The holder's saved work is his until he checks it in or his check out is undone: an administrator's save
+  // would write over it unseen, so the rule holds for administrators too (they may undo the check out).
+  if (info.state == KORPdmState::CheckedOut && !KORPdmText::EqualNoCase(info.checkedOutBy, _user.login))
+    return KORPdmStatus::Failure(info.Named() + " is checked out by " + info.checkedOutBy + ", not by " + _user.login);
   return KORPdmStatus::Ok();
 }
 
@@ -435,7 +452,7 @@ KORPdmStatus KORPdmObjectStore::SetAttributes(KORPdmObjectRef ref, const KORPdmR
   if (info.state == KORPdmState::CheckedIn)
     for (const auto& [name, value] : values)
       if (!IsBookkeeping(name))
-        return KORPdmStatus::Failure("object " + std::to_string(ref.objectId) + " is checked in: its attribute " + name +
+        return KORPdmStatus::Failure(info.Named() + " is checked in: its attribute " + name +
                                      " changes only once it is checked out");
   StoreFolderAbsolute(values, "DIRECTORY");
   StoreFolderAbsolute(values, "CAD_REF_DIRECTORY");
@@ -483,7 +500,7 @@ KORPdmStatus KORPdmObjectStore::FindObject(KORPdmRecordList& list, KORPdmObjectR
   // A file the PDM itself put at that path as an earlier revision of the same document (a copy from the vault,
   // a replace by another revision) is that revision, not the latest.
   if (auto local = LocalRevision(_database.Handle(), _database.MetaInfo(), path, found->ref)) found = local;
-  if (!IsDocumentAt(_database.Handle(), _database.MetaInfo(), found->ref, path))
+  if (!IsDocumentAt(_database.Handle(), _database.MetaInfo(), found->ref, path, _user.login))
     return KORPdmStatus::Fail(KORPdmStatusCode::NothingFound,
                               "no object for " + path + ": the PDM's document of the file name " + fileName +
                                   " is another folder's");
@@ -523,7 +540,7 @@ KORPdmStatus KORPdmObjectStore::SaveDocument(KORPdmRecordList& list, KORPdmObjec
   const auto held = FindLatest(_database.Handle(), meta, fileName, list.GetValue(0, "RQX_COMPONENT_NAME").AsString(),
                                list.GetValue(0, "INTEGRATION_BEHAVIOR").AsString(), list.GetValue(0, "FILE_TYPE").AsString());
   const bool found = held.has_value();
-  if (found && !IsDocumentAt(_database.Handle(), meta, held->ref, list.GetValue(0, "FILE_NAME").AsString())) {
+  if (found && !IsDocumentAt(_database.Handle(), meta, held->ref, list.GetValue(0, "FILE_NAME").AsString(), _user.login)) {
     KORPdmObjectInfo other;
     (void)KORPdmObjectRows::Load(_database.Handle(), meta, held->ref, other);
     return KORPdmStatus::Failure("the PDM holds the file name " + fileName + " already, for the document in " +
@@ -586,6 +603,20 @@ KORPdmStatus KORPdmObjectStore::SaveDocument(KORPdmRecordList& list, KORPdmObjec
   restore.kept = true;
   out = ref;
   return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmObjectStore::FollowMovedFile(KORPdmObjectRef ref, const std::string& folder) {
+  KORPdmObjectInfo info;
+  {
+    KORPdmDatabase::Reading reading(_database);
+    if (auto status = KORPdmObjectRows::Load(_database.Handle(), _database.MetaInfo(), ref, info); !status) return status;
+  }
+  if (info.cadRefFileName.empty() || folder.empty() || NormalFolder(folder) == NormalFolder(info.LocalFolder()))
+    return KORPdmStatus::Ok();
+  if (!IsOwnDocumentMoved(info, fs::path(folder) / info.cadRefFileName, _user.login)) return KORPdmStatus::Ok();
+  KORPdmRecord moved;
+  if (auto status = moved.SetValue("DIRECTORY", KORPdmValue(folder)); !status) return status;
+  return SetAttributes(ref, moved);
 }
 
 KORPdmStatus KORPdmObjectStore::AllRevisions(KORPdmObjectRef ref, std::vector<KORPdmObjectRef>& out) const {

@@ -18,8 +18,9 @@
 #include "KORVtiDBConnection.h"
 #include "KORVtiDlgService.h"
 #include "KORVtiPdmDocuments.h"
-#include "KORVtiPdmFixture.h"
 #include "KORVtiReportWindowManager.h"
+#include "KORVtiPdmFixture.h"
+#include "WinAutomationError.h"
 #include "ZELEngine.h"
 #include "display/KORVtiMasks.h"
 #include "engine/KORVtiEventsSink.h"
@@ -240,6 +241,28 @@ TEST_F(ZELEngineTest, ARecoverablePdmFailureLeavesMasksReadOnlyStatesAndOutOfSte
   EXPECT_NE(changed->GetDocEnvironment(), KORHolvaneEnvironmentName);
   EXPECT_FALSE(KORTreeView::RecordedRedraws().empty()) << "the trees drawn again";
   EXPECT_EQ(Shown("CriticalErrorRefreshIcons"), 1);
+  EXPECT_EQ(Engine()->Disconnect(), S_OK);
+}
+
+// The report of a PDM failure says what the PDM said went wrong, beside the operation it broke: a database
+// gone, a write refused. Outside a failure's handler only the operation is named.
+TEST_F(ZELEngineTest, APdmFailureIsReportedWithThePdmsOwnWords) {
+  ConnectThroughEngine();
+  KORIVtiProvider_var provider(Engine().get());
+  ASSERT_TRUE(provider);
+  ResetReporter();
+  try {
+    throw KORAutomationError(E_FAIL, u"database error: unable to open database file");
+  } catch (const KORAutomationError&) {
+    provider->CatchFatalException("Check In");
+  }
+  provider->CatchFatalException("Save");
+  const auto& errors = KORVtiReportWindowManager::Get().Errors();
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0].GetKey().Std(), "ERR_0023");
+  EXPECT_EQ(errors[0].GetText().ToUTF8(), "Check In: database error: unable to open database file");
+  EXPECT_EQ(errors[1].GetText().ToUTF8(), "Save");
+  ResetReporter();
   EXPECT_EQ(Engine()->Disconnect(), S_OK);
 }
 

@@ -1,5 +1,6 @@
 // The object store: creation, attributes, the find by file and component name, links and deletion.
 #include <chrono>
+#include <filesystem>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -291,6 +292,33 @@ TEST_F(KORPdmObjectStoreTest, AnotherUsersCheckOutBlocksChangesToTheObject) {
   EXPECT_TRUE(store.SetAttributes(ref, values).IsOk());
 }
 
+// The holder's saved work is his while he holds it: an administrator's save, link or deletion would write over
+// it unseen, so it is refused too, naming the document and its holder. The administrator may still undo the
+// check out, which gives the holder's work back to the vault's revision openly.
+TEST_F(KORPdmObjectStoreTest, AnAdministratorCannotWriteOverAnotherUsersCheckOutEither) {
+  KORPdmObjectRef ref = Create(C::Part, "bolt.KORPart");
+  KORPdmObjectRef plate = Create(C::Part, "plate.KORPart");
+  ASSERT_TRUE(session.LifeCycle().CheckIn(ref).IsOk());
+  ASSERT_TRUE(session.LifeCycle().CheckOut(ref).IsOk());
+  KORPdmSession& administrator = pdm.Login("admin", KORTestPdmInstallation::kAdminPassword);
+  KORPdmObjectStore admin = administrator.ObjectStore();
+  const std::string before = pdm.Snapshot();
+  KORPdmRecord values;
+  ASSERT_TRUE(values.SetValue("RQX_PART_NUMBER", KORPdmValue("PN")).IsOk());
+  KORPdmStatus written = admin.SetAttributes(ref, values);
+  EXPECT_FALSE(written.IsOk());
+  EXPECT_NE(written.Message().find("bolt.KORPart revision A is checked out by designer, not by admin"), std::string::npos)
+      << written.Message();
+  EXPECT_FALSE(admin.DeleteObject(ref, false).IsOk());
+  int32_t linkId = 0;
+  KORPdmLinkSpec link;
+  link.child = plate;
+  link.behavior = "RQX_KORVA_COMPOSEDOF";
+  EXPECT_FALSE(admin.CreateLink(ref, link, linkId).IsOk());
+  EXPECT_EQ(pdm.Snapshot(), before);
+  EXPECT_TRUE(administrator.LifeCycle().UndoCheckOut(ref).IsOk());
+}
+
 TEST_F(KORPdmObjectStoreTest, DocumentsOfTheSameFileAreCommonFileObjects) {
   KORPdmObjectRef drawing = Create(C::Drawing, "plan.KORDrawing");
   KORPdmObjectRef sheet = Create(C::Drawing, "plan.KORDrawing", "Sheet.1");
@@ -384,6 +412,35 @@ TEST_F(KORPdmObjectStoreTest, ARenameMovesTheWorkPathAndIsFoundUnderTheNewName) 
   std::string before = pdm.Snapshot();
   EXPECT_FALSE(store.SetAttributes(nut, rename).IsOk());
   EXPECT_EQ(pdm.Snapshot(), before);
+}
+
+// A user's own document whose folder he moved is found, and followed, in the new folder; another user's
+// namesake there, or a document whose file is still where the PDM keeps it, is not taken for it.
+TEST_F(KORPdmObjectStoreTest, AUsersOwnDocumentIsFollowedToTheFolderHeMovedItTo) {
+  KORPdmObjectRef bolt = Create(C::Part, "bolt.KORPart");
+  KORPdmObjectRef nut = Create(C::Part, "nut.KORPart");
+  const std::string moved = pdm.Path("moved");
+  std::filesystem::create_directories(moved);
+  std::filesystem::rename(pdm.WorkFolder() + "/bolt.KORPart", moved + "/bolt.KORPart");
+  KORTestWriteFile(moved + "/nut.KORPart", "another nut");
+  KORPdmObjectRef found;
+  KORPdmRecordList atMoved = FindList(moved + "/bolt.KORPart");
+  ASSERT_TRUE(store.FindObject(atMoved, found).IsOk());
+  EXPECT_EQ(found, bolt);
+  KORPdmRecordList nutThere = FindList(moved + "/nut.KORPart");
+  EXPECT_EQ(store.FindObject(nutThere, found).Code(), KORPdmStatusCode::NothingFound) << "its file is still in place";
+  KORPdmObjectStore others = pdm.Login("other", "pw3").ObjectStore();
+  KORPdmRecordList asOther = FindList(moved + "/bolt.KORPart");
+  EXPECT_EQ(others.FindObject(asOther, found).Code(), KORPdmStatusCode::NothingFound) << "another user's document";
+  const std::string before = pdm.Snapshot();
+  ASSERT_TRUE(others.FollowMovedFile(bolt, moved).IsOk());
+  ASSERT_TRUE(store.FollowMovedFile(nut, moved).IsOk());
+  EXPECT_EQ(pdm.Snapshot(), before);
+
+  ASSERT_TRUE(store.FollowMovedFile(bolt, moved).IsOk());
+  KORPdmObjectInfo info;
+  ASSERT_TRUE(store.RetrieveObject(bolt, info).IsOk());
+  EXPECT_EQ(info.WorkPath(), moved + "/bolt.KORPart");
 }
 
 // Every write of the store needs the user's right to it, whoever calls the store (the module or a script

@@ -217,10 +217,10 @@ class CADInterface final : public KORPdmAutoObject {
   KORPdmStatus StoreDocument(KORPdmRecordList& list) {
     KORPdmObjectRef ref;
     KORPdmSession& session = Core();
-    KORPdmStatus status = KORPdmStatus::Ok();
+    KORPdmStatus status = KORPdmAutoDatabaseThere(session);
     _refused.clear();
     try {
-      status = session.ObjectStore().SaveDocument(list, ref, &_refused);
+      if (status) status = session.ObjectStore().SaveDocument(list, ref, &_refused);
     } catch (...) {
       _refused.clear();
       session.Database().FailSaveOperation();

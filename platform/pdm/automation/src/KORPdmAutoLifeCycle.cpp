@@ -200,6 +200,19 @@ KORPdmStatus Allowed(const KORPdmSession& session, const std::string& operation,
   return lifeCycle.IsOperationAllowed(ref, operation);
 }
 
+// A check in, and the one a release of a new or checked-out object begins with, needs the object's file there
+// and readable: asked of every object before any is checked in, so that a missing part changes nothing.
+KORPdmStatus FileReady(const KORPdmSession& session, const std::string& operation, KORPdmObjectRef ref) {
+  if (Is(operation, "APPROVE")) {
+    KORPdmObjectInfo info;
+    if (auto status = session.ObjectStore().RetrieveObject(ref, info); !status) return status;
+    if (info.state != KORPdmState::New && info.state != KORPdmState::CheckedOut) return KORPdmStatus::Ok();
+  } else if (!Is(operation, "CHECKIN")) {
+    return KORPdmStatus::Ok();
+  }
+  return session.LifeCycle().CheckInFileReady(ref);
+}
+
 KORPdmStatus Run(KORPdmLifeCycle& lifeCycle, const KORPdmSession& session, const std::string& operation,
                  KORPdmObjectRef ref, const std::string& folder, KORPdmObjectRef& made) {
   made = ref;
@@ -231,6 +244,13 @@ void KORPdmAutoTellRefusal(const std::string& operation, const std::string& why)
   journal.Record(show);
   bool scripted = false;
   (void)journal.TakeAnswer(kMessageBox, &scripted);
+}
+
+KORPdmStatus KORPdmAutoDatabaseThere(const KORPdmSession& session) {
+  const std::string& file = session.Database().File();
+  std::error_code error;
+  if (file.empty() || std::filesystem::is_regular_file(file, error)) return KORPdmStatus::Ok();
+  return KORPdmStatus::Failure("the PDM database " + file + " is gone: nothing was changed");
 }
 
 // The PDM's life-cycle dialog: OK carries the operation out (also its default), anything else cancels it.
@@ -381,6 +401,10 @@ KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t 
     return KORPdmStatus::Fail(KORPdmStatusCode::Cancelled, operation + " cancelled");
   // The PDM's own window tells its user why it refused; so does its dialog.
   const bool tell = showDialog || interactive;
+  if (auto status = KORPdmAutoDatabaseThere(session); !status) {
+    if (tell) KORPdmAutoTellRefusal(operation, status.Message());
+    return status;
+  }
   // What is asked for must be allowed before the CAD side is told anything.
   for (const auto& ref : refs) {
     if (auto status = Allowed(session, operation, ref); !status) {
@@ -431,9 +455,18 @@ KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t 
     // What the CAD side saved at the start may have changed the tree.
     if (auto status = Members(session, operation, refs, tree, members); !status) return interactive ? refuse(status) : status;
   }
+  // A product whose folder was moved, and saved there, takes the user's own parts moved with it along.
+  if (Is(operation, "CHECKIN") || Is(operation, "APPROVE")) {
+    KORPdmObjectInfo root;
+    if (auto status = session.ObjectStore().RetrieveObject(refs.front(), root); !status) return refuse(status);
+    for (const auto& ref : members)
+      if (auto status = session.ObjectStore().FollowMovedFile(ref, root.LocalFolder()); !status) return refuse(status);
+  }
   // Every object is checked before any changes, so that a refusal leaves them all as they were.
-  for (const auto& ref : members)
+  for (const auto& ref : members) {
     if (auto status = Allowed(session, operation, ref); !status) return refuse(status);
+    if (auto status = FileReady(session, operation, ref); !status) return refuse(status);
+  }
   std::vector<std::string> targets(members.size(), folder);
   for (size_t i = 0; i < members.size() && folder.empty(); ++i)
     if (auto status = DefaultTargetFolder(session, operation, members[i], targets[i]); !status) return refuse(status);

@@ -308,6 +308,10 @@ int16_t KORPdmAutoClassIdArg(const KORDispatchArgs& args, std::size_t i);
 // The PDM's own message box ("VantorelMessage"), telling its user why it refused the operation: "<operation>
 // refused: <why>".
 void KORPdmAutoTellRefusal(const std::string& operation, const std::string& why);
+// Ok while the session's database file is where the installation keeps it. A database deleted or moved away
+// under a running client would still take writes that nobody can read again: every save and life-cycle
+// operation is refused instead, naming the file.
+KORPdmStatus KORPdmAutoDatabaseThere(const KORPdmSession& session);
 // The PDM's life-cycle dialog for the operation on the objects: OK carries it out (also its default), anything
 // else cancels it.
 bool KORPdmAutoConfirmLifeCycle(const std::string& operation, const std::vector<KORPdmObjectRef>& refs);

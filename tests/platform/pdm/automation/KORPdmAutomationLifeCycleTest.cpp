@@ -195,6 +195,46 @@ TEST_F(LifeCycleFixture, ACheckInThroughTheCadInterfaceTakesTheTreeOrNothing) {
   EXPECT_EQ(stateOf(part), 1);
 }
 
+// A part whose file was deleted on disk, or cannot be read, stops the check in of its product before any
+// object changes: the refusal names the file, and once it is back the same check in takes the whole tree.
+TEST_F(LifeCycleFixture, ACheckInWithAPartFileGoneChangesNothingAndNamesTheFile) {
+  KORPdmSession& admin = KORPdmRunningClient()->Session(0);
+  KORPdmObjectRef bolt, product;
+  KORPdmRecord record;
+  const std::string boltFile = WorkFile("bolt.KORPart", "bolt");
+  ASSERT_TRUE(record.SetValue("FILE_NAME", KORPdmValue(boltFile)).IsOk());
+  ASSERT_TRUE(admin.ObjectStore().CreateObject(C::Part, record, bolt).IsOk());
+  const std::string productFile = WorkFile("hinge.KORProduct", "hinge");
+  ASSERT_TRUE(record.SetValue("FILE_NAME", KORPdmValue(productFile)).IsOk());
+  ASSERT_TRUE(admin.ObjectStore().CreateObject(C::Product, record, product).IsOk());
+  int32_t link = 0;
+  ASSERT_TRUE(admin.ObjectStore().CreateLink(product, {bolt, "RQX_KORVA_COMPOSEDOF", 1, {}}, link).IsOk());
+  auto infoOf = [&](KORPdmObjectRef ref) {
+    KORPdmObjectInfo info;
+    EXPECT_TRUE(admin.ObjectStore().RetrieveObject(ref, info).IsOk());
+    return info;
+  };
+  IVtRecordList list = c.application.NewRecordList();
+  ASSERT_EQ(list.AddHeader("FILE_NAME", 257, 1), 0);
+  ASSERT_EQ(list.SetValueAsString("FILE_NAME", 0, productFile.c_str()), 0);
+
+  std::filesystem::remove(boltFile);
+  EXPECT_NE(c.cad.CheckIn(list), 0);
+  for (KORPdmObjectRef ref : {product, bolt}) {
+    EXPECT_EQ(infoOf(ref).state, 0);
+    EXPECT_TRUE(infoOf(ref).vaultFile.empty());
+  }
+  const auto told = KORUIJournal::Instance().EntriesFor("VantorelMessage");
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told.front().text.find("the file " + boltFile + " to check in is missing"), std::string::npos)
+      << told.front().text;
+
+  KORTestWriteFile(boltFile, "bolt");
+  EXPECT_EQ(c.cad.CheckIn(list), 0);
+  EXPECT_EQ(infoOf(product).state, 1);
+  EXPECT_EQ(infoOf(bolt).state, 1);
+}
+
 }  // namespace
 
 TEST_F(LifeCycleFixture, TheSessionUtilityUndoesTheCheckOutOfACollection) {
@@ -211,7 +251,7 @@ TEST_F(LifeCycleFixture, TheSessionUtilityUndoesTheCheckOutOfACollection) {
   EXPECT_EQ(State(), 1);
   const auto told = KORUIJournal::Instance().EntriesFor("VantorelMessage");
   ASSERT_EQ(told.size(), 1u);
-  EXPECT_NE(told.front().text.find("Undo check out refused: object"), std::string::npos) << told.front().text;
+  EXPECT_NE(told.front().text.find("Undo check out refused: crank.KORPart revision A"), std::string::npos) << told.front().text;
   EXPECT_NE(told.front().text.find("is not checked out"), std::string::npos) << told.front().text;
 }
 
