@@ -50,4 +50,4 @@ KORVtiGlobalRefreshMonitor* theKORVtiGlobalRefreshMonitor();
 // key present while it runs, the performance probe, and the PDM layer's exceptions kept inside (handed to the
 // provider as "Global Refresh", E_FAIL). With `check` the user is asked first (and the answer comes later);
 // without, it refreshes at once with no dialog. E_FAIL when not connected or for no item.
-HRESULT KORVtiGlobalRefresh(const KORIDBItemInt_var& item, unsigned char check);
+HRESULT KORVtiRunGlobalRefresh(const KORIDBItemInt_var& item, unsigned char check);

@@ -14,6 +14,7 @@
 #include "open/KORVtiBlockedDocChooserFind.h"
 #include "open/KORVtiDocumentSelector.h"
 #include "open/KORVtiDocumentSelectorFind.h"
+#include "refresh/KORVtiGlobalRefresh.h"
 #include "screens/KORVtiMapTextValue.h"
 #include "base/KORVtiProgressTask.h"
 #include "KORVtiRegistrationPass.h"
@@ -35,7 +36,9 @@ void RegisterKORVtiCommands(KORVtiRegistrationPass& pass) {
   // KORVtiCurrentTemplatesProject, KORVtiDeactivateParentsRepCmd, KORVtiDefaultLinkSettings, KORVtiDepViewCmd.
   pass.CreateByName("KORVtiDisconnect", &fctCreateKORVtiDisconnect);
   // KORVtiDisplayMeasureCmd, KORVtiFileNewFrom, KORVtiFindDocByAttributes, KORVtiFindDocByExample,
-  // KORVtiFindDocByQuery, KORVtiGlobalRefresh, KORVtiInsertComponentInWIP.
+  // KORVtiFindDocByQuery.
+  pass.CreateByName("KORVtiGlobalRefresh", &fctCreateKORVtiGlobalRefresh);
+  // KORVtiInsertComponentInWIP.
   pass.CreateByName("KORVtiLifeCycleCheckOut", &fctCreateKORVtiLifeCycleCheckOut);
   pass.CreateByName("KORVtiLifeCycleNewRelease", &fctCreateKORVtiLifeCycleNewRelease);
   pass.CreateByName("KORVtiLifeCycleRegister", &fctCreateKORVtiLifeCycleRegister);

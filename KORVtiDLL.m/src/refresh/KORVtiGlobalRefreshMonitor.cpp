@@ -217,7 +217,7 @@ void KORVtiGlobalRefreshMonitor::CleanMemory() {
   _root = nullptr;
 }
 
-HRESULT KORVtiGlobalRefresh(const KORIDBItemInt_var& item, unsigned char check) {
+HRESULT KORVtiRunGlobalRefresh(const KORIDBItemInt_var& item, unsigned char check) {
   if (!KORVtiIsConnected() || !item) return E_FAIL;
   KORVtiTransactionKeyGuard key;
   KORVtiPerfoInstance probe("KORVtiGlobalRefresh::PerformTaskSimple", "VantorelGlobalRefresh");
