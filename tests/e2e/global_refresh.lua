@@ -39,8 +39,8 @@ if first then
   print("The other user's work: " .. (ok and "done" or "failed"))
 end
 
-docs:Item(product):Activate()
 for round, reply in ipairs({answer, "OK", "OK"}) do
+  docs:Item(product):Activate()
   host.answer("Global Refresh", reply)
   local mark = example.mark()
   print(("Refresh %d: the user runs %s, the proposal answered %s"):format(round, host.command("KORVtiGlobalRefresh"), reply))
