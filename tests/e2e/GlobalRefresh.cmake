@@ -31,4 +31,13 @@ expect_seen("${after2}" "Plate.KORPart (read-only): \"changed after the new rele
 string(REGEX MATCH "Refresh 3:.*" round3 "${out}")
 expect_seen("${round3}" "nothing to refresh")
 expect_unseen("${round3}" "Proposal Panel")
+
+# Without user interface the refresh runs at once, with no proposal: the first user's next change, to the other
+# part, is in the second user's session after the first refresh.
+string(REPLACE "Plate.KORPart" "Pin.KORPart" first_user "${first_user}")
+korva_run("${installation}" secret out NO_UI SCRIPT ${REFRESH} ENV "KORVA_SHOW_JOURNAL=1" "KORVA_FIRST_USER=${first_user}"
+          ARGS Bracket.KORProduct designerpw designer "${second}" OK)
+string(REGEX MATCH "Documents after refresh 1:.*Refresh 2:" after1 "${out}")
+expect_seen("${after1}" "Pin.KORPart (read-only): \"changed after the new release\"")
+expect_unseen("${out}" "Proposal Panel")
 file(REMOVE_RECURSE "${WORK}")
