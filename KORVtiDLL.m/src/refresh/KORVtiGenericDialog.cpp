@@ -71,7 +71,7 @@ std::string KORVtiGenericDialog::GetResourceFilename(int level) const {
 KORUnicodeString KORVtiGenericDialog::GetMessage(const KORString& key, const KORUnicodeString& defaultText,
                                                  const KORListValKORUnicodeString& parameters) {
   Trace("<--> KORVtiGenericDialog::GetMessage");
-  return KORMsgCatalog::BuildMessage(KORVtiGenericDialogCatalog, key, defaultText, parameters);
+  return KORMsgCatalog::BuildMessage("KORVtiGenericDialogNew", key, defaultText, parameters);
 }
 
 bool KORVtiGenericDialog::ShowOnly() {

@@ -47,6 +47,3 @@ class KORVtiGenericDialog : public KORDlgDialog {
   KORListValKORBaseUnknown_var _rows;
   unsigned char _proposal = 1;
 };
-
-// The catalogue of the dialog's texts.
-inline constexpr const char* KORVtiGenericDialogCatalog = "KORVtiGenericDialogNew";

@@ -1,0 +1,183 @@
+// The global refresh against a fresh PDM installation and real documents: a product with two parts in the
+// PDM, the comparison of each with what the PDM holds (a newer save of the same revision is only a strictly
+// newer time), the refresh bringing the newer file from the vault and leaving the rest alone, a document whose
+// vault file is gone failing alone and coming back as it was, a modified document kept with its changes, and
+// the documents waiting for check out on the fly processed by the refresh.
+#include <chrono>
+#include <filesystem>
+
+#include "KORIGenericProcessInfoNew.h"
+#include "KORTestFiles.h"
+#include "KORVtiGlobalRefreshMonitor.h"
+#include "KORVtiSaveFixture.h"
+#include "KORVtiUnloadServices.h"
+#include "lifecycle/KORVtiCOOTFlyManager.h"
+#include "refresh/KORVtiGRError.h"
+#include "refresh/KORVtiGlobalRefreshInfoNew.h"
+#include "refresh/KORVtiGlobalRefreshManager.h"
+
+namespace fs = std::filesystem;
+namespace A = KORVtiReplaceAction;
+
+namespace {
+
+class KORVtiGlobalRefreshTest : public KORVtiSaveTestBase {
+ protected:
+  void SetUp() override {
+    KORVtiSaveTestBase::SetUp();
+    KORVtiUnloadReloadManager::Reset();
+    bolt = Part("Bolt.KORPart");
+    nut = Part("Nut.KORPart");
+    // What another user checked in later: the bolt's file as it is with his change.
+    bolt->SetDocProperty("Note", "theirs");
+    ASSERT_EQ(KORDocumentServices::Save(bolt), S_OK);
+    theirs = KORTestReadFile(bolt->GetPhysicalPath());
+    bolt->SetDocProperty("Note", "mine");
+    ASSERT_EQ(KORDocumentServices::Save(bolt), S_OK);
+    product = KORVtiTestSaved("KORProduct", Work("Joint.KORProduct"), {bolt, nut, bolt});
+    for (const KORDocumentRef& document : {bolt, nut, product}) refs.push_back(KORVtiTestInPdm(CoreSession(), document, 1));
+  }
+  void TearDown() override {
+    KORVtiCOOTFlyManager::Reset();
+    KORVtiUnloadReloadManager::Reset();
+    KORVtiSaveTestBase::TearDown();
+  }
+
+  std::string VaultOf(KORPdmObjectRef ref) {
+    KORPdmObjectInfo info;
+    EXPECT_TRUE(CoreSession().ObjectStore().RetrieveObject(ref, info).IsOk());
+    return info.vaultFile;
+  }
+  // The bolt's vault copy is the other user's, saved after the file the session holds.
+  void TheirSaveOfTheBolt() {
+    fs::permissions(VaultOf(refs[0]), fs::perms::owner_write, fs::perm_options::add);
+    KORTestWriteFile(VaultOf(refs[0]), theirs);
+    Older(bolt->GetPhysicalPath());
+  }
+  static void Older(const std::string& path) {
+    fs::last_write_time(path, fs::last_write_time(path) - std::chrono::seconds(100));
+  }
+  static KORDocumentRef InSession(const std::string& path) { return KORSession::GetPtrSession()->FindDocumentByPath(path); }
+  static std::string Note(const KORDocumentRef& document) {
+    std::string note;
+    if (document) document->GetDocProperty("Note", note);
+    return note;
+  }
+  // Row by row: the file name of its item and its action.
+  static std::vector<std::pair<std::string, int>> Rows(const KORVtiGlobalRefreshManager& manager) {
+    KORListValKORBaseUnknown_var items, rows;
+    manager.GetListOfDBItems(items);
+    EXPECT_EQ(manager.GetListOfGenericProcessInfo(rows), S_OK);
+    std::vector<std::pair<std::string, int>> out;
+    for (int i = 1; i <= items.Size(); ++i) {
+      KORUnicodeString path;
+      if (KORIDBItemInt_var item(items[i].get()); item) item->GetFilePath(path);
+      out.emplace_back(fs::path(path.ToUTF8()).filename().string(), KORIGenericProcessInfoNew_var(rows[i].get())->GetReplaceAction());
+    }
+    return out;
+  }
+  static KORIGenericProcessInfoNew_var RowOf(const KORVtiGlobalRefreshManager& manager, int at) {
+    KORListValKORBaseUnknown_var rows;
+    manager.GetListOfGenericProcessInfo(rows);
+    return KORIGenericProcessInfoNew_var(rows[at].get());
+  }
+
+  KORDocumentRef bolt, nut, product;
+  std::vector<KORPdmObjectRef> refs;
+  std::string theirs;
+};
+
+using RowList = std::vector<std::pair<std::string, int>>;
+
+}  // namespace
+
+TEST_F(KORVtiGlobalRefreshTest, NothingNewerInThePdmProposesNothingAndADocumentReachedTwiceHasOneRow) {
+  KORVtiGlobalRefreshManager manager(ItemOf(product));
+  ASSERT_EQ(manager.InitRefresh(), S_OK);
+  EXPECT_EQ(Rows(manager), (RowList{{"Joint.KORProduct", A::None}, {"Bolt.KORPart", A::None}, {"Nut.KORPart", A::None}}))
+      << "a file as old as the PDM's last save of it is not older";
+  KORError* error = nullptr;
+  RowOf(manager, 2)->GetError(error);
+  EXPECT_EQ(error, nullptr);
+}
+
+TEST_F(KORVtiGlobalRefreshTest, ANewerSaveInThePdmIsBroughtFromTheVaultAndTheRestIsLeftAlone) {
+  TheirSaveOfTheBolt();
+  const KORDocumentRef nutBefore = nut;
+  KORVtiGlobalRefreshManager manager(ItemOf(product));
+  ASSERT_EQ(manager.InitRefresh(), S_OK);
+  EXPECT_EQ(Rows(manager), (RowList{{"Joint.KORProduct", A::None}, {"Bolt.KORPart", A::Refresh}, {"Nut.KORPart", A::None}}));
+  KORError* error = nullptr;
+  RowOf(manager, 2)->GetError(error);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->GetKey(), KORString("INF_101"));
+  const KORDocumentRef held = bolt;
+  bolt = nullptr;
+  product = nullptr;
+  ASSERT_EQ(manager.Refresh(), S_OK);
+  const KORDocumentRef reloaded = InSession(Work("Bolt.KORPart"));
+  ASSERT_TRUE(reloaded);
+  EXPECT_NE(reloaded, held) << "the bolt came back from its new file";
+  EXPECT_EQ(Note(reloaded), "theirs");
+  EXPECT_EQ(KORTestReadFile(Work("Bolt.KORPart")), theirs);
+  EXPECT_EQ(InSession(Work("Nut.KORPart")), nutBefore) << "the nut was not reloaded";
+  ASSERT_TRUE(InSession(Work("Joint.KORProduct")));
+  EXPECT_EQ(RowOf(manager, 2)->GetReplaceAction(), A::Refresh);
+  KORString key;
+  EXPECT_EQ(static_cast<KORVtiGlobalRefreshInfoNew*>(RowOf(manager, 2)->GetImpl())->ReplaceActionKey(0).Std(),
+            "ReplaceAction.Refresh.AfterRefresh");
+}
+
+TEST_F(KORVtiGlobalRefreshTest, ADocumentWhoseVaultFileIsGoneFailsAloneAndComesBackAsItWas) {
+  TheirSaveOfTheBolt();
+  fs::remove(VaultOf(refs[0]));
+  const std::string mine = KORTestReadFile(Work("Bolt.KORPart"));
+  KORVtiGlobalRefreshManager manager(ItemOf(product));
+  ASSERT_EQ(manager.InitRefresh(), S_OK);
+  bolt = nullptr;
+  product = nullptr;
+  ASSERT_EQ(manager.Refresh(), S_OK);
+  const KORDocumentRef back = InSession(Work("Bolt.KORPart"));
+  ASSERT_TRUE(back) << "a failed copy leaves no document out of session";
+  EXPECT_EQ(Note(back), "mine");
+  EXPECT_EQ(KORTestReadFile(Work("Bolt.KORPart")), mine);
+  ASSERT_TRUE(InSession(Work("Joint.KORProduct")));
+  KORIGenericProcessInfoNew_var row = RowOf(manager, 2);
+  EXPECT_EQ(row->GetReplaceAction(), A::Failed);
+  KORError* error = nullptr;
+  row->GetError(error);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->GetKey(), KORString("ERR_110"));
+  ASSERT_EQ(error->GetParameters().Size(), 1);
+  EXPECT_EQ(error->GetParameters()[1], KORUnicodeString("Bolt.KORPart")) << "the failure names the document";
+}
+
+TEST_F(KORVtiGlobalRefreshTest, AModifiedDocumentIsKeptWithItsChangesAndNamed) {
+  TheirSaveOfTheBolt();
+  bolt->SetDocProperty("Note", "changed in session");
+  KORVtiGlobalRefreshManager manager(ItemOf(product));
+  ASSERT_EQ(manager.InitRefresh(), S_OK);
+  KORIGenericProcessInfoNew_var row = RowOf(manager, 2);
+  EXPECT_EQ(row->GetReplaceAction(), A::Refresh);
+  EXPECT_EQ(row->GetNotUnloadableStatus(), KORVtiNotUnloadableModified);
+  KORError* error = nullptr;
+  row->GetError(error);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->GetKey(), KORString("ERR_103"));
+  ASSERT_EQ(manager.Refresh(), S_OK);
+  EXPECT_EQ(InSession(Work("Bolt.KORPart")), bolt);
+  EXPECT_EQ(Note(bolt), "changed in session");
+}
+
+TEST_F(KORVtiGlobalRefreshTest, TheRefreshProcessesTheDocumentsWaitingForCheckOutOnTheFly) {
+  TheirSaveOfTheBolt();
+  KORVtiCOOTFlyPendingPaths->Append(KORUnicodeString::FromUTF8(Work("Nut.KORPart")));
+  bolt = nullptr;
+  product = nullptr;
+  ASSERT_EQ(KORVtiRunGlobalRefresh(ItemOf(InSession(Work("Joint.KORProduct"))), 0), S_OK);
+  KORListValKORUnicodeString pending;
+  KORVtiCOOTFlyManager::GetPendingDocs(pending);
+  EXPECT_TRUE(pending.IsEmpty());
+  EXPECT_EQ(Note(InSession(Work("Bolt.KORPart"))), "theirs");
+  EXPECT_FALSE(KORSysGlobalDictionary::Get().Contains("VANTOREL_TRANSACTION"));
+}
