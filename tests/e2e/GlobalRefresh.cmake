@@ -40,4 +40,36 @@ korva_run("${installation}" secret out NO_UI SCRIPT ${REFRESH} ENV "KORVA_SHOW_J
 string(REGEX MATCH "Documents after refresh 1:.*Refresh 2:" after1 "${out}")
 expect_seen("${after1}" "Pin.KORPart (read-only): \"changed after the new release\"")
 expect_unseen("${out}" "Proposal Panel")
+
+# Two parts changed at once, one through a new revision, and the other's vault file lost before the refresh:
+# the new revision comes into session, the other part fails by name and stays as it was; with and without
+# user interface (without, the failure is in the operation report).
+set(first_user "${KORVA} run ${OPEN} Bracket.KORProduct secret admin ${installation}/work release:Pin.KORPart newrelease:Pin.KORPart change:Pin.KORPart save:Pin.KORPart checkin:Pin.KORPart checkout:Plate.KORPart change:Plate.KORPart save:Plate.KORPart checkin:Plate.KORPart")
+foreach(mode UI NO_UI)
+  set(no_ui)
+  if(mode STREQUAL "NO_UI")
+    set(no_ui NO_UI)
+  endif()
+  korva_run("${installation}" secret out ${no_ui} SCRIPT ${REFRESH}
+            ENV "KORVA_SHOW_JOURNAL=1" "KORVA_FIRST_USER=${first_user}" "KORVA_REMOVE_VAULT_OF=Plate.KORPart"
+                "KORVA_PDM_SHOW=${ADMIN} show ${installation}"
+            ARGS Bracket.KORProduct designerpw designer "${second}" OK)
+  expect_seen("${out}" "The vault file of Plate.KORPart is gone")
+  string(REGEX MATCH "Refresh 1:.*Refresh 2:" round1 "${out}")
+  string(REGEX MATCH "Documents after refresh 1:.*Refresh 2:" after1 "${round1}")
+  # The new revision's change is in session: the part's description is not the one it had before.
+  string(REGEX MATCH "Documents before the other user's work:.*The other user's work" before "${out}")
+  string(REGEX MATCH "Pin.KORPart \\(read-only\\): \"[^\"]*\"" pin_before "${before}")
+  string(REGEX MATCH "Pin.KORPart \\(read-only\\): \"[^\"]*\"" pin_after "${after1}")
+  if(NOT pin_after OR pin_after STREQUAL pin_before)
+    message(FATAL_ERROR "the part's new revision is not in session (${mode}): before ${pin_before}, after ${pin_after}")
+  endif()
+  expect_seen("${after1}" "Plate.KORPart (read-only)")
+  if(mode STREQUAL "UI")
+    expect_seen("${round1}" "|Pin|Part|A|B|" "|Refreshed|Pin|Part|B|B|"
+                "|Not refreshed|Plate|Part|A|A|Plate.KORPart could not be brought from the PDM: it stays as it was.")
+  elseif(round1 MATCHES "#[0-9]+ (notify|messagebox|dialog|filedialog) [^\n]*")
+    message(FATAL_ERROR "a refresh without user interface showed a window: ${CMAKE_MATCH_0}")
+  endif()
+endforeach()
 file(REMOVE_RECURSE "${WORK}")

@@ -38,6 +38,21 @@ if first then
   local ok = os.execute(first .. " > /dev/null 2>&1")
   print("The other user's work: " .. (ok and "done" or "failed"))
 end
+-- A vault file lost meanwhile (KORVA_REMOVE_VAULT_OF names the document), found in what the PDM shows; it is
+-- put back at the end, for the runs after this one.
+local lost = os.getenv("KORVA_REMOVE_VAULT_OF")
+local lost_vault
+if lost and os.getenv("KORVA_PDM_SHOW") then
+  local show = io.popen(os.getenv("KORVA_PDM_SHOW"))
+  for line in show:lines() do
+    local vault = line:match(" vault (%S+)")
+    if vault and line:find(" latest ", 1, true) and line:find("/" .. lost, 1, true) and os.rename(vault, vault .. ".lost") then
+      lost_vault = vault
+      print("The vault file of " .. lost .. " is gone")
+    end
+  end
+  show:close()
+end
 
 for round, reply in ipairs({answer, "OK", "OK"}) do
   docs:Item(product):Activate()
@@ -49,3 +64,4 @@ for round, reply in ipairs({answer, "OK", "OK"}) do
   print_documents("after refresh " .. round)
 end
 example.command("KORVtiDisconnect")
+if lost_vault then os.rename(lost_vault .. ".lost", lost_vault) end

@@ -282,6 +282,9 @@ HRESULT KORVtiGlobalRefreshManager::UpdateProcessInfo(const KORListValKORUnicode
     if (revision != latest || copyFailed) {
       allRefreshed = 0;
       row->SetReplaceAction(A::Failed);
+      // What the document holds now it read at its reopening from the PDM's attributes, not from the user:
+      // the row tells of the copy that failed.
+      if (copyFailed) row->SetModified(0);
     } else {
       pdmState = hostState;
     }

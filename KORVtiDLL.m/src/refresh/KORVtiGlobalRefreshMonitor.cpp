@@ -29,6 +29,25 @@ namespace {
 void Trace(const std::string& text) { GetTraceVtiGR().Write(4, KORString(text)); }
 std::string Code(HRESULT hr) { return std::to_string(static_cast<long>(hr)); }
 
+// The rows that failed or could not be refreshed, as entries of the operation report: what tells of them when
+// no result dialog does (a refresh without user interface, a script's).
+void ReportFailedRows(const KORVtiGlobalRefreshManager* manager) {
+  if (!manager) return;
+  KORListValKORBaseUnknown_var items, rows;
+  (void)manager->GetListOfDBItems(items);
+  if (FAILED(manager->GetListOfGenericProcessInfo(rows))) return;
+  for (int i = 1; i <= rows.Size(); ++i) {
+    KORIGenericProcessInfoNew_var row = KORVtiRowOf(rows[i]);
+    KORError* error = nullptr;
+    if (!row || FAILED(row->GetError(error)) || !error) continue;
+    const int type = KORVtiGRError::TypeOf(*error);
+    if (type != KORVtiGRErrorType::Failed && type != KORVtiGRErrorType::Error) continue;
+    if (KORVtiReportError* entry = AddErrorToReport(KORString(error->GetKey().Std() + ".AfterRefresh"), KORVtiGRCatalog,
+                                                    KORUnicodeString()))
+      for (const KORUnicodeString& parameter : error->GetParameters()) entry->AddParameter(parameter);
+  }
+}
+
 constexpr unsigned long kProposalStyle = 0x02440200;
 constexpr unsigned long kResultStyle = 0x10440200;
 
@@ -97,6 +116,7 @@ HRESULT KORVtiGlobalRefreshMonitor::Process(const KORIDBItemInt_var& root, unsig
       CleanMemory();
       return result;
     }
+    ReportFailedRows(_manager.get());
     CleanMemory();
   }
   Trace("<-- KORVtiGlobalRefreshMonitor::Process() : OK");
@@ -111,9 +131,12 @@ unsigned char KORVtiGlobalRefreshMonitor::IsAssemblyUptoDate(unsigned char) {
     if (KORIGenericProcessInfoNew_var row = KORVtiRowOf(object);
         row && row->GetReplaceAction() != KORVtiReplaceAction::None && row->GetNotUnloadableStatus() == 0)
       return 0;
-  if (AddErrorToReport("GloablRefreshNoItem.Text", KORVtiMainCatalog, KORUnicodeString()))
+  if (AddErrorToReport("GloablRefreshNoItem.Text", KORVtiMainCatalog, KORUnicodeString())) {
     (void)DisplayReporter(KORMsgCatalog::BuildMessage(KORVtiMainCatalog, "GloablRefreshNoItem.Title",
                                                       KORUnicodeString("Global Refresh Report")));
+    // Told once: the command's report at its end is not to show it again.
+    ResetReporter();
+  }
   return 1;
 }
 

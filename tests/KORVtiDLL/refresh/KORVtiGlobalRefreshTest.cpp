@@ -10,6 +10,7 @@
 #include "KORTestFiles.h"
 #include "KORVtiGlobalRefreshMonitor.h"
 #include "KORVtiSaveFixture.h"
+#include "KORVtiReportWindowManager.h"
 #include "KORVtiUnloadServices.h"
 #include "lifecycle/KORVtiCOOTFlyManager.h"
 #include "refresh/KORVtiGRError.h"
@@ -180,4 +181,20 @@ TEST_F(KORVtiGlobalRefreshTest, TheRefreshProcessesTheDocumentsWaitingForCheckOu
   EXPECT_TRUE(pending.IsEmpty());
   EXPECT_EQ(Note(InSession(Work("Bolt.KORPart"))), "theirs");
   EXPECT_FALSE(KORSysGlobalDictionary::Get().Contains("VANTOREL_TRANSACTION"));
+}
+
+TEST_F(KORVtiGlobalRefreshTest, ARefreshWithoutDialogNamesTheDocumentThatFailedInTheOperationReport) {
+  TheirSaveOfTheBolt();
+  fs::remove(VaultOf(refs[0]));
+  ResetReporter();
+  bolt = nullptr;
+  product = nullptr;
+  ASSERT_EQ(KORVtiRunGlobalRefresh(ItemOf(InSession(Work("Joint.KORProduct"))), 0), S_OK);
+  bool named = false;
+  for (const KORVtiReportError& entry : KORVtiReportWindowManager::Get().Errors())
+    named = named || (entry.GetKey() == KORString("ERR_110.AfterRefresh") && entry.GetParameters().Size() == 1 &&
+                      entry.GetParameters()[1] == KORUnicodeString("Bolt.KORPart"));
+  EXPECT_TRUE(named) << "the report names the document whose refresh failed";
+  EXPECT_EQ(Note(InSession(Work("Bolt.KORPart"))), "mine");
+  ResetReporter();
 }
