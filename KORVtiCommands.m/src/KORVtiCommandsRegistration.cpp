@@ -15,6 +15,9 @@
 #include "open/KORVtiDocumentSelector.h"
 #include "open/KORVtiDocumentSelectorFind.h"
 #include "refresh/KORVtiGlobalRefresh.h"
+#include "refresh/KORVtiLoadProperties.h"
+#include "refresh/KORVtiRefreshIcons.h"
+#include "refresh/KORVtiSaveProperties.h"
 #include "screens/KORVtiMapTextValue.h"
 #include "base/KORVtiProgressTask.h"
 #include "KORVtiRegistrationPass.h"
@@ -44,14 +47,18 @@ void RegisterKORVtiCommands(KORVtiRegistrationPass& pass) {
   pass.CreateByName("KORVtiLifeCycleRegister", &fctCreateKORVtiLifeCycleRegister);
   pass.CreateByName("KORVtiLifeCycleApprove", &fctCreateKORVtiLifeCycleApprove);
   pass.CreateByName("KORVtiLifeCycleUndoCheckOut", &fctCreateKORVtiLifeCycleUndoCheckOut);
-  // KORVtiLoadProperties, KORVtiLocalFilesExplorer, KORVtiLocate.
+  pass.CreateByName("KORVtiLoadProperties", &fctCreateKORVtiLoadProperties);
+  // KORVtiLocalFilesExplorer, KORVtiLocate.
   pass.CreateByName("KORVtiMapTextValue", &fctCreateKORVtiMapTextValue);
-  // KORVtiPropertiesManagement, KORVtiRefreshIcons, KORVtiRefreshRepresentation, KORVtiRepActivationCmd,
-  // KORVtiReplaceSelectedRevision, KORVtiResetMeasureCmd, KORVtiRunScript01 to 10.
+  // KORVtiPropertiesManagement.
+  pass.CreateByName("KORVtiRefreshIcons", &fctCreateKORVtiRefreshIcons);
+  // KORVtiRefreshRepresentation, KORVtiRepActivationCmd, KORVtiReplaceSelectedRevision, KORVtiResetMeasureCmd,
+  // KORVtiRunScript01 to 10.
   pass.CreateByName("KORVtiSave", &fctCreateKORVtiSave);
   pass.CreateByName("KORVtiSaveAs", &fctCreateKORVtiSaveAs);
   pass.CreateByName("KORVtiSaveAsType", &fctCreateKORVtiSaveAsType);
-  // KORVtiSaveProperties, KORVtiSwitchToDesignRepresentation, KORVtiSwitchToLightRepresentation,
+  pass.CreateByName("KORVtiSaveProperties", &fctCreateKORVtiSaveProperties);
+  // KORVtiSwitchToDesignRepresentation, KORVtiSwitchToLightRepresentation,
   // KORVtiSwitchToVantorel, KORVtiSynchronizeWIP.
   pass.CreateByName("KORVtiUIModeCheck", &fctCreateKORVtiUIModeCheck);
   pass.CreateByName("KORVtiUIModeUnCheck", &fctCreateKORVtiUIModeUnCheck);

@@ -14,7 +14,5 @@ HRESULT KORVtiFillRecordListTitleBlock(const KORIDBItemInt_var& item, const IVtR
 // the PDM refused the save too: a title block that did not reach the PDM is not reported as saved.
 HRESULT KORVtiSaveTitleBlock(const KORIDBItemInt_var& item);
 
-// The PDM command actions: the item's mapped PDM attributes into its document (E_FAIL when not connected or
-// not mapped), and its title block into the PDM.
-HRESULT VantorelLoadTitleBlock(const KORIDBItemInt_var& item);
-HRESULT VantorelSaveTitleBlock(const KORIDBItemInt_var& item);
+// The PDM command actions VantorelLoadTitleBlock and VantorelSaveTitleBlock.
+#include "KORVtiTitleBlockEntries.h"

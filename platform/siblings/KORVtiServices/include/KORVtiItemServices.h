@@ -35,6 +35,8 @@ HRESULT KORVtiEngineRelease(const KORIDBItemInt_var& item, KORIProgressTaskUI* p
 HRESULT KORVtiEngineCheckOut(const KORIDBItemInt_var& item);
 HRESULT KORVtiEngineNewRelease(const KORIDBItemInt_var& item);
 HRESULT KORVtiEngineUndoCheckOut(const KORIDBItemInt_var& item);
+// The current engine's refresh of what the session shows of the PDM (states, masks, titles).
+HRESULT KORVtiEngineRefreshInfo();
 
 // The item look-ups an engine gives the integration layer; engines derive from it.
 class KORVtiEngineAdapterInt : public KORBaseUnknown {

@@ -136,6 +136,10 @@ HRESULT KORVtiEngineUndoCheckOut(const KORIDBItemInt_var& item) {
   return WithEngine([&](KORIVtiEngineInt& e) { return e.LifeCycleUndoCheckOut(item); });
 }
 
+HRESULT KORVtiEngineRefreshInfo() {
+  return WithEngine([](KORIVtiEngineInt& e) { return e.RefreshInfo(); });
+}
+
 HRESULT KORVtiEngineAdapterInt::GetVtiDBItemIntFromKORUnicodeString(const KORUnicodeString& path,
                                                                      KORIDBItemInt_var& item) {
   return KORVtiDBItemFromFullPath(path, item);
