@@ -63,5 +63,14 @@ for round, reply in ipairs({answer, "OK", "OK"}) do
   example.tell_seen(mark, "  ")
   print_documents("after refresh " .. round)
 end
+-- The PDM's state drawn again, and the document's title blocks loaded from the PDM.
+docs:Item(product):Activate()
+for _, command in ipairs({"KORVtiRefreshIcons", "KORVtiLoadProperties"}) do
+  local mark = example.mark()
+  print(("The user runs %s"):format(host.command(command)))
+  host.settle()
+  example.tell_seen(mark, "  ")
+end
+print_documents("after the properties are loaded")
 example.command("KORVtiDisconnect")
 if lost_vault then os.rename(lost_vault .. ".lost", lost_vault) end
