@@ -268,9 +268,8 @@ class Preparation {
     const KORUnicodeString fileName = ObjectText(objectId, classId, "CAD_REF_FILE_NAME", read);
     if (row->GetReplaceAction() == A::Insert) {
       KORIDBItemInt_var unreachable;
-      if (FAILED(read) || fileName.IsEmpty() || FAILED(KORVtiItemManager::GetUnreachable(fileName, unreachable)) ||
-          !unreachable)
-        return E_FAIL;
+      if (SUCCEEDED(read) && !fileName.IsEmpty()) unreachable = KORVtiItemManager::MakeUnreachable(fileName.ToUTF8());
+      if (!unreachable) return E_FAIL;
       _l.items[at] = KORBaseUnknown_var(unreachable.get());
       row->SetDBItem(unreachable);
     }

@@ -8,11 +8,14 @@
 
 #include "KORIGenericProcessInfoNew.h"
 #include "KORTestFiles.h"
+#include "KORTraceChannel.h"
+#include "KORVtiTraces.h"
 #include "KORVtiGlobalRefreshMonitor.h"
 #include "KORVtiSaveFixture.h"
 #include "KORVtiReportWindowManager.h"
 #include "KORVtiUnloadServices.h"
 #include "lifecycle/KORVtiCOOTFlyManager.h"
+#include "session/KORVtiSessionHooks.h"
 #include "refresh/KORVtiGRError.h"
 #include "refresh/KORVtiGlobalRefreshInfoNew.h"
 #include "refresh/KORVtiGlobalRefreshManager.h"
@@ -36,7 +39,16 @@ class KORVtiGlobalRefreshTest : public KORVtiSaveTestBase {
     bolt->SetDocProperty("Note", "mine");
     ASSERT_EQ(KORDocumentServices::Save(bolt), S_OK);
     product = KORVtiTestSaved("KORProduct", Work("Joint.KORProduct"), {bolt, nut, bolt});
-    for (const KORDocumentRef& document : {bolt, nut, product}) refs.push_back(KORVtiTestInPdm(CoreSession(), document, 1));
+    for (const KORDocumentRef& document : {bolt, nut, product}) refs.push_back(KORVtiTestInPdm(CoreSession(), document, 0));
+    BeforeCheckIn();
+    for (KORPdmObjectRef ref : refs) ToState(ref, 1);
+  }
+  // What the PDM holds besides the three documents, made while they are new.
+  virtual void BeforeCheckIn() {}
+  static void Link(KORPdmObjectRef parent, KORPdmObjectRef child) {
+    int32_t linkId = 0;
+    const KORPdmStatus status = CoreSession().ObjectStore().CreateLink(parent, KORPdmLinkSpec{child, "RQX_KORVA_COMPOSEDOF", 1, {}}, linkId);
+    ASSERT_TRUE(status.IsOk()) << status.Message();
   }
   void TearDown() override {
     KORVtiCOOTFlyManager::Reset();
@@ -132,6 +144,7 @@ TEST_F(KORVtiGlobalRefreshTest, ANewerSaveInThePdmIsBroughtFromTheVaultAndTheRes
 TEST_F(KORVtiGlobalRefreshTest, ADocumentWhoseVaultFileIsGoneFailsAloneAndComesBackAsItWas) {
   TheirSaveOfTheBolt();
   fs::remove(VaultOf(refs[0]));
+  const bool advised = KORVtiVtEventsAdvised();
   const std::string mine = KORTestReadFile(Work("Bolt.KORPart"));
   KORVtiGlobalRefreshManager manager(ItemOf(product));
   ASSERT_EQ(manager.InitRefresh(), S_OK);
@@ -151,6 +164,7 @@ TEST_F(KORVtiGlobalRefreshTest, ADocumentWhoseVaultFileIsGoneFailsAloneAndComesB
   EXPECT_EQ(error->GetKey(), KORString("ERR_110"));
   ASSERT_EQ(error->GetParameters().Size(), 1);
   EXPECT_EQ(error->GetParameters()[1], KORUnicodeString("Bolt.KORPart")) << "the failure names the document";
+  EXPECT_EQ(KORVtiVtEventsAdvised(), advised) << "the events sink is as it was before the refresh";
 }
 
 TEST_F(KORVtiGlobalRefreshTest, AModifiedDocumentIsKeptWithItsChangesAndNamed) {
@@ -197,4 +211,66 @@ TEST_F(KORVtiGlobalRefreshTest, ARefreshWithoutDialogNamesTheDocumentThatFailedI
   EXPECT_TRUE(named) << "the report names the document whose refresh failed";
   EXPECT_EQ(Note(InSession(Work("Bolt.KORPart"))), "mine");
   ResetReporter();
+}
+
+namespace {
+
+// The PDM's structure of the product: the bolt and a washer the session does not hold are linked below it, the
+// nut no longer is; with `cycle`, a sub-assembly linked below the product holds the product again.
+class KORVtiGlobalRefreshStructureTest : public KORVtiGlobalRefreshTest {
+ protected:
+  void BeforeCheckIn() override {
+    KORDocumentRef washer = KORVtiTestSaved("KORPart", Work("Washer.KORPart"));
+    refs.push_back(KORVtiTestInPdm(CoreSession(), washer, 0));
+    ASSERT_EQ(KORDocumentServices::Remove(washer), S_OK);
+    Link(refs[2], refs[0]);
+    Link(refs[2], refs[3]);
+    if (cycle) {
+      KORDocumentRef sub = KORVtiTestSaved("KORProduct", Work("Sub.KORProduct"));
+      refs.push_back(KORVtiTestInPdm(CoreSession(), sub, 0));
+      ASSERT_EQ(KORDocumentServices::Remove(sub), S_OK);
+      Link(refs[2], refs[4]);
+      Link(refs[4], refs[2]);
+    }
+  }
+  bool cycle = false;
+};
+
+class KORVtiGlobalRefreshCycleTest : public KORVtiGlobalRefreshStructureTest {
+ protected:
+  void SetUp() override {
+    cycle = true;
+    KORVtiGlobalRefreshStructureTest::SetUp();
+  }
+};
+
+}  // namespace
+
+TEST_F(KORVtiGlobalRefreshStructureTest, ANewerProductWalksThePdmsStructureForDocumentsToInsertAndToRemove) {
+  Older(product->GetPhysicalPath());
+  KORVtiGlobalRefreshManager manager(ItemOf(product));
+  ASSERT_EQ(manager.InitRefresh(), S_OK);
+  EXPECT_EQ(Rows(manager), (RowList{{"Joint.KORProduct", A::Refresh},
+                                    {"Bolt.KORPart", A::None},
+                                    {"Nut.KORPart", A::Remove},
+                                    {"Washer.KORPart", A::Insert}}));
+  KORError* error = nullptr;
+  RowOf(manager, 4)->GetError(error);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->GetKey(), KORString("WRN_104"));
+}
+
+TEST_F(KORVtiGlobalRefreshCycleTest, APdmStructureThatHoldsItselfIsRefusedNotWalkedForever) {
+  Older(product->GetPhysicalPath());
+  KORTraceChannel* channel = &GetTraceVtiGR();
+  channel->SetOn(true);
+  KORTraceCapture capture("KORVtiGR");
+  KORVtiGlobalRefreshManager manager(ItemOf(product));
+  EXPECT_EQ(manager.InitRefresh(), E_FAIL);
+  channel->SetOn(false);
+  std::string seen;
+  for (const KORString& line : capture.Texts()) seen += line.Std() + "\n";
+  EXPECT_TRUE(capture.Contains("links an object to itself")) << "refused for the cycle, not for another reason:\n" << seen;
+  EXPECT_EQ(KORVtiRunGlobalRefresh(ItemOf(product), 0), E_FAIL);
+  EXPECT_EQ(InSession(Work("Joint.KORProduct")), product) << "nothing was unloaded";
 }
