@@ -17,6 +17,7 @@
 #include "lifecycle/KORVtiCOOTFlyManager.h"
 #include "session/KORVtiSessionHooks.h"
 #include "refresh/KORVtiGRError.h"
+#include "refresh/KORVtiGenericDialog.h"
 #include "refresh/KORVtiGlobalRefreshInfoNew.h"
 #include "refresh/KORVtiGlobalRefreshManager.h"
 
@@ -273,4 +274,36 @@ TEST_F(KORVtiGlobalRefreshCycleTest, APdmStructureThatHoldsItselfIsRefusedNotWal
   EXPECT_TRUE(capture.Contains("links an object to itself")) << "refused for the cycle, not for another reason:\n" << seen;
   EXPECT_EQ(KORVtiRunGlobalRefresh(ItemOf(product), 0), E_FAIL);
   EXPECT_EQ(InSession(Work("Joint.KORProduct")), product) << "nothing was unloaded";
+}
+
+TEST_F(KORVtiGlobalRefreshTest, OnlyTheWaitingProposalsOKRefreshesAndCancelChangesNothing) {
+  TheirSaveOfTheBolt();
+  KORVtiGlobalRefreshMonitor* monitor = theKORVtiGlobalRefreshMonitor();
+  ASSERT_EQ(monitor->Process(ItemOf(product), 1), S_OK);
+  KORCommandRef<KORVtiGenericDialog> first = monitor->WaitingDialog();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->GetButtonSensitivity(KORUIButtonOK), KORDlgEnable);
+  // The user starts the refresh again while the first proposal is open: that one's answer is void.
+  ASSERT_EQ(monitor->Process(ItemOf(product), 1), S_OK);
+  KORCommandRef<KORVtiGenericDialog> second = monitor->WaitingDialog();
+  ASSERT_TRUE(second);
+  ASSERT_NE(second.Get(), first.Get());
+  EXPECT_FALSE(first->IsVisible());
+  first->Answer(KORUIAnswer::Button(KORUIButtonOK));
+  EXPECT_EQ(InSession(Work("Bolt.KORPart")), bolt) << "the old proposal's OK refreshed nothing";
+  ASSERT_NE(monitor->Manager(), nullptr) << "and left the new refresh prepared";
+  second->Answer(KORUIAnswer::Button(KORUIButtonCancel));
+  EXPECT_EQ(monitor->Manager(), nullptr) << "Cancel frees the prepared rows";
+  EXPECT_EQ(InSession(Work("Bolt.KORPart")), bolt);
+  EXPECT_EQ(Note(bolt), "mine");
+
+  ASSERT_EQ(monitor->Process(ItemOf(product), 1), S_OK);
+  KORCommandRef<KORVtiGenericDialog> third = monitor->WaitingDialog();
+  ASSERT_TRUE(third);
+  bolt = nullptr;
+  product = nullptr;
+  third->Answer(KORUIAnswer::Button(KORUIButtonOK));
+  EXPECT_EQ(Note(InSession(Work("Bolt.KORPart"))), "theirs");
+  EXPECT_EQ(monitor->Manager(), nullptr);
+  EXPECT_FALSE(KORSysGlobalDictionary::Get().Contains("VANTOREL_TRANSACTION"));
 }
