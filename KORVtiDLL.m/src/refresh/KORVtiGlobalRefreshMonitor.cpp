@@ -220,6 +220,10 @@ void KORVtiGlobalRefreshMonitor::OnOK(KORBaseUnknown* publisher, KORNotification
   } catch (const KORAutomationError&) {
     KORVtiReportFatalException("KORVtiGlobalRefreshMonitor::OnOK");
     CleanMemory();
+  } catch (const std::exception& error) {
+    // The host's dialog called in: nothing may go back to it but the refresh's end.
+    Trace(std::string("<-- KORVtiGlobalRefreshMonitor::OnOK() : KO - ") + error.what());
+    CleanMemory();
   }
 }
 
