@@ -229,4 +229,33 @@ foreach(line ${parts})
   endif()
 endforeach()
 
+# --- A client that opened a save operation and hangs holds the PDM's write lock only for the operation's lease:
+# its operation is then abandoned, 4 users saving meanwhile all go through (each waits less than its bound
+# on waits), and the hung client's late end is told that none of its writes were kept.
+set(config "${installation}/VNTREL32.INI")
+file(READ "${config}" config_before)
+file(APPEND "${config}" "[$Admin\\Database]\nBusyWaitSeconds=8\nSaveOperationLeaseSeconds=2\n")
+set(held "${WORK}/held")
+file(MAKE_DIRECTORY "${held}")
+foreach(user RANGE 2 5)
+  file(MAKE_DIRECTORY "${WORK}/lease${user}")
+  run_users(lease-build-${user} 1 ignored ARGS build "${WORK}/lease${user}" user${user} pw${user} Leased${user})
+endforeach()
+run_users(lease 1 lines ARGS hold "${held}" user1 pw1 open.marker 20
+          ALSO 4 ALSO_ARGS save "${WORK}/lease{user}" user{user} pw{user} Leased{user} 2 - "${held}/open.marker")
+user_log(lease 1 log)
+if(NOT log MATCHES "BeginSaveOperation: status 0" OR NOT log MATCHES "EndSaveOperation after 20 s without a call: status 1"
+   OR NOT log MATCHES "was left open for 2 s without a call and was abandoned: none of its writes were kept")
+  message(FATAL_ERROR "the hung client's operation was not abandoned, or its end was not told so:\n${log}")
+endif()
+foreach(user RANGE 2 5)
+  user_log(lease ${user} log)
+  if(NOT lines MATCHES "user ${user}: exit status 0 " OR log MATCHES "${failure_look}|Busy")
+    message(FATAL_ERROR "lease: user ${user}'s save did not go through beside the hung client:\n${lines}\n${log}")
+  endif()
+  expect_product_in_state("${WORK}/lease${user}" Leased${user} "0")
+endforeach()
+expect_pdm_whole("a save operation abandoned past its lease")
+file(WRITE "${config}" "${config_before}")
+
 file(REMOVE_RECURSE "${WORK}")

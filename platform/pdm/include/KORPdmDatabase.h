@@ -15,6 +15,7 @@
 namespace KORPdmSql {
 class Connection;
 class ReadScope;
+class Savepoint;
 }  // namespace KORPdmSql
 
 // Cost of the password hashes; Minimum is for tests and benchmarks, which make many databases.
@@ -43,8 +44,16 @@ class KORPdmDatabase {
   // How long an operation waits for other users' writes to end before it fails as busy (KORPdmBusyError,
   // changing nothing); a minute unless set.
   void SetBusyWait(std::chrono::milliseconds wait);
+  // How long a save operation may stay open with no call of its caller before it is abandoned: rolled back,
+  // its write lock given up for the other users, and every later call of it refused until its end, which
+  // answers why (a crashed or hung client cannot keep everyone else out). Half a minute unless set; zero
+  // never abandons.
+  static constexpr std::chrono::milliseconds DefaultSaveOperationLease{30000};
+  void SetSaveOperationLease(std::chrono::milliseconds idle);
 
-  // Schema definition (administration). Each is one transaction and updates the meta information.
+  // Schema definition (administration). Each is one transaction and updates the meta information; its rules
+  // are checked inside that transaction, against the definitions as the database holds them then (read again
+  // when another user changed the database since this connection read them).
   // Root classes get the revision attributes (STATE, REVISION, REVISION_STG, UNDER_OPERATION...) and
   // root document classes the file attributes (FILE_NAME, DIRECTORY, CAD_REF_FILE_NAME...) as well.
   KORPdmStatus DefineClass(const KORPdmClassDef& definition);
@@ -121,17 +130,22 @@ class KORPdmDatabase {
   // is one transaction, which takes the write lock at the begin (KORPdmBusyError past the wait). Begins nest
   // and join the outermost. The outermost end commits, unless a save inside was marked failed, which rolls back
   // every write of the operation, and a commit the database refuses (it cannot be written) rolls them back too
-  // and answers a failure; an operation left open when the connection closes is rolled back.
+  // and answers a failure; an operation left open when the connection closes is rolled back, and so is one
+  // left without a call past its lease (SetSaveOperationLease): its later writes are refused
+  // (KORPdmAbandonedError) and its end answers that none of its writes were kept.
   void BeginSaveOperation();
   KORPdmStatus EndSaveOperation();
   void FailSaveOperation();
   bool InSaveOperation() const { return _saveDepth > 0; }
-  // Removes a vault file whose object was deleted: at once outside a save operation, else when the operation
-  // keeps its writes, so that a rolled-back deletion finds its file where it was.
+  // Removes a vault file whose object was deleted: at once outside a transaction, else when the outermost one
+  // (a save operation, a group) keeps its writes, so that a rolled-back deletion finds its file where it was.
   void RemoveVaultFileWhenKept(const std::string& path);
 
-  // Many operations in one transaction (bulk creation); each operation inside still fails alone. Left
-  // without Commit, everything in it is rolled back, schema definitions included.
+  // Many operations in one transaction (bulk creation, an operation on a group of objects): no other user's
+  // write comes between them. Each operation inside still fails alone; left without Commit, everything in it
+  // is rolled back, schema definitions and the operations' work on files included (see KORPdmSql::WhenKept).
+  // Inside a transaction already open it joins it. Kept() answers how the work on files waiting for the
+  // commit went.
   class Batch {
    public:
     explicit Batch(KORPdmDatabase& database);
@@ -139,15 +153,19 @@ class KORPdmDatabase {
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;
     void Commit();
+    const KORPdmStatus& Kept() const;
 
    private:
     KORPdmDatabase& _database;
+    std::unique_ptr<KORPdmSql::Savepoint> _transaction;
     bool _open = true;
   };
 
  private:
   KORPdmDatabase(std::string file, std::string vault, KORPdmSql::Connection db);
   void LoadMetaInfo();
+  // Inside a schema definition's transaction: the meta information as the database holds it now.
+  void RefreshMetaInfo();
   void CreateClassTable(const KORPdmClassDef& definition);
   // Every attribute of a class read by OBJECT_ID: its columns (OBJECT_ID and CLASS_ID first) and its SELECT,
   // made once per class and kept until the meta information changes.
@@ -159,6 +177,8 @@ class KORPdmDatabase {
   void SetMetaInfo(KORPdmMetaInfo meta);
   // Rolls the open save operation back, the whole transaction when the savepoint cannot go alone.
   void DropSaveOperation();
+  // Watches the open save operation's lease from a thread of its own.
+  class SaveLease;
   void RemoveVaultFile(const std::string& path) const;
   friend class KORPdmObjectStore;
   friend class KORPdmLifeCycle;
@@ -170,11 +190,14 @@ class KORPdmDatabase {
   std::string _vault;
   std::unique_ptr<KORPdmSql::Connection> _db;  // with the statements prepared on it
   KORPdmMetaInfo _meta;
+  int64_t _metaDataVersion = -1;  // the database's data version when _meta was read
   int _saveDepth = 0;
   bool _saveFailed = false;
   bool _saveOwnsTransaction = false;  // the save operation began the transaction (else it joined a batch's)
+  size_t _saveMark = 0;               // the work on files waiting when the save operation began
   mutable std::unordered_map<int16_t, AllAttributesRead> _allAttributes;  // by class, for _meta
-  std::vector<std::string> _vaultFilesToRemove;
+  std::chrono::milliseconds _saveLeaseBound = DefaultSaveOperationLease;
+  std::unique_ptr<SaveLease> _saveLease;  // declared last: stopped before the connection closes
 };
 
 // A login a user can be given: not empty, no blanks around it, no line break, tab or other control

@@ -12,7 +12,8 @@
 
 // Each operation checks the state, the revision and the user's right first and is one transaction; files
 // are staged beside their target so that a refusal or a failure leaves the database, the vault and the work
-// folder as they were.
+// folder as they were. Inside a larger transaction (KORPdmDatabase::Batch, a save operation) an operation's
+// files are put in place, and replaced vault copies removed, only once the whole of it is kept.
 // The local folder an object's record names steers an operation only when it is the user's own: inside his
 // work folder, or written by him (the record last changed by his operation or save). Another user's values
 // never make this user read or write outside the vault and his work folder: a check out or a copy with no
@@ -77,6 +78,9 @@ class KORPdmLifeCycle {
     std::unique_ptr<StagedCopy> copy;  // the vault file staged in the folder
     ~WorkFile();
   };
+  // Puts the staged file in place once the operation's transaction is kept: at once, or when the outermost
+  // transaction it joined (a group, a save operation) commits.
+  KORPdmStatus PlaceWhenKept(std::unique_ptr<StagedCopy> copy, bool readOnly) const;
   // Begins such an operation: the object read and allowed it, its vault file there, the objects keeping the
   // same file allowed it too, the target folder (the object's own when empty) made, the vault file staged.
   KORPdmStatus BeginWithWorkFile(std::string_view faultName, std::string_view operation, KORPdmObjectRef ref,

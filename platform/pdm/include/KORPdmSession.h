@@ -51,6 +51,10 @@ class KORPdmSession {
   // the setting's whole seconds, else a minute.
   static constexpr const char* BusyWaitSetting = "$Admin\\Database\\BusyWaitSeconds";
   std::chrono::milliseconds BusyWait() const;
+  // How long a save operation of the session may wait for its next call before it is abandoned (see
+  // KORPdmDatabase::SetSaveOperationLease): the setting's whole seconds (0: never), else half a minute.
+  static constexpr const char* SaveOperationLeaseSetting = "$Admin\\Database\\SaveOperationLeaseSeconds";
+  std::chrono::milliseconds SaveOperationLease() const;
   // Named values any caller may keep in the session.
   std::map<std::string, KORPdmValue, std::less<>>& GlobalData() { return _globalData; }
   // "$Local\Directory Structure\WorkDirectory" (and "TempDirectory"), else the folders in the installation.
@@ -61,6 +65,8 @@ class KORPdmSession {
   void Close();
 
  private:
+  // A setting of whole seconds from 0 to a day, else `otherwise`.
+  std::chrono::milliseconds Seconds(const char* setting, std::chrono::milliseconds otherwise) const;
   const KORPdmInstallation& _installation;
   KORPdmFaults& _faults;
   int32_t _usid;

@@ -47,3 +47,10 @@ class KORPdmBusyError : public KORPdmError {
  public:
   explicit KORPdmBusyError(const std::string& message) : KORPdmError(message) {}
 };
+
+// The save operation the call belongs to was left open past its bound and rolled back: nothing of the call was
+// done, and nothing more of the operation is kept. The automation layer answers it as a failed status.
+class KORPdmAbandonedError : public KORPdmError {
+ public:
+  explicit KORPdmAbandonedError(const std::string& message) : KORPdmError(message) {}
+};

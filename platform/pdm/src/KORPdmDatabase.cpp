@@ -2,6 +2,7 @@
 #include "KORPdmDatabase.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -210,7 +211,22 @@ KORPdmStatus KORPdmDatabase::Open(const std::string& file, const std::string& va
   return KORPdmStatus::Ok();
 }
 
+namespace {
+// Changes whenever another connection commits to the database (not at this connection's own commits).
+int64_t DataVersion(KORPdmSql::Connection& db) {
+  Statement version(db, "PRAGMA data_version");
+  return version.Step() ? version.Integer(0) : -1;
+}
+}  // namespace
+
+void KORPdmDatabase::RefreshMetaInfo() {
+  if (DataVersion(*_db) != _metaDataVersion) LoadMetaInfo();
+}
+
 void KORPdmDatabase::LoadMetaInfo() {
+  // One look at the database: the definitions read together are of one moment.
+  KORPdmSql::ReadScope reading(*_db);
+  const int64_t version = DataVersion(*_db);
   KORPdmMetaInfo meta;
   meta.version = InfoValue(*_db, "VERSION");
   meta.originalVersion = InfoValue(*_db, "ORIGINAL_VERSION");
@@ -332,6 +348,7 @@ void KORPdmDatabase::LoadMetaInfo() {
     while (display.Step()) meta.displayAttributes.emplace_back(static_cast<int16_t>(display.Integer(0)), display.Text(1));
   }
   SetMetaInfo(std::move(meta));
+  _metaDataVersion = version;
 }
 
 void KORPdmDatabase::SetMetaInfo(KORPdmMetaInfo meta) {
@@ -372,6 +389,8 @@ void KORPdmDatabase::CreateClassTable(const KORPdmClassDef& definition) {
 }
 
 KORPdmStatus KORPdmDatabase::DefineClass(const KORPdmClassDef& given) {
+  Savepoint transaction(*_db);
+  RefreshMetaInfo();
   KORPdmClassDef definition = given;
   if (definition.id <= 0) return KORPdmStatus::Failure("a class identifier is from 1 to 32767");
   if (_meta.Class(definition.id)) return KORPdmStatus::Failure("class " + std::to_string(definition.id) + " exists already");
@@ -400,7 +419,6 @@ KORPdmStatus KORPdmDatabase::DefineClass(const KORPdmClassDef& given) {
     if (!KORPdmText::IsIdentifier(a.name) || repeated)
       return KORPdmStatus::Failure("attribute name '" + a.name + "' is not allowed or repeated in class " + definition.name);
   }
-  Savepoint transaction(*_db);
   Statement insert(*_db, "INSERT INTO PDM_CLASSES(CLASS_ID, NAME, PARENT_ID, CLASS_TYPE, TABLE_NAME) VALUES(?,?,?,?,?)");
   insert.Bind(1, int64_t{definition.id}).Bind(2, std::string_view(definition.name)).Bind(3, int64_t{definition.parentId});
   insert.Bind(4, int64_t{static_cast<int16_t>(definition.type)}).Bind(5, std::string_view(definition.tableName)).Step();
@@ -432,9 +450,10 @@ KORPdmStatus KORPdmDatabase::DefineClass(const KORPdmClassDef& given) {
 }
 
 KORPdmStatus KORPdmDatabase::DefineOperation(int16_t id, std::string_view name) {
+  Savepoint transaction(*_db);
+  RefreshMetaInfo();
   if (name.empty() || _meta.OperationByName(name) || _meta.Operation(id))
     return KORPdmStatus::Failure("operation '" + std::string(name) + "' or its identifier exists already");
-  Savepoint transaction(*_db);
   Statement(*_db, "INSERT INTO PDM_OPERATIONS(OPERATION_ID, NAME) VALUES(?, ?)").Bind(1, int64_t{id}).Bind(2, name).Step();
   transaction.Commit();
   LoadMetaInfo();
@@ -442,10 +461,11 @@ KORPdmStatus KORPdmDatabase::DefineOperation(int16_t id, std::string_view name) 
 }
 
 KORPdmStatus KORPdmDatabase::AllowOperationOnClass(int16_t classId, std::string_view operation) {
+  Savepoint transaction(*_db);
+  RefreshMetaInfo();
   const auto* op = _meta.OperationByName(operation);
   if (!_meta.Class(classId)) return KORPdmStatus::Fail(KORPdmStatusCode::UnknownClass, "unknown class");
   if (!op) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "unknown operation " + std::string(operation));
-  Savepoint transaction(*_db);
   Statement(*_db, "INSERT OR IGNORE INTO PDM_CLASS_OPERATIONS(CLASS_ID, OPERATION_ID) VALUES(?, ?)")
       .Bind(1, int64_t{classId}).Bind(2, int64_t{op->id}).Step();
   transaction.Commit();
@@ -455,6 +475,8 @@ KORPdmStatus KORPdmDatabase::AllowOperationOnClass(int16_t classId, std::string_
 
 KORPdmStatus KORPdmDatabase::DefineLinkBehavior(const KORPdmLinkBehaviorDef& behavior, int16_t parentClassId,
                                                 int16_t childClassId) {
+  Savepoint transaction(*_db);
+  RefreshMetaInfo();
   if (behavior.name.empty() || _meta.LinkBehavior(behavior.name))
     return KORPdmStatus::Failure("link behaviour '" + behavior.name + "' is empty or exists already");
   const auto* linkClass = _meta.Class(behavior.linkClassId);
@@ -462,7 +484,6 @@ KORPdmStatus KORPdmDatabase::DefineLinkBehavior(const KORPdmLinkBehaviorDef& beh
     return KORPdmStatus::Fail(KORPdmStatusCode::UnknownClass, "a link behaviour needs a link class");
   if (!_meta.Class(parentClassId) || !_meta.Class(childClassId))
     return KORPdmStatus::Fail(KORPdmStatusCode::UnknownClass, "unknown linked class");
-  Savepoint transaction(*_db);
   Statement(*_db, "INSERT INTO PDM_LINK_BEHAVIORS(NAME, LINK_CLASS_ID, DESCRIPTION) VALUES(?,?,?)")
       .Bind(1, std::string_view(behavior.name)).Bind(2, int64_t{behavior.linkClassId})
       .Bind(3, std::string_view(behavior.description)).Step();
@@ -481,12 +502,13 @@ KORPdmStatus KORPdmDatabase::DefineLinkBehavior(const KORPdmLinkBehaviorDef& beh
 }
 
 KORPdmStatus KORPdmDatabase::DefineClassMechanism(const KORPdmClassMechanism& mechanism) {
+  Savepoint transaction(*_db);
+  RefreshMetaInfo();
   if (mechanism.name.empty() || _meta.ClassMechanismByName(mechanism.name))
     return KORPdmStatus::Failure("class mechanism '" + mechanism.name + "' is empty or exists already");
   const KORPdmClassDef* satellite = _meta.Class(mechanism.satelliteClassId);
   if (!_meta.Class(mechanism.classId) || !satellite || satellite->type != KORPdmClassType::Satellite)
     return KORPdmStatus::Fail(KORPdmStatusCode::UnknownClass, "a class mechanism needs a class and a satellite class");
-  Savepoint transaction(*_db);
   Statement(*_db, "INSERT INTO PDM_CLASS_MECHANISMS(MECHANISM_ID, NAME, CLASS_ID, SATELLITE_CLASS_ID) VALUES(?,?,?,?)")
       .Bind(1, int64_t{mechanism.id}).Bind(2, std::string_view(mechanism.name)).Bind(3, int64_t{mechanism.classId})
       .Bind(4, int64_t{mechanism.satelliteClassId}).Step();
@@ -496,8 +518,9 @@ KORPdmStatus KORPdmDatabase::DefineClassMechanism(const KORPdmClassMechanism& me
 }
 
 KORPdmStatus KORPdmDatabase::RegisterIntegration(std::string_view name) {
-  if (name.empty()) return KORPdmStatus::Failure("an integration needs a name");
   Savepoint transaction(*_db);
+  RefreshMetaInfo();
+  if (name.empty()) return KORPdmStatus::Failure("an integration needs a name");
   Statement(*_db, "INSERT INTO PDM_INTEGRATIONS(NAME, REGISTERED) VALUES(?, 1) ON CONFLICT(NAME) DO UPDATE SET REGISTERED=1")
       .Bind(1, name).Step();
   transaction.Commit();
@@ -506,9 +529,10 @@ KORPdmStatus KORPdmDatabase::RegisterIntegration(std::string_view name) {
 }
 
 KORPdmStatus KORPdmDatabase::AddCadFileType(std::string_view integration, const KORPdmCadFileType& fileType) {
+  Savepoint transaction(*_db);
+  RefreshMetaInfo();
   if (!_meta.Integration(integration)) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "unknown integration");
   if (!_meta.Class(fileType.managedClassId)) return KORPdmStatus::Fail(KORPdmStatusCode::UnknownClass, "unknown managed class");
-  Savepoint transaction(*_db);
   Statement insert(*_db,
                    "INSERT INTO PDM_CAD_FILE_TYPES(INTEGRATION, FILE_TYPE_OBJECT_ID, NAME, EXTENSION, BEHAVIOR, MANAGED_CLASS_ID) "
                    "VALUES(?,?,?,?,?,?)");
@@ -521,9 +545,10 @@ KORPdmStatus KORPdmDatabase::AddCadFileType(std::string_view integration, const 
 }
 
 KORPdmStatus KORPdmDatabase::AddPropertyGroupType(std::string_view integration, std::string_view name) {
+  Savepoint transaction(*_db);
+  RefreshMetaInfo();
   if (!_meta.Integration(integration)) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "unknown integration");
   if (name.empty()) return KORPdmStatus::Failure("a property group type needs a name");
-  Savepoint transaction(*_db);
   Statement(*_db, "INSERT OR IGNORE INTO PDM_PROPERTY_GROUP_TYPES(INTEGRATION, NAME) VALUES(?,?)")
       .Bind(1, integration).Bind(2, name).Step();
   transaction.Commit();
@@ -533,13 +558,14 @@ KORPdmStatus KORPdmDatabase::AddPropertyGroupType(std::string_view integration, 
 
 KORPdmStatus KORPdmDatabase::AddPropertyGroup(std::string_view integration, std::string_view groupType,
                                               std::string_view name, int32_t& groupId) {
+  Savepoint transaction(*_db);
+  RefreshMetaInfo();
   if (name.empty()) return KORPdmStatus::Failure("a property group needs a name");
   Statement type(*_db, "SELECT GROUP_TYPE_ID FROM PDM_PROPERTY_GROUP_TYPES WHERE INTEGRATION=? AND NAME=?");
   type.Bind(1, integration).Bind(2, groupType);
   if (!type.Step())
     return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no property group type " + std::string(groupType));
   const int64_t typeId = type.Integer(0);
-  Savepoint transaction(*_db);
   Statement(*_db, "INSERT OR IGNORE INTO PDM_PROPERTY_GROUPS(GROUP_TYPE_ID, NAME) VALUES(?,?)")
       .Bind(1, typeId).Bind(2, name).Step();
   Statement id(*_db, "SELECT GROUP_ID FROM PDM_PROPERTY_GROUPS WHERE GROUP_TYPE_ID=? AND NAME=?");
@@ -552,11 +578,12 @@ KORPdmStatus KORPdmDatabase::AddPropertyGroup(std::string_view integration, std:
 
 KORPdmStatus KORPdmDatabase::AddGroupProperty(int32_t groupId, std::string_view name, KORPdmType type, bool updatable,
                                               int32_t& propertyId) {
+  Savepoint transaction(*_db);
+  RefreshMetaInfo();
   if (name.empty()) return KORPdmStatus::Failure("a group property needs a name");
   Statement group(*_db, "SELECT 1 FROM PDM_PROPERTY_GROUPS WHERE GROUP_ID=?");
   group.Bind(1, int64_t{groupId});
   if (!group.Step()) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no property group " + std::to_string(groupId));
-  Savepoint transaction(*_db);
   Statement(*_db, "INSERT OR IGNORE INTO PDM_GROUP_PROPERTIES(GROUP_ID, NAME, PROPERTY_TYPE, UPDATABLE) VALUES(?,?,?,?)")
       .Bind(1, int64_t{groupId}).Bind(2, name).Bind(3, int64_t{static_cast<int16_t>(type)})
       .Bind(4, int64_t{updatable ? 1 : 0}).Step();
@@ -569,8 +596,9 @@ KORPdmStatus KORPdmDatabase::AddGroupProperty(int32_t groupId, std::string_view 
 }
 
 KORPdmStatus KORPdmDatabase::SetGroupProperty(int32_t propertyId, std::string_view name, bool updatable) {
-  if (name.empty()) return KORPdmStatus::Failure("a group property needs a name");
   Savepoint transaction(*_db);
+  RefreshMetaInfo();
+  if (name.empty()) return KORPdmStatus::Failure("a group property needs a name");
   Statement update(*_db, "UPDATE PDM_GROUP_PROPERTIES SET NAME=?, UPDATABLE=? WHERE PROPERTY_ID=?");
   update.Bind(1, name).Bind(2, int64_t{updatable ? 1 : 0}).Bind(3, int64_t{propertyId}).Step();
   if (sqlite3_changes(_db->get()) == 0)
@@ -581,6 +609,8 @@ KORPdmStatus KORPdmDatabase::SetGroupProperty(int32_t propertyId, std::string_vi
 }
 
 KORPdmStatus KORPdmDatabase::AddClassMapping(int32_t propertyId, const KORPdmClassMapping& mapping, int32_t& mappingId) {
+  Savepoint transaction(*_db);
+  RefreshMetaInfo();
   if (!_meta.Attribute(mapping.classId, mapping.attribute))
     return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "class " + std::to_string(mapping.classId) +
                                                               " has no attribute " + mapping.attribute);
@@ -588,7 +618,6 @@ KORPdmStatus KORPdmDatabase::AddClassMapping(int32_t propertyId, const KORPdmCla
   property.Bind(1, int64_t{propertyId});
   if (!property.Step())
     return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no group property " + std::to_string(propertyId));
-  Savepoint transaction(*_db);
   Statement insert(*_db,
                    "INSERT INTO PDM_CLASS_MAPPINGS(PROPERTY_ID, CLASS_ID, ATTRIBUTE, MAX_LENGTH, UPDATABLE) "
                    "VALUES(?,?,?,?,?)");
@@ -601,10 +630,11 @@ KORPdmStatus KORPdmDatabase::AddClassMapping(int32_t propertyId, const KORPdmCla
 }
 
 KORPdmStatus KORPdmDatabase::SetClassMapping(const KORPdmClassMapping& mapping) {
+  Savepoint transaction(*_db);
+  RefreshMetaInfo();
   if (!_meta.Attribute(mapping.classId, mapping.attribute))
     return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "class " + std::to_string(mapping.classId) +
                                                               " has no attribute " + mapping.attribute);
-  Savepoint transaction(*_db);
   Statement update(*_db,
                    "UPDATE PDM_CLASS_MAPPINGS SET CLASS_ID=?, ATTRIBUTE=?, MAX_LENGTH=?, UPDATABLE=? WHERE MAPPING_ID=?");
   update.Bind(1, int64_t{mapping.classId}).Bind(2, std::string_view(mapping.attribute));
@@ -621,6 +651,8 @@ KORPdmStatus KORPdmDatabase::AddClassMapping(std::string_view integration, std::
                                              std::string_view group, std::string_view property,
                                              KORPdmType propertyType, KORPdmMappingDirection direction,
                                              int16_t classId, std::string_view attribute, int16_t maxLength) {
+  Savepoint transaction(*_db);
+  RefreshMetaInfo();
   using D = KORPdmMappingDirection;
   const bool toHost = direction == D::PdmToHost || direction == D::Both;
   const bool toPdm = direction == D::HostToPdm || direction == D::Both;
@@ -630,8 +662,7 @@ KORPdmStatus KORPdmDatabase::AddClassMapping(std::string_view integration, std::
   if (!_meta.Attribute(classId, attribute))
     return KORPdmStatus::Fail(KORPdmStatusCode::NotFound,
                               "class " + std::to_string(classId) + " has no attribute " + std::string(attribute));
-  // One transaction and one reading of the meta information: the default schema writes many of these.
-  Savepoint transaction(*_db);
+  // One transaction and one reading of the meta information after it: the default schema writes many of these.
   Statement(*_db, "INSERT OR IGNORE INTO PDM_PROPERTY_GROUP_TYPES(INTEGRATION, NAME) VALUES(?,?)")
       .Bind(1, integration).Bind(2, groupType).Step();
   Statement(*_db,
@@ -660,6 +691,7 @@ KORPdmStatus KORPdmDatabase::AddApplicationTool(int32_t fileTypeObjectId, std::s
                                                int16_t kind,
                                                const std::vector<std::pair<std::string, std::string>>& values) {
   Savepoint transaction(*_db);
+  RefreshMetaInfo();
   Statement(*_db, "INSERT INTO PDM_APPLICATION_TOOLS(FILE_TYPE_OBJECT_ID, NAME, VALUE, KIND) VALUES(?,?,?,?)")
       .Bind(1, int64_t{fileTypeObjectId}).Bind(2, name).Bind(3, value).Bind(4, int64_t{kind}).Step();
   const int64_t toolId = sqlite3_last_insert_rowid(_db->get());
@@ -672,13 +704,14 @@ KORPdmStatus KORPdmDatabase::AddApplicationTool(int32_t fileTypeObjectId, std::s
 }
 
 KORPdmStatus KORPdmDatabase::AddLookUp(const KORPdmLookUp& lookUp) {
+  Savepoint transaction(*_db);
+  RefreshMetaInfo();
   const KORPdmClassDef* c = _meta.Class(lookUp.classId);
   if (!c || !KORPdmIsLookUpClass(c->type))
     return KORPdmStatus::Fail(KORPdmStatusCode::UnknownClass, "look-up values belong to a look-up class");
   if (lookUp.uniqueName.empty() || _meta.LookUp(lookUp.classId, lookUp.id) ||
       _meta.LookUpByUniqueName(lookUp.classId, lookUp.uniqueName))
     return KORPdmStatus::Failure("the look-up value " + lookUp.uniqueName + " is empty or exists already");
-  Savepoint transaction(*_db);
   Statement(*_db, "INSERT INTO PDM_LOOKUPS(CLASS_ID, LOOKUP_ID, UNIQUE_NAME, DISPLAY_NAME) VALUES(?,?,?,?)")
       .Bind(1, int64_t{lookUp.classId}).Bind(2, int64_t{lookUp.id}).Bind(3, std::string_view(lookUp.uniqueName))
       .Bind(4, std::string_view(lookUp.displayName)).Step();
@@ -688,11 +721,12 @@ KORPdmStatus KORPdmDatabase::AddLookUp(const KORPdmLookUp& lookUp) {
 }
 
 KORPdmStatus KORPdmDatabase::SetDisplayAttributes(int16_t classId, const std::vector<std::string>& attributes) {
+  Savepoint transaction(*_db);
+  RefreshMetaInfo();
   if (!_meta.Class(classId)) return KORPdmStatus::Fail(KORPdmStatusCode::UnknownClass, "unknown class " + std::to_string(classId));
   for (const auto& name : attributes)
     if (!_meta.Attribute(classId, name))
       return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "class " + std::to_string(classId) + " has no attribute " + name);
-  Savepoint transaction(*_db);
   Statement(*_db, "DELETE FROM PDM_DISPLAY_ATTRIBUTES WHERE CLASS_ID=?").Bind(1, int64_t{classId}).Step();
   int64_t position = 0;
   for (const auto& name : attributes)
@@ -704,11 +738,12 @@ KORPdmStatus KORPdmDatabase::SetDisplayAttributes(int16_t classId, const std::ve
 }
 
 KORPdmStatus KORPdmDatabase::DefineProjection(const KORPdmProjection& projection) {
+  Savepoint transaction(*_db);
+  RefreshMetaInfo();
   if (_meta.Projection(projection.id)) return KORPdmStatus::Failure("projection " + std::to_string(projection.id) + " exists already");
   if (!_meta.Attribute(projection.classId, projection.attribute))
     return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "class " + std::to_string(projection.classId) + " has no attribute " +
                                                               projection.attribute);
-  Savepoint transaction(*_db);
   Statement(*_db, "INSERT INTO PDM_PROJECTIONS(PROJECTION_ID, CLASS_ID, ATTRIBUTE) VALUES(?,?,?)")
       .Bind(1, int64_t{projection.id}).Bind(2, int64_t{projection.classId}).Bind(3, std::string_view(projection.attribute)).Step();
   transaction.Commit();
@@ -718,6 +753,7 @@ KORPdmStatus KORPdmDatabase::DefineProjection(const KORPdmProjection& projection
 
 KORPdmStatus KORPdmDatabase::SetVersions(std::string_view version, std::string_view originalVersion) {
   Savepoint transaction(*_db);
+  RefreshMetaInfo();
   SetInfo(*_db, "VERSION", version);
   SetInfo(*_db, "ORIGINAL_VERSION", originalVersion);
   transaction.Commit();
@@ -726,8 +762,9 @@ KORPdmStatus KORPdmDatabase::SetVersions(std::string_view version, std::string_v
 }
 
 KORPdmStatus KORPdmDatabase::SetMainClass(int16_t classId) {
-  if (!_meta.Class(classId)) return KORPdmStatus::Fail(KORPdmStatusCode::UnknownClass, "unknown class");
   Savepoint transaction(*_db);
+  RefreshMetaInfo();
+  if (!_meta.Class(classId)) return KORPdmStatus::Fail(KORPdmStatusCode::UnknownClass, "unknown class");
   SetInfo(*_db, "MAIN_CLASS_ID", std::to_string(classId));
   transaction.Commit();
   LoadMetaInfo();
@@ -753,9 +790,11 @@ KORPdmStatus KORPdmDatabase::AddUser(std::string_view login, std::string_view pa
                                      KORPdmHashStrength strength) {
   if (auto status = KORPdmCheckLogin(login); !status) return status;
   if (password.empty()) return KORPdmStatus::Failure("a user needs a password");
-  if (HasUser(login)) return KORPdmStatus::Failure("the user " + std::string(login) + " exists already");
+  // The hash is costly: it is made before the write lock is taken, and whether the login is free is read
+  // under it.
   std::string hash = KORPdmPassword::Hash(password, strength);
   Savepoint transaction(*_db);
+  if (HasUser(login)) return KORPdmStatus::Failure("the user " + std::string(login) + " exists already");
   Statement(*_db, "INSERT INTO PDM_USERS(LOGIN, IS_ADMIN, PASSWORD_HASH) VALUES(?,?,?)")
       .Bind(1, login).Bind(2, int64_t{administrator ? 1 : 0}).Bind(3, std::string_view(hash)).Step();
   transaction.Commit();
@@ -821,10 +860,11 @@ bool KORPdmDatabase::HasUser(std::string_view login) const {
 }
 
 KORPdmStatus KORPdmDatabase::SetOperationRight(std::string_view login, std::string_view operation, bool allowed) {
+  Savepoint transaction(*_db);
+  RefreshMetaInfo();
   const auto* op = _meta.OperationByName(operation);
   if (!op) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "unknown operation " + std::string(operation));
   if (!HasUser(login)) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "unknown user " + std::string(login));
-  Savepoint transaction(*_db);
   Statement(*_db, "INSERT OR REPLACE INTO PDM_OPERATION_RIGHTS(LOGIN, OPERATION_ID, ALLOWED) VALUES(?,?,?)")
       .Bind(1, login).Bind(2, int64_t{op->id}).Bind(3, int64_t{allowed ? 1 : 0}).Step();
   transaction.Commit();
@@ -849,7 +889,66 @@ KORPdmDatabase::Reading::~Reading() = default;
 
 namespace {
 constexpr const char* SaveOperationSavepoint = "pdm_save_operation";
+
+std::string Duration(std::chrono::milliseconds bound) {
+  if (bound.count() % 1000 == 0) return std::to_string(bound.count() / 1000) + " s";
+  return std::to_string(bound.count()) + " ms";
+}
 }  // namespace
+
+// Abandons the save operation its database holds open once no call came for its bound. A thread of its own,
+// since the caller that left it open (a hung client, a script waiting on something else) never comes back in
+// time; it never acts while a call runs (see KORPdmSql::AbandonIfIdle).
+class KORPdmDatabase::SaveLease {
+ public:
+  SaveLease(KORPdmSql::Connection& db, std::chrono::milliseconds idle)
+      : _db(db), _idle(idle), _thread([this] { Watch(); }) {}
+  ~SaveLease() {
+    {
+      std::lock_guard lock(_mutex);
+      _stop = true;
+    }
+    _wake.notify_all();
+    _thread.join();
+  }
+  SaveLease(const SaveLease&) = delete;
+  SaveLease& operator=(const SaveLease&) = delete;
+  void SetIdle(std::chrono::milliseconds idle) {
+    {
+      std::lock_guard lock(_mutex);
+      _idle = idle;
+    }
+    _wake.notify_all();
+  }
+
+ private:
+  void Watch() {
+    std::unique_lock lock(_mutex);
+    while (!_stop) {
+      const std::chrono::milliseconds idle = _idle;
+      const auto step = std::clamp(idle / 4, std::chrono::milliseconds(5), std::chrono::milliseconds(1000));
+      if (_wake.wait_for(lock, step, [this] { return _stop; })) break;
+      if (idle.count() <= 0) continue;
+      lock.unlock();
+      (void)KORPdmSql::AbandonIfIdle(_db, idle,
+                                     "the save operation was left open for " + Duration(idle) +
+                                         " without a call and was abandoned: none of its writes were kept");
+      lock.lock();
+    }
+  }
+
+  KORPdmSql::Connection& _db;
+  std::mutex _mutex;
+  std::condition_variable _wake;
+  bool _stop = false;
+  std::chrono::milliseconds _idle;
+  std::thread _thread;  // last: it starts once the rest is made
+};
+
+void KORPdmDatabase::SetSaveOperationLease(std::chrono::milliseconds idle) {
+  _saveLeaseBound = idle;
+  if (_saveLease) _saveLease->SetIdle(idle);
+}
 
 void KORPdmDatabase::BeginSaveOperation() {
   if (_saveDepth > 0) {
@@ -860,9 +959,15 @@ void KORPdmDatabase::BeginSaveOperation() {
   // The operation's transaction takes the write lock at its start, as every write transaction does: its saves
   // then never find another user's write in their way halfway through.
   const bool outermost = sqlite3_get_autocommit(_db->get()) != 0;
+  _saveMark = KORPdmSql::DeferredMark(*_db);
   Execute(*_db, outermost ? std::string("BEGIN IMMEDIATE") : std::string("SAVEPOINT ") + SaveOperationSavepoint);
   _saveOwnsTransaction = outermost;
   _saveDepth = 1;
+  // It waits for its caller between calls: past its lease it gives the lock back (inside a batch, the batch's
+  // owner answers for it).
+  if (!outermost) return;
+  KORPdmSql::HoldAcrossCalls(*_db);
+  if (!_saveLease && _saveLeaseBound.count() > 0) _saveLease = std::make_unique<SaveLease>(*_db, _saveLeaseBound);
 }
 
 void KORPdmDatabase::FailSaveOperation() {
@@ -873,8 +978,13 @@ KORPdmStatus KORPdmDatabase::EndSaveOperation() {
   if (_saveDepth == 0) return KORPdmStatus::Failure("no save operation is open");
   if (--_saveDepth > 0) return KORPdmStatus::Ok();
   const std::string name = SaveOperationSavepoint;
-  std::vector<std::string> removals = std::move(_vaultFilesToRemove);
-  _vaultFilesToRemove.clear();
+  const std::string abandoned = _saveOwnsTransaction ? KORPdmSql::EndHoldAcrossCalls(*_db) : std::string();
+  if (!abandoned.empty()) {
+    // Rolled back already; what waited on files is undone.
+    _saveFailed = false;
+    KORPdmSql::DropDeferred(*_db, _saveMark);
+    return KORPdmStatus::Failure(abandoned);
+  }
   if (_saveFailed) {
     _saveFailed = false;
     DropSaveOperation();
@@ -888,8 +998,8 @@ KORPdmStatus KORPdmDatabase::EndSaveOperation() {
     DropSaveOperation();
     return KORPdmStatus::Failure(std::string("the save operation's writes could not be kept: ") + error.what());
   }
-  for (const std::string& path : removals) RemoveVaultFile(path);
-  return KORPdmStatus::Ok();
+  // Inside a batch the work on files waits for the batch's commit.
+  return _saveOwnsTransaction ? KORPdmSql::RunKept(*_db) : KORPdmStatus::Ok();
 }
 
 void KORPdmDatabase::DropSaveOperation() {
@@ -897,11 +1007,11 @@ void KORPdmDatabase::DropSaveOperation() {
   sqlite3* db = _db->get();
   if (_saveOwnsTransaction) {
     if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    return;
-  }
-  if (sqlite3_exec(db, ("ROLLBACK TO " + name + "; RELEASE " + name).c_str(), nullptr, nullptr, nullptr) != SQLITE_OK &&
-      !sqlite3_get_autocommit(db))
+  } else if (sqlite3_exec(db, ("ROLLBACK TO " + name + "; RELEASE " + name).c_str(), nullptr, nullptr, nullptr) != SQLITE_OK &&
+             !sqlite3_get_autocommit(db)) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  KORPdmSql::DropDeferred(*_db, sqlite3_get_autocommit(db) ? 0 : _saveMark);
 }
 
 void KORPdmDatabase::RemoveVaultFile(const std::string& path) const {
@@ -919,21 +1029,18 @@ void KORPdmDatabase::RemoveVaultFile(const std::string& path) const {
 
 void KORPdmDatabase::RemoveVaultFileWhenKept(const std::string& path) {
   if (path.empty()) return;
-  if (InSaveOperation()) {
-    _vaultFilesToRemove.push_back(path);
-    return;
-  }
-  RemoveVaultFile(path);
+  (void)KORPdmSql::WhenKept(*_db, [this, path] {
+    RemoveVaultFile(path);
+    return KORPdmStatus::Ok();
+  });
 }
 
-
-KORPdmDatabase::Batch::Batch(KORPdmDatabase& database) : _database(database) {
-  Execute(*_database._db, "BEGIN IMMEDIATE");
-}
+KORPdmDatabase::Batch::Batch(KORPdmDatabase& database)
+    : _database(database), _transaction(std::make_unique<KORPdmSql::Savepoint>(*_database._db)) {}
 
 KORPdmDatabase::Batch::~Batch() {
   if (!_open) return;
-  sqlite3_exec(_database._db->get(), "ROLLBACK", nullptr, nullptr, nullptr);
+  _transaction.reset();
   // The meta information read inside the batch may name classes that are gone now.
   try {
     _database.LoadMetaInfo();
@@ -943,6 +1050,8 @@ KORPdmDatabase::Batch::~Batch() {
 }
 
 void KORPdmDatabase::Batch::Commit() {
-  Execute(*_database._db, "COMMIT");
+  _transaction->Commit();
   _open = false;
 }
+
+const KORPdmStatus& KORPdmDatabase::Batch::Kept() const { return _transaction->Kept(); }

@@ -416,11 +416,27 @@ KORPdmStatus KORPdmLifeCycle::CheckIn(KORPdmObjectRef ref) {
   KORPdmObjectRows::RecordLocalFile(db, work, ref.objectId, info.fileVersion + 1);
   transaction.Commit();
   kept = true;
-  RemoveVaultCopy(vault, info.vaultFile);  // the previous check in's copy, now replaced
-  return KORPdmFiles::SetReadOnly(work, true);
+  // The previous check in's copy, now replaced, goes once the check in is kept: inside a group or a save
+  // operation, only when the whole of it is; dropped with it, the new vault folder goes instead.
+  return KORPdmSql::WhenKept(
+      db,
+      [vault, replaced = info.vaultFile, work] {
+        RemoveVaultCopy(vault, replaced);
+        return KORPdmFiles::SetReadOnly(work, true);
+      },
+      [folder] {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+      });
 }
 
 KORPdmLifeCycle::WorkFile::~WorkFile() = default;
+
+KORPdmStatus KORPdmLifeCycle::PlaceWhenKept(std::unique_ptr<StagedCopy> copy, bool readOnly) const {
+  // A copy dropped with its transaction takes its staged file away.
+  std::shared_ptr<StagedCopy> staged = std::move(copy);
+  return KORPdmSql::WhenKept(_database.Handle(), [staged, readOnly] { return staged->Place(readOnly); });
+}
 
 KORPdmStatus KORPdmLifeCycle::BeginWithWorkFile(std::string_view faultName, std::string_view operation,
                                                 KORPdmObjectRef ref, const std::string& targetFolder,
@@ -465,7 +481,7 @@ KORPdmStatus KORPdmLifeCycle::CheckOut(KORPdmObjectRef ref, const std::string& t
   }
   KORPdmObjectRows::RecordLocalFile(db, work.copy->Target(), ref.objectId, info.fileVersion);
   transaction.Commit();
-  return work.copy->Place(false);
+  return PlaceWhenKept(std::move(work.copy), false);
 }
 
 KORPdmStatus KORPdmLifeCycle::SharedFileObjects(KORPdmObjectRef ref, std::vector<KORPdmObjectRef>& out) const {
@@ -586,7 +602,7 @@ KORPdmStatus KORPdmLifeCycle::NewRelease(KORPdmObjectRef ref, KORPdmObjectRef& n
   KORPdmObjectRows::RecordLocalFile(db, work.copy->Target(), objectId, info.fileVersion);
   transaction.Commit();
   newRevision = {ref.classId, objectId};
-  return work.copy->Place(false);
+  return PlaceWhenKept(std::move(work.copy), false);
 }
 
 KORPdmStatus KORPdmLifeCycle::UndoCheckOut(KORPdmObjectRef ref) { return GroupUndoCheckOut({ref}); }
@@ -674,7 +690,7 @@ KORPdmStatus KORPdmLifeCycle::GroupUndoCheckOut(const std::vector<KORPdmObjectRe
   KORPdmStatus placed = KORPdmStatus::Ok();
   for (Undo& undo : undos)
     if (undo.work)
-      if (auto status = undo.work->Place(true); !status && placed) placed = status;
+      if (auto status = PlaceWhenKept(std::move(undo.work), true); !status && placed) placed = status;
   return placed;
 }
 

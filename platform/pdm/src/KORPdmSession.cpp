@@ -27,20 +27,27 @@ KORPdmStatus KORPdmSession::OpenDatabaseConnection(std::string_view alias, std::
   _database = std::move(database);
   _entry = *entry;
   _database->SetBusyWait(BusyWait());
+  _database->SetSaveOperationLease(SaveOperationLease());
   return KORPdmStatus::Ok();
 }
 
-std::chrono::milliseconds KORPdmSession::BusyWait() const {
+std::chrono::milliseconds KORPdmSession::Seconds(const char* setting, std::chrono::milliseconds otherwise) const {
   // Whole seconds; a value that is no number from 0 to a day keeps the default, with a trace.
-  auto configured = _config.GetValue(BusyWaitSetting);
-  if (!configured || configured->empty()) return KORPdmSql::DefaultBusyWait;
+  auto configured = _config.GetValue(setting);
+  if (!configured || configured->empty()) return otherwise;
   int seconds = -1;
   auto [end, error] = std::from_chars(configured->data(), configured->data() + configured->size(), seconds);
   if (error != std::errc() || end != configured->data() + configured->size() || seconds < 0 || seconds > 86400) {
-    KORPdmTraceLine(std::string(BusyWaitSetting) + " = " + *configured + " is no number of seconds; the default is kept");
-    return KORPdmSql::DefaultBusyWait;
+    KORPdmTraceLine(std::string(setting) + " = " + *configured + " is no number of seconds; the default is kept");
+    return otherwise;
   }
   return std::chrono::seconds(seconds);
+}
+
+std::chrono::milliseconds KORPdmSession::BusyWait() const { return Seconds(BusyWaitSetting, KORPdmSql::DefaultBusyWait); }
+
+std::chrono::milliseconds KORPdmSession::SaveOperationLease() const {
+  return Seconds(SaveOperationLeaseSetting, KORPdmDatabase::DefaultSaveOperationLease);
 }
 
 KORPdmDatabase& KORPdmSession::Database() const {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 
 namespace KORPdmSql {
@@ -22,17 +23,22 @@ bool IsBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE
 }
 }  // namespace
 
-Connection::Connection(sqlite3* db) : _db(db), _kept(std::make_unique<Kept>()) {}
+Connection::Connection(sqlite3* db)
+    : _db(db), _kept(std::make_unique<Kept>()), _transactions(std::make_unique<Transactions>()) {}
 
 Connection::~Connection() { reset(); }
 
-Connection::Connection(Connection&& other) noexcept : _db(other._db), _kept(std::move(other._kept)) { other._db = nullptr; }
+Connection::Connection(Connection&& other) noexcept
+    : _db(other._db), _kept(std::move(other._kept)), _transactions(std::move(other._transactions)) {
+  other._db = nullptr;
+}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
   if (this != &other) {
     reset();
     _db = other._db;
     _kept = std::move(other._kept);
+    _transactions = std::move(other._transactions);
     other._db = nullptr;
   }
   return *this;
@@ -43,9 +49,80 @@ void Connection::reset() {
     for (auto& [sql, kept] : *_kept) sqlite3_finalize(kept.statement);
     _kept.reset();
   }
+  // Closing rolls back what is open: its work outside the database is undone too.
+  if (_transactions) {
+    DropDeferred(*this, 0);
+    _transactions.reset();
+  }
   if (_db) sqlite3_close_v2(_db);
   _db = nullptr;
 }
+
+CallScope::CallScope(Connection& db, bool refuseWhenAbandoned) : _state(db.State()) {
+  std::lock_guard lock(_state.mutex);
+  if (refuseWhenAbandoned && !_state.abandoned.empty()) throw KORPdmAbandonedError(_state.abandoned);
+  ++_state.calls;
+}
+
+CallScope::~CallScope() {
+  std::lock_guard lock(_state.mutex);
+  --_state.calls;
+  _state.lastCall = std::chrono::steady_clock::now();
+}
+
+KORPdmStatus WhenKept(Connection& db, KeptAction kept, DroppedAction dropped) {
+  if (sqlite3_get_autocommit(db.get())) return kept ? kept() : KORPdmStatus::Ok();
+  db.State().deferred.push_back({std::move(kept), std::move(dropped)});
+  return KORPdmStatus::Ok();
+}
+
+size_t DeferredMark(Connection& db) { return db.State().deferred.size(); }
+
+KORPdmStatus RunKept(Connection& db) {
+  std::vector<Connection::Transactions::Deferred> waiting = std::move(db.State().deferred);
+  db.State().deferred.clear();
+  KORPdmStatus first = KORPdmStatus::Ok();
+  for (auto& action : waiting) {
+    if (!action.kept) continue;
+    if (auto status = action.kept(); !status && first) first = status;
+  }
+  return first;
+}
+
+void DropDeferred(Connection& db, size_t mark) {
+  auto& deferred = db.State().deferred;
+  while (deferred.size() > mark) {
+    Connection::Transactions::Deferred action = std::move(deferred.back());
+    deferred.pop_back();
+    if (action.dropped) action.dropped();
+  }
+}
+
+void HoldAcrossCalls(Connection& db) {
+  std::lock_guard lock(db.State().mutex);
+  db.State().held = true;
+  db.State().abandoned.clear();
+  db.State().lastCall = std::chrono::steady_clock::now();
+}
+
+std::string EndHoldAcrossCalls(Connection& db) {
+  std::lock_guard lock(db.State().mutex);
+  db.State().held = false;
+  return std::exchange(db.State().abandoned, std::string());
+}
+
+bool AbandonIfIdle(Connection& db, std::chrono::milliseconds idle, const std::string& why) {
+  auto& state = db.State();
+  std::lock_guard lock(state.mutex);
+  if (!state.held || !state.abandoned.empty() || state.calls > 0) return false;
+  if (std::chrono::steady_clock::now() - state.lastCall < idle) return false;
+  // No call runs: the owner's thread is outside the database, and waits on the mutex to come back in.
+  if (!sqlite3_get_autocommit(db.get())) sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+  state.abandoned = why;
+  return true;
+}
+
+
 
 KORPdmStatus Open(const std::string& path, bool create, Connection& out) {
   sqlite3* raw = nullptr;
@@ -80,9 +157,12 @@ void Execute(sqlite3* db, const char* sql) {
 }
 }  // namespace
 
-void Execute(Connection& db, const std::string& sql) { Execute(db.get(), sql.c_str()); }
+void Execute(Connection& db, const std::string& sql) {
+  CallScope call(db);
+  Execute(db.get(), sql.c_str());
+}
 
-Statement::Statement(Connection& db, std::string_view sql) : _db(db.get()) {
+Statement::Statement(Connection& db, std::string_view sql) : _call(db), _db(db.get()) {
   auto& kept = *db._kept;
   auto found = kept.find(std::string(sql));
   if (found != kept.end() && !found->second.inUse) {
@@ -171,7 +251,9 @@ KORPdmValue Statement::Value(int index) const {
 
 // The outermost one takes the write lock at once: what the operation reads to check its rules is then what
 // it writes over, and no reader of it has to become a writer later (which another writer would refuse).
-Savepoint::Savepoint(Connection& db) : _db(db.get()), _outermost(sqlite3_get_autocommit(_db) != 0) {
+Savepoint::Savepoint(Connection& db)
+    : _connection(db), _call(db, true), _db(db.get()), _outermost(sqlite3_get_autocommit(_db) != 0),
+      _mark(DeferredMark(db)) {
   Execute(_db, _outermost ? "BEGIN IMMEDIATE" : "SAVEPOINT pdm_operation");
 }
 
@@ -179,22 +261,23 @@ Savepoint::~Savepoint() {
   if (!_open) return;
   if (_outermost) {
     if (!sqlite3_get_autocommit(_db)) sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
-    return;
-  }
-  // Destructors must not throw. When the savepoint cannot be rolled back alone, the whole transaction is,
-  // so that nothing of the failed operation is ever committed by a later one.
-  if (sqlite3_exec(_db, "ROLLBACK TO pdm_operation; RELEASE pdm_operation", nullptr, nullptr, nullptr) != SQLITE_OK &&
-      !sqlite3_get_autocommit(_db))
+  } else if (sqlite3_exec(_db, "ROLLBACK TO pdm_operation; RELEASE pdm_operation", nullptr, nullptr, nullptr) != SQLITE_OK &&
+             !sqlite3_get_autocommit(_db)) {
+    // Destructors must not throw. When the savepoint cannot be rolled back alone, the whole transaction is,
+    // so that nothing of the failed operation is ever committed by a later one.
     sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  DropDeferred(_connection, sqlite3_get_autocommit(_db) ? 0 : _mark);
 }
 
 void Savepoint::Commit() {
   Execute(_db, _outermost ? "COMMIT" : "RELEASE pdm_operation");
   _open = false;
+  if (_outermost) _kept = RunKept(_connection);
 }
 
 // BEGIN and COMMIT go through kept statements: they run at every call.
-ReadScope::ReadScope(Connection& db) : _db(db) {
+ReadScope::ReadScope(Connection& db) : _db(db), _call(db) {
   if (!sqlite3_get_autocommit(_db.get())) return;
   Statement(_db, "BEGIN").Step();
   _began = true;

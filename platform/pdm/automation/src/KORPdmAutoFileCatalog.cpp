@@ -233,7 +233,10 @@ class FileCatalog final : public KORPdmAutoObject {
   KORPdmStatus Update(const KORDispatchArgs& args) {
     SmFiles* files = KORPdmAutoNativeOf<SmFiles>(args.Dispatch(0).Get());
     if (!files) throw KORDispatchArgumentError{0, DISP_E_TYPEMISMATCH};
-    KORPdmObjectStore store = State()->Session(_usid).ObjectStore();
+    KORPdmSession& session = State()->Session(_usid);
+    KORPdmObjectStore store = session.ObjectStore();
+    // One transaction: the documents are found, and every file recorded, in one state of the PDM, all or none.
+    KORPdmDatabase::Batch all(session.Database());
     std::vector<KORPdmObjectInfo> objects;
     if (auto status = store.ListObjects(objects); !status) return status;
     std::vector<std::pair<std::string, KORPdmObjectRef>> records;
@@ -256,6 +259,7 @@ class FileCatalog final : public KORPdmAutoObject {
     }
     for (const auto& [path, ref] : records)
       if (auto status = store.RecordLocalFile(path, ref); !status) return status;
+    all.Commit();
     return KORPdmStatus::Ok();
   }
   KORVariant NewVtFileIdentifiers(const KORDispatchArgs&) {

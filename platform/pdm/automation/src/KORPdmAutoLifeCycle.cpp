@@ -371,8 +371,11 @@ KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t 
                                     KORPdmRecordList* results, bool showDialog, bool tree, bool interactive,
                                     bool announced) {
   KORPdmSession& session = state->Session(usid);
-  const KORPdmOperationDef* def = session.Database().MetaInfo().OperationByName(operation);
-  if (!def) return KORPdmStatus::Failure("no operation " + operation);
+  // A copy: the group's transaction, when refused, reads the meta information again.
+  const KORPdmOperationDef* defined = session.Database().MetaInfo().OperationByName(operation);
+  if (!defined) return KORPdmStatus::Failure("no operation " + operation);
+  const KORPdmOperationDef operationDef = *defined;
+  const KORPdmOperationDef* def = &operationDef;
   if (refs.empty()) return KORPdmStatus::Failure("no object to " + operation);
   if (showDialog && !KORPdmAutoConfirmLifeCycle(operation, refs))
     return KORPdmStatus::Fail(KORPdmStatusCode::Cancelled, operation + " cancelled");
@@ -446,21 +449,37 @@ KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t 
 
   KORPdmLifeCycle lifeCycle = session.LifeCycle();
   KORPdmStatus first = KORPdmStatus::Ok();
+  std::vector<KORPdmObjectRef> made = members;
+  size_t refusedAt = members.size();
+  {
+    // The whole group is one transaction: no other user's operation comes between two of its objects, each
+    // object's rules are checked in it, and a refusal of one leaves every object and every file as it was.
+    KORPdmDatabase::Batch group(session.Database());
+    for (size_t i = 0; i < members.size() && first; ++i) {
+      first = Run(lifeCycle, session, operation, members[i], targets[i], made[i]);
+      if (!first) refusedAt = i;
+    }
+    if (first) {
+      group.Commit();
+      first = group.Kept();
+    } else if (members.size() > 1) {
+      first = KORPdmStatus::Fail(first.Code(), first.Message() + "; none of the " + std::to_string(members.size()) +
+                                                   " objects of the operation was changed");
+    }
+  }
   if (results) {
     (void)results->AddHeader("CLASS_ID", 2, KORPdmType::SmallInt);
     (void)results->AddHeader("OBJECT_ID", 4, KORPdmType::Integer);
     (void)results->AddHeader("STATUS", 2, KORPdmType::SmallInt);
-  }
-  for (size_t i = 0; i < members.size(); ++i) {
-    const KORPdmObjectRef ref = members[i];
-    KORPdmObjectRef made = ref;
-    KORPdmStatus status = Run(lifeCycle, session, operation, ref, targets[i], made);
-    if (!status && first) first = status;
-    if (results) {
+    for (size_t i = 0; i < members.size(); ++i) {
+      // Refused, each object is as it was: the one refused says why, the others that they were not done.
+      const bool done = refusedAt == members.size();
+      const int16_t code = done ? first.Code() : i == refusedAt ? first.Code() : KORPdmStatusCode::Failure;
+      const KORPdmObjectRef ref = done ? made[i] : members[i];
       const int row = results->RecordCount();
-      (void)results->SetValueAsSmallInt(row, "CLASS_ID", made.classId);
-      (void)results->SetValueAsInteger(row, "OBJECT_ID", made.objectId);
-      (void)results->SetValueAsSmallInt(row, "STATUS", status.Code());
+      (void)results->SetValueAsSmallInt(row, "CLASS_ID", ref.classId);
+      (void)results->SetValueAsInteger(row, "OBJECT_ID", ref.objectId);
+      (void)results->SetValueAsSmallInt(row, "STATUS", code);
     }
   }
   if (!first && tell) KORPdmAutoTellRefusal(operation, first.Message());

@@ -205,6 +205,9 @@ class KORPdmAutoMembers : public Base, public KORPdmAutoNative {
       } catch (const KORPdmBusyError& busy) {
         // Other users' work held the database past the wait: a refusal to try again, not a broken client.
         return KORPdmAutoStatus(KORPdmStatus::Fail(KORPdmStatusCode::Busy, busy.what()));
+      } catch (const KORPdmAbandonedError& abandoned) {
+        // The caller's save operation outlived its lease: a refusal that says so, not a broken client.
+        return KORPdmAutoStatus(KORPdmStatus::Failure(abandoned.what()));
       }
     };
   }

@@ -144,6 +144,9 @@ class SessionUtil final : public KORPdmAutoObject {
   // release's event handlers write the document's values into its vault file before it is released).
   KORPdmStatus MoveFileToVault(const KORDispatchArgs& args) {
     KORPdmSession& session = Core();
+    // The right and the states are read under the write lock, held until the file is in place: no other
+    // user's release or check out comes between the check and the move.
+    KORPdmDatabase::Batch checked(session.Database());
     if (!session.Database().HasRight(session.User(), "MoveFile"))
       return KORPdmStatus::Failure("the user " + session.User().login + " has no right to MoveFile");
     const std::string sourceName = KORPdmAutoArgText(args, 1);
@@ -178,6 +181,7 @@ class SessionUtil final : public KORPdmAutoObject {
       return KORPdmStatus::Failure("cannot write " + target.string() +
                                    (batch.Failure().empty() ? std::string() : ": " + batch.Failure()));
     fs::remove(source, error);
+    checked.Commit();
     return KORPdmStatus::Ok();
   }
   // (file identity, component name, mechanism, reserved): the latest revision of the document kept under

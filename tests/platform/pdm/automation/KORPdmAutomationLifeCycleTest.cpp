@@ -1,6 +1,7 @@
 // The GUI store's multiple check out and new release and the life-cycle view: the PDM's dialog, the
 // life-cycle events an advised sink hears (and may refuse), and the states left in the PDM.
 #include <filesystem>
+#include <functional>
 
 #include "KORPdmAutomationFixture.h"
 #include "KORPdmConfig.h"
@@ -22,6 +23,10 @@ class LifeCycleSink final : public KORDispatchObject {
                 operation = IVtOperation(args.Dispatch(2)).GetName().ConvertToChar();
                 return refuse ? KORVariant(LONG(1)) : KORVariant();
               });
+    AddMethod(u"BeforeRun", KORVtDispId::CADEvents::BeforeRun, 3, 3, [this](const KORDispatchArgs&) {
+      if (beforeRun) beforeRun();
+      return KORVariant();
+    });
     AddMethod(u"OnFinishLifeCycleOperation", KORVtDispId::CADEvents::OnFinishLifeCycleOperation, 2, 2,
               [this](const KORDispatchArgs& args) {
                 heard.push_back("finish");
@@ -34,6 +39,7 @@ class LifeCycleSink final : public KORDispatchObject {
   std::string operation;
   long finishedInSession = 0;
   bool refuse = false;
+  std::function<void()> beforeRun;  // what happens while the CAD side is told what the operation will do
 };
 
 class LifeCycleFixture : public KORPdmAutomationTest {
@@ -266,4 +272,54 @@ TEST_F(LifeCycleFixture, ACheckOutGoesIntoAFolderOfTheUserWhoChecksOut) {
   EXPECT_EQ(directory(), (fs::path(Folder()) / "work").string());
   EXPECT_EQ(fs::status(fs::path(held) / "crank.KORPart").permissions() & fs::perms::owner_write, fs::perms::none)
       << "the designer's copy is left as his undo left it";
+}
+
+// An operation on several objects is one transaction: another user checks out the second object while the
+// CAD side is told what the operation will do, after every object was found allowed. The first object's
+// check out, done already, goes with the refusal: no object changes, no file is put in place, and the PDM's
+// window says why.
+TEST_F(LifeCycleFixture, AMultipleCheckOutRefusedForOneObjectChangesNoneOfThem) {
+  namespace fs = std::filesystem;
+  KORPdmSession& admin = KORPdmRunningClient()->Session(0);
+  KORPdmRecord record;
+  ASSERT_TRUE(record.SetValue("FILE_NAME", KORPdmValue(WorkFile("piston.KORPart", "piston"))).IsOk());
+  KORPdmObjectRef piston;
+  ASSERT_TRUE(admin.ObjectStore().CreateObject(C::Part, record, piston).IsOk());
+  ASSERT_TRUE(admin.LifeCycle().CheckIn(piston).IsOk());
+  ASSERT_TRUE(admin.Database().AddUser("other", "pw3", false, KORPdmHashStrength::Minimum).IsOk());
+  std::unique_ptr<KORPdmClient> otherClient;
+  ASSERT_TRUE(KORPdmClient::Start(Folder(), otherClient).IsOk());
+  KORPdmSession& other = otherClient->CreateSession();
+  ASSERT_TRUE(other.OpenDatabaseConnection("VANTOREL", KORTestPdmInstallation::kConnectionPassword).IsOk());
+  ASSERT_TRUE(other.UserLogin("other", "pw3").IsOk());
+  const std::string theirs = (fs::path(Folder()) / "other-work").string();
+  bool taken = false;
+  sink->beforeRun = [&] {
+    if (taken) return;
+    taken = true;
+    EXPECT_TRUE(other.LifeCycle().CheckOut(piston, theirs).IsOk());
+  };
+
+  IVtGUIStore store = c.application.GetGUIService(c.session).GetGUIStore();
+  IVtObjects both = Objects();
+  both.Add(c.session.GetObjectStore().RetrieveObject(piston.classId, piston.objectId));
+  IVtRecordList results = c.application.NewRecordList();
+  KORUIJournal::Instance().QueueAnswer("VantorelLifeCycle", KORUIAnswer::Button(KORUIButtonOK));
+  EXPECT_NE(store.MultipleCheckOut(both, Parameters(), results, true), 0);
+  EXPECT_EQ(State(), 1) << "the crank's check out went with the piston's refusal";
+  EXPECT_FALSE(fs::exists(fs::path(target) / "crank.KORPart"));
+  EXPECT_FALSE(fs::exists(fs::path(target) / "crank.KORPart.staged"));
+  for (long row = 0; row < 2; ++row) {
+    long status = 0;
+    EXPECT_EQ(results.GetValueAsInteger("STATUS", row, status), 0);
+    EXPECT_NE(status, 0) << "row " << row << ": neither object was checked out";
+  }
+  const auto told = KORUIJournal::Instance().EntriesFor("VantorelMessage");
+  ASSERT_FALSE(told.empty());
+  EXPECT_NE(told.back().text.find("checked out by other"), std::string::npos) << told.back().text;
+  EXPECT_NE(told.back().text.find("none of the 2 objects of the operation was changed"), std::string::npos)
+      << told.back().text;
+  KORPdmObjectInfo info;
+  ASSERT_TRUE(admin.ObjectStore().RetrieveObject(piston, info).IsOk());
+  EXPECT_EQ(info.checkedOutBy, "other");
 }

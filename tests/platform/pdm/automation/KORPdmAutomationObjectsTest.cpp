@@ -1,6 +1,8 @@
 // Documents found through the CAD interface, record lists, meta information, configuration, the session
 // utility and the CAD events heard by an advised sink.
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <fstream>
 
 #include "KORFileBatch.h"
@@ -353,6 +355,12 @@ TEST_F(KORPdmAutomationTest, FilesMoveIntoTheVaultAndCopyOutReadOnlyWithoutLeavi
 
 namespace {
 
+std::filesystem::path VaultFileOf(KORPdmSession& core, KORPdmObjectRef ref) {
+  KORPdmObjectInfo info;
+  EXPECT_TRUE(core.ObjectStore().RetrieveObject(ref, info).IsOk());
+  return info.vaultFile;
+}
+
 // The object form of the authorized answer asks for the right of the operation given, and a move into the
 // vault needs its right and never replaces the file of a released document.
 TEST_F(KORPdmAutomationTest, TheAuthorizedAnswerAndVaultMovesFollowTheUsersRights) {
@@ -375,9 +383,7 @@ TEST_F(KORPdmAutomationTest, TheAuthorizedAnswerAndVaultMovesFollowTheUsersRight
   ASSERT_TRUE(core.Database().SetOperationRight("designer", "CHECKOUT", false).IsOk());
   EXPECT_EQ(authorized(), 0);
 
-  KORPdmObjectInfo info;
-  ASSERT_TRUE(core.ObjectStore().RetrieveObject(ref, info).IsOk());
-  const std::filesystem::path vaultFile(info.vaultFile);
+  const std::filesystem::path vaultFile = VaultFileOf(core, ref);
   const std::string vaultFolder =
       vaultFile.parent_path().lexically_relative(core.Database().VaultFolder()).generic_string();
   const std::string work = std::filesystem::path(WorkFile("forged.KORPart", "forged")).parent_path().string();
@@ -389,6 +395,38 @@ TEST_F(KORPdmAutomationTest, TheAuthorizedAnswerAndVaultMovesFollowTheUsersRight
   ASSERT_TRUE(core.LifeCycle().Approve(ref).IsOk());
   EXPECT_NE(util.MoveFileToVault(work.c_str(), "forged.KORPart", 0, vaultFolder.c_str(),
                                  vaultFile.filename().string().c_str(), true), 0);
+  EXPECT_EQ(KORTestReadFile(vaultFile), "plate") << "the released document's vault file is untouched";
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(work) / "forged.KORPart"));
+}
+
+// Another user releases the document in an operation of his while a move into the vault would replace its
+// file: the move reads the document's state under the write lock, once the release is kept, and is refused.
+TEST_F(KORPdmAutomationTest, AMoveIntoTheVaultWaitingForAnotherUsersReleaseFindsTheDocumentReleased) {
+  Connection c = LoggedIn();
+  KORPdmSession& core = KORPdmRunningClient()->Session(0);
+  const KORPdmObjectRef ref = CreatePart(WorkFile("plate.KORPart", "plate"));
+  ASSERT_TRUE(core.LifeCycle().CheckIn(ref).IsOk());
+  const std::filesystem::path vaultFile = VaultFileOf(core, ref);
+  const std::string vaultFolder =
+      vaultFile.parent_path().lexically_relative(core.Database().VaultFolder()).generic_string();
+  const std::string work = std::filesystem::path(WorkFile("forged.KORPart", "forged")).parent_path().string();
+  KORDispatchDriver services(c.session.GetService("VtUtil.VtSessionUtil"));
+  IVtSessionUtil util(services.DetachDispatch());
+
+  std::unique_ptr<KORPdmClient> otherClient;
+  ASSERT_TRUE(KORPdmClient::Start(Folder(), otherClient).IsOk());
+  KORPdmSession& other = otherClient->CreateSession();
+  ASSERT_TRUE(other.OpenDatabaseConnection("VANTOREL", KORTestPdmInstallation::kConnectionPassword).IsOk());
+  ASSERT_TRUE(other.UserLogin("admin", KORTestPdmInstallation::kAdminPassword).IsOk());
+  other.Database().BeginSaveOperation();
+  ASSERT_TRUE(other.LifeCycle().Approve(ref).IsOk());
+  auto move = std::async(std::launch::async, [&] {
+    return util.MoveFileToVault(work.c_str(), "forged.KORPart", 0, vaultFolder.c_str(), vaultFile.filename().string().c_str(),
+                                true);
+  });
+  EXPECT_EQ(move.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout) << "the move waits for the release";
+  ASSERT_TRUE(other.Database().EndSaveOperation().IsOk());
+  EXPECT_NE(move.get(), 0);
   EXPECT_EQ(KORTestReadFile(vaultFile), "plate") << "the released document's vault file is untouched";
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(work) / "forged.KORPart"));
 }
