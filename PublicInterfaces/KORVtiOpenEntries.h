@@ -18,6 +18,8 @@ HRESULT S_OpenDialog(const KORUnicodeString& caption, const KORListValKORUnicode
                      unsigned char offerOpenForEdit, unsigned char& lightWeight, unsigned char& openForEdit);
 // Runs the dialog and brings the chosen documents to local disk: `paths` gets the files, `readOnly` one flag
 // per path (1 for a checked-in, released or obsolete document). A document whose copy fails is left out.
+// When the user chose open for edit (offered only with `offerOpenForEdit` 1), the first document chosen is
+// checked out (or given a new release) instead, and its file alone is answered; the check out's result is.
 HRESULT VantorelOpenDialog(const KORUnicodeString& caption, const KORListValKORUnicodeString& filters,
                            unsigned char offerOpenForEdit, KORListValKORUnicodeString& paths,
                            KORRawCollint& readOnly);

@@ -22,7 +22,9 @@
 --   select:DOC=NODE,... the nodes of DOC's tree the user selects (such as "select:Bracket.KORProduct=Plate.1,Pin.1");
 --                        the commands after it take the documents they stand for; "select:" clears it
 --   answer:WINDOW=ANSWER the answer given to the next window of that name (such as "answer:GlobalCheckOut=Yes")
--- DOC is one of Bracket.KORDrawing, Bracket.KORProduct, Plate.KORPart, Pin.KORPart.
+-- DOC is one of Bracket.KORDrawing, Bracket.KORProduct, Plate.KORPart, Pin.KORPart. With the variable
+-- KORVA_PART_FOLDERS set to two folder names below FOLDER, which must be there ("a,b"), the plate's file goes
+-- into the first and the pin's into the second.
 
 local example = require("lib.korva_example")
 
@@ -40,7 +42,10 @@ end
 local docs = app.Documents
 
 -- A product of two parts and its drawing, written to disk.
-local drawing_path = example.build_product(folder, "Bracket", true)
+local part_folders = {}
+for name in (os.getenv("KORVA_PART_FOLDERS") or ""):gmatch("[^,]+") do part_folders[#part_folders + 1] = name .. "/" end
+local drawing_path = example.build_product(folder, "Bracket", true,
+                                           {(part_folders[1] or "") .. "Plate", (part_folders[2] or "") .. "Pin"})
 
 example.open(drawing_path)
 

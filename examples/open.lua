@@ -12,7 +12,9 @@
 -- `vantorel-admin document check-in DIR FILE...`); PRODUCT is its file name ("Bracket.KORProduct" when none
 -- is given), LOGIN and PASSWORD the user's ("admin" and "secret" when none are given), WORK the user's work
 -- folder (the installation's when none is given); "-" stands for the default. A step without a document
--- works on the product.
+-- works on the product. With the variable KORVA_OPEN_FOR_EDIT set, the user ticks "open for edit" in the
+-- open dialog (offered when KORVTI_ALLOW_OPEN_FOR_EDIT is on): the product is checked out, or given a new
+-- release, and opened writable where the PDM put it.
 
 local example = require("lib.korva_example")
 
@@ -30,7 +32,8 @@ print(("Documents in session before opening: %d"):format(docs.Count))
 
 -- File > Open: the first source the menu offers is the PDM's; its open dialog is answered by the name.
 host.answer("File Open", "select Sources [1], OK")
-host.answer("VantorelOpenDialog", ('type Name "%s", OK'):format(product))
+local for_edit = (os.getenv("KORVA_OPEN_FOR_EDIT") or "") ~= "" and "check chkOpenForEdit, " or ""
+host.answer("VantorelOpenDialog", ('type Name "%s", %sOK'):format(product, for_edit))
 local mark = #host.journal()
 local result = host.file_open()
 host.settle()

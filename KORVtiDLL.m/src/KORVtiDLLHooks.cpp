@@ -2,6 +2,8 @@
 // answers it: the one place where the folders' upward calls are wired.
 #include "KORVtiDLLHooks.h"
 
+#include "KORVtiCheckOutForEdit.h"
+
 #include "automation/KORVtiVB.h"
 #include "display/KORVtiDisplayNameServices.h"
 #include "display/KORVtiMaskServices.h"
@@ -53,6 +55,14 @@ void KORVtiRegisterDLLHooks() {
   // The open road: the subscriber follows the documents it initialises.
   KORVtiFollowDBProperty.Register([](const KORDocumentRef& document) { KORVtiCADDllApp->AddDBPropertyCallbacks(document); });
   KORVtiFollowDocument.Register([](const KORDocumentRef& document) { KORVtiCADDllApp->AddDocumentCallbacks(document); });
+  // ... and opens a document for edit through the life cycle's check out.
+  KORVtiOpenForEdit.Register([](int32_t objectId, int16_t classId, unsigned char lightWeight, KORUnicodeString& path) {
+    // The PDM's events and the post-process know the operations this open starts by the flag.
+    KORVtiCheckOutForEdit::SetOpenForEdit(1);
+    const HRESULT done = KORVtiCheckOutForEdit::KORVtiCheckOutNewRelease(objectId, classId, lightWeight, path);
+    KORVtiCheckOutForEdit::SetOpenForEdit(0);
+    return done;
+  });
 
   // The save road: the roll back's undo check out.
   KORVtiRollBackUndoCheckOut.Register(

@@ -1,6 +1,7 @@
 // KORVtiDLL's load-time pass: its dictionary entries and static objects in the order of the module's table,
 // run by the library's one static registrar. Each class written later adds its rows at its place in that order.
 #include "engine/CCADDllApp.h"
+#include "engine/KORVtiEventsSink.h"
 #include "items/KOREASMPRODUCTDBItem.h"
 #include "items/KOREDBItemInPDM.h"
 #include "items/KOREDBItemInPDM_DocDescriptor.h"
@@ -132,8 +133,8 @@ void RegisterKORVtiDLL(KORVtiRegistrationPass& pass) {
   pass.Static(KORVtiSaveDocAndPointingDocs::_OperationObjectIds, 43, "KORVtiSaveDocAndPointingDocs::_OperationObjectIds");
   pass.Static(KORVtiSaveDocAndPointingDocs::_OperationClassIds, 44, "KORVtiSaveDocAndPointingDocs::_OperationClassIds");
   pass.Static(KORVtiSaveProgressCatalog, 45, "KORVtiSaveProgressCatalog", "KORVtiSaveProgressInfo");
-  // Here come, once written: the PDM object on which the events sink is advised, and the event list of the
-  // automation object.
+  pass.Static(KORVtiVtEventsSource, 46, "KORVtiVtEventsSource");
+  // Here comes, once written: the event list of the automation object.
   pass.Static(KORVtiRevisionIdAttribute, 48, "KORVtiRevisionIdAttribute", "RQX_ID");
   // Here comes, once written: the path of the document the automation object opens later.
   pass.Static(VtCADInterface, 50, "VtCADInterface");

@@ -21,8 +21,9 @@ function example.exists(path)
 end
 
 -- The parts (`part_names`, else Plate and Pin) and the product `name` holding them, in `folder`, with the
--- product's drawing (one sheet, a front view of the product) when `with_drawing`. Nothing is built when the
--- last of them (the drawing, else the product) is there already. Answers that last document's path.
+-- product's drawing (one sheet, a front view of the product) when `with_drawing`. A part name may start with
+-- a folder below `folder` ("a/Plate"), which must be there: the part's file goes into it. Nothing is built
+-- when the last of them (the drawing, else the product) is there already. Answers that last document's path.
 function example.build_product(folder, name, with_drawing, part_names)
   local docs = app.Documents
   local product_path = folder .. "/" .. name .. ".KORProduct"
@@ -31,7 +32,7 @@ function example.build_product(folder, name, with_drawing, part_names)
   local parts = {}
   for _, number in ipairs(part_names or {"Plate", "Pin"}) do
     local doc = docs:Add("Part")
-    doc.Product.PartNumber = number
+    doc.Product.PartNumber = number:match("[^/]+$")
     doc:SaveAs(folder .. "/" .. number .. ".KORPart")
     parts[#parts + 1] = doc
   end

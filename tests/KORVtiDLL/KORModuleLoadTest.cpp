@@ -95,7 +95,7 @@ TEST_F(ModuleLoadTest, DeclaredInterfacesEnteredInOrderUnderTheModuleFramework) 
 }
 
 // The statics KORVtiDLL builds today, in table order; each class written later adds its numbers here.
-const std::vector<int> kDllStatics{1, 2, 6, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 48, 50, 51, 52, 57};
+const std::vector<int> kDllStatics{1, 2, 6, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 48, 50, 51, 52, 57};
 
 // The number of a static object among those a library holds now.
 const KORStaticObjectRecord& LiveStatic(const std::vector<KORStaticObjectRecord>& live, int number) {

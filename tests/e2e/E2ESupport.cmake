@@ -166,3 +166,19 @@ function(expect_pdm_revision installation work name revision state latest vault)
     endif()
   endif()
 endfunction()
+
+# The product Bracket, its parts and its drawing saved by a first user in a folder of their own
+# (examples/save.lua) and checked in as he would in the PDM's window; his folder is then gone.
+function(first_user_checks_in_product installation)
+  set(first "${installation}-first-user")
+  file(REMOVE_RECURSE "${first}")
+  file(MAKE_DIRECTORY "${first}")
+  korva_run("${installation}" secret out SCRIPT ${SOURCE}/examples/save.lua ARGS "${first}")
+  execute_process(COMMAND ${ADMIN} document check-in "${installation}" "${first}/Bracket.KORDrawing"
+                          "${first}/Bracket.KORProduct" "${first}/Plate.KORPart" "${first}/Pin.KORPart"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "check in: exit status ${rc}\n${out}${err}")
+  endif()
+  file(REMOVE_RECURSE "${first}")
+endfunction()

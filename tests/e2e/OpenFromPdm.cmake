@@ -10,21 +10,7 @@ file(REMOVE_RECURSE "${WORK}")
 include(${CMAKE_CURRENT_LIST_DIR}/E2ESupport.cmake)
 make_pdm_installation(${ADMIN} "${WORK}/installation" secret)
 set(env ${CMAKE_COMMAND} -E env "VANTOREL_INSTALL=${WORK}/installation" "VANTOREL_DB_PASSWORD=secret")
-set(first "${WORK}/first-user")
-file(MAKE_DIRECTORY "${first}")
-
-execute_process(COMMAND ${env} ${KORVA} run ${SOURCE}/examples/save.lua "${first}" RESULT_VARIABLE rc
-                OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "the first user's save: exit status ${rc}\n${out}${err}")
-endif()
-execute_process(COMMAND ${ADMIN} document check-in "${WORK}/installation" "${first}/Bracket.KORDrawing"
-                        "${first}/Bracket.KORProduct" "${first}/Plate.KORPart" "${first}/Pin.KORPart"
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "check in: exit status ${rc}\n${out}${err}")
-endif()
-file(REMOVE_RECURSE "${first}")
+first_user_checks_in_product("${WORK}/installation")
 
 function(run_open out)
   execute_process(COMMAND ${env} ${KORVA} run ${SOURCE}/examples/open.lua RESULT_VARIABLE rc OUTPUT_VARIABLE o

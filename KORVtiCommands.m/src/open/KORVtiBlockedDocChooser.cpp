@@ -4,6 +4,11 @@
 #include "KORVtiFramework.h"
 #include "KORVtiOpenEntries.h"
 
+#include <KORCommandSelector.h>
+#include <KORFrame.h>
+#include <KORVtiEnvVariableServices.h>
+#include <KORVtiVantorelVersion.h>
+
 KORVtiImplementClass(KORVtiBlockedDocChooser, KORImplementation, KORBaseUnknown, KORNullLateType)
 KORImplementBOA(KORIFmuBlockedDocChooser, KORVtiBlockedDocChooser)
 
@@ -30,9 +35,27 @@ HRESULT KORVtiBlockedDocChooser::SetTitle(const std::string& title) {
   return S_OK;
 }
 
+namespace {
+
+// Open for edit is offered when switched on, by a PDM client that carries it out (5.19 from its second service
+// pack on, 5.20 and later), from File > Open itself or with no editor at all.
+unsigned char OffersOpenForEdit() {
+  if (!KORVtiEnvVariableServices::AllowOpenForEdit()) return 0;
+  double version = 0;
+  int servicePack = 0;
+  if (FAILED(KORVtiGetVantorelCodeVersionAndSP(version, servicePack))) return 0;
+  const int hundredths = KORVtiVersionHundredths(version);
+  if (!((hundredths == 519 && servicePack >= 2) || hundredths >= 520)) return 0;
+  if (!KORFrmEditor::GetCurrentEditor()) return 1;
+  KORCommandSelector* selector = KORCommandSelector::OfCurrentEditor();
+  KORCommand* active = selector ? selector->GetActivatedCommand() : nullptr;
+  return active && active->GetName() == "OpenBox" ? 1 : 0;
+}
+
+}  // namespace
+
 HRESULT KORVtiBlockedDocChooser::RunDialog(KORListValKORUnicodeString& paths) {
-  // The check out for edit of the chosen document is not offered: this module does not carry it out yet.
-  const unsigned char offerOpenForEdit = 0;
+  const unsigned char offerOpenForEdit = OffersOpenForEdit();
   KORRawCollint readOnly;
   if (FAILED(VantorelOpenDialog(KORUnicodeString::FromUTF8(_title), _filterPatterns, offerOpenForEdit, paths, readOnly)))
     return E_FAIL;

@@ -11,15 +11,19 @@
 
 #include <cstring>
 
+KORVtiStatic<KORVtiVtEventsSinkState> KORVtiVtEventsSource;
+
 namespace {
 
-struct SinkState {
-  DWORD cookie = 0;
-  KORComPtr<KORVtiVtCADEventsSink> sink;
-};
-SinkState& State() {
-  static SinkState state;
-  return state;
+KORVtiVtEventsSinkState& State() { return *KORVtiVtEventsSource; }
+
+// The CAD-events connection point of one PDM application object; null when it has none.
+KORComPtr<IConnectionPoint> ConnectionPointOf(IDispatch* application) {
+  if (!application) return nullptr;
+  auto container = KORComPtr<IConnectionPointContainer>::Query(application, IID_IConnectionPointContainer);
+  KORComPtr<IConnectionPoint> point;
+  if (!container || FAILED(container->FindConnectionPoint(DIID_IVtCADEvents, point.Out()))) return nullptr;
+  return point;
 }
 
 // The number of object arguments each event carries; -1 for an event the sink does not know.
@@ -140,46 +144,49 @@ int KORVtiVtCADEventsSink::OnStartLifeCycleOperation(const KORDispatchArgs& args
 
 KORComPtr<IConnectionPoint> KORVtiFindVtEventsConnectionPoint(REFIID iid) {
   if (iid != DIID_IVtCADEvents || !KORVtiGlobalApplication.IsBuilt()) return nullptr;
-  IDispatch* application = KORVtiGlobalApplication->Get();
-  if (!application) return nullptr;
-  auto container = KORComPtr<IConnectionPointContainer>::Query(application, IID_IConnectionPointContainer);
-  KORComPtr<IConnectionPoint> point;
-  if (!container || FAILED(container->FindConnectionPoint(iid, point.Out()))) return nullptr;
-  return point;
+  return ConnectionPointOf(KORVtiGlobalApplication->Get());
 }
 
 HRESULT KORVtiAdviseVtEvents() {
-  SinkState& state = State();
+  KORVtiVtEventsSinkState& state = State();
   if (state.cookie != 0) return S_OK;
   double version = 0;
   if (FAILED(KORVtiGetVantorelCodeVersion(version)) || KORVtiVersionHundredths(version) <= 516) return S_OK;
   if (!state.sink) state.sink = KORMakeComObject<KORVtiVtCADEventsSink>();
-  if (KORComPtr<IConnectionPoint> point = KORVtiFindVtEventsConnectionPoint(DIID_IVtCADEvents)) {
+  IVtApplication application = KORVtiGlobalApplication.IsBuilt() ? *KORVtiGlobalApplication : IVtApplication();
+  if (KORComPtr<IConnectionPoint> point = ConnectionPointOf(application.Get())) {
     if (FAILED(point->Advise(static_cast<IDispatch*>(state.sink.Get()), &state.cookie))) {
       state.cookie = 0;
       state.sink.Reset();
+    } else {
+      // The sink is taken down from the object it was advised on, whatever the application held later.
+      state.advisedOn = application;
     }
   }
   return state.cookie == 0 ? E_FAIL : S_OK;
 }
 
 HRESULT KORVtiUnadviseVtEvents() {
-  SinkState& state = State();
+  if (!KORVtiVtEventsSource.IsBuilt()) return S_OK;
+  KORVtiVtEventsSinkState& state = State();
   if (state.cookie == 0) return S_OK;
   // A connection point that can no longer be found holds the sink no more.
-  if (KORComPtr<IConnectionPoint> point = KORVtiFindVtEventsConnectionPoint(DIID_IVtCADEvents))
+  if (KORComPtr<IConnectionPoint> point = ConnectionPointOf(state.advisedOn.Get()))
     if (FAILED(point->Unadvise(state.cookie))) return E_FAIL;
   state.cookie = 0;
   state.sink.Reset();
+  state.advisedOn.Release();
   return S_OK;
 }
 
 HRESULT KORVtiResetVtEventsSink() {
+  if (!KORVtiVtEventsSource.IsBuilt()) return S_OK;
   State().cookie = 0;
   State().sink.Reset();
+  State().advisedOn.Release();
   return S_OK;
 }
 
-bool KORVtiIsVtEventsSinkAdvised() { return State().cookie != 0; }
-bool KORVtiHasVtEventsSink() { return static_cast<bool>(State().sink); }
+bool KORVtiIsVtEventsSinkAdvised() { return KORVtiVtEventsSource.IsBuilt() && State().cookie != 0; }
+bool KORVtiHasVtEventsSink() { return KORVtiVtEventsSource.IsBuilt() && static_cast<bool>(State().sink); }
 

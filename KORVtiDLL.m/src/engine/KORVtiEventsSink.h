@@ -5,7 +5,9 @@
 #include "WinConnectionPoint.h"
 #include "WinDispatchObject.h"
 #include "WinHResult.h"
+#include "KORVtiStatic.h"
 #include "session/KORVtiVtEventsPause.h"
+#include "session/VTCOMUtil.h"
 
 class KORVtiVtCADEventsSink final : public KORDispatchObject {
  public:
@@ -26,6 +28,15 @@ class KORVtiVtCADEventsSink final : public KORDispatchObject {
   int OnFinishLifeCycleOperation(const KORDispatchArgs& args);
   int OnStartLifeCycleOperation(const KORDispatchArgs& args);
 };
+
+// The PDM application object the sink is advised on, with the advise's cookie and the sink itself; empty while
+// not advised. Built by the library's registration pass.
+struct KORVtiVtEventsSinkState {
+  IVtApplication advisedOn;
+  DWORD cookie = 0;
+  KORComPtr<KORVtiVtCADEventsSink> sink;
+};
+extern KORVtiStatic<KORVtiVtEventsSinkState> KORVtiVtEventsSource;
 
 // Advises once, for PDM clients above 5.16 only; E_FAIL when such a client refused the advise (the sink is
 // then dropped).

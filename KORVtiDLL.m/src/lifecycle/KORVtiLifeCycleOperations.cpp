@@ -115,6 +115,26 @@ bool AcceptPointedByWarning(const KORDocumentRef& document, bool newRelease) {
   return panel.DisplayBlocked(text.ToUTF8(), title.ToUTF8()) == KORUIButtonOK;
 }
 
+// The report of a multiple operation that the PDM carried out on some documents only: each document done,
+// then each one not done.
+void ReportPartlyDone(const KORVtiMultipleOutcome& outcome, bool newRelease) {
+  for (int i = 1; i <= outcome.done.Size(); ++i) {
+    const KORUnicodeString& path = outcome.done[i];
+    KORVtiReportError* entry = newRelease ? AddErrorToReport("MultiNewReleaseDone", KORVtiMainCatalog, path)
+                                          : AddErrorToReport("MultiCheckOutDone", KORVtiMainCatalog, path);
+    if (entry) entry->SetInformationOnErrorType(1);
+  }
+  for (int i = 1; i <= outcome.notDone.Size(); ++i) {
+    const KORUnicodeString& path = outcome.notDone[i];
+    (void)(newRelease ? AddErrorToReport("MultiNewReleaseNotDone", KORVtiMainCatalog, path)
+                      : AddErrorToReport("MultiCheckOutNotDone", KORVtiMainCatalog, path));
+  }
+  GetTraceVtiVB().Write(4, ("KORVtiVantorelMultipleCheckOutNewRelease: done for " + std::to_string(outcome.done.Size()) +
+                            " document(s), not for " + std::to_string(outcome.notDone.Size()))
+                               .c_str());
+  (void)DisplayReporter(KORUnicodeString());
+}
+
 }  // namespace
 
 HRESULT KORVtiVantorelCheckInRelease(const KORIDBItemInt_var& item, KORIProgressTaskUI* progress,
@@ -279,15 +299,24 @@ HRESULT KORVtiVantorelMultipleCheckOutNewRelease(const KORListValKORBaseUnknown_
   if (!KORVtiIsConnected()) return E_FAIL;
   KORVtiPerfoInstance probe("LifeCycle", "Multiple CheckOut or NewRelease");
   if (items.IsEmpty()) return S_FALSE;
+  ResetReporter();
   KORListValKORBaseUnknown_var filtered;
   if (const HRESULT checked = KORVtiCheckMultipleCheckOutNewRelease(items, filtered, operation, load); FAILED(checked))
     return checked;
   const unsigned char noDialog = KORVtiUseUI() ? 0 : 1;
-  const HRESULT done = operation == KORUnicodeString("NEWRELEASE")
-                           ? KORVtiLifeCycleServices::MultipleNewRelease(filtered, noDialog)
-                           : KORVtiLifeCycleServices::MultipleCheckOut(filtered, noDialog);
+  KORVtiMultipleOutcome outcome;
+  const bool newRelease = operation == KORUnicodeString("NEWRELEASE");
+  const HRESULT done = newRelease
+                           ? KORVtiLifeCycleServices::MultipleNewRelease(filtered, noDialog, &outcome)
+                           : KORVtiLifeCycleServices::MultipleCheckOut(filtered, noDialog, &outcome);
   // The session follows what the PDM now holds, whatever part of the objects it took.
   KORVtiFollowLifeCycleOperation();
+  if ((FAILED(done) || done == S_FALSE) && !outcome.done.IsEmpty()) {
+    // Part of the objects were taken: the user is told which, and what the operation left to map for them
+    // stays to be done.
+    ReportPartlyDone(outcome, newRelease);
+    return done;
+  }
   if (FAILED(done) || done == S_FALSE) {
     KORVtiOperationAndOptionsManager::SetMapTodoAfterCORelease(0);
     return done;

@@ -22,6 +22,7 @@ constexpr short kCancelledStatus = 6;
 struct FolderGroup {
   KORUnicodeString folder;
   IVtObjects objects;
+  KORListValKORUnicodeString paths;  // the items' files, for what the caller is told was done
 };
 
 FolderGroup* GroupOf(std::vector<FolderGroup>& groups, const KORUnicodeString& folder) {
@@ -32,16 +33,18 @@ FolderGroup* GroupOf(std::vector<FolderGroup>& groups, const KORUnicodeString& f
 
 }  // namespace
 
-HRESULT KORVtiLifeCycleServices::MultipleCheckOut(const KORListValKORBaseUnknown_var& items, unsigned char noDialog) {
-  return Multiple(items, noDialog, "CHECKOUT");
+HRESULT KORVtiLifeCycleServices::MultipleCheckOut(const KORListValKORBaseUnknown_var& items, unsigned char noDialog,
+                                                  KORVtiMultipleOutcome* outcome) {
+  return Multiple(items, noDialog, "CHECKOUT", outcome);
 }
 
-HRESULT KORVtiLifeCycleServices::MultipleNewRelease(const KORListValKORBaseUnknown_var& items, unsigned char noDialog) {
-  return Multiple(items, noDialog, "NEWRELEASE");
+HRESULT KORVtiLifeCycleServices::MultipleNewRelease(const KORListValKORBaseUnknown_var& items, unsigned char noDialog,
+                                                    KORVtiMultipleOutcome* outcome) {
+  return Multiple(items, noDialog, "NEWRELEASE", outcome);
 }
 
 HRESULT KORVtiLifeCycleServices::Multiple(const KORListValKORBaseUnknown_var& items, unsigned char noDialog,
-                                          const char* operation) {
+                                          const char* operation, KORVtiMultipleOutcome* outcome) {
   if (items.IsEmpty()) return S_FALSE;
   KORUnicodeString workFolder;
   KORMakePath(VtCADInterface->GetDefaultWorkFolder(), KORUnicodeString(), workFolder);
@@ -98,20 +101,30 @@ HRESULT KORVtiLifeCycleServices::Multiple(const KORListValKORBaseUnknown_var& it
     if (!directory.IsEmpty()) KORMakePath(directory, KORUnicodeString(), folder);
     FolderGroup* group = GroupOf(groups, folder);
     if (!group) {
-      groups.push_back({folder, objectStore.NewObjects()});
+      groups.push_back({folder, objectStore.NewObjects(), {}});
       group = &groups.back();
       if (!group->objects.IsBound()) return E_FAIL;
     }
     group->objects.Add(object);
+    group->paths.Append(path);
   }
   if (groups.empty()) return S_FALSE;
 
+  // Each folder's items go to the outcome once its run has answered: done, or not done with every later
+  // folder when the user cancelled.
+  auto tell = [outcome](const FolderGroup& group, bool done) {
+    if (outcome) (done ? outcome->done : outcome->notDone).AppendList(group.paths);
+  };
   HRESULT result = S_OK;
-  for (const FolderGroup& group : groups) {
+  for (auto each = groups.begin(); each != groups.end(); ++each) {
+    const FolderGroup& group = *each;
     IVtLifeCycleView view = services.NewLifeCycleView();
-    if (!view.IsBound()) return E_FAIL;
-    IVtRecordList parameters = view.GetParameters();
-    if (!parameters.IsBound()) return E_FAIL;
+    IVtRecordList parameters = view.IsBound() ? view.GetParameters() : IVtRecordList();
+    if (!parameters.IsBound()) {
+      tell(group, false);
+      result = E_FAIL;
+      continue;
+    }
     RecListAddHeader(parameters, "DIRECTORY", 256, KORVtiColumn::TextType);
     RecListAddHeader(parameters, "OPERATION_ID", KORVtiColumn::SmallIntSize, KORVtiColumn::SmallIntType);
     parameters.SetValueAsString("DIRECTORY", 0, group.folder);
@@ -133,7 +146,11 @@ HRESULT KORVtiLifeCycleServices::Multiple(const KORListValKORBaseUnknown_var& it
                    : store.MultipleCheckOut(group.objects, parameters, results, showDialog);
     }
     // A refusal or a cancel of one folder's objects is no success of the whole.
-    if (status == kCancelledStatus) return E_ABORT;
+    if (status == kCancelledStatus) {
+      for (auto left = each; left != groups.end(); ++left) tell(*left, false);
+      return E_ABORT;
+    }
+    tell(group, status == 0);
     if (status != 0) {
       GetTraceVtiVB().Write(4, (std::string("KORVtiLifeCycleServices: the PDM refused the multiple ") + operation +
                                 " (status " + std::to_string(status) + ")")

@@ -7,6 +7,13 @@
 #include "KORRawColl.h"
 #include "WinHResult.h"
 
+// What a multiple operation did, document by document: the file paths of the items whose objects the PDM
+// carried the operation out on, and of those it did not (refused, failed, or cancelled by the user).
+struct KORVtiMultipleOutcome {
+  KORListValKORUnicodeString done;
+  KORListValKORUnicodeString notDone;
+};
+
 class KORVtiLifeCycleServices {
  public:
   // ---- Multiple operations. The items' objects that are checked in or released are checked out (or given
@@ -14,9 +21,13 @@ class KORVtiLifeCycleServices {
   // the PDM's life-cycle dialog unless `noDialog`, the light life-cycle screen when the session prefers it.
   // Items in other states are left alone. 1 (S_FALSE) for an empty list or no item in such a state, S_OK
   // when the PDM carried the operation out, E_ABORT when the user cancelled it, E_FAIL when it refused or
-  // failed (a refusal changes nothing).
-  static HRESULT MultipleCheckOut(const KORListValKORBaseUnknown_var& items, unsigned char noDialog);
-  static HRESULT MultipleNewRelease(const KORListValKORBaseUnknown_var& items, unsigned char noDialog);
+  // failed (a refusal changes nothing). The PDM runs once per folder: when one folder's run fails, the others'
+  // stand, and `outcome`, when given, names each item done and not done; a cancel leaves the folders after it
+  // not done.
+  static HRESULT MultipleCheckOut(const KORListValKORBaseUnknown_var& items, unsigned char noDialog,
+                                  KORVtiMultipleOutcome* outcome = nullptr);
+  static HRESULT MultipleNewRelease(const KORListValKORBaseUnknown_var& items, unsigned char noDialog,
+                                    KORVtiMultipleOutcome* outcome = nullptr);
 
   // ---- Copies from the vault, of objects given as parallel lists of object ids and class ids, each into its
   // target folder (one per object, or none: the PDM work folder). An empty folder or the work folder takes the
@@ -39,5 +50,6 @@ class KORVtiLifeCycleServices {
                                              unsigned char singleRevision);
 
  private:
-  static HRESULT Multiple(const KORListValKORBaseUnknown_var& items, unsigned char noDialog, const char* operation);
+  static HRESULT Multiple(const KORListValKORBaseUnknown_var& items, unsigned char noDialog, const char* operation,
+                          KORVtiMultipleOutcome* outcome);
 };

@@ -1,6 +1,8 @@
 // Mapping of PDM attributes into the documents a PDM operation touched, and drawings' revision blocks.
 #include "mapping/KORVtiMappingDocManager.h"
 
+#include "KORSession.h"
+
 #include <optional>
 
 #include "KORIDBItemInPDM.h"
@@ -228,6 +230,12 @@ HRESULT KORVtiMappingDocManager::MapRecordedDocuments(int& mappingDirty) {
   for (int k = 1; k <= toLoadPaths.Size(); ++k) {
     const KORUnicodeString& path = toLoadPaths[k];
     KORIDBItemInt_var item = RecordedItem(path, toLoadUUIDs[k]);
+    // A document the session holds at that path under another identity than the one recorded (opened since,
+    // say) is mapped where it is: opening it "for the mapping" would find it and then close it under the user.
+    if (IsDescriptor(item))
+      if (KORSession* session = KORSession::GetPtrSession())
+        if (KORDocumentRef inSession = session->FindDocumentByPath(path.ToUTF8()))
+          item = KORIDBItemInt_var(inSession->GetObject());
     if (!KORIDBItem_var(item.get())) continue;
     try {
       if (IsDescriptor(item)) {

@@ -8,7 +8,10 @@
 #include "KORVtiPerfoManager.h"
 #include "KORVtiTraces.h"
 #include "WinAutomationError.h"
+#include "KORIDBItemInPDM.h"
+#include "KORVtiItemServices.h"
 #include "open/KORVtiOpenCopyFailures.h"
+#include "open/KORVtiOpenHooks.h"
 #include "session/KORVtiRecord.h"
 #include "session/KORVtiCopyFile.h"
 #include "session/VTCOMUtil.h"
@@ -164,9 +167,24 @@ HRESULT VantorelOpenDialog(const KORUnicodeString& caption, const KORListValKORU
   unsigned char lightWeight = 0, openForEdit = 0;
   const HRESULT hr = S_OpenDialog(caption, filters, objects, offerOpenForEdit, lightWeight, openForEdit);
   if (FAILED(hr) || !objects) return hr;
-  // The check out for edit of the chosen document is not offered by this module yet: a choice of it that
-  // reached here is refused rather than answered with copies.
-  if (openForEdit == 1) return E_NOTIMPL;
+  if (openForEdit == 1) {
+    // Only the first document chosen is checked out for edit: the one the host opens to work on.
+    IVtObject first = objects.GetCount() > 0 ? objects.GetItem(0) : IVtObject();
+    if (!first) return hr;
+    KORUnicodeString path;
+    const HRESULT done = KORVtiOpenForEdit(first.GetObjectId(), first.GetClassId(), lightWeight, path);
+    if (SUCCEEDED(done) && !path.IsEmpty()) {
+      int state = -1;
+      KORIDBItemInt_var item;
+      if (SUCCEEDED(KORVtiDBItemFromFullPath(path, item)) && item)
+        if (KORIDBItemInPDM_var inPdm(item.get()); !inPdm || FAILED(inPdm->GetState(state))) state = -1;
+      paths.Append(path);
+      readOnly.Append(state == KORPdmState::CheckedIn || state == KORPdmState::Released || state == KORPdmState::Obsolete
+                          ? 1
+                          : 0);
+    }
+    return done;
+  }
   const long count = objects.GetCount();
   for (long i = 0; i < count; ++i) {
     IVtObject object = objects.GetItem(i);

@@ -9,15 +9,21 @@
 #include "KORTestEnv.h"
 #include "KORUIJournal.h"
 #include "KORVtiDBConnection.h"
+#include "KORVtiPdmDocuments.h"
 #include "KORVtiPdmFixture.h"
 #include "connection/KORVtiConnect.h"
+#include "open/KORVtiBlockedDocChooser.h"
 #include "open/KORVtiBlockedDocChooserFind.h"
 #include "open/KORVtiDocumentSelector.h"
 
 #include <KORCmdHeader.h>
 #include <KORIVtiEngineManager.h>
 
+#include <KORCommandSelector.h>
+#include <KORFrame.h>
+
 #include <algorithm>
+#include <optional>
 #include <filesystem>
 
 namespace {
@@ -226,6 +232,74 @@ TEST_F(KORVtiDocumentSelectorTest, TheQuerySourceOpensWhatTheFindDialogChose) {
   chooser->GetDocIdCount(count);
   EXPECT_EQ(chosen, 0);
   EXPECT_EQ(count, 0);
+}
+
+// The open-for-edit choice is offered only when switched on, by a PDM client from 5.19 service pack 2 on, and
+// from File > Open itself: the dialog then shows its box.
+struct OfferCase {
+  const char* label;
+  const char* allow;  // KORVTI_ALLOW_OPEN_FOR_EDIT, null: not set
+  const char* version;
+  int servicePack;
+  bool offered;
+};
+class KORVtiOpenForEditOfferTest : public KORVtiDocumentSelectorTest, public ::testing::WithParamInterface<OfferCase> {};
+
+TEST_P(KORVtiOpenForEditOfferTest, TheDialogOffersOpenForEditOnlyWhenAllowed) {
+  const OfferCase& c = GetParam();
+  std::optional<KORTestEnv> allow;
+  if (c.allow) allow.emplace("KORVTI_ALLOW_OPEN_FOR_EDIT", c.allow);
+  Register(c.version, c.servicePack);
+  ConnectCommand();
+  Authored("KORPart", "Plate.KORPart", 1);
+  KORUIJournal::Instance().ClearEntries();
+  KORUIJournal::Instance().QueueAnswer("VantorelOpenDialog", KORUIAnswer::Button(KORUIButtonCancel));
+  (void)KORFmuOpenDriver::Open(kSource);
+  const auto shown = KORUIJournal::Instance().EntriesFor("VantorelOpenDialog");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.front().content.find("chkOpenForEdit") != std::string::npos, c.offered) << shown.front().content;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KORVtiOpenForEditOfferTest,
+                         ::testing::Values(OfferCase{"NotSwitchedOn", nullptr, "5.24", 2, false},
+                                           OfferCase{"ClientOf519ServicePack1", "1", "5.19", 1, false},
+                                           OfferCase{"ClientOf519ServicePack2", "1", "5.19", 2, true},
+                                           OfferCase{"ClientOf524", "1", "5.24", 0, true}),
+                         [](const ::testing::TestParamInfo<OfferCase>& info) { return std::string(info.param.label); });
+
+// Run while another command is active in the current editor, the chooser does not offer it; while File > Open
+// ("OpenBox") is, it does.
+TEST_F(KORVtiDocumentSelectorTest, OpenForEditIsOfferedFromFileOpenOnlyWhenAnEditorIsOpen) {
+  KORTestEnv allow("KORVTI_ALLOW_OPEN_FOR_EDIT", "1");
+  Register("5.24", 2);
+  ConnectCommand();
+  Authored("KORPart", "Plate.KORPart", 1);
+  KORApplicationFrame::Create();
+  fs::create_directories(fs::path(Folder()) / "work");
+  KORDocumentRef open = KORVtiTestSaved("KORPart", (fs::path(Folder()) / "work" / "Other.KORPart").string());
+  KORFrmEditorRef editor;
+  ASSERT_EQ(KORApplicationFrame::GetFrame()->OpenEditor(open, editor), S_OK);
+  for (const auto& [name, offered] : {std::pair{"Measure", false}, std::pair{"OpenBox", true}}) {
+    SCOPED_TRACE(name);
+    KORCommand* active = new KORCommand(nullptr, name, KORCommand::Exclusive);
+    {
+      KORActiveCommandGuard guard(KORCommandSelector::OfEditor(editor), active);
+      KORBaseUnknown_var chooser;
+      chooser.Attach(KORObjectAllocator::New<KORVtiBlockedDocChooser>());
+      KORUIJournal::Instance().ClearEntries();
+      KORUIJournal::Instance().QueueAnswer("VantorelOpenDialog", KORUIAnswer::Button(KORUIButtonCancel));
+      int chosen = -1;
+      ASSERT_EQ(static_cast<KORVtiBlockedDocChooser*>(chooser.get())->DisplayBlocked(chosen), S_OK);
+      EXPECT_EQ(chosen, 0);
+    }
+    active->RequestDelayedDestruction();
+    KORApplication::MainApplication()->Settle();
+    const auto shown = KORUIJournal::Instance().EntriesFor("VantorelOpenDialog");
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front().event, "show");
+    EXPECT_EQ(shown.front().content.find("chkOpenForEdit") != std::string::npos, offered) << shown.front().content;
+  }
+  KORApplicationFrame::Destroy();
 }
 
 }  // namespace

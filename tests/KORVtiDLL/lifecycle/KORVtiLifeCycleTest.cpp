@@ -496,3 +496,85 @@ TEST_F(KORVtiLifeCycleTest, AMultipleNewReleaseOnTheLightScreenRunsInTheLifeCycl
 }
 
 }  // namespace
+
+namespace {
+
+// A multiple check out over two folders whose second run the PDM cannot carry out (the vault lost the file of
+// that folder's part): the first folder's part stays checked out, the report names each document done and
+// not done, and the mapping that the first run left to do is kept; with both runs failed nothing is kept.
+struct PartlyDoneCase {
+  const char* label;
+  int ui;
+  bool bothFail;
+};
+class KORVtiLifeCyclePartlyDoneTest : public KORVtiLifeCycleTest, public ::testing::WithParamInterface<PartlyDoneCase> {};
+
+TEST_P(KORVtiLifeCyclePartlyDoneTest, AMultipleCheckOutFailedInOneFolderReportsEachDocumentAndKeepsWhatWasDone) {
+  const PartlyDoneCase& c = GetParam();
+  ConnectModule();
+  ASSERT_EQ(KORVtiAdviseVtEvents(), S_OK);
+  KORIDBItemInt_var left = ItemOf(Document("KORPart", "left.KORPart", {}, "work/a"));
+  KORIDBItemInt_var right = ItemOf(Document("KORPart", "right.KORPart", {}, "work/b"));
+  KORListValKORBaseUnknown_var items;
+  std::vector<KORPdmObjectRef> refs;
+  for (const KORIDBItemInt_var& item : {left, right}) {
+    ASSERT_EQ(VantorelSave(item, nullptr), S_OK);
+    refs.push_back(ObjectOf(item));
+    ToState(refs.back(), KORPdmState::CheckedIn);
+    items.Append(KORBaseUnknown_var(item.get()));
+  }
+  fs::remove(Info(refs[1]).vaultFile);
+  if (c.bothFail) fs::remove(Info(refs[0]).vaultFile);
+  KORVtiSetUI(c.ui);
+  KORVtiOperationAndOptionsManager::SetMapTodoAfterCORelease(0);
+  KORUIJournal::Instance().ClearEntries();
+
+  EXPECT_EQ(KORVtiVantorelMultipleCheckOutNewRelease(items, "CHECKOUT", 1), E_FAIL);
+
+  EXPECT_EQ(Info(refs[0]).state, c.bothFail ? KORPdmState::CheckedIn : KORPdmState::CheckedOut);
+  EXPECT_EQ(Info(refs[1]).state, KORPdmState::CheckedIn);
+  std::vector<std::pair<std::string, std::string>> reported;
+  for (const KORVtiReportError& entry : KORVtiReportWindowManager::Get().Errors())
+    reported.emplace_back(entry.GetKey().ConvertToChar(), fs::path(entry.GetText().ToUTF8()).filename().string());
+  if (c.bothFail) {
+    EXPECT_TRUE(reported.empty()) << "nothing was done: the operation failed as a whole";
+    EXPECT_EQ(KORVtiOperationAndOptionsManager::GetMapTodoAfterCORelease(), 0);
+  } else {
+    EXPECT_EQ(reported, (std::vector<std::pair<std::string, std::string>>{{"MultiCheckOutDone", "left.KORPart"},
+                                                                          {"MultiCheckOutNotDone", "right.KORPart"}}));
+    EXPECT_EQ(KORVtiOperationAndOptionsManager::GetMapTodoAfterCORelease(), 1)
+        << "the mapping the done folder's run left is not dropped";
+    EXPECT_EQ(Shown("VantorelReport"), c.ui) << "the user is shown the report when there is one to see it";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KORVtiLifeCyclePartlyDoneTest,
+                         ::testing::Values(PartlyDoneCase{"ThroughTheDialogs", 1, false},
+                                           PartlyDoneCase{"WithoutUserInterface", 0, false},
+                                           PartlyDoneCase{"NothingDone", 1, true}),
+                         [](const ::testing::TestParamInfo<PartlyDoneCase>& info) { return std::string(info.param.label); });
+
+// A cancel in the second folder's dialog: the first folder stays done, the cancelled folder is named not done.
+TEST_F(KORVtiLifeCycleTest, AMultipleCheckOutCancelledInTheSecondFolderNamesWhatWasNotDone) {
+  ConnectModule();
+  ASSERT_EQ(KORVtiAdviseVtEvents(), S_OK);
+  KORListValKORBaseUnknown_var items;
+  std::vector<KORPdmObjectRef> refs;
+  for (const auto& [name, folder] : {std::pair{"left.KORPart", "work/a"}, std::pair{"right.KORPart", "work/b"}}) {
+    KORIDBItemInt_var item = ItemOf(Document("KORPart", name, {}, folder));
+    ASSERT_EQ(VantorelSave(item, nullptr), S_OK);
+    refs.push_back(ObjectOf(item));
+    ToState(refs.back(), KORPdmState::CheckedIn);
+    items.Append(KORBaseUnknown_var(item.get()));
+  }
+  Answer("VantorelLifeCycle", "OK");
+  Answer("VantorelLifeCycle", "Cancel");
+  EXPECT_EQ(KORVtiVantorelMultipleCheckOutNewRelease(items, "CHECKOUT", 1), E_ABORT);
+  EXPECT_EQ(Info(refs[0]).state, KORPdmState::CheckedOut);
+  EXPECT_EQ(Info(refs[1]).state, KORPdmState::CheckedIn);
+  std::vector<std::string> keys;
+  for (const KORVtiReportError& entry : KORVtiReportWindowManager::Get().Errors()) keys.push_back(entry.GetKey().ConvertToChar());
+  EXPECT_EQ(keys, (std::vector<std::string>{"MultiCheckOutDone", "MultiCheckOutNotDone"}));
+}
+
+}  // namespace

@@ -608,4 +608,26 @@ TEST_F(KORVtiMappingTest, ADescribedDocumentWhoseRevisionChangedIsReportedByItsF
   EXPECT_EQ(error.GetText().ToUTF8(), "\nHub.KORPart");
 }
 
+// A document the session holds at the recorded path under another identity than the recorded one (opened
+// since, from another copy) is mapped where it is and stays loaded: it is not opened "for the mapping" and
+// closed under the user.
+TEST_F(KORVtiMappingTest, ADocumentLoadedUnderAnotherIdentityIsMappedInSessionAndStaysLoaded) {
+  const std::string path = WorkPath("Spindle.KORPart");
+  KORDocumentRef part = KORVtiTestSaved("KORPart", path);
+  const KORPdmObjectRef ref = KORVtiTestInPdm(CoreSession(), part);
+  AddParameterTo(part, "PDM_REVISION", "?");
+  ASSERT_EQ(KORDocumentServices::Save(part), S_OK);
+  // The file was described before the document was opened again.
+  KORVtiItemManager::MakeFileDescriptor(path);
+  ASSERT_EQ(RecordOne(path, KORUnicodeString(), KORVtiRecordedKind::MapFromObject,
+                      ref.classId, "A"),
+            S_OK);
+  int dirty = 0;
+  EXPECT_EQ(KORVtiMappingDocManager::MapRecordedDocuments(dirty), S_OK);
+  KORDocumentRef left;
+  ASSERT_EQ(KORDocumentServices::GetDocumentInSession(path, left), S_OK) << "still loaded after its mapping";
+  EXPECT_EQ(left, part);
+  EXPECT_EQ(Host(part, "PDM_REVISION"), "A") << "mapped in session";
+}
+
 }  // namespace

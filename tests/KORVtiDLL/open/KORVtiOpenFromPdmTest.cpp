@@ -7,6 +7,8 @@
 #include "KORDocDescriptor.h"
 #include "KORHolvaneDocId.h"
 #include "KORIDBItemInPDM.h"
+#include "KORIDBItemInt.h"
+#include "session/KORVtiCopyFile.h"
 #include "KORIHolvaneDocDesc.h"
 #include "KORIHolvaneDocEnv.h"
 #include "KORIVtiEngineInt.h"
@@ -226,6 +228,54 @@ TEST_F(KORVtiOpenFromPdmTest, ADescribedDocumentWhosePdmObjectCannotBeReadAnswer
     ASSERT_EQ(PdmOf(descriptor)->SetState(-1), S_OK);
     int16_t classId = 77;
     EXPECT_EQ(PdmOf(descriptor)->GetClassID(classId), E_FAIL);
+  }
+}
+
+// A described document has the item view of its file: through it it answers its display name, its record, its
+// links in the PDM and whether an operation is allowed, as a loaded document does.
+TEST_F(KORVtiOpenFromPdmTest, ADescribedDocumentAnswersItsDisplayNameRecordLinksAndAuthorisation) {
+  ConnectThroughEngine();
+  const KORPdmObjectRef plate = Authored("KORPart", "Plate.KORPart", KORPdmState::CheckedIn);
+  KORBaseUnknown_var descriptor = Descriptor(WorkPath("Plate.KORPart"), plate.classId, plate.objectId);
+  // Its file brought from the vault, as the descriptor does before the host loads it.
+  KORUnicodeString copied, into = KORUnicodeString::FromUTF8(fs::path(WorkPath("Plate.KORPart")).parent_path().string());
+  ASSERT_EQ(KORVtiCopyFile(plate.objectId, plate.classId, copied, into, 1), S_OK);
+  KORIDBItemInt_var item(descriptor.get());
+  ASSERT_TRUE(item) << "the descriptor's item view is registered";
+  KORUnicodeString path;
+  EXPECT_EQ(item->GetFilePath(path), S_OK);
+  EXPECT_EQ(path.ToUTF8(), WorkPath("Plate.KORPart"));
+  EXPECT_EQ(item->IsLoaded(), 0);
+  KORDocumentRef document;
+  (void)item->GetDocument(document);
+  EXPECT_FALSE(document) << "described, not loaded";
+
+  KORIDBItemInPDM_var pdm = PdmOf(descriptor);
+  KORUnicodeString name;
+  EXPECT_EQ(pdm->GetDisplayName(name), S_OK);
+  KORUnicodeString revision;
+  ASSERT_EQ(pdm->GetRevision(revision), S_OK);
+  EXPECT_FALSE(name.IsEmpty());
+  EXPECT_NE(name.ToUTF8().find(revision.ToUTF8()), std::string::npos) << name.ToUTF8() << " names its revision";
+  IVtRecordList record;
+  ASSERT_EQ(AttachVtRecordList(record), 0);
+  ASSERT_EQ(pdm->GetRecordList(record), S_OK);
+  ASSERT_EQ(record.GetRecordCount(), 1);
+  KORUnicodeString file;
+  EXPECT_EQ(record.GetValueAsString("FILE_NAME", 0, file), 0);
+  EXPECT_EQ(file.ToUTF8(), WorkPath("Plate.KORPart"));
+  KORRawCollint objectIds, classIds, contextual;
+  EXPECT_EQ(pdm->GetDBLinks(objectIds, classIds, contextual), S_OK);
+  EXPECT_TRUE(objectIds.IsEmpty()) << "a part links to nothing";
+  struct Asked {
+    const char* operation;
+    int answer;
+  };
+  for (const Asked& a : {Asked{"CHECKOUT", 1}, Asked{"CHECKIN", 0}}) {
+    SCOPED_TRACE(a.operation);
+    int answer = -5;
+    EXPECT_EQ(pdm->IsOperationAllowedAndAuthorized(a.operation, answer), S_OK);
+    EXPECT_EQ(answer, a.answer);
   }
 }
 

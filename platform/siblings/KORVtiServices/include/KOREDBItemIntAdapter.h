@@ -140,6 +140,16 @@ class KOREDBItemInt_FileDescriptor : public KOREDBItemIntAdapter {
   std::string _path;
 };
 
+// The item of a document only described (a descriptor of the "Holvane" environment, for a pointed document
+// of the PDM not loaded): a data extension of the descriptor, naming the descriptor's file and, once the
+// descriptor loaded it, its document.
+class KOREDBItemInt_DocDescriptor : public KOREDBItemIntAdapter {
+  KORDeclareClass
+ protected:
+  KORDocumentRef Document() const override;
+  std::string Path() const override;
+};
+
 // What the items of a file shown without its document share: they name the file and read nothing of it,
 // so they have no document and no children.
 class KOREDBItemIntPathOnly : public KOREDBItemIntAdapter {

@@ -5,6 +5,7 @@
 #include "KORVtiDocServices.h"
 #include "KORVtiItemManager.h"
 
+#include <KORDocDescriptor.h>
 #include <KORDocumentObject.h>
 #include <KORDocumentServices.h>
 #include <KORDrawing.h>
@@ -25,6 +26,8 @@ KORImplementClass(KOREDBItemIntDocument, KORDataExtension, KOREDBItemIntAdapter,
 KORImplementClass(KOREDBItemIntSheet, KORDataExtension, KOREDBItemIntAdapter, "KORSheetObject", "KORVtiServices")
 KORImplementClass(KOREDBItemIntComponent, KORDataExtension, KOREDBItemIntAdapter, "ASMPRODUCT", "KORVtiServices")
 KORImplementClass(KOREDBItemInt_FileDescriptor, KORImplementation, KOREDBItemIntAdapter, "KORxPDMInternalDescriptor",
+                  "KORVtiServices")
+KORImplementClass(KOREDBItemInt_DocDescriptor, KORDataExtension, KOREDBItemIntAdapter, "KORHolvaneDocDesc",
                   "KORVtiServices")
 KORImplementClass(KOREDBItemInt_Unreachable, KORImplementation, KOREDBItemIntAdapter, KORNullLateType, "KORVtiServices")
 KORImplementClass(KOREDBItemInt_Proxy, KORImplementation, KOREDBItemIntAdapter, KORNullLateType, "KORVtiServices")
@@ -302,6 +305,20 @@ std::string KOREDBItemIntDocument::Path() const { return PathOf(Document()); }
 KORDocumentRef KOREDBItemInt_FileDescriptor::Document() const {
   KORSession* session = KORSession::GetPtrSession();
   return session ? session->FindDocumentByPath(_path) : nullptr;
+}
+
+KORDocumentRef KOREDBItemInt_DocDescriptor::Document() const {
+  KORDocumentRef document;
+  if (KORIDocDescriptor_var descriptor(GetExtendedObject()); descriptor && SUCCEEDED(descriptor->GetDocument(document)))
+    return document;
+  return nullptr;
+}
+
+std::string KOREDBItemInt_DocDescriptor::Path() const {
+  KORUnicodeString path;
+  if (KORIDocDescExits_var descriptor(GetExtendedObject()); descriptor && SUCCEEDED(descriptor->GetFilePath(path)))
+    return path.ToUTF8();
+  return {};
 }
 
 HRESULT KOREDBItemInt_FileDescriptor::GetTimeStamp(std::time_t& stamp) {

@@ -1,4 +1,5 @@
-// The services library's one registration: the item views of documents, sheets, components and files.
+// The services library's one registration: the item views of documents, sheets, components, files and
+// described documents.
 #include "KOREDBItemIntAdapter.h"
 
 #include <KORDictionary.h>
@@ -8,6 +9,7 @@ KORImplementBOA(KORIDBItemInt, KOREDBItemIntAdapter)
 KORImplementBOA(KORIDBItemInt, KOREDBItemIntDocument)
 KORImplementBOA(KORIDBItemInt, KOREDBItemIntSheet)
 KORImplementBOA(KORIDBItemInt, KOREDBItemIntComponent)
+KORImplementBOA(KORIDBItemInt, KOREDBItemInt_DocDescriptor)
 KORImplementTIE(KORIFileDescriptor, KOREDBItemInt_FileDescriptor)
 
 namespace {
@@ -20,6 +22,8 @@ void RegisterServices() {
                     &CreateBOAKORIDBItemIntKOREDBItemIntSheet);
   KORFillDictionary(KOREDBItemIntComponent::MetaObject(), KORIDBItemInt::MetaObject(),
                     &CreateBOAKORIDBItemIntKOREDBItemIntComponent);
+  KORFillDictionary(KOREDBItemInt_DocDescriptor::MetaObject(), KORIDBItemInt::MetaObject(),
+                    &CreateBOAKORIDBItemIntKOREDBItemInt_DocDescriptor);
   KORFillDictionary(KOREDBItemIntAdapter::MetaObject(), KORIDBItemInt::MetaObject(),
                     &CreateBOAKORIDBItemIntKOREDBItemIntAdapter);
   KORFillDictionary(KOREDBItemInt_FileDescriptor::MetaObject(), KORIFileDescriptor::MetaObject(),
