@@ -68,7 +68,8 @@ end
 for _, line in ipairs(example.shown_since(mark)) do print("  " .. line) end
 print("  Documents after " .. step .. ":")
 for _, node in ipairs(host.tree(product)) do
-  print(("    %s %s: %s"):format(node.kind, node.name, node.mask ~= "" and node.mask or "no PDM state"))
+  print(("    %s %s: %s (short help \"%s\")"):format(node.kind, node.name, node.mask ~= "" and node.mask or "no PDM state",
+                                                node.short_help))
 end
 for i = 1, docs.Count do
   local doc = docs:Item(i)

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include "KORDocumentFile.h"
 #include "KORDocumentTypes.h"
 #include "KORPdmClient.h"
@@ -32,8 +36,11 @@ void PrintHelp(std::ostream& out) {
          "Commands (DIR is the installation's folder):\n"
          "  init DIR [--password P] [--user U] [--quick-hash]\n"
          "      makes a fresh installation in DIR (new or empty) with one database, VANTOREL, and its\n"
-         "      administrator U (default admin)\n"
-         "        vantorel-admin init /tmp/pdm --password secret\n"
+         "      administrator U (default admin), whose password is asked for. The database has no connection\n"
+         "      secret: the modes init sets guard it (the owner writes the catalogue, VNTREL32.INI and the\n"
+         "      scripts; the folder's group, the PDM's users, reads them and writes the database, the vault and\n"
+         "      the work and temporary folders; other accounts are kept out)\n"
+         "        vantorel-admin init /tmp/pdm\n"
          "  show DIR\n"
          "      lists each database's objects: class, object, revision, state, work file, vault file, links\n"
          "      and notes\n"
@@ -68,8 +75,9 @@ void PrintHelp(std::ostream& out) {
          "        vantorel-admin note add /tmp/pdm /tmp/pdm/work/Plate.KORPart 7 \"thicker plate\"\n"
          "\n"
          "Options:\n"
-         "  --password P      the new user's password; without it the password is read from the first line\n"
-         "                    of standard input\n"
+         "  --password P      the new user's password; without it the password is asked for at a terminal\n"
+         "                    (not echoed), or read from the first line of standard input. A password given\n"
+         "                    here shows in the process list: keep it for test fixtures\n"
          "                      echo secret | vantorel-admin init /tmp/pdm\n"
          "  --user U          (init) the administrator's login\n"
          "                      vantorel-admin init /tmp/pdm --user chief --password secret\n"
@@ -139,9 +147,23 @@ bool Parse(int argc, char** argv, Arguments& out) {
   return true;
 }
 
+// The password from --password, else the first line of standard input; at a terminal it is asked for and not
+// echoed, so that it shows neither on the screen nor in the process list.
 bool ReadPassword(Arguments& args) {
   if (args.hasPassword) return !args.password.empty();
+  termios before{};
+  const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &before) == 0;
+  if (terminal) {
+    std::cerr << "password: " << std::flush;
+    termios quiet = before;
+    quiet.c_lflag &= ~tcflag_t(ECHO);
+    (void)tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+  }
   std::getline(std::cin, args.password);
+  if (terminal) {
+    (void)tcsetattr(STDIN_FILENO, TCSAFLUSH, &before);
+    std::cerr << "\n";
+  }
   if (!args.password.empty() && args.password.back() == '\r') args.password.pop_back();
   return !args.password.empty();
 }
@@ -249,6 +271,19 @@ int Show(const Arguments& args) {
   return result;
 }
 
+// The installation's users share its database, so any of them could run this tool on it: what changes the
+// installation (users, rights, their folders, documents, notes) is the administrator's, run from the account
+// that owns the installation (or by the superuser).
+KORPdmStatus RequireOwner(const std::string& folder) {
+  struct stat owner {};
+  if (::stat(folder.c_str(), &owner) != 0)
+    return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no PDM installation in " + folder);
+  const uid_t self = ::geteuid();
+  if (self == 0 || self == owner.st_uid) return KORPdmStatus::Ok();
+  return KORPdmStatus::Failure("only the account that owns the installation " + folder +
+                               " changes it; this account (uid " + std::to_string(self) + ") does not");
+}
+
 // The database named by --database, else the installation's first, connected.
 KORPdmStatus OpenDatabase(const Arguments& args, const std::string& folder, std::string& name,
                           std::unique_ptr<KORPdmDatabase>& database) {
@@ -315,6 +350,7 @@ int Mapping(const Arguments& args) {
 // Takes the right to one operation (such as APPROVE) away from a user.
 int UserDeny(const Arguments& args) {
   if (args.positional.size() != 5) return Usage();
+  if (auto status = RequireOwner(args.positional[2]); !status) return Fail(status);
   std::string databaseName;
   std::unique_ptr<KORPdmDatabase> database;
   if (auto status = OpenDatabase(args, args.positional[2], databaseName, database); !status) return Fail(status);
@@ -328,6 +364,7 @@ int UserDeny(const Arguments& args) {
 int UserAdd(Arguments& args) {
   if (args.positional.size() >= 2 && args.positional[1] == "deny") return UserDeny(args);
   if (args.positional.size() != 4 || args.positional[1] != "add") return Usage();
+  if (auto status = RequireOwner(args.positional[2]); !status) return Fail(status);
   if (!ReadPassword(args)) return Fail(KORPdmStatus::Failure("a password is needed"));
   std::string databaseName;
   std::unique_ptr<KORPdmDatabase> database;
@@ -366,6 +403,7 @@ KORPdmStatus CheckDocumentOfType(const std::string& path, const std::string& typ
 
 int DocumentAdd(const Arguments& args) {
   if (args.positional.size() != 4 || args.positional[1] != "add") return Usage();
+  if (auto status = RequireOwner(args.positional[2]); !status) return Fail(status);
   std::error_code error;
   // The file's one true path, `..` and links resolved: the same file however it is spelled is one object.
   const std::filesystem::path file = std::filesystem::canonical(args.positional[3], error);
@@ -403,6 +441,7 @@ int DocumentAdd(const Arguments& args) {
 
 int DocumentCheckIn(const Arguments& args) {
   if (args.positional.size() < 4) return Usage();
+  if (auto status = RequireOwner(args.positional[2]); !status) return Fail(status);
   std::string databaseName;
   std::unique_ptr<KORPdmDatabase> database;
   if (auto status = OpenDatabase(args, args.positional[2], databaseName, database); !status) return Fail(status);
@@ -452,6 +491,7 @@ KORPdmStatus FindDocument(KORPdmDatabase& database, const KORPdmUser& user, cons
 
 int NoteAdd(const Arguments& args) {
   if (args.positional.size() != 6 || args.positional[1] != "add") return Usage();
+  if (auto status = RequireOwner(args.positional[2]); !status) return Fail(status);
   const std::string& kindText = args.positional[4];
   int kind = 0;
   const auto [end, parsed] = std::from_chars(kindText.data(), kindText.data() + kindText.size(), kind);

@@ -176,11 +176,16 @@ foreach(user RANGE 1 ${users})
   if(NOT lines MATCHES "user ${user}: exit status 0 ")
     message(FATAL_ERROR "checkouts: user ${user} did not end well:\n${lines}\n${log}")
   endif()
-  # The holder's session has the product writable; in every other session it is read-only.
+  # The holder's session has the product writable; in every other session it is read-only, and its node's
+  # tooltip names the holder.
   if(user EQUAL holder_number)
     if(log MATCHES "refused" OR NOT log MATCHES "Shared\\.KORProduct \\(writable\\)")
       message(FATAL_ERROR "the holder ${holder} was refused or cannot write the product:\n${log}")
+    elseif(NOT log MATCHES "Product Shared: I_MaskCheckedOut \\(short help \"Shared - Checked out\"\\)")
+      message(FATAL_ERROR "the holder ${holder}'s own check out does not read as his:\n${log}")
     endif()
+  elseif(NOT log MATCHES "Product Shared: I_MaskCheckedOut \\(short help \"Shared - Checked out by ${holder}: read-only for you\"\\)")
+    message(FATAL_ERROR "user ${user}'s tooltip of the product does not name its holder ${holder}:\n${log}")
   elseif(NOT log MATCHES "CHECKOUT refused: [^\n]* checked out by ${holder}")
     message(FATAL_ERROR "user ${user} was not told that ${holder} holds the product:\n${log}")
   elseif(NOT log MATCHES "Shared\\.KORProduct \\(read-only\\)")

@@ -6,6 +6,7 @@
 #include "KORMsgCatalog.h"
 #include "KORPdmStates.h"
 #include "KORVtiDocServices.h"
+#include "items/KOREDBItemInPDM.h"
 #include "items/KORVtiDBDirty.h"
 
 KORVtiStatic<KORListValKORUnicodeString> KORVtiStateToolTips;
@@ -102,6 +103,11 @@ KORUnicodeString KORVtiChooseMaskAndToolTip(const KORIDBItemInPDM_var& item, int
     facts.mappingDirty = KORVtiIsMappingDirty(document) != 0;
     if (!facts.dirty && !facts.mappingDirty) facts.linksDirty = item->IsDBLinksDirty() != 0;
   }
+  // Another user's check out never reads as this user's own: the tooltip names its holder.
+  if (selector == 1 && facts.state == KORPdmState::CheckedOut)
+    if (const KORUnicodeString holder = KORVtiItemInPdm::HeldByOtherUser(item); !holder.IsEmpty())
+      return KORMsgCatalog::BuildMessage(KORVtiToolTipCatalog, "ToolTip_CheckedOutBy",
+                                         KORUnicodeString(u"Checked out by /p1: read-only for you"), {holder});
   return Chosen(KORVtiStateDisplayFor(facts), selector);
 }
 

@@ -15,6 +15,7 @@
 #include "KORVtiFramework.h"
 #include "KORVtiItemServices.h"
 #include "items/KORVtiMigrationManager.h"
+#include "KORPdmStates.h"
 #include "KORVtiPerfoManager.h"
 #include "KORVtiTraces.h"
 #include "session/VTCOMUtil.h"
@@ -36,6 +37,19 @@ using KOREDBItemInPDMForwarding::IsSheet;
 namespace {
 
 constexpr const char* ProbeCategory = "KOREDBItemInPDM";
+// The column in which the PDM's look-up answers who holds the object checked out.
+constexpr const char* kHolderColumn = "CHECKED_OUT_BY";
+
+// The login of this session's user; empty when the PDM does not answer it.
+KORUnicodeString SessionLogin() {
+  try {
+    IVtSession session = VtCADInterface->GetSession();
+    IVtUserMetaInfo user = session ? session.GetUserMetaInfo() : IVtUserMetaInfo();
+    return user ? user.GetUserLogin() : KORUnicodeString();
+  } catch (const KORAutomationError&) {
+    return KORUnicodeString();
+  }
+}
 
 // The super class of display names: taken from the first item whose class is found, shared by all items.
 struct DisplayNameStatics {
@@ -201,6 +215,8 @@ HRESULT KOREDBItemInPDM::GetClassIDObjectIDRevisionStg() {
   try {
     IVtRecordList list;
     if (AttachVtRecordList(list) != 0 || FAILED(GetRecordList(list))) return E_FAIL;
+    // The PDM then also tells who holds the object checked out.
+    RecListAddHeader(list, kHolderColumn, KORVtiColumn::TextSize, KORVtiColumn::TextType);
     // Look-ups preset the identifiers; an answer still holding them found nothing.
     long objectId = KORVtiNoObjectId;
     short classId = KORVtiNoClassId;
@@ -218,10 +234,23 @@ HRESULT KOREDBItemInPDM::GetClassIDObjectIDRevisionStg() {
     SetClassIDObjectID(static_cast<int32_t>(objectId), classId);
     _identity.revisionStage.Set({static_cast<int>(stage), static_cast<int16_t>(underOperation)});
     _state.Set(static_cast<int>(state));
+    KORUnicodeString holder;
+    if (state != KORPdmState::CheckedOut || list.GetValueAsString(kHolderColumn, 0, holder) != 0) holder = KORUnicodeString();
+    _identity.heldByOther.Set(holder.IsEmpty() || holder.EqualsIgnoringCase(SessionLogin()) ? KORUnicodeString() : holder);
     return S_OK;
   } catch (const KORAutomationError&) {
     return E_FAIL;
   }
+}
+
+KORUnicodeString KOREDBItemInPDM::HeldByOtherUser() const {
+  return _identity.heldByOther.IsKnown() ? _identity.heldByOther.Value() : KORUnicodeString();
+}
+
+KORUnicodeString KORVtiItemInPdm::HeldByOtherUser(const KORIDBItemInPDM_var& item) {
+  // The handle's adapter forwards to the item's own object.
+  const auto* own = item ? dynamic_cast<const KOREDBItemInPDM*>(item->GetImpl()) : nullptr;
+  return own ? own->HeldByOtherUser() : KORUnicodeString();
 }
 
 HRESULT KOREDBItemInPDM::GetClassID(int16_t& classId) {

@@ -79,12 +79,15 @@ struct HeldIdentity {
   KORVtiCachedValue<int32_t> objectId;
   KORVtiCachedValue<RevisionStage> revisionStage;
   KORVtiCachedValue<KORUnicodeString> displayName;
+  // Who the PDM named as holding the object checked out, when it was another user than this session's.
+  KORVtiCachedValue<KORUnicodeString> heldByOther;
 
   void Reset() {
     classId.Reset();
     objectId.Reset();
     revisionStage.Reset();
     displayName.Reset();
+    heldByOther.Reset();
   }
 };
 
@@ -150,6 +153,8 @@ class ConnectionResets : private KORCallbackOwner {
   KORCallbackId _statusChangedId = 0;
   KORCallbackId _removeBufferisationId = 0;
 };
+// KOREDBItemInPDM::HeldByOtherUser of the item behind the handle; empty for any other item.
+KORUnicodeString HeldByOtherUser(const KORIDBItemInPDM_var& item);
 }  // namespace KORVtiItemInPdm
 
 class KOREDBItemInPDM : public KORBaseUnknown {
@@ -167,6 +172,9 @@ class KOREDBItemInPDM : public KORBaseUnknown {
   HRESULT ResetAuthorization();
   HRESULT GetDisplayName(KORUnicodeString& name);
   HRESULT GetState(int& state);
+  // The login of the other user the PDM named as holding the object checked out when the item last read its
+  // identity; empty when this session's user holds it, nobody does, or the PDM did not say.
+  KORUnicodeString HeldByOtherUser() const;
   HRESULT SetState(int state);
   HRESULT ResetState();
   HRESULT ResetStateLatestRevision();

@@ -138,7 +138,20 @@ void KORVtiReportFatalException(const KORUnicodeString& title) {
 }
 
 void KORVtiDisplaySaveInterrupted() {
-  KORVtiDisplayPanel("Vantorel Save Interrupted", KORVtiErrorPanel, KORVtiMainCatalog, "SaveInterrupted.Title",
-                     "Vantorel Save Interrupted", "SaveInterrupted.Text", "Error during save operation", nullptr,
-                     KORUnicodeString());
+  // The PDM's own reason, when it refused the save, is told with the panel's text.
+  KORUnicodeString reason;
+  try {
+    if (VtCADInterface.IsBuilt() && VtCADInterface->IsBound()) reason = VtCADInterface->GetLastRefusal();
+  } catch (const KORAutomationError&) {
+    reason = KORUnicodeString();
+  }
+  if (reason.IsEmpty()) {
+    KORVtiDisplayPanel("Vantorel Save Interrupted", KORVtiErrorPanel, KORVtiMainCatalog, "SaveInterrupted.Title",
+                       "Vantorel Save Interrupted", "SaveInterrupted.Text", "Error during save operation", nullptr,
+                       KORUnicodeString());
+    return;
+  }
+  KORVtiDisplayPanel("Vantorel Save Interrupted", KORVtiErrorPanel, KORVtiMainCatalog, "SaveInterruptedReason.Title",
+                     "Vantorel Save Interrupted", "SaveInterruptedReason.Text", "Error during save operation: /p1",
+                     nullptr, reason);
 }

@@ -9,6 +9,7 @@
 #include "session/KORVtiOptions.h"
 #include "KORVtiPerfoManager.h"
 #include "KORVtiVantorelVersion.h"
+#include "WinAutomationError.h"
 #include "session/VTCOMUtil.h"
 
 #include <initializer_list>
@@ -131,7 +132,12 @@ void KORVtiRefreshScreen(unsigned char on) {
   const KORUnicodeString text(on ? "TRUE" : "FALSE");
   KORUnicodeString& cache = *KORVtiRefreshScreenCache;
   if (cache.Std() == text.Std()) return;
-  VR_WritePrivateProfileString(KORVtiSettings::RefreshScreen, text);
+  try {
+    VR_WritePrivateProfileString(KORVtiSettings::RefreshScreen, text);
+  } catch (const KORAutomationError&) {
+    // The setting is the installation's: the PDM lets only an administrator change it, so a user's save keeps
+    // it for his own session and leaves the other users' screens alone.
+  }
   cache = text;
 }
 

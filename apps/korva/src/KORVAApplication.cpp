@@ -121,7 +121,8 @@ void KORVAApplication::PrintUsage(std::ostream& out) {
          "  VANTOREL_INSTALL       the PDM installation (made by vantorel-admin init) korva uses as the installed\n"
          "                         PDM client\n"
          "                           VANTOREL_INSTALL=/tmp/pdm korva run examples/save.lua\n"
-         "  VANTOREL_DB_PASSWORD   that installation's database connection password, when it is not the user's\n"
+         "  VANTOREL_DB_PASSWORD   the connection secret of that installation's database, for a database catalogued\n"
+         "                         with one (vantorel-admin init catalogues none: the files' modes guard it)\n"
          "\n";
   KORPrintRunHelp(out);
 }

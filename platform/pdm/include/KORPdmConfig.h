@@ -20,6 +20,11 @@ class KORPdmConfig {
     return "$User\\Directory Structure\\WorkDirectory." + std::string(login);
   }
 
+  // Whether the path is "scope\application\key" with a known scope, and which scope: "$User" values are each
+  // user's own, "$Admin" and "$Local" values the installation's.
+  static bool IsWellFormed(std::string_view path);
+  static bool IsUserScope(std::string_view path);
+
   // Reads the file; a missing file is an empty configuration, a malformed line is skipped with a trace.
   static KORPdmStatus Load(const std::string& path, KORPdmConfig& out);
 

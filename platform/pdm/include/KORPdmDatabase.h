@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -103,12 +104,16 @@ class KORPdmDatabase {
   // The login must pass KORPdmCheckLogin.
   KORPdmStatus AddUser(std::string_view login, std::string_view password, bool administrator,
                        KORPdmHashStrength strength = KORPdmHashStrength::Interactive);
-  // Refused alike for an unknown login and a wrong password, at the same cost; repeated failures of one login
-  // in this process wait before they answer (see LoginFailurePause), a success ends the run.
+  // Refused alike for an unknown login and a wrong password, at the same cost. Failures of one login in a row,
+  // counted in the database across every process, wait before they answer (see LoginFailurePause), and no
+  // attempt of that login is checked before the wait is over; a success ends the run.
   KORPdmStatus Authenticate(std::string_view login, std::string_view password, KORPdmUser& out) const;
-  // How long the latest failed login of this name waited before it answered.
-  static std::chrono::milliseconds LoginFailurePause(std::string_view login);
+  // How long the latest failed login of this name waited before it answered, whichever process it came from.
+  std::chrono::milliseconds LoginFailurePause(std::string_view login) const;
   bool HasUser(std::string_view login) const;
+  // A user's own value of a "$User" setting, which he alone writes, ahead of the installation's.
+  std::optional<std::string> UserSetting(std::string_view login, std::string_view path) const;
+  KORPdmStatus SetUserSetting(std::string_view login, std::string_view path, std::string_view value);
   // Rights are given unless taken away; an administrator holds every right.
   KORPdmStatus SetOperationRight(std::string_view login, std::string_view operation, bool allowed);
   bool HasRight(const KORPdmUser& user, std::string_view operation) const;

@@ -35,10 +35,12 @@ class KORPdmInstallation {
   const KORPdmCatalogueEntry* FindByName(std::string_view name) const;
   const KORPdmCatalogueEntry* FindByReplicaIdentifier(std::string_view replica) const;
 
-  // Catalogues a database; its connection password is kept as a salted hash, never as text.
+  // Catalogues a database; its connection password is kept as a salted hash, never as text. With an empty one
+  // the database has no connection secret: any connection is let through, and the files' modes guard it.
   KORPdmStatus AddDatabase(const KORPdmCatalogueEntry& entry, std::string_view connectionPassword,
                            KORPdmHashStrength strength = KORPdmHashStrength::Interactive);
-  // The database's connection password, checked without telling how close a wrong one was.
+  // The database's connection password, checked without telling how close a wrong one was; a database with no
+  // secret takes any.
   KORPdmStatus CheckConnectionPassword(const KORPdmCatalogueEntry& entry, std::string_view password) const;
   std::string FilePath(const KORPdmCatalogueEntry& entry) const;
   std::string VaultPath(const KORPdmCatalogueEntry& entry) const;

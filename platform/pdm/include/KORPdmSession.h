@@ -46,7 +46,14 @@ class KORPdmSession {
   KORPdmLifeCycle LifeCycle() const;
   KORPdmQuery Query() const;
 
-  KORPdmConfig& Config() { return _config; }
+  // The installation's "VNTREL32.INI" as this session read it.
+  const KORPdmConfig& Config() const { return _config; }
+  // A value as this session's user sees it: his own for a "$User" path, when he wrote one, else the
+  // installation's.
+  std::optional<std::string> ConfigValue(std::string_view path) const;
+  // Writes a value for the logged-in user: a "$User" value is his own and no other user's; "$Admin" and "$Local"
+  // values are the installation's, which only an administrator changes. Refused without a login.
+  KORPdmStatus SetConfigValue(std::string_view path, std::string_view value);
   // How long the session's operations wait for other users' writes to the database before they fail as busy:
   // the setting's whole seconds, else a minute.
   static constexpr const char* BusyWaitSetting = "$Admin\\Database\\BusyWaitSeconds";

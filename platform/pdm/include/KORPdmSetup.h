@@ -28,7 +28,8 @@ struct KORPdmInitOptions {
   std::string folder;
   std::string login = "admin";
   std::string password;            // of the user; needed
-  std::string connectionPassword;  // of the database; the user's password when empty
+  // Of the database; none when empty (vantorel-admin's init), never the user's password.
+  std::string connectionPassword;
   bool administrator = true;
   std::string databaseName = "VANTOREL";
   KORPdmHashStrength strength = KORPdmHashStrength::Interactive;

@@ -37,6 +37,12 @@ std::optional<ConfigPath> ParsePath(std::string_view path) {
 
 }  // namespace
 
+bool KORPdmConfig::IsWellFormed(std::string_view path) { return ParsePath(path).has_value(); }
+
+bool KORPdmConfig::IsUserScope(std::string_view path) {
+  return IsWellFormed(path) && KORPdmText::EqualNoCase(path.substr(0, path.find('\\')), "$User");
+}
+
 KORPdmStatus KORPdmConfig::Load(const std::string& path, KORPdmConfig& out) {
   out = KORPdmConfig();
   out._path = path;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "KORPdmConfig.h"
 #include "KORPdmFiles.h"
 #include "KORPdmObjectRows.h"
 #include "KORPdmPassword.h"
@@ -93,6 +94,15 @@ CREATE TABLE PDM_DISPLAY_ATTRIBUTES(CLASS_ID INTEGER NOT NULL REFERENCES PDM_CLA
 CREATE TABLE RQX_SCRIPT_FILE(SCRIPT_NAME TEXT NOT NULL, FILE_NAME TEXT NOT NULL, DESCRIPTION TEXT NOT NULL DEFAULT '');
 )SQL";
 
+// Failed logins and the users' own settings, kept apart so that a database made before them gains them when it
+// is opened.
+const char* LaterTablesSql = R"SQL(
+CREATE TABLE IF NOT EXISTS PDM_LOGIN_FAILURES(LOGIN TEXT PRIMARY KEY COLLATE NOCASE, FAILURES INTEGER NOT NULL,
+  NOT_BEFORE_MS INTEGER NOT NULL, LAST_MS INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS PDM_USER_SETTINGS(LOGIN TEXT NOT NULL COLLATE NOCASE, PATH TEXT NOT NULL COLLATE NOCASE,
+  VALUE TEXT NOT NULL, PRIMARY KEY(LOGIN, PATH));
+)SQL";
+
 KORPdmAttributeDef Attr(const char* name, KORPdmType type, int16_t size, bool service) {
   return KORPdmAttributeDef{name, name, type, size, service, 0, 0};
 }
@@ -171,6 +181,7 @@ KORPdmStatus KORPdmDatabase::Create(const std::string& file, const std::string& 
     Execute(connection, "PRAGMA foreign_keys=ON");
     Savepoint transaction(connection);
     Execute(connection, SchemaSql);
+    Execute(connection, LaterTablesSql);
     SetInfo(connection, "SCHEMA", SchemaName);
     SetInfo(connection, "SCHEMA_VERSION", SchemaVersion);
     SetInfo(connection, "VERSION", "");
@@ -202,6 +213,12 @@ KORPdmStatus KORPdmDatabase::Open(const std::string& file, const std::string& va
     if (InfoValue(connection, "SCHEMA_VERSION") != SchemaVersion)
       return KORPdmStatus::Failure(notOurs + " (schema version " + InfoValue(connection, "SCHEMA_VERSION") + ")");
     Execute(connection, "PRAGMA foreign_keys=ON");
+    const bool hasLaterTables = [&] {
+      Statement later(connection,
+                      "SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN ('PDM_LOGIN_FAILURES','PDM_USER_SETTINGS')");
+      return later.Step() && later.Integer(0) == 2;
+    }();
+    if (!hasLaterTables) Execute(connection, LaterTablesSql);
     std::unique_ptr<KORPdmDatabase> database(new KORPdmDatabase(file, vaultFolder, std::move(connection)));
     database->LoadMetaInfo();
     out = std::move(database);
@@ -803,29 +820,60 @@ KORPdmStatus KORPdmDatabase::AddUser(std::string_view login, std::string_view pa
 
 namespace {
 
-// Failed logins of this process, by login as the user table compares them: from the fourth failure in a row
-// each refusal waits, twice as long each time up to a bound, so guessing a password costs time.
-std::mutex& FailuresMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-std::map<std::string, int>& Failures() {
-  static std::map<std::string, int> failures;
-  return failures;
-}
+// Failed logins, by login as the user table compares them, kept in the database so that every process of
+// every user counts them alike: from the fourth failure in a row each refusal waits, twice as long each time
+// up to a bound, and no attempt of that login in any process is checked before the wait is over. A count
+// left alone for an hour starts again.
 constexpr int kFreeFailures = 3;
+constexpr int64_t kFailuresForgottenAfterMs = 3600 * 1000;
+
+std::chrono::milliseconds PauseAfter(int64_t failures) {
+  if (failures <= kFreeFailures) return std::chrono::milliseconds(0);
+  const int doublings = static_cast<int>(std::min<int64_t>(failures - kFreeFailures - 1, 5));
+  return std::chrono::milliseconds(std::min(250 << doublings, 5000));
+}
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
 
 }  // namespace
 
-std::chrono::milliseconds KORPdmDatabase::LoginFailurePause(std::string_view login) {
-  std::lock_guard lock(FailuresMutex());
-  const auto found = Failures().find(KORPdmText::Upper(login));
-  const int failures = found == Failures().end() ? 0 : found->second;
-  if (failures <= kFreeFailures) return std::chrono::milliseconds(0);
-  return std::chrono::milliseconds(std::min(250 << std::min(failures - kFreeFailures - 1, 5), 5000));
+std::chrono::milliseconds KORPdmDatabase::LoginFailurePause(std::string_view login) const {
+  Statement select(*_db, "SELECT FAILURES, LAST_MS FROM PDM_LOGIN_FAILURES WHERE LOGIN=?");
+  select.Bind(1, login);
+  if (!select.Step() || NowMs() - select.Integer(1) > kFailuresForgottenAfterMs) return std::chrono::milliseconds(0);
+  return PauseAfter(select.Integer(0));
 }
 
 KORPdmStatus KORPdmDatabase::Authenticate(std::string_view login, std::string_view password, KORPdmUser& out) const {
+  // The attempt is counted, in the same write transaction that reads whether the login's wait is over, before
+  // its password is checked: attempts of one login from many processes at once take their turns, one per wait.
+  int64_t failures = 0;
+  for (;;) {
+    Savepoint transaction(*_db);
+    const int64_t now = NowMs();
+    int64_t notBefore = 0;
+    failures = 0;
+    {
+      Statement select(*_db, "SELECT FAILURES, NOT_BEFORE_MS, LAST_MS FROM PDM_LOGIN_FAILURES WHERE LOGIN=?");
+      select.Bind(1, login);
+      if (select.Step() && now - select.Integer(2) <= kFailuresForgottenAfterMs) {
+        failures = select.Integer(0);
+        notBefore = select.Integer(1);
+      }
+    }
+    if (now < notBefore) {
+      transaction.Commit();  // nothing written: the lock is given back while this attempt waits its turn
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::min<int64_t>(notBefore - now, 5000)));
+      continue;
+    }
+    ++failures;
+    Statement(*_db, "INSERT OR REPLACE INTO PDM_LOGIN_FAILURES(LOGIN, FAILURES, NOT_BEFORE_MS, LAST_MS) VALUES(?,?,?,?)")
+        .Bind(1, login).Bind(2, failures).Bind(3, now + PauseAfter(failures).count()).Bind(4, now).Step();
+    transaction.Commit();
+    break;
+  }
   Statement select(*_db, "SELECT LOGIN, IS_ADMIN, PASSWORD_HASH FROM PDM_USERS WHERE LOGIN=?");
   select.Bind(1, login);
   // An unknown login and a wrong password give the same answer, so the reply tells nothing of which it was;
@@ -838,19 +886,36 @@ KORPdmStatus KORPdmDatabase::Authenticate(std::string_view login, std::string_vi
     hash = any.Step() ? any.Text(0) : KORPdmPassword::Hash("", KORPdmHashStrength::Interactive);
   }
   const bool verified = KORPdmPassword::Verify(hash, password);
-  const std::string key = KORPdmText::Upper(login);
   if (known && verified) {
-    std::lock_guard lock(FailuresMutex());
-    Failures().erase(key);
     out = KORPdmUser{select.Text(0), select.Integer(1) != 0};
+    select.Reset();
+    Savepoint transaction(*_db);
+    Statement(*_db, "DELETE FROM PDM_LOGIN_FAILURES WHERE LOGIN=?").Bind(1, login).Step();
+    transaction.Commit();
     return KORPdmStatus::Ok();
   }
-  {
-    std::lock_guard lock(FailuresMutex());
-    ++Failures()[key];
-  }
-  std::this_thread::sleep_for(LoginFailurePause(login));
+  std::this_thread::sleep_for(PauseAfter(failures));
   return refused;
+}
+
+std::optional<std::string> KORPdmDatabase::UserSetting(std::string_view login, std::string_view path) const {
+  Statement select(*_db, "SELECT VALUE FROM PDM_USER_SETTINGS WHERE LOGIN=? AND PATH=?");
+  select.Bind(1, login).Bind(2, path);
+  if (!select.Step()) return std::nullopt;
+  return select.Text(0);
+}
+
+KORPdmStatus KORPdmDatabase::SetUserSetting(std::string_view login, std::string_view path, std::string_view value) {
+  if (!KORPdmConfig::IsUserScope(path))
+    return KORPdmStatus::Failure("'" + std::string(path) + "' is no setting of the user's own (\"$User\\application\\key\")");
+  if (value.find_first_of("\r\n") != std::string_view::npos)
+    return KORPdmStatus::Failure("a configuration value cannot hold a line break");
+  const std::string text(KORPdmText::Trim(value));  // an empty value is kept as one, never as no value
+  Savepoint transaction(*_db);
+  Statement(*_db, "INSERT OR REPLACE INTO PDM_USER_SETTINGS(LOGIN, PATH, VALUE) VALUES(?,?,?)")
+      .Bind(1, login).Bind(2, path).Bind(3, std::string_view(text.c_str(), text.size())).Step();
+  transaction.Commit();
+  return KORPdmStatus::Ok();
 }
 
 bool KORPdmDatabase::HasUser(std::string_view login) const {

@@ -52,6 +52,14 @@ KORPdmStatus WriteAtomically(const std::string& path, const std::string& content
     }
   }
   std::error_code error;
+  // The new file keeps the mode of the one it replaces: an owner-only file never comes back readable by all.
+  std::error_code notThere;
+  const fs::file_status replaced = fs::status(path, notThere);
+  if (!notThere && fs::exists(replaced)) fs::permissions(temporary, replaced.permissions(), error);
+  if (error) {
+    fs::remove(temporary, error);
+    return KORPdmStatus::Failure("cannot keep the mode of " + path);
+  }
   fs::rename(temporary, path, error);
   if (error) {
     fs::remove(temporary, error);

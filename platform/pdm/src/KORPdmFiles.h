@@ -12,7 +12,8 @@ namespace KORPdmFiles {
 // The path as the PDM stores it: absolute and normalised, so that every program, started in any folder,
 // finds the same file. Empty stays empty; a path with a drive letter is taken as absolute already.
 std::string Absolute(const std::string& path);
-// Writes the content to a temporary file beside the target and renames it over the target.
+// Writes the content to a temporary file beside the target and renames it over the target, whose mode it
+// keeps.
 KORPdmStatus WriteAtomically(const std::string& path, const std::string& content);
 // Copies each (source, target) durably through the host's file batch: every target written beside, flushed,
 // renamed into place and its folder flushed, then each of `madeIn` flushed (the folders the targets' new

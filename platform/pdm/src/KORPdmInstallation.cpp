@@ -100,8 +100,8 @@ KORPdmStatus KORPdmInstallation::AddDatabase(const KORPdmCatalogueEntry& entry, 
     return KORPdmStatus::Failure("the database file and vault must lie inside the installation folder");
   if (FindByName(entry.name) || FindByAlias(entry.alias) || FindByReplicaIdentifier(entry.replicaIdentifier))
     return KORPdmStatus::Failure("the database " + entry.name + " or its alias or replica identifier is catalogued already");
-  if (connectionPassword.empty()) return KORPdmStatus::Failure("a database needs a connection password");
-  std::string hash = KORPdmPassword::Hash(connectionPassword, strength);
+  // No password, no secret: the database file's mode is what guards it (an SQLite file needs no secret).
+  std::string hash = connectionPassword.empty() ? std::string() : KORPdmPassword::Hash(connectionPassword, strength);
   KORPdmSql::Connection db;
   if (auto status = KORPdmSql::Open((fs::path(_folder) / CatalogueName).string(), false, db); !status) return status;
   Statement insert(db,
@@ -120,7 +120,9 @@ KORPdmStatus KORPdmInstallation::CheckConnectionPassword(const KORPdmCatalogueEn
   if (auto status = KORPdmSql::Open((fs::path(_folder) / CatalogueName).string(), false, db); !status) return status;
   Statement select(db, "SELECT PASSWORD_HASH FROM DATABASES WHERE NAME=?");
   select.Bind(1, std::string_view(entry.name));
-  std::string hash = select.Step() ? select.Text(0) : std::string();
+  if (!select.Step()) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "no database " + entry.name + " is catalogued");
+  const std::string hash = select.Text(0);
+  if (hash.empty()) return KORPdmStatus::Ok();
   if (!KORPdmPassword::Verify(hash, password))
     return KORPdmStatus::Failure("the connection to " + entry.alias + " is refused: wrong password");
   return KORPdmStatus::Ok();

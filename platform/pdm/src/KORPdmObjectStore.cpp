@@ -140,7 +140,7 @@ std::optional<Found> FindLatest(KORPdmSql::Connection& db, const KORPdmMetaInfo&
 bool IsFindColumn(std::string_view name) {
   for (const char* own : {"FILE_NAME", "DIRECTORY", "RQX_COMPONENT_NAME", "INTEGRATION_BEHAVIOR", "FILE_TYPE",
                           "CAD_REF_FILE_NAME", "CAD_REF_DIRECTORY", "REVISION_STG", "UNDER_OPERATION", "STATE",
-                          "CLASS_ID", "OBJECT_ID"})
+                          "CLASS_ID", "OBJECT_ID", "CHECKED_OUT_BY"})
     if (KORPdmText::EqualNoCase(name, own)) return true;
   return false;
 }

@@ -120,8 +120,10 @@ int ReadOnlyAuthorizer(void*, int action, const char* first, const char* second,
     case SQLITE_FUNCTION:
       return QueryFunction(second) ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_READ:
-      // The password hashes and the rights are the PDM's own business, never a query's.
-      if (first && (KORPdmText::EqualNoCase(first, "PDM_USERS") || KORPdmText::EqualNoCase(first, "PDM_OPERATION_RIGHTS")))
+      // The password hashes, the rights, failed logins and each user's own settings are the PDM's own
+      // business, never a query's.
+      if (first && (KORPdmText::EqualNoCase(first, "PDM_USERS") || KORPdmText::EqualNoCase(first, "PDM_OPERATION_RIGHTS") ||
+                    KORPdmText::EqualNoCase(first, "PDM_LOGIN_FAILURES") || KORPdmText::EqualNoCase(first, "PDM_USER_SETTINGS")))
         return SQLITE_DENY;
       return SQLITE_OK;
     default:

@@ -85,6 +85,24 @@ const KORPdmUser& KORPdmSession::User() const {
   return _user;
 }
 
+std::optional<std::string> KORPdmSession::ConfigValue(std::string_view path) const {
+  if (_loggedIn && _database && KORPdmConfig::IsUserScope(path))
+    if (auto own = _database->UserSetting(_user.login, path)) return own;
+  return _config.GetValue(path);
+}
+
+KORPdmStatus KORPdmSession::SetConfigValue(std::string_view path, std::string_view value) {
+  if (!_loggedIn) return KORPdmStatus::Failure("a setting is written by a logged-in user; nobody is logged in");
+  if (KORPdmConfig::IsUserScope(path)) return Database().SetUserSetting(_user.login, path, value);
+  if (!KORPdmConfig::IsWellFormed(path))
+    return KORPdmStatus::Failure("malformed configuration path '" + std::string(path) + "'");
+  // One user's write would steer every other user's sessions (their folders among them).
+  if (!_user.administrator)
+    return KORPdmStatus::Failure("the setting " + std::string(path) + " is the installation's: only an administrator changes it, not " +
+                                 _user.login);
+  return _config.SetValue(path, value);
+}
+
 KORPdmObjectStore KORPdmSession::ObjectStore() const { return KORPdmObjectStore(Database(), User(), _faults); }
 KORPdmLifeCycle KORPdmSession::LifeCycle() const {
   return KORPdmLifeCycle(Database(), User(), _faults, DefaultWorkFolder());

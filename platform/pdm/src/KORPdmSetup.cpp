@@ -221,6 +221,35 @@ KORPdmStatus PointFoldersAt(KORPdmConfig& config, const fs::path& folder) {
                            {"$Local\\Directory Structure\\ScriptDirectory", (folder / "scripts").string()}});
 }
 
+// What init made, given the modes of a shared server: the installation's owner (its administrator's account)
+// alone writes the catalogue, "VNTREL32.INI" and the scripts, its group (the PDM's users) reads them and
+// writes the database, its folder (where the database's log files are made), the vault and the shared work
+// and temporary folders, whose new files keep that group; every other account is kept out.
+KORPdmStatus SetModes(const fs::path& folder, const KORPdmInstallation& installation, const KORPdmCatalogueEntry& entry) {
+  using P = fs::perms;
+  constexpr P ownerAll = P::owner_all;
+  constexpr P groupRead = P::group_read;
+  constexpr P groupEnter = P::group_read | P::group_exec;
+  constexpr P groupAll = P::group_all | P::set_gid;
+  const fs::path database(installation.FilePath(entry));
+  const std::vector<std::pair<fs::path, P>> modes = {
+      {folder, ownerAll | groupEnter},
+      {folder / KORPdmInstallation::CatalogueName, P::owner_read | P::owner_write | groupRead},
+      {installation.ConfigPath(), P::owner_read | P::owner_write | groupRead},
+      {folder / "scripts", ownerAll | groupEnter},
+      {folder / "work", ownerAll | groupAll},
+      {folder / "temp", ownerAll | groupAll},
+      {database.parent_path(), ownerAll | groupAll},
+      {database, P::owner_read | P::owner_write | P::group_read | P::group_write},
+      {installation.VaultPath(entry), ownerAll | groupAll}};
+  for (const auto& [path, mode] : modes) {
+    std::error_code error;
+    fs::permissions(path, mode, fs::perm_options::replace, error);
+    if (error) return KORPdmStatus::Failure("cannot set the mode of " + path.string() + ": " + error.message());
+  }
+  return KORPdmStatus::Ok();
+}
+
 KORPdmStatus InitInto(const KORPdmInitOptions& options) {
   KORPdmInstallation installation;
   KOR_PDM_TRY(KORPdmInstallation::Create(options.folder, installation));
@@ -230,8 +259,7 @@ KORPdmStatus InitInto(const KORPdmInitOptions& options) {
   KOR_PDM_TRY(KORPdmDatabase::Create(installation.FilePath(entry), installation.VaultPath(entry), database));
   KOR_PDM_TRY(KORPdmDefineDefaultSchema(*database));
   KOR_PDM_TRY(database->AddUser(options.login, options.password, options.administrator, options.strength));
-  KOR_PDM_TRY(installation.AddDatabase(entry, options.connectionPassword.empty() ? options.password : options.connectionPassword,
-                                       options.strength));
+  KOR_PDM_TRY(installation.AddDatabase(entry, options.connectionPassword, options.strength));
   fs::path folder(options.folder);
   for (const char* sub : {"work", "temp", "scripts"}) {
     std::error_code error;
@@ -241,12 +269,14 @@ KORPdmStatus InitInto(const KORPdmInitOptions& options) {
   KORPdmConfig config;
   KOR_PDM_TRY(KORPdmConfig::Load(installation.ConfigPath(), config));
   KOR_PDM_TRY(PointFoldersAt(config, folder));
-  return config.SetValues({{"$Local\\LifeCycleSetUp\\CopyFileFromRemoteVault", "0"},
-                           {"$Admin\\KORVA\\DATABASE", options.databaseName},
-                           {"$User\\KORVA\\BATCH_MODE", "0"},
-                           {"$User\\LIFE_CYCLE\\LatestAvailableOnCopyFile", "NO"},
-                           {"$User\\LIFE_CYCLE\\LatestAvailableOnCheckOut", "NO"},
-                           {"$User\\KORVA\\CONVERTION FORMATS", ""}});
+  KOR_PDM_TRY(config.SetValues({{"$Local\\LifeCycleSetUp\\CopyFileFromRemoteVault", "0"},
+                                {"$Admin\\KORVA\\DATABASE", options.databaseName},
+                                {"$User\\KORVA\\BATCH_MODE", "0"},
+                                {"$User\\LIFE_CYCLE\\LatestAvailableOnCopyFile", "NO"},
+                                {"$User\\LIFE_CYCLE\\LatestAvailableOnCheckOut", "NO"},
+                                {"$User\\KORVA\\CONVERTION FORMATS", ""}}));
+  database.reset();  // closed first, so that no log file of it is left to set a mode on
+  return SetModes(folder, installation, entry);
 }
 
 }  // namespace

@@ -472,7 +472,7 @@ namespace {
 // instead of its dialog: each released part gets its next revision, checked out, in its own folder.
 TEST_F(KORVtiLifeCycleTest, AMultipleNewReleaseOnTheLightScreenRunsInTheLifeCycleView) {
   ConnectModule();
-  ASSERT_TRUE(CoreSession().Config().SetValue("$User\\Life Cycle SetUp\\UseLightLifeCycleScreen", "NO").IsOk());
+  ASSERT_TRUE(CoreSession().SetConfigValue("$User\\Life Cycle SetUp\\UseLightLifeCycleScreen", "NO").IsOk());
   KORListValKORBaseUnknown_var items;
   std::vector<KORPdmObjectRef> released;
   for (const char* name : {"cam.KORPart", "follower.KORPart"}) {

@@ -327,10 +327,14 @@ TEST_F(VTCOMUtilTest, ConfigurationReadDefaultAndWriteThrough) {
   VR_WritePrivateProfileString(KORVtiSettings::BatchMode, "TRUE");
   ASSERT_EQ(VR_GetPrivateProfileString(KORVtiSettings::BatchMode, value), S_OK);
   EXPECT_EQ(Utf8(value), "TRUE");
-  // The file the PDM keeps holds it for the next reader without a session.
+  VR_WritePrivateProfileString(KORVtiSettings::ExposeMode, "FALSE");
+  // The file the PDM keeps holds the installation's value for the next reader without a session; the user's
+  // own value stays his.
   VtCADInterface->Release();
+  ASSERT_EQ(VR_GetPrivateProfileString(KORVtiSettings::ExposeMode, value), S_OK);
+  EXPECT_EQ(Utf8(value), "FALSE");
   ASSERT_EQ(VR_GetPrivateProfileString(KORVtiSettings::BatchMode, value), S_OK);
-  EXPECT_EQ(Utf8(value), "TRUE");
+  EXPECT_EQ(Utf8(value), "0");
 }
 
 TEST_F(VTCOMUtilTest, AnUnchangedValueIsWrittenAgainOnlyWhenTheTestIsSwitchedOff) {

@@ -3,10 +3,15 @@
 #include <fstream>
 #include <vector>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "KORPdmTestInstallation.h"
 #include "KORPdmTrace.h"
+#include "KORTestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -48,6 +53,48 @@ TEST(KORPdmInstallation, InitMakesTheCatalogueTheDefaultSchemaAndTheFolders) {
   EXPECT_EQ(session.DefaultWorkFolder(), pdm.WorkFolder());
   EXPECT_TRUE(fs::is_directory(pdm.WorkFolder()));
   EXPECT_EQ(session.Config().GetValue("$User\\KORVA\\BATCH_MODE"), "0");
+}
+
+// What init makes is given the modes of a shared server, whatever the creator's umask: the owner alone writes
+// the catalogue, the configuration and the scripts; the group reads them and writes the database (and the
+// folder its log files are made in), the vault and the shared work and temporary folders; others get nothing.
+// The database has no connection secret apart from those modes, and never the administrator's password.
+TEST(KORPdmInstallation, InitGivesWhatItMakesTheModesOfASharedServerAndNoConnectionSecret) {
+  KORTestFolder root("pdm-modes");
+  KORPdmInitOptions options;
+  options.folder = (std::filesystem::path(root.Path()) / "pdm").string();
+  options.password = "chosen-Pw";
+  options.strength = KORPdmHashStrength::Minimum;
+  const mode_t before = ::umask(0);  // the widest umask: every mode below is init's own
+  const KORPdmStatus made = KORPdmInitInstallation(options);
+  ::umask(before);
+  ASSERT_TRUE(made.IsOk()) << made.Message();
+  const fs::path folder(options.folder);
+  const struct {
+    const char* relative;
+    fs::perms mode;
+  } cases[] = {{"", fs::perms(0750)},
+               {"VNTRELDB.CAT", fs::perms(0640)},
+               {"VNTREL32.INI", fs::perms(0640)},
+               {"scripts", fs::perms(0750)},
+               {"work", fs::perms(02770)},
+               {"temp", fs::perms(02770)},
+               {"databases", fs::perms(02770)},
+               {"databases/VANTOREL.db", fs::perms(0660)},
+               {"databases/VANTOREL.vault", fs::perms(02770)}};
+  for (const auto& c : cases)
+    EXPECT_EQ(fs::status(folder / c.relative).permissions() & fs::perms::mask, c.mode) << c.relative;
+  // A later write of the configuration keeps the file's mode.
+  KORPdmConfig config;
+  ASSERT_TRUE(KORPdmConfig::Load((folder / "VNTREL32.INI").string(), config).IsOk());
+  ASSERT_TRUE(config.SetValue("$Admin\\KORVA\\Refresh_Screen", "TRUE").IsOk());
+  EXPECT_EQ(fs::status(folder / "VNTREL32.INI").permissions() & fs::perms::mask, fs::perms(0640));
+
+  std::unique_ptr<KORPdmClient> client;
+  ASSERT_TRUE(KORPdmClient::Start(options.folder, client).IsOk());
+  KORPdmSession& session = client->CreateSession();
+  ASSERT_TRUE(session.OpenDatabaseConnection("VANTOREL", "").IsOk()) << "no secret stands apart from the modes";
+  EXPECT_TRUE(session.UserLogin("admin", "chosen-Pw").IsOk());
 }
 
 TEST(KORPdmInstallation, InitRefusesANonEmptyFolderAndLeavesItAlone) {
@@ -142,7 +189,7 @@ TEST(KORPdmInstallation, ObjectsUsersAndConfigurationWrittenByOneClientAreFoundB
     KORPdmSession& session = pdm.Login("designer", "pw2");
     ASSERT_TRUE(session.ObjectStore().CreateObject(KORPdmDefaultClass::Part,
                                                    KORPdmDocumentRecord(pdm.WorkFile("bolt.KORPart", "bolt")), ref).IsOk());
-    ASSERT_TRUE(session.Config().SetValue("$User\\KORVA\\BATCH_MODE", "1").IsOk());
+    ASSERT_TRUE(session.SetConfigValue("$User\\KORVA\\BATCH_MODE", "1").IsOk());
     ASSERT_TRUE(session.Database().AddUser("late", "pw4", false, KORPdmHashStrength::Minimum).IsOk());
   }
   pdm.StartClient();
@@ -151,7 +198,35 @@ TEST(KORPdmInstallation, ObjectsUsersAndConfigurationWrittenByOneClientAreFoundB
   ASSERT_TRUE(session.ObjectStore().RetrieveObject(ref, info).IsOk());
   EXPECT_EQ(info.fileName, "bolt.KORPart");
   EXPECT_EQ(info.directory, pdm.WorkFolder());
-  EXPECT_EQ(session.Config().GetValue("$User\\KORVA\\BATCH_MODE"), "1");
+  // A user's own setting is his: the next user sees the installation's.
+  EXPECT_EQ(session.ConfigValue("$User\\KORVA\\BATCH_MODE"), "0");
+  EXPECT_EQ(pdm.Login("designer", "pw2").ConfigValue("$User\\KORVA\\BATCH_MODE"), "1");
+}
+
+// The installation's settings steer every user's sessions (their work and temporary folders among them): only
+// an administrator changes them. A user's "$User" values are his own, kept apart from the file and from the
+// other users'; without a login nothing is written.
+TEST(KORPdmInstallation, OnlyAnAdministratorChangesTheInstallationsSettingsAndEachUserKeepsHisOwn) {
+  KORPdmTestInstallation pdm;
+  const std::string before = KORTestReadFile(pdm.Folder() + "/VNTREL32.INI");
+  KORPdmSession& designer = pdm.Login("designer", "pw2");
+  for (const char* path : {"$Local\\Directory Structure\\WorkDirectory", "$Local\\Directory Structure\\TempDirectory",
+                           "$Admin\\KORVA\\Refresh_Screen", "$Admin\\Database\\BusyWaitSeconds"}) {
+    const KORPdmStatus refused = designer.SetConfigValue(path, "/tmp/elsewhere");
+    EXPECT_FALSE(refused.IsOk()) << path;
+    EXPECT_NE(refused.Message().find("only an administrator"), std::string::npos) << refused.Message();
+  }
+  ASSERT_TRUE(designer.SetConfigValue("$User\\KORVA\\BATCH_MODE", "1").IsOk());
+  EXPECT_EQ(KORTestReadFile(pdm.Folder() + "/VNTREL32.INI"), before) << "the file is the installation's";
+  EXPECT_EQ(designer.ConfigValue("$User\\KORVA\\BATCH_MODE"), "1");
+  EXPECT_EQ(pdm.Login("other", "pw3").ConfigValue("$User\\KORVA\\BATCH_MODE"), "0");
+  EXPECT_FALSE(pdm.Client().CreateSession().SetConfigValue("$User\\KORVA\\BATCH_MODE", "1").IsOk());
+
+  KORPdmSession& admin = pdm.Login("admin", KORTestPdmInstallation::kAdminPassword);
+  ASSERT_TRUE(admin.SetConfigValue("$Admin\\KORVA\\Refresh_Screen", "FALSE").IsOk());
+  KORPdmConfig reread;
+  ASSERT_TRUE(KORPdmConfig::Load(pdm.Folder() + "/VNTREL32.INI", reread).IsOk());
+  EXPECT_EQ(reread.GetValue("$Admin\\KORVA\\Refresh_Screen"), "FALSE");
 }
 
 // A copy of an installation is one of its own: its folders are its own, what it is given stays in it, and a
@@ -270,6 +345,34 @@ TEST(KORPdmInstallation, PathsGivenRelativelyAreStoredAbsolute) {
   EXPECT_EQ(pdm.Read(info.vaultFile), "part");
 }
 
+// Failed logins are counted in the database, not in the process that saw them: failures of one name in one
+// process slow that name's next attempt in another, and a success anywhere ends the run.
+TEST(KORPdmInstallation, FailedLoginsOfOneNameAreCountedAcrossProcesses) {
+  KORPdmTestInstallation pdm;
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    std::unique_ptr<KORPdmClient> client;
+    int refused = 0;
+    if (KORPdmClient::Start(pdm.Folder(), client)) {
+      KORPdmSession& session = client->CreateSession();
+      if (session.OpenDatabaseConnection("VANTOREL", "dbsecret"))
+        for (int i = 0; i < 4; ++i) refused += session.UserLogin("designer", "guess-" + std::to_string(i)).IsOk() ? 0 : 1;
+    }
+    ::_exit(refused == 4 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process's four guesses were not refused";
+  KORPdmSession& session = pdm.Client().CreateSession();
+  ASSERT_TRUE(session.OpenDatabaseConnection("VANTOREL", "dbsecret").IsOk());
+  EXPECT_EQ(session.Database().LoginFailurePause("designer").count(), 250);
+  EXPECT_FALSE(session.UserLogin("designer", "guess-4").IsOk());
+  EXPECT_EQ(session.Database().LoginFailurePause("designer").count(), 500);
+  ASSERT_TRUE(session.UserLogin("designer", "pw2").IsOk());
+  EXPECT_EQ(session.Database().LoginFailurePause("designer").count(), 0);
+}
+
 // Failed logins of one name in a row make each later refusal wait longer, up to a bound; a success ends the
 // run, and the pause of one name is not another's.
 TEST(KORPdmInstallation, RepeatedFailedLoginsAreSlowedUntilOneSucceeds) {
@@ -279,13 +382,13 @@ TEST(KORPdmInstallation, RepeatedFailedLoginsAreSlowedUntilOneSucceeds) {
   std::vector<long long> pauses;
   for (int i = 0; i < 5; ++i) {
     EXPECT_FALSE(session.UserLogin("designer", "guess-" + std::to_string(i)).IsOk());
-    pauses.push_back(KORPdmDatabase::LoginFailurePause("designer").count());
+    pauses.push_back(session.Database().LoginFailurePause("designer").count());
   }
   EXPECT_EQ(pauses, (std::vector<long long>{0, 0, 0, 250, 500}));
-  EXPECT_EQ(KORPdmDatabase::LoginFailurePause("DESIGNER").count(), 500) << "logins compare ignoring case";
-  EXPECT_EQ(KORPdmDatabase::LoginFailurePause("other").count(), 0);
+  EXPECT_EQ(session.Database().LoginFailurePause("DESIGNER").count(), 500) << "logins compare ignoring case";
+  EXPECT_EQ(session.Database().LoginFailurePause("other").count(), 0);
   for (int i = 0; i < 4; ++i) EXPECT_FALSE(session.UserLogin("nobody-0", "x").IsOk());
-  EXPECT_EQ(KORPdmDatabase::LoginFailurePause("nobody-0").count(), 250) << "an unknown name is slowed as a known one";
+  EXPECT_EQ(session.Database().LoginFailurePause("nobody-0").count(), 250) << "an unknown name is slowed as a known one";
   ASSERT_TRUE(session.UserLogin("designer", "pw2").IsOk());
-  EXPECT_EQ(KORPdmDatabase::LoginFailurePause("designer").count(), 0);
+  EXPECT_EQ(session.Database().LoginFailurePause("designer").count(), 0);
 }

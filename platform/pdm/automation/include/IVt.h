@@ -1012,6 +1012,8 @@ class IVtCADInterface : public IVtDispatch {
   // fails, the end keeps none of them.
   short BeginSaveOperation() const { return Status(Call(KORVtDispId::CADInterface::BeginSaveOperation)); }
   short EndSaveOperation() const { return Status(Call(KORVtDispId::CADInterface::EndSaveOperation)); }
+  // Why the PDM refused the first of its calls it refused since the save operation began; empty when none.
+  KORUnicodeString GetLastRefusal() const { return Text(Get(KORVtDispId::CADInterface::LastRefusal)); }
   // The life-cycle operations on the document row 0 of the list names, through the PDM's life-cycle dialog
   // (6 when the user cancels it); the PDM says why it refuses one in its own message box. A check in or a
   // release takes the documents below it that are new or checked out (and, for a release, checked in) along.

@@ -110,6 +110,7 @@ inline constexpr DISPID TemporaryFolder = 49;
 inline constexpr DISPID CheckOutForEdit = 50;
 inline constexpr DISPID GetProject = 55;
 inline constexpr DISPID SetProjectById = 56;
+inline constexpr DISPID LastRefusal = 57;
 }  // namespace CADInterface
 
 // The CAD-events outgoing interface: every argument is an object reference.

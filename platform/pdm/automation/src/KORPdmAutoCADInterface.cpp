@@ -65,6 +65,7 @@ class CADInterface final : public KORPdmAutoObject {
         {kCall, u"OdmaSave", Id::CADInterface::OdmaSave, 1, 3, &CADInterface::OdmaSave},
         {kCall, u"BeginSaveOperation", Id::CADInterface::BeginSaveOperation, 0, 0, &CADInterface::BeginSaveOperation},
         {kCall, u"EndSaveOperation", Id::CADInterface::EndSaveOperation, 0, 0, &CADInterface::EndSaveOperation},
+        {kGet, u"LastRefusal", Id::CADInterface::LastRefusal, 0, 0, &CADInterface::GetLastRefusal},
         {kCall, u"CheckIn", Id::CADInterface::CheckIn, 1, 1, &CADInterface::CheckIn},
         {kCall, u"Approve", Id::CADInterface::Approve, 1, 1, &CADInterface::Approve},
         {kCall, u"CheckOut", Id::CADInterface::CheckOut, 1, 1, &CADInterface::CheckOut},
@@ -154,11 +155,20 @@ class CADInterface final : public KORPdmAutoObject {
   }
   // Opens the save operation: the saves up to its end are one transaction.
   KORPdmStatus BeginSaveOperation(const KORDispatchArgs&) {
+    // The operation opened again after one that kept none of its writes is still that save's.
+    if (!State()->saveOperationRefused) State()->lastRefusal.clear();
+    State()->saveOperationRefused = false;
     Core().Database().BeginSaveOperation();
     return KORPdmStatus::Ok();
   }
+  // Why the client refused the first call it refused since the save operation began; empty when none.
+  KORVariant GetLastRefusal(const KORDispatchArgs&) { return KORPdmAutoText(State()->lastRefusal); }
   // Closes it: keeps its writes, or, when a save inside failed, none of them.
-  KORPdmStatus EndSaveOperation(const KORDispatchArgs&) { return Core().Database().EndSaveOperation(); }
+  KORPdmStatus EndSaveOperation(const KORDispatchArgs&) {
+    KORPdmStatus ended = Core().Database().EndSaveOperation();
+    State()->saveOperationRefused = !ended;
+    return ended;
+  }
   // A failed save inside a save operation undoes the whole operation at its end; a cancel changes nothing.
   KORPdmStatus StoreDocument(KORPdmRecordList& list) {
     KORPdmObjectRef ref;
@@ -261,6 +271,12 @@ class CADInterface final : public KORPdmAutoObject {
     KORPdmRecordList& list = KORPdmAutoRecordListArg(args, 0);
     KORPdmObjectRef ref;
     if (auto status = Find(list, ref); !status) return status;
+    // A caller that declares "CHECKED_OUT_BY" is told who holds the object checked out (empty when nobody).
+    if (list.HeaderIndex("CHECKED_OUT_BY") >= 0) {
+      KORPdmObjectInfo info;
+      if (auto status = Core().ObjectStore().RetrieveObject(ref, info); !status) return status;
+      if (auto set = list.SetValueAsString(0, "CHECKED_OUT_BY", info.checkedOutBy); !set) return set;
+    }
     if (args.size() > 1) args.SetOut(1, KORVariant(LONG(ref.objectId)));
     if (args.size() > 2) args.SetOut(2, KORVariant(SHORT(ref.classId)));
     return KORPdmStatus::Ok();

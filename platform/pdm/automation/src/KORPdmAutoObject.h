@@ -41,6 +41,10 @@ struct KORPdmAutoState {
   std::unique_ptr<KORPdmClient> client;
   std::string connectionPassword;  // in memory only, never traced
   std::string connectionToken;     // what Database.Password answers instead of the secret
+  // The reason of the first call this client refused (a look-up that found nothing is no refusal) since a save
+  // operation began, the save operations it kept none of the writes of counted as one with the next.
+  std::string lastRefusal;
+  bool saveOperationRefused = false;
   std::string version;
   int servicePack = 0;
   // The client's own UI thread and main window ("TVantorelMainForm"), there while the application object
@@ -191,6 +195,12 @@ class KORPdmAutoMembers : public Base, public KORPdmAutoNative {
     if (!_state || !_state->client) return KORPdmStatus::Ok();
     return _state->client->Faults().Enter(KORPdmAutoNarrow(name));
   }
+  KORVariant Answer(const KORPdmStatus& status) const {
+    // The first refusal is the cause; the later ones of the same save follow from it.
+    if (!status && status.Code() != KORPdmStatusCode::NothingFound && _state && _state->lastRefusal.empty())
+      _state->lastRefusal = status.Message();
+    return KORPdmAutoStatus(status);
+  }
   KORDispatchCallable Guarded(std::u16string name, Call call) const {
     return [this, name = std::move(name), call = std::move(call)](const KORDispatchArgs& args) {
       if (auto status = Enter(name); !status) throw KORAutomationError(E_FAIL, KORPdmAutoWide(status.Message()));
@@ -199,15 +209,15 @@ class KORPdmAutoMembers : public Base, public KORPdmAutoNative {
   }
   KORDispatchCallable GuardedStatus(std::u16string name, StatusCall call) const {
     return [this, name = std::move(name), call = std::move(call)](const KORDispatchArgs& args) {
-      if (auto status = Enter(name); !status) return KORPdmAutoStatus(status);
+      if (auto status = Enter(name); !status) return Answer(status);
       try {
-        return KORPdmAutoStatus(call(args));
+        return Answer(call(args));
       } catch (const KORPdmBusyError& busy) {
         // Other users' work held the database past the wait: a refusal to try again, not a broken client.
-        return KORPdmAutoStatus(KORPdmStatus::Fail(KORPdmStatusCode::Busy, busy.what()));
+        return Answer(KORPdmStatus::Fail(KORPdmStatusCode::Busy, busy.what()));
       } catch (const KORPdmAbandonedError& abandoned) {
         // The caller's save operation outlived its lease: a refusal that says so, not a broken client.
-        return KORPdmAutoStatus(KORPdmStatus::Failure(abandoned.what()));
+        return Answer(KORPdmStatus::Failure(abandoned.what()));
       }
     };
   }

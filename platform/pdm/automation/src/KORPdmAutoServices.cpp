@@ -48,16 +48,60 @@ class Config final : public KORPdmAutoObject {
     _usid = 0;
     return KORPdmStatus::Ok();
   }
-  KORVariant GetIniFileName(const KORDispatchArgs&) { return KORPdmAutoText(Core().Path()); }
-  // (path): the value, or an empty text when it is not set.
-  KORVariant GetValue(const KORDispatchArgs& args) {
-    return KORPdmAutoText(Core().GetValue(KORPdmAutoArgText(args, 0)).value_or(std::string()));
+  KORVariant GetIniFileName(const KORDispatchArgs&) {
+    return KORPdmAutoText(_usid ? State()->Session(_usid).Config().Path() : _own.Path());
   }
+  // (path): the value, or an empty text when it is not set; a session's user sees his own "$User" values.
+  KORVariant GetValue(const KORDispatchArgs& args) {
+    const std::string path = KORPdmAutoArgText(args, 0);
+    const auto value = _usid ? State()->Session(_usid).ConfigValue(path) : _own.GetValue(path);
+    return KORPdmAutoText(value.value_or(std::string()));
+  }
+  // A write into the installation's file goes through a logged-in session of this client, whose user's
+  // rights decide it; a file of the caller's own is his to write.
   KORPdmStatus SetValue(const KORDispatchArgs& args) {
-    return Core().SetValue(KORPdmAutoArgText(args, 0), KORPdmAutoArgText(args, 1));
+    const std::string path = KORPdmAutoArgText(args, 0);
+    const std::string value = KORPdmAutoArgText(args, 1);
+    if (_usid) return State()->Session(_usid).SetConfigValue(path, value);
+    if (!IsInstallationFile(_own.Path())) return _own.SetValue(path, value);
+    KORPdmSession* session = LoggedInSession();
+    if (!session)
+      return KORPdmStatus::Failure("the installation's settings are written by a logged-in user of the PDM; nobody is logged in");
+    auto status = session->SetConfigValue(path, value);
+    if (status) {
+      KORPdmConfig reread;
+      if (KORPdmConfig::Load(_own.Path(), reread)) _own = std::move(reread);
+    }
+    return status;
   }
 
-  KORPdmConfig& Core() { return _usid ? State()->Session(_usid).Config() : _own; }
+  // Whether the file is the "VNTREL32.INI" of an installation this client serves, however its path is spelt.
+  bool IsInstallationFile(const std::string& path) const {
+    std::error_code error;
+    const fs::path file = fs::weakly_canonical(path, error);
+    std::vector<std::string> folders{_installationFolder};
+    if (State()->client) folders.push_back(State()->client->Installation().Folder());
+    for (const std::string& folder : folders) {
+      if (folder.empty()) continue;
+      std::error_code ignored;
+      if (fs::weakly_canonical(fs::path(folder) / KORPdmConfig::FileName, ignored) == file) return true;
+    }
+    return false;
+  }
+  KORPdmSession* LoggedInSession() const {
+    if (!State()->client) return nullptr;
+    KORPdmClient& client = *State()->client;
+    // An administrator's session decides when there is one, so that his writes are not taken for a user's.
+    KORPdmSession* found = nullptr;
+    for (int i = 0; i < client.SessionCount(); ++i) {
+      KORPdmSession& session = client.Session(i);
+      if (!session.IsLoggedIn()) continue;
+      if (session.User().administrator) return &session;
+      if (!found) found = &session;
+    }
+    return found;
+  }
+
   int32_t _usid;
   std::string _installationFolder;
   KORPdmConfig _own;
@@ -105,9 +149,9 @@ class SessionUtil final : public KORPdmAutoObject {
   // machine's ("$Local\section\key"); empty when neither is set.
   KORVariant CurrentSessionPreference(const KORDispatchArgs& args) {
     const std::string entry = KORPdmAutoArgText(args, 0) + "\\" + KORPdmAutoArgText(args, 1);
-    KORPdmConfig& config = Core().Config();
-    auto value = config.GetValue("$User\\" + entry);
-    if (!value) value = config.GetValue("$Local\\" + entry);
+    const KORPdmSession& session = Core();
+    auto value = session.ConfigValue("$User\\" + entry);
+    if (!value) value = session.ConfigValue("$Local\\" + entry);
     return KORPdmAutoText(value.value_or(std::string()));
   }
   // (vault id, vault folder, file name): 0 when the vault holds the file, 10 when it does not.

@@ -212,16 +212,17 @@ TEST_F(KORPdmAutomationTest, ConfigurationValuesPersistInTheInstallationsFile) {
   {
     Connection c = LoggedIn();
     IVtConfig config = c.session.GetConfig();
-    EXPECT_EQ(config.SetValue("$User\\KORVA\\LastFolder", "/tmp/parts"), 0);
+    // The administrator's write of an installation-wide value goes into the file.
+    EXPECT_EQ(config.SetValue("$Admin\\KORVA\\LastFolder", "/tmp/parts"), 0);
     EXPECT_NE(config.SetValue("not a path", "x"), 0);
-    EXPECT_EQ(Utf8(config.GetValue("$User\\KORVA\\LastFolder")), "/tmp/parts");
+    EXPECT_EQ(Utf8(config.GetValue("$Admin\\KORVA\\LastFolder")), "/tmp/parts");
   }
   // A configuration object made on its own reads the same file.
   KORDispatchDriver driver;
   ASSERT_EQ(driver.CreateDispatch(KORPdmProgId::Config), S_OK);
   IVtConfig config(driver.DetachDispatch());
   EXPECT_EQ(config.SetIniFileName("VNTREL32.INI"), 0);
-  EXPECT_EQ(Utf8(config.GetValue("$User\\KORVA\\LastFolder")), "/tmp/parts");
+  EXPECT_EQ(Utf8(config.GetValue("$Admin\\KORVA\\LastFolder")), "/tmp/parts");
   EXPECT_TRUE(config.GetValue("$User\\KORVA\\Unset").IsEmpty());
 }
 
