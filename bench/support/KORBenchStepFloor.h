@@ -1,5 +1,5 @@
 // The floor of a PDM road's step, measured on what the step itself wrote: the files it made or changed (in the
-// installation and the users' folders) (copied again, durably, into a mirror of their folders: each file flushed, each folder
+// installation, its vault and the users' folders) (copied again, durably, into a mirror of their folders: each file flushed, each folder
 // flushed once) and the rows it changed (written again into the database as it was before the step, in one
 // transaction). Before() and After() bracket the step, untimed; Run() is the floor and answers its seconds.
 #pragma once
@@ -50,21 +50,27 @@ inline void CopyDatabase(const fs::path& from, const fs::path& to) {
   sqlite3_close(source);
 }
 
-// Every file under a folder with its size and change time, to tell what a step wrote; the folders `skip`
-// names are left out.
-inline std::map<fs::path, std::pair<std::uintmax_t, std::int64_t>> FilesUnder(const fs::path& folder,
-                                                                              const std::vector<fs::path>& skip) {
-  std::map<fs::path, std::pair<std::uintmax_t, std::int64_t>> out;
+// Every file under a folder with what tells a file written again (its inode, size and modification time: a
+// file only made read-only was not written), to tell what a step wrote; the files whose paths start with
+// one of `skip` are left out (the database's own files: the floor writes its rows itself).
+struct FileStamp {
+  std::uintmax_t inode = 0, size = 0;
+  std::int64_t modified = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+inline std::map<fs::path, FileStamp> FilesUnder(const fs::path& folder, const std::vector<std::string>& skip) {
+  std::map<fs::path, FileStamp> out;
   for (auto entry = fs::recursive_directory_iterator(folder); entry != fs::recursive_directory_iterator(); ++entry) {
-    if (entry->is_directory() && std::find(skip.begin(), skip.end(), entry->path()) != skip.end()) {
-      entry.disable_recursion_pending();
+    const std::string path = entry->path().string();
+    if (std::any_of(skip.begin(), skip.end(), [&](const std::string& s) { return path.rfind(s, 0) == 0; })) {
+      if (entry->is_directory()) entry.disable_recursion_pending();
       continue;
     }
     if (!entry->is_regular_file()) continue;
     struct stat info {};
     if (::stat(entry->path().c_str(), &info) != 0) continue;
-    out[entry->path()] = {static_cast<std::uintmax_t>(info.st_size),
-                         static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec};
+    out[entry->path()] = {static_cast<std::uintmax_t>(info.st_ino), static_cast<std::uintmax_t>(info.st_size),
+                          static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
   }
   return out;
 }
@@ -163,12 +169,13 @@ class StepFloor {
   // The floor's own files, apart from what the steps write.
   fs::path Scratch() const { return _pdm.Root() / "floor"; }
   fs::path Scratch(const char* what) const { return Scratch() / (_name + "-" + what); }
-  std::vector<fs::path> Skipped() const { return {_pdm.Database().parent_path(), Scratch()}; }
+  // The database's files (its vault beside them is counted) and the floor's own.
+  std::vector<std::string> Skipped() const { return {_pdm.Database().string(), Scratch().string()}; }
 
   const FreshPdm& _pdm;
   std::string _name;
   bool _parse = false;
-  std::map<fs::path, std::pair<std::uintmax_t, std::int64_t>> _before;
+  std::map<fs::path, FileStamp> _before;
   std::vector<fs::path> _written;
   std::vector<std::string> _tables, _created;
   std::map<std::string, std::string> _columns;

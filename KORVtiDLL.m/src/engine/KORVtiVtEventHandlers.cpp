@@ -18,6 +18,7 @@
 #include "KORPath.h"
 #include "KORUndo.h"
 #include "KORVtiItemServices.h"
+#include "lifecycle/KORVtiLifeCycleOperations.h"
 #include "open/KORVtiEnvironmentCheck.h"
 #include "session/VTCOMUtil.h"
 
@@ -213,18 +214,28 @@ HRESULT KORVtiVtEventOnStartLifeCycleOperation(const IVtObjects& objects, const 
   } catch (const KORAutomationError&) {
     return S_OK;
   }
+  // What the operation takes part in is all the session has to follow once it is over.
+  const long count = objects.GetCount();
+  std::vector<std::pair<int32_t, int16_t>> members;
+  members.reserve(static_cast<size_t>(count));
+  for (long i = 0; i < count; ++i) {
+    IVtRecord data = objects.GetItem(i).GetData();
+    if (!data.IsBound()) {
+      members.emplace_back(0, 0);
+      continue;
+    }
+    members.emplace_back(static_cast<int32_t>(data.GetValueAsInteger("OBJECT_ID")),
+                         static_cast<int16_t>(data.GetValueAsInteger("CLASS_ID")));
+    KORVtiLifeCycleObjects::Add(members.back().first, members.back().second);
+  }
   if (name != KORUnicodeString("CHECKIN") && name != KORUnicodeString("APPROVE")) return S_OK;
   KORSession* session = KORSession::GetPtrSession();
   if (!session) return S_OK;
   const KORVtiSessionItemsOfObjects inSession(session->GetDocuments());
   std::vector<KORIDBItemInt_var> toSave;
-  const long count = objects.GetCount();
-  for (long i = 0; i < count; ++i) {
-    IVtRecord data = objects.GetItem(i).GetData();
+  for (const auto& [objectId, classId] : members) {
     KORIDBItemInt_var item;
-    if (!data.IsBound() ||
-        FAILED(inSession.Find(data.GetValueAsInteger("OBJECT_ID"), static_cast<int16_t>(data.GetValueAsInteger("CLASS_ID")),
-                              item))) {
+    if (objectId == 0 || FAILED(inSession.Find(objectId, classId, item))) {
       GetTraceZELError().Write(4, " !!Internal Error: an object is not matched during OnStartLifeCycleOperation!! ");
       continue;
     }

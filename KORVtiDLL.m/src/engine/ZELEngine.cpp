@@ -126,6 +126,7 @@ namespace {
 template <class Operation>
 HRESULT RunLifeCycle(const char* title, bool checkInOrRelease, Operation operation) {
   HRESULT result = E_FAIL;
+  KORVtiLifeCycleObjects::Begin();
   try {
     result = operation();
   } catch (const KORAutomationError&) {

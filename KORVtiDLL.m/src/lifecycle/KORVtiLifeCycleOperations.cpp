@@ -2,6 +2,8 @@
 #include "lifecycle/KORVtiLifeCycleOperations.h"
 
 #include <algorithm>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "KORDlgMainWindow.h"
@@ -15,6 +17,7 @@
 #include "KORVtiDlgService.h"
 #include "KORVtiDocServices.h"
 #include "KORVtiEnvVariableServices.h"
+#include "KORVtiItemServices.h"
 #include "KORVtiOperationAndOptionsManager.h"
 #include "KORVtiPerfoManager.h"
 #include "KORVtiReportWindowManager.h"
@@ -304,6 +307,7 @@ HRESULT KORVtiVantorelMultipleCheckOutNewRelease(const KORListValKORBaseUnknown_
   if (const HRESULT checked = KORVtiCheckMultipleCheckOutNewRelease(items, filtered, operation, load); FAILED(checked))
     return checked;
   const unsigned char noDialog = KORVtiUseUI() ? 0 : 1;
+  KORVtiLifeCycleObjects::Begin();
   KORVtiMultipleOutcome outcome;
   const bool newRelease = operation == KORUnicodeString("NEWRELEASE");
   const HRESULT done = newRelease
@@ -344,12 +348,87 @@ void KORVtiUpdateReadWriteByState(const std::vector<KORDocumentRef>& documents) 
 }
 
 
+namespace {
+
+struct RecordedObjects {
+  bool recording = false;
+  bool nested = false;  // an operation begun inside another: what either touched is no longer known
+  std::set<std::pair<int16_t, int32_t>> objects;
+};
+
+RecordedObjects& Recorded() {
+  static RecordedObjects recorded;
+  return recorded;
+}
+
+// The recorded objects, and recording stopped; none when they are not known.
+std::optional<std::set<std::pair<int16_t, int32_t>>> TakeRecordedObjects() {
+  RecordedObjects& recorded = Recorded();
+  std::optional<std::set<std::pair<int16_t, int32_t>>> taken;
+  if (recorded.recording && !recorded.nested && !recorded.objects.empty()) taken = std::move(recorded.objects);
+  recorded = RecordedObjects();
+  return taken;
+}
+
+// Drops the buffered PDM data of the session's documents the operation may have changed, with that of their
+// components and sheets: those whose items are objects of the operation, and those whose state is not known or
+// is new or none (a save at the start of a check in gives them objects). The others keep theirs. False,
+// dropping nothing, when an object is no item of a loaded document (a described document): the caller then
+// follows the whole session.
+bool ForgetTouchedDocuments(const std::vector<KORDocumentRef>& documents,
+                            const std::set<std::pair<int16_t, int32_t>>& objects) {
+  std::vector<KORListValKORBaseUnknown_var> touched;
+  std::set<std::pair<int16_t, int32_t>> matched;
+  for (const KORDocumentRef& document : documents) {
+    KORListValKORBaseUnknown_var items;
+    if (FAILED(KORVtiGetAllDBItemOfDocument(document, items))) continue;
+    bool changed = false;
+    for (int i = 1; i <= items.Size(); ++i) {
+      KORIDBItemInPDM_var identity(items[i].get());
+      if (!identity) continue;
+      int state = -2;
+      int16_t classId = 0;
+      int32_t objectId = 0;
+      if (FAILED(identity->GetState(state)) || state <= KORPdmState::New || FAILED(identity->GetClassID(classId)) ||
+          FAILED(identity->GetObjectID(objectId))) {
+        changed = true;
+      } else if (objects.count({classId, objectId})) {
+        matched.insert({classId, objectId});
+        changed = true;
+      }
+    }
+    if (changed) touched.push_back(std::move(items));
+  }
+  if (matched.size() != objects.size()) return false;
+  for (const KORListValKORBaseUnknown_var& items : touched)
+    for (int i = 1; i <= items.Size(); ++i)
+      if (KORIDBItemInPDM_var identity(items[i].get()); identity) identity->ResetAll();
+  return true;
+}
+
+}  // namespace
+
+void KORVtiLifeCycleObjects::Begin() {
+  RecordedObjects& recorded = Recorded();
+  const bool inside = recorded.recording;
+  recorded = RecordedObjects();
+  recorded.recording = true;
+  recorded.nested = inside;
+}
+
+void KORVtiLifeCycleObjects::Add(int32_t objectId, int16_t classId) {
+  if (RecordedObjects& recorded = Recorded(); recorded.recording) recorded.objects.insert({classId, objectId});
+}
+
 void KORVtiFollowLifeCycleOperation() {
+  const auto objects = TakeRecordedObjects();
+  KORSession* session = KORSession::GetPtrSession();
+  const bool targeted = objects && session && ForgetTouchedDocuments(session->GetDocuments(), *objects);
   if (KORIDBConnection_var connection = KORVtiGetDBConnection(1)) {
     auto* impl = static_cast<KORVtiDBConnection*>(connection->GetImpl());
-    impl->Dispatch(KORVtiDBConnectionVantorel_RemoveDbBufferisationEvt::ClassName());
+    if (!targeted) impl->Dispatch(KORVtiDBConnectionVantorel_RemoveDbBufferisationEvt::ClassName());
     impl->Dispatch(KORVtiDBConnectionVantorel_UpdateCmdHeaderEvt::ClassName());
   }
-  if (KORSession* session = KORSession::GetPtrSession()) KORVtiUpdateReadWriteByState(session->GetDocuments());
+  if (session) KORVtiUpdateReadWriteByState(session->GetDocuments());
   KORVtiUpdateAllMasksInSession();
 }

@@ -3,6 +3,8 @@
 // is on and through the macro management without it.
 #pragma once
 
+#include <cstdint>
+
 #include <vector>
 
 #include "KORDocument.h"
@@ -46,4 +48,15 @@ HRESULT KORVtiCheckMultipleCheckOutNewRelease(const KORListValKORBaseUnknown_var
 void KORVtiUpdateReadWriteByState(const std::vector<KORDocumentRef>& documents);
 // After a life-cycle operation the session follows what the PDM now holds: the items read their identity and
 // state again, documents are writable only when checked out, and masks and command headers are redrawn.
+// When the operation told which PDM objects it took part in (KORVtiLifeCycleObjects), only the documents of
+// those objects, and those the PDM held as new or not at all, read theirs again: the others' are unchanged.
 void KORVtiFollowLifeCycleOperation();
+
+// The PDM objects the running life-cycle operation takes part in, as its start event or the undo names them.
+// Begin() starts recording them (forgetting any recorded); the follow-up takes them and stops. Objects not
+// recorded, or an operation begun inside another, leave them unknown: the whole session is followed then.
+namespace KORVtiLifeCycleObjects {
+void Begin();
+// Noted only while recording.
+void Add(int32_t objectId, int16_t classId);
+}  // namespace KORVtiLifeCycleObjects

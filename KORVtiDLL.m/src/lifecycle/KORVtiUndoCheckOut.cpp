@@ -1,6 +1,7 @@
 // The undo check out in its four steps over one list of items: the selection, the PDM side, the file side
 // and, for an undo with children, the check of the states left.
 #include "lifecycle/KORVtiUndoCheckOut.h"
+#include "lifecycle/KORVtiLifeCycleOperations.h"
 #include "lifecycle/KORVtiPointingAlong.h"
 
 #include "display/KORVtiMasks.h"
@@ -278,6 +279,7 @@ HRESULT KORVtiUndoCheckOutPostProcessing(const KORListValKORBaseUnknown_var& val
       Undone entry{valid[i], classId, objectId, 0, 0};
       if (FAILED(RevisionBefore(object, entry.previousId, entry.previousClass))) return E_FAIL;
       collection.Add(object);
+      KORVtiLifeCycleObjects::Add(objectId, classId);
       undoneAt[static_cast<size_t>(i - 1)] = static_cast<int>(undone.size());
       undone.push_back(entry);
     }

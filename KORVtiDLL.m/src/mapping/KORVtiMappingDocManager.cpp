@@ -65,8 +65,9 @@ KORDocumentRef DocumentOf(const KORIDBItemInt_var& item) {
 }
 
 // The item of a recorded object: its document's in session, else the descriptor that stands for its file.
-KORIDBItemInt_var RecordedItem(const KORUnicodeString& path, const KORUnicodeString& uuid) {
-  if (KORIDBItemInt_var item = KORVtiGetDBItemFromNameAndUUID(path, uuid); item) return item;
+KORIDBItemInt_var RecordedItem(const KORVtiSessionDocumentsByUUID& session, const KORUnicodeString& path,
+                               const KORUnicodeString& uuid) {
+  if (KORIDBItemInt_var item = session.Find(path, uuid); item) return item;
   KORIDBItemInt_var descriptor;
   if (FAILED(KORVtiItemManager::GetFileDescriptor(path, descriptor, 1))) return nullptr;
   return descriptor;
@@ -157,12 +158,14 @@ HRESULT KORVtiMappingDocManager::MapRecordedDocuments(int& mappingDirty) {
   KORListValKORUnicodeString notMapped;
   // Documents whose revision attributes are read from their object after the operation, loaded or not.
   KORListValKORUnicodeString toLoadPaths, toLoadUUIDs, toLoadClasses, describedPaths;
+  // Each recorded document is looked up once: the session's documents are indexed once for all of them.
+  KORVtiSessionDocumentsByUUID inSession;
   for (int k = 1; k <= _RecordedNames->Size(); ++k) {
     const int kind = (*_RecordedKinds)[k];
     if (kind == KORVtiRecordedKind::Nothing) continue;
     const KORUnicodeString& path = (*_RecordedNames)[k];
     const long row = k - 1;
-    KORIDBItemInt_var item = RecordedItem(path, (*_RecordedUUIDs)[k]);
+    KORIDBItemInt_var item = RecordedItem(inSession, path, (*_RecordedUUIDs)[k]);
     KORIDBItem_var dbItem(item.get());
     try {
       if (!dbItem) {
@@ -229,19 +232,20 @@ HRESULT KORVtiMappingDocManager::MapRecordedDocuments(int& mappingDirty) {
   std::vector<KORDocumentRef> opened;
   for (int k = 1; k <= toLoadPaths.Size(); ++k) {
     const KORUnicodeString& path = toLoadPaths[k];
-    KORIDBItemInt_var item = RecordedItem(path, toLoadUUIDs[k]);
+    KORIDBItemInt_var item = RecordedItem(inSession, path, toLoadUUIDs[k]);
     // A document the session holds at that path under another identity than the one recorded (opened since,
     // say) is mapped where it is: opening it "for the mapping" would find it and then close it under the user.
     if (IsDescriptor(item))
       if (KORSession* session = KORSession::GetPtrSession())
-        if (KORDocumentRef inSession = session->FindDocumentByPath(path.ToUTF8()))
-          item = KORIDBItemInt_var(inSession->GetObject());
+        if (KORDocumentRef held = session->FindDocumentByPath(path.ToUTF8()))
+          item = KORIDBItemInt_var(held->GetObject());
     if (!KORIDBItem_var(item.get())) continue;
     try {
       if (IsDescriptor(item)) {
         KORDocumentRef document = OpenForMapping(path);
         if (!document) continue;
         opened.push_back(document);
+        inSession.Add(document);
         if (KORIDBItemInt_var loaded(document->GetObject()); loaded && KORIDBItem_var(loaded.get())) {
           (void)KORVtiMappingMngr::VANTOREL2KORVA_Rev(loaded, toLoadClasses[k]);
           toSave.push_back(document);

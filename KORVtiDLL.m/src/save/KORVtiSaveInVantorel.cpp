@@ -11,6 +11,7 @@
 #include "KORIDBItemInPDM.h"
 #include "KORMRUManager.h"
 #include "KORPath.h"
+#include "KORSession.h"
 #include "KORSysGlobalDictionary.h"
 #include "KORVtiDBConnection.h"
 #include "KORVtiDlgService.h"
@@ -131,6 +132,16 @@ long VantorelSave(const KORIDBItemInt_var& item, KORIProgressTaskUI* progress) {
   KORVtiPerfoInstance probe("Save", "VantorelSave");
   KORVtiPerfoInstance labelled("Save", ProbeLabel(item).ToKORString());
   if (!KORVtiIsConnected() || !item) return E_FAIL;
+  // A document closed or replaced in the session (a check out reloads it) has nothing left to save: saying
+  // it was saved would be a lie.
+  if (KORDocumentRef document; SUCCEEDED(item->GetDocument(document)) && document) {
+    if (KORSession* session = KORSession::GetPtrSession(); !session || !session->Contains(document)) {
+      ResetReporter();
+      AddErrorToReport("SaveNotInSession", KORVtiMainCatalog, KORUnicodeString::FromUTF8(document->GetDisplayName()));
+      DisplayReporter(KORUnicodeString());
+      return E_FAIL;
+    }
+  }
   long status = E_FAIL;
   KORUnicodeString path;
   item->GetFilePath(path);

@@ -1,6 +1,7 @@
 // The life cycle of PDM objects: check in, check out, approve, new release, undo check out, copy from the vault.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +32,10 @@ class KORPdmLifeCycle {
   // previews of its file type and its light file (".cgr") found beside it, each as FILE_NAME + "." + its
   // extension; the local copy becomes read-only.
   KORPdmStatus CheckIn(KORPdmObjectRef ref);
+  // The check in of several objects in one transaction, all or none, each as CheckIn would: the vault files
+  // of all are flushed in one batch before the one commit that records them. `refusedAt`, when given, is the
+  // index of the object refused (the size of `refs` when none was).
+  KORPdmStatus GroupCheckIn(const std::vector<KORPdmObjectRef>& refs, size_t* refusedAt = nullptr);
   // 1 -> 2 for the latest revision: the vault file is copied, writable, to the target folder (the object's
   // own folder when empty), and who and when are recorded.
   KORPdmStatus CheckOut(KORPdmObjectRef ref, const std::string& targetFolder = {});
@@ -68,6 +73,9 @@ class KORPdmLifeCycle {
   KORPdmStatus DefaultFolder(const KORPdmObjectInfo& info, std::string& folder) const;
   // Enters the fault injector, reads the object and checks that the operation is allowed on it.
   KORPdmStatus Begin(std::string_view faultName, std::string_view operation, KORPdmObjectRef ref, KORPdmObjectInfo& info) const;
+  // One object of a group check in: its rows written, its vault folder made and its copies listed.
+  struct CheckInShare;
+  KORPdmStatus PrepareCheckIn(KORPdmObjectRef ref, std::vector<std::filesystem::path>& folders, CheckInShare& out);
   // A copy of a file made beside its target, put in place once the database has changed.
   class StagedCopy;
   // The start of an operation that gives the user the vault file to work on (a check out, a new release).

@@ -362,10 +362,18 @@ KORPdmStatus KORPdmLifeCycle::IsOperationAllowed(KORPdmObjectRef ref, std::strin
   return Allowed(info, operation);
 }
 
-KORPdmStatus KORPdmLifeCycle::CheckIn(KORPdmObjectRef ref) {
+KORPdmStatus KORPdmLifeCycle::CheckIn(KORPdmObjectRef ref) { return GroupCheckIn({ref}); }
+
+// One object's share of a group check in: the copies that fill its vault folder, the files its commit replaces
+// or marks read-only.
+struct KORPdmLifeCycle::CheckInShare {
+  std::vector<std::pair<std::string, std::string>> copies;  // work file (first) and companions -> vault
+  std::string work;
+  std::string replacedVaultFile;
+};
+
+KORPdmStatus KORPdmLifeCycle::PrepareCheckIn(KORPdmObjectRef ref, std::vector<fs::path>& folders, CheckInShare& out) {
   KORPdmSql::Connection& db = _database.Handle();
-  // The rules are checked in the transaction that applies them: no other user's operation comes between.
-  Savepoint transaction(db);
   KORPdmObjectInfo info;
   if (auto status = Begin("CheckIn", "CHECKIN", ref, info); !status) return status;
   const KORPdmMetaInfo& meta = _database.MetaInfo();
@@ -380,27 +388,15 @@ KORPdmStatus KORPdmLifeCycle::CheckIn(KORPdmObjectRef ref) {
   if (auto status = MakeFolder(vault); !status) return status;
   std::string vaultDirectory;
   if (auto status = NewVaultDirectory(vault, info, vaultDirectory); !status) return status;
-  const fs::path folder = fs::path(vault) / vaultDirectory;
+  folders.push_back(fs::path(vault) / vaultDirectory);
+  const fs::path& folder = folders.back();
   const std::string vaultName = info.fileName.empty() ? info.cadRefFileName : info.fileName;
-  bool kept = false;
-  struct DropFolder {
-    const fs::path& folder;
-    const bool& kept;
-    ~DropFolder() {
-      std::error_code ignored;
-      if (!kept) fs::remove_all(folder, ignored);
-    }
-  } dropFolder{folder, kept};
-  // The vault's files are on disk, flushed with their folder and the vault's, before the database says
-  // checked in: after a power loss the revision it names is whole. A failure leaves no vault folder.
-  std::vector<std::pair<std::string, std::string>> copies{{work, (folder / vaultName).string()}};
+  out.copies = {{work, (folder / vaultName).string()}};
   for (const std::string& extension : CompanionExtensions(db, meta, info)) {
     const std::string companion = work + "." + extension;
-    if (fs::is_regular_file(companion, error)) copies.emplace_back(companion, (folder / (vaultName + "." + extension)).string());
+    if (fs::is_regular_file(companion, error))
+      out.copies.emplace_back(companion, (folder / (vaultName + "." + extension)).string());
   }
-  if (auto status = KORPdmFiles::CopyDurably(copies, {vault}); !status) return status;
-  for (const auto& [from, to] : copies)
-    if (auto status = KORPdmFiles::SetReadOnly(to, true); !status) return status;
   ForgetCheckedInValues(db, meta.Class(ref.classId)->tableName, ref.objectId);
   KORPdmObjectRows::Update(db, meta.Class(ref.classId)->tableName, ref.objectId,
                            {{"STATE", KORPdmValue(int64_t{KORPdmState::CheckedIn})},
@@ -411,22 +407,64 @@ KORPdmStatus KORPdmLifeCycle::CheckIn(KORPdmObjectRef ref) {
                             {"VAULT_OBJECT_ID", KORPdmValue(int64_t{KORPdmLocalVaultId})},
                             {"USER_ID_MOD", KORPdmValue(_user.login)},
                             {"MODIFICATION_DATE", KORPdmValue(KORPdmObjectRows::Now())}});
-  SetRegistry(db, ref.objectId, "VAULT_FILE=?, CHECKED_OUT_BY=?, CHECKED_OUT_AT=NULL", KORPdmValue(copies.front().second),
-              KORPdmValue());
+  SetRegistry(db, ref.objectId, "VAULT_FILE=?, CHECKED_OUT_BY=?, CHECKED_OUT_AT=NULL",
+              KORPdmValue(out.copies.front().second), KORPdmValue());
   KORPdmObjectRows::RecordLocalFile(db, work, ref.objectId, info.fileVersion + 1);
+  out.work = std::move(work);
+  out.replacedVaultFile = info.vaultFile;
+  return KORPdmStatus::Ok();
+}
+
+KORPdmStatus KORPdmLifeCycle::GroupCheckIn(const std::vector<KORPdmObjectRef>& refs, size_t* refusedAt) {
+  if (refusedAt) *refusedAt = refs.size();
+  KORPdmSql::Connection& db = _database.Handle();
+  // The rules are checked in the transaction that applies them: no other user's operation comes between.
+  Savepoint transaction(db);
+  // The vault folders made for this group; a failure leaves none behind.
+  std::vector<fs::path> folders;
+  bool kept = false;
+  struct DropFolders {
+    const std::vector<fs::path>& folders;
+    const bool& kept;
+    ~DropFolders() {
+      std::error_code ignored;
+      if (!kept)
+        for (const fs::path& folder : folders) fs::remove_all(folder, ignored);
+    }
+  } dropFolders{folders, kept};
+  std::vector<CheckInShare> shares(refs.size());
+  std::vector<std::pair<std::string, std::string>> copies;
+  for (size_t i = 0; i < refs.size(); ++i) {
+    if (auto status = PrepareCheckIn(refs[i], folders, shares[i]); !status) {
+      if (refusedAt) *refusedAt = i;
+      return status;
+    }
+    copies.insert(copies.end(), shares[i].copies.begin(), shares[i].copies.end());
+  }
+  // The vault's files are on disk, flushed with their folders and the vault's, before the database says
+  // checked in: after a power loss every revision it names is whole. One batch flushes every file and each
+  // folder once for the whole group.
+  const std::string& vault = _database.VaultFolder();
+  if (auto status = KORPdmFiles::CopyDurably(copies, {vault}); !status) return status;
+  for (const auto& [from, to] : copies)
+    if (auto status = KORPdmFiles::SetReadOnly(to, true); !status) return status;
   transaction.Commit();
   kept = true;
-  // The previous check in's copy, now replaced, goes once the check in is kept: inside a group or a save
-  // operation, only when the whole of it is; dropped with it, the new vault folder goes instead.
+  // The previous check ins' copies, now replaced, go once the check in is kept: inside a larger group or a
+  // save operation, only when the whole of it is; dropped with it, the new vault folders go instead.
   return KORPdmSql::WhenKept(
       db,
-      [vault, replaced = info.vaultFile, work] {
-        RemoveVaultCopy(vault, replaced);
-        return KORPdmFiles::SetReadOnly(work, true);
+      [vault, shares] {
+        KORPdmStatus first = KORPdmStatus::Ok();
+        for (const CheckInShare& done : shares) {
+          RemoveVaultCopy(vault, done.replacedVaultFile);
+          if (auto status = KORPdmFiles::SetReadOnly(done.work, true); !status && first) first = status;
+        }
+        return first;
       },
-      [folder] {
+      [folders] {
         std::error_code ignored;
-        fs::remove_all(folder, ignored);
+        for (const fs::path& folder : folders) fs::remove_all(folder, ignored);
       });
 }
 

@@ -19,6 +19,7 @@
 #include "KORVtiDlgService.h"
 #include "KORVtiPdmDocuments.h"
 #include "KORVtiPdmFixture.h"
+#include "KORVtiReportWindowManager.h"
 #include "ZELEngine.h"
 #include "display/KORVtiMasks.h"
 #include "engine/KORVtiEventsSink.h"
@@ -279,6 +280,30 @@ TEST_F(ZELEngineTest, TheWorkDirectoryIsThePdmSessionsDefaultWorkFolder) {
   EXPECT_FALSE(path.IsEmpty());
   EXPECT_EQ(Engine()->Disconnect(), S_OK);
   EXPECT_EQ(provider->GetWorkDirectory(path), E_FAIL);
+}
+
+
+// A document closed in the session (as a check out replaces the one it reloads) is not saved: the save fails
+// and tells which document, and the PDM gets nothing of it; the same document in session saves.
+TEST_F(ZELEngineTest, TheSaveOfADocumentNoLongerInSessionFailsAndSavesNothing) {
+  ConnectThroughEngine();
+  KORDocumentRef closed = SavedInWork("Closed.KORPart");
+  const KORIDBItemInt_var item = ItemOf(closed);
+  ASSERT_EQ(KORDocumentServices::Remove(closed), S_OK);
+  KORVtiSetUI(0);
+  EXPECT_EQ(Engine()->Save(item, nullptr), E_FAIL);
+  ASSERT_EQ(KORVtiReportWindowManager::Get().Errors().size(), 1u);
+  EXPECT_EQ(KORVtiReportWindowManager::Get().Errors()[0].GetKey().Std(), "SaveNotInSession");
+  EXPECT_NE(KORVtiReportWindowManager::Get().Errors()[0].GetText().ToUTF8().find("Closed"), std::string::npos);
+  int32_t objectId = 0;
+  EXPECT_TRUE(FAILED(Engine()->GetItemObjectID(item, objectId)) || objectId <= 0)
+      << "nothing of the closed document reached the PDM";
+
+  KORDocumentRef open = SavedInWork("Open.KORPart");
+  EXPECT_EQ(Engine()->Save(ItemOf(open), nullptr), S_OK) << KORUIJournal::Instance().Print();
+  ASSERT_EQ(Engine()->GetItemObjectID(ItemOf(open), objectId), S_OK);
+  EXPECT_GT(objectId, 0) << "the one in session is saved";
+  EXPECT_EQ(Engine()->Disconnect(), S_OK);
 }
 
 }  // namespace

@@ -499,6 +499,45 @@ TEST_F(KORVtiLifeCycleTest, AMultipleNewReleaseOnTheLightScreenRunsInTheLifeCycl
 
 namespace {
 
+// After a check out of the product alone, the session follows it: the product is writable and checked out
+// again read from the PDM, while its checked-in parts keep what they had read (no look-up of each of them)
+// and stay read-only. Another check in of the whole tree makes every one of them follow.
+TEST_F(KORVtiLifeCycleTest, TheSessionFollowsTheDocumentsTheOperationTookPartIn) {
+  ConnectModule();
+  ASSERT_EQ(KORVtiAdviseVtEvents(), S_OK);
+  KORVtiSetUI(0);
+  std::vector<KORDocumentRef> parts;
+  for (int i = 0; i < 6; ++i) parts.push_back(Document("KORPart", "p" + std::to_string(i) + ".KORPart"));
+  KORDocumentRef product = Document("KORProduct", "frame.KORProduct", parts);
+  const std::string path = product->GetPhysicalPath();
+  ASSERT_EQ(VantorelSave(ItemOf(product), nullptr), S_OK);
+  ASSERT_EQ(Engine()->LifeCycleCheckIn(ItemOf(product), nullptr), S_OK) << KORUIJournal::Instance().Print();
+  product = KORSession::GetPtrSession()->FindDocumentByPath(path);
+  ASSERT_TRUE(product);
+  for (const KORDocumentRef& part : parts) {
+    int state = -2;
+    ASSERT_EQ(KORIDBItemInPDM_var(part->GetObject())->GetState(state), S_OK);
+    EXPECT_EQ(state, KORPdmState::CheckedIn) << "the whole tree followed the check in";
+    EXPECT_TRUE(part->IsReadOnly());
+  }
+
+  KORPdmRunningClient()->Faults().ResetCalls();
+  ASSERT_EQ(Engine()->LifeCycleCheckOut(ItemOf(product)), S_OK) << KORUIJournal::Instance().Print();
+  EXPECT_LT(KORPdmRunningClient()->Faults().Calls("FindObject"), static_cast<int>(parts.size()))
+      << "the parts the check out left alone are not looked up again";
+  product = KORSession::GetPtrSession()->FindDocumentByPath(path);
+  ASSERT_TRUE(product);
+  int state = -2;
+  ASSERT_EQ(KORIDBItemInPDM_var(product->GetObject())->GetState(state), S_OK);
+  EXPECT_EQ(state, KORPdmState::CheckedOut);
+  EXPECT_FALSE(product->IsReadOnly());
+  for (const KORDocumentRef& part : parts) {
+    ASSERT_EQ(KORIDBItemInPDM_var(part->GetObject())->GetState(state), S_OK);
+    EXPECT_EQ(state, KORPdmState::CheckedIn);
+    EXPECT_TRUE(part->IsReadOnly());
+  }
+}
+
 // A multiple check out over two folders whose second run the PDM cannot carry out (the vault lost the file of
 // that folder's part): the first folder's part stays checked out, the report names each document done and
 // not done, and the mapping that the first run left to do is kept; with both runs failed nothing is kept.

@@ -152,6 +152,19 @@ struct HookGuard {
   ~HookGuard() { KORFileBatch::SetFaultHook({}); }
 };
 
+// Records the name of every file and folder flushed, each flush checking that the objects are still new in the
+// database file (nothing committed before its files are on disk).
+void RecordFlushes(std::vector<std::string>& flushed, const std::string& databaseFile, std::vector<KORPdmObjectRef> stillNew) {
+  KORFileBatch::SetFaultHook([&flushed, databaseFile, stillNew](KORFileBatchStep step, const std::string& path) {
+    if (step == KORFileBatchStep::Flush || step == KORFileBatchStep::FlushFolder) {
+      flushed.push_back(fs::path(path).filename().string());
+      for (const KORPdmObjectRef ref : stillNew)
+        EXPECT_EQ(StateOnDisk(databaseFile, ref), KORPdmState::New) << "flushed after the commit: " << path;
+    }
+    return 0;
+  });
+}
+
 }  // namespace
 
 // A check in flushes the vault's file, its folder and the vault before the database says checked in: each
@@ -164,13 +177,7 @@ TEST_F(KORPdmVaultTest, CheckInFlushesTheVaultFilesBeforeTheDatabaseRecordsThem)
   const std::string vault = session.Database().VaultFolder();
   HookGuard guard;
   std::vector<std::string> flushed;
-  KORFileBatch::SetFaultHook([&](KORFileBatchStep step, const std::string& path) {
-    if (step == KORFileBatchStep::Flush || step == KORFileBatchStep::FlushFolder) {
-      flushed.push_back(fs::path(path).filename().string());
-      EXPECT_EQ(StateOnDisk(databaseFile, ref), KORPdmState::New) << "flushed after the commit: " << path;
-    }
-    return 0;
-  });
+  RecordFlushes(flushed, databaseFile, {ref});
   Ok(life.CheckIn(ref));
   EXPECT_EQ(StateOnDisk(databaseFile, ref), KORPdmState::CheckedIn);
   const std::string folder = VaultFolderOf(ref).filename().string();
@@ -189,6 +196,43 @@ TEST_F(KORPdmVaultTest, CheckInFlushesTheVaultFilesBeforeTheDatabaseRecordsThem)
     EXPECT_EQ(StateOnDisk(databaseFile, other), KORPdmState::New);
     EXPECT_EQ(pdm.Snapshot(), before) << status.Message();
   }
+}
+
+// A check in of several objects is one transaction, all or none: every vault file and each vault folder is
+// flushed once, all before the one commit. An object refused (its work file gone) checks none of them in and
+// leaves no vault folder; so does a flush that fails.
+TEST_F(KORPdmVaultTest, AGroupCheckInFlushesEveryVaultFileOnceBeforeItsOneCommit) {
+  const KORPdmObjectRef axle = Part("Axle.KORPart", "axle");
+  const KORPdmObjectRef lost = Part("Lost.KORPart", "lost");
+  const KORPdmObjectRef wheel = Part("Wheel.KORPart", "wheel");
+  fs::remove(Info(lost).WorkPath());
+  const std::string databaseFile = session.Database().File();
+  const std::string vault = session.Database().VaultFolder();
+  const std::string before = pdm.Snapshot();
+  size_t refusedAt = 0;
+  EXPECT_FALSE(life.GroupCheckIn({axle, lost, wheel}, &refusedAt).IsOk());
+  EXPECT_EQ(refusedAt, 1u) << "the missing work file refuses its object";
+  EXPECT_EQ(pdm.Snapshot(), before) << "none of the group is checked in, no vault folder is left";
+
+  HookGuard guard;
+  std::vector<std::string> flushed;
+  RecordFlushes(flushed, databaseFile, {axle, wheel});
+  Ok(life.GroupCheckIn({axle, wheel}, &refusedAt));
+  EXPECT_EQ(refusedAt, 2u);
+  EXPECT_EQ(StateOnDisk(databaseFile, axle), KORPdmState::CheckedIn);
+  EXPECT_EQ(StateOnDisk(databaseFile, wheel), KORPdmState::CheckedIn);
+  EXPECT_EQ(flushed, (std::vector<std::string>{"Axle.KORPart", "Wheel.KORPart", VaultFolderOf(axle).filename().string(),
+                                               VaultFolderOf(wheel).filename().string(), fs::path(vault).filename().string()}));
+
+  const KORPdmObjectRef hub = Part("Hub.KORPart", "hub");
+  const KORPdmObjectRef rim = Part("Rim.KORPart", "rim");
+  const std::string unflushed = pdm.Snapshot();
+  KORFileBatch::SetFaultHook([](KORFileBatchStep step, const std::string&) { return step == KORFileBatchStep::Rename ? EIO : 0; });
+  EXPECT_FALSE(life.GroupCheckIn({hub, rim}).IsOk());
+  KORFileBatch::SetFaultHook({});
+  EXPECT_EQ(StateOnDisk(databaseFile, hub), KORPdmState::New);
+  EXPECT_EQ(StateOnDisk(databaseFile, rim), KORPdmState::New);
+  EXPECT_EQ(pdm.Snapshot(), unflushed);
 }
 
 // A check out and a copy from the vault flush the copy they stage before the database records it, and its

@@ -455,9 +455,15 @@ KORPdmStatus KORPdmAutoRunLifeCycle(const KORPdmAutoStateHandle& state, int32_t 
     // The whole group is one transaction: no other user's operation comes between two of its objects, each
     // object's rules are checked in it, and a refusal of one leaves every object and every file as it was.
     KORPdmDatabase::Batch group(session.Database());
-    for (size_t i = 0; i < members.size() && first; ++i) {
-      first = Run(lifeCycle, session, operation, members[i], targets[i], made[i]);
-      if (!first) refusedAt = i;
+    if (Is(operation, "CHECKIN")) {
+      // The vault files of the whole group are flushed in one batch.
+      first = lifeCycle.GroupCheckIn(members, &refusedAt);
+      if (!first && refusedAt == members.size()) refusedAt = 0;
+    } else {
+      for (size_t i = 0; i < members.size() && first; ++i) {
+        first = Run(lifeCycle, session, operation, members[i], targets[i], made[i]);
+        if (!first) refusedAt = i;
+      }
     }
     if (first) {
       group.Commit();

@@ -6,12 +6,28 @@
 #include <KORIVtiEngineInt.h>
 #include <KORLinkType.h>
 
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 // The item of the document of that path in session, else the file-descriptor item of an existing file;
 // E_FAIL (null) when neither.
 HRESULT KORVtiDBItemFromFullPath(const KORUnicodeString& path, KORIDBItemInt_var& item);
 // The item of the session document whose file name (any folder, case apart) and UUID are those given;
 // null when none.
 KORIDBItemInt_var KORVtiGetDBItemFromNameAndUUID(const KORUnicodeString& path, const KORUnicodeString& uuid);
+// The same look-up for many documents: the session's documents indexed by UUID once, as the session is when
+// it is made.
+class KORVtiSessionDocumentsByUUID {
+ public:
+  KORVtiSessionDocumentsByUUID();
+  KORIDBItemInt_var Find(const KORUnicodeString& path, const KORUnicodeString& uuid) const;
+  // A document that entered the session since.
+  void Add(const KORDocumentRef& document) { _byUUID[document->GetUUID()].push_back(document); }
+
+ private:
+  std::unordered_map<std::string, std::vector<KORDocumentRef>> _byUUID;  // each in session order
+};
 // The items that stand for the document: the document's own first, then its components at any depth (in
 // tree order) and its sheets, as far as the expose modes make them items of their own.
 HRESULT KORVtiGetAllDBItemOfDocument(const KORDocumentRef& document, KORListValKORBaseUnknown_var& items);

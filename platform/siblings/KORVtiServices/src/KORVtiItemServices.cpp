@@ -30,14 +30,33 @@ HRESULT KORVtiDBItemFromFullPath(const KORUnicodeString& path, KORIDBItemInt_var
   return item ? S_OK : E_FAIL;
 }
 
+namespace {
+
+bool HasFileName(const KORDocumentRef& document, const KORUnicodeString& path) {
+  return KORIsSameFileName(KORUnicodeString::FromUTF8(document->GetPhysicalPath()), path);
+}
+
+}  // namespace
+
 KORIDBItemInt_var KORVtiGetDBItemFromNameAndUUID(const KORUnicodeString& path, const KORUnicodeString& uuid) {
   KORSession* session = KORSession::GetPtrSession();
   if (!session) return nullptr;
-  for (const KORDocumentRef& document : session->GetDocuments()) {
-    if (document->GetUUID() != uuid.ToUTF8()) continue;
-    if (KORIsSameFileName(KORUnicodeString::FromUTF8(document->GetPhysicalPath()), path))
-      return KORIDBItemInt_var(document->GetObject());
-  }
+  const std::string wanted = uuid.ToUTF8();
+  for (const KORDocumentRef& document : session->GetDocuments())
+    if (document->GetUUID() == wanted && HasFileName(document, path)) return KORIDBItemInt_var(document->GetObject());
+  return nullptr;
+}
+
+KORVtiSessionDocumentsByUUID::KORVtiSessionDocumentsByUUID() {
+  if (KORSession* session = KORSession::GetPtrSession())
+    for (const KORDocumentRef& document : session->GetDocuments()) _byUUID[document->GetUUID()].push_back(document);
+}
+
+KORIDBItemInt_var KORVtiSessionDocumentsByUUID::Find(const KORUnicodeString& path, const KORUnicodeString& uuid) const {
+  const auto found = _byUUID.find(uuid.ToUTF8());
+  if (found == _byUUID.end()) return nullptr;
+  for (const KORDocumentRef& document : found->second)
+    if (HasFileName(document, path)) return KORIDBItemInt_var(document->GetObject());
   return nullptr;
 }
 
