@@ -41,10 +41,10 @@ void PrintHelp(std::ostream& out) {
          "      scripts; the folder's group, the PDM's users, reads them and writes the database, the vault and\n"
          "      the work and temporary folders; other accounts are kept out)\n"
          "        vantorel-admin init /tmp/pdm\n"
-         "  show DIR\n"
+         "  show DIR [--attribute NAME]...\n"
          "      lists each database's objects: class, object, revision, state, work file, vault file, links\n"
-         "      and notes\n"
-         "        vantorel-admin show /tmp/pdm\n"
+         "      and notes, and the value of each attribute named that the object's class has\n"
+         "        vantorel-admin show /tmp/pdm --attribute RQX_DESCRIPTION\n"
          "  check DIR [--database NAME]\n"
          "      reads the database as it stands while its users work (the file's own check, every object whole,\n"
          "      one holder per checked-out object, every vault file there and equal to what was checked in) and\n"
@@ -113,6 +113,7 @@ struct Arguments {
   bool admin = false;
   bool quickHash = false;
   bool checkIn = false;
+  std::vector<std::string> attributes;  // show: the attributes whose values to print
 };
 
 bool Parse(int argc, char** argv, Arguments& out) {
@@ -132,6 +133,10 @@ bool Parse(int argc, char** argv, Arguments& out) {
       if (!value(out.workFolder) || out.workFolder.empty()) return false;
     } else if (arg == "--database") {
       if (!value(out.database)) return false;
+    } else if (arg == "--attribute") {
+      std::string name;
+      if (!value(name) || name.empty()) return false;
+      out.attributes.push_back(name);
     } else if (arg == "--admin") {
       out.admin = true;
     } else if (arg == "--quick-hash") {
@@ -256,6 +261,12 @@ int Show(const Arguments& args) {
       if (!o.vaultFile.empty()) std::cout << " vault " << OneLine(o.vaultFile);
       if (!o.checkedOutBy.empty()) std::cout << " checked out by " << OneLine(o.checkedOutBy);
       std::cout << "\n";
+      for (const std::string& name : args.attributes) {
+        if (!database->MetaInfo().Attribute(o.ref.classId, name)) continue;
+        KORPdmRecord record;
+        if (auto status = store.GetAttributes(o.ref, {name}, record); !status) return Fail(status);
+        std::cout << "    attribute " << OneLine(name) << " = " << OneLine(record.GetValue(name).AsString()) << "\n";
+      }
       std::vector<KORPdmLink> links;
       if (auto status = store.GetLinks(o.ref, {}, links); !status) return Fail(status);
       for (const auto& l : links)

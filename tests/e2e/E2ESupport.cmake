@@ -55,9 +55,14 @@ function(pdm_show_line installation pattern what out)
   message(FATAL_ERROR "no ${what} in the PDM:\n${shown}")
 endfunction()
 
-# What `vantorel-admin show` prints of the installation (ADMIN is the tool).
+# What `vantorel-admin show` prints of the installation (ADMIN is the tool); further arguments are attribute
+# names whose values it prints too.
 function(pdm_show installation out)
-  execute_process(COMMAND ${ADMIN} show "${installation}" RESULT_VARIABLE rc OUTPUT_VARIABLE shown)
+  set(attributes)
+  foreach(name ${ARGN})
+    list(APPEND attributes --attribute ${name})
+  endforeach()
+  execute_process(COMMAND ${ADMIN} show "${installation}" ${attributes} RESULT_VARIABLE rc OUTPUT_VARIABLE shown)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "vantorel-admin show: exit status ${rc}\n${shown}")
   endif()

@@ -15,10 +15,18 @@ if(NOT rc EQUAL 0)
 endif()
 
 # One run of the script as LOGIN with PASSWORD, its steps after them; no window of it shows a bare key.
+# With KORVA_RUN_NO_UI set, korva runs it without user interface.
 function(run out password login)
   korva_run("${installation}" secret output SCRIPT ${SCRIPT} ARGS ${password} ${login} ${ARGN})
   expect_catalogue_texts("${output}")
   set(${out} "${output}" PARENT_SCOPE)
+endfunction()
+
+# A run without user interface shows no window.
+function(expect_no_window output)
+  if(output MATCHES "#[0-9]+ (notify|messagebox|dialog|filedialog) [^\n]*")
+    message(FATAL_ERROR "a run without user interface showed a window: ${CMAKE_MATCH_0}")
+  endif()
 endfunction()
 
 # What the run showed from the line that starts the step `step` up to the next step.
@@ -99,6 +107,75 @@ if(files_saved STREQUAL plate_before)
   message(FATAL_ERROR "the save on a writable PDM again did not write Plate.KORPart")
 endif()
 
+# A definition of 300 characters into an attribute the PDM keeps at 257, which no mapping length cuts: the
+# PDM leaves that value out and stores the product with its other values (the new description), and the
+# save's report names the value and why; without user interface the same values reach the PDM.
+foreach(no_ui FALSE TRUE)
+  set(KORVA_RUN_NO_UI ${no_ui})
+  run(out secret admin describe:Bracket.KORProduct define:Bracket.KORProduct=300 save:Bracket.KORProduct
+      show:Bracket.KORProduct)
+  step_of("${out}" save:Bracket.KORProduct refused)
+  if(no_ui)
+    # Nobody at the screen: no window, the report kept unshown; the PDM's contents below tell the rest.
+    expect_no_window("${refused}")
+  else()
+    expect_seen("${refused}" "Vantorel refused a value and stored the document's other values:"
+                "CN_DEFINITION (RQX_DEFINITION): the value holds 300 characters; its column holds at most 257 (Bracket.KORProduct)"
+                "progress end \"ProgressTask\" text=\"succeeded\"")
+  endif()
+  if(NOT out MATCHES "Step show:Bracket.KORProduct: Bracket.KORProduct described in session in [0-9]+ characters: \"([^\"]*)\"")
+    message(FATAL_ERROR "no description shown:\n${out}")
+  endif()
+  set(described "${CMAKE_MATCH_1}")
+  pdm_show("${installation}" shown RQX_DESCRIPTION RQX_DEFINITION)
+  if(NOT shown MATCHES "/Bracket.KORProduct\n    attribute RQX_DESCRIPTION = ([^\n]*)\n    attribute RQX_DEFINITION = ([^\n]*)")
+    message(FATAL_ERROR "no attributes of Bracket.KORProduct in the PDM:\n${shown}")
+  endif()
+  if(NOT CMAKE_MATCH_1 STREQUAL described OR CMAKE_MATCH_2 MATCHES "described at length")
+    message(FATAL_ERROR "the PDM holds description \"${CMAKE_MATCH_1}\" (the document \"${described}\") and definition "
+                        "\"${CMAKE_MATCH_2}\"")
+  endif()
+endforeach()
+set(KORVA_RUN_NO_UI FALSE)
+
+# A save as of the pin into the work folder, the PDM's save dialog left to its default answer and then
+# without user interface: each time the PDM names a file no other has, the document is stored there as a new
+# object and written there, and the first pin keeps its object and its file.
+file_hashes(pin_before "${work}" Pin.KORPart)
+foreach(no_ui FALSE TRUE)
+  set(KORVA_RUN_NO_UI ${no_ui})
+  if(no_ui)
+    set(named Document2.KORPart)
+  else()
+    set(named Document1.KORPart)
+  endif()
+  if(no_ui)
+    run(out secret admin saveas:Pin.KORPart)
+  else()
+    # The product points at the pin: the user is warned it will go on pointing at the first file, and goes on.
+    run(out secret admin answer:SaveAsWarning_PointingLinks=OK saveas:Pin.KORPart)
+  endif()
+  step_of("${out}" saveas:Pin.KORPart saved_as)
+  if(no_ui)
+    expect_no_window("${saved_as}")
+  else()
+    expect_seen("${saved_as}" "notify modal \"SaveAsWarning_PointingLinks\"" "-> OK (scripted)"
+                "dialog show \"VantorelSave\"" "-> OK (default)"
+                "progress end \"ProgressTask\" text=\"succeeded\"")
+  endif()
+  expect_seen("${saved_as}" "in session: ${named} at ${work}/${named}")
+  pdm_show_line("${installation}" "file ${work}/${named}" "object of ${named}" named_line)
+  if(NOT EXISTS "${work}/${named}")
+    message(FATAL_ERROR "the save as did not write ${work}/${named}")
+  endif()
+endforeach()
+set(KORVA_RUN_NO_UI FALSE)
+file_hashes(pin_after "${work}" Pin.KORPart)
+if(NOT pin_after STREQUAL pin_before)
+  message(FATAL_ERROR "the save as changed the first pin's file")
+endif()
+pdm_show_line("${installation}" "file ${work}/Pin.KORPart" "object of Pin.KORPart" pin_line)
+
 # A description of 300 characters into an attribute the PDM keeps at 80: the user is told it was cut, the
 # document and its file keep it whole, and neither the next session's connect nor its load of the PDM's
 # attributes writes the cut copy back into the document, its file or the vault.
@@ -119,6 +196,29 @@ file_hashes(kept_vault_after "${plate_vault}" Plate.KORPart)
 if(NOT kept_after STREQUAL kept OR NOT kept_vault_after STREQUAL kept_vault)
   message(FATAL_ERROR "the connect wrote into the file or the vault:\nbefore ${kept} ${kept_vault}\n"
                       "after ${kept_after} ${kept_vault_after}")
+endif()
+
+# A part open for a design comparison is compared, not saved: the save says so, naming it, and stores
+# nothing; without user interface it stores nothing either.
+pdm_show("${installation}" pdm_before)
+run(out secret admin describe:Pin.KORPart compare:Pin.KORPart save:Pin.KORPart)
+step_of("${out}" save:Pin.KORPart compared)
+expect_seen("${compared}" "notify modal \"DesignCompare\""
+            "Pin.KORPart is open for a design comparison: it is compared, not saved."
+            "progress end \"ProgressTask\" text=\"failed")
+expect_unseen("${compared}" "dialog show \"VantorelSave\"")
+pdm_show("${installation}" pdm_after)
+if(NOT pdm_after STREQUAL pdm_before)
+  message(FATAL_ERROR "the save of a document open for comparison changed the PDM:\nbefore ${pdm_before}\nafter ${pdm_after}")
+endif()
+set(KORVA_RUN_NO_UI TRUE)
+run(out secret admin describe:Pin.KORPart compare:Pin.KORPart save:Pin.KORPart)
+set(KORVA_RUN_NO_UI FALSE)
+step_of("${out}" save:Pin.KORPart compared)
+expect_no_window("${compared}")
+pdm_show("${installation}" pdm_after)
+if(NOT pdm_after STREQUAL pdm_before)
+  message(FATAL_ERROR "without user interface the save of a document open for comparison changed the PDM")
 endif()
 
 # Another user changes the checked-in part and saves: the save asks, naming the document and why it is left

@@ -8,8 +8,11 @@
 --
 -- The steps:
 --   save[:DOC]         "KORVtiSave" on DOC (the drawing when none)
+--   saveas:DOC         "KORVtiSaveAs" on DOC, then the documents in session and their files
+--   compare:DOC        DOC opened for a design comparison
 --   describe:DOC=N     a description of N characters on DOC, new at each run ("change" when N is not given)
 --   show:DOC           prints DOC's description in session
+--   define:DOC=N       a definition of N characters on DOC, the same way
 --   uioff, uion        "KORVtiUIModeUnCheck", "KORVtiUIModeCheck"
 --   readonly           the PDM's database made read-only, as a full disk or a lost share leaves it
 --   writable           the database writable again
@@ -44,15 +47,15 @@ local function make_writable()
                                                                                           install))
 end
 
--- A description the document does not hold yet: `length` characters when given.
-local function new_description(doc, length)
+-- A text the document does not hold yet in `current`: `length` characters when given.
+local function new_text(doc, current, length)
   local text = "changed"
   if length then
     text = ("%s described at length "):format(doc.Name)
     while #text < length do text = text .. "x" end
     text = text:sub(1, length)
-    if doc.Product.Description == text then text = text:sub(1, length - 1) .. "y" end
-  elseif doc.Product.Description == text then
+    if current == text then text = text:sub(1, length - 1) .. "y" end
+  elseif current == text then
     text = text .. ", again"
   end
   return text
@@ -67,11 +70,22 @@ for i = 3, #arg do
     doc:Activate()
     print(("Step %s: command KORVtiSave on %s: %s"):format(step, doc.Name, host.command("KORVtiSave")))
     host.settle()
-  elseif name == "describe" then
+  elseif name == "saveas" then
+    local doc = docs:Item(target)
+    doc:Activate()
+    print(("Step %s: command KORVtiSaveAs on %s: %s"):format(step, doc.Name, host.command("KORVtiSaveAs")))
+    host.settle()
+    for k = 1, docs.Count do print(("  in session: %s at %s"):format(docs:Item(k).Name, docs:Item(k).FullName)) end
+  elseif name == "compare" then
+    local doc = docs:Item(target)
+    docs:OpenForComparison(doc.FullName)
+    print(("Step %s: %s open for a design comparison"):format(step, doc.Name))
+  elseif name == "describe" or name == "define" then
     local docName, length = target:match("^([^=]+)=?(%d*)$")
     local doc = docs:Item(docName)
-    doc.Product.Description = new_description(doc, tonumber(length))
-    print(("Step %s: %s described in %d characters"):format(step, doc.Name, #doc.Product.Description))
+    local field = name == "describe" and "Description" or "Definition"
+    doc.Product[field] = new_text(doc, doc.Product[field], tonumber(length))
+    print(("Step %s: %s given a %s of %d characters"):format(step, doc.Name, field:lower(), #doc.Product[field]))
     host.settle()
   elseif name == "show" then
     local doc = docs:Item(target)

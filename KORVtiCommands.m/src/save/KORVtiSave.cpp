@@ -4,7 +4,14 @@
 
 #include "KORVtiFramework.h"
 
+#include <KORDlgNotify.h>
+#include <KORPath.h>
+#include <KORVtiDlgService.h>
 #include <KORVtiItemServices.h>
+
+namespace {
+constexpr unsigned long kDesignCompareStyle = KORDlgNfyWarning | KORDlgNfyOK | KORDlgNfyModal;
+}  // namespace
 
 KORVtiImplementClass(KORVtiSave, KORImplementation, KORStateCommand, "KORNull")
 KORImplementFactory(KORVtiSave)
@@ -20,5 +27,14 @@ int KORVtiSave::Cancel() { return CancelLaunch(); }
 HRESULT KORVtiSave::RunTask(KORIProgressTaskUI* progress) {
   KORIDBItemInt_var item;
   if (FAILED(KORVtiGetCurrentDocAsItem(item)) || !item) return E_FAIL;
+  // A document open for a design comparison is compared, not saved.
+  if (item->IsOpenForDesignCompare()) {
+    KORUnicodeString path, folder, file;
+    item->GetFilePath(path);
+    if (KORSplitPath(path, folder, file) != 0 || file.IsEmpty()) file = path;
+    (void)KORVtiDlgService::DisplayNotify("DesignCompare", KORListValKORUnicodeString{file}, kDesignCompareStyle,
+                                          KORVtiMainCatalog, KORUnicodeString());
+    return E_FAIL;
+  }
   return KORVtiEngineSave(item, progress);
 }

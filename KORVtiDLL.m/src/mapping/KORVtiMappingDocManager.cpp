@@ -343,21 +343,22 @@ HRESULT KORVtiMappingDocManager::MapRevisionBlock(const KORIDBItem_var& item, co
   if (!vtClass || !vtClass.GetAttributes()) return 1;
   IVtObjects revisions = object.RetrieveAllRevisions();
   list.CopyVtRecord(object.GetData(), 0);
-  // What the operation recorded of the drawing's object stands for the current row. The operation may have
-  // recorded other objects beside it (a drawing's sheet object shares its file): only the drawing's own row.
+  // What the operation recorded of the drawing's object overlays the current row: its columns replace the
+  // object's, and the object's other columns keep their values. The operation may have recorded other
+  // objects beside it (a drawing's sheet object shares its file): only the drawing's own row, and none when
+  // the operation recorded none of the drawing.
   const IVtRecordList recorded = *_RecordedRecordList;
-  if (recorded && recorded.GetRecordCount() > 0) {
-    long own = 0;
-    for (long r = 0, n = recorded.GetRecordCount(); r < n; ++r) {
-      long recordedObject = 0, recordedClass = 0;
-      if (recorded.GetValueAsInteger("OBJECT_ID", r, recordedObject) == 0 && recordedObject == objectId &&
-          recorded.GetValueAsInteger("CLASS_ID", r, recordedClass) == 0 && recordedClass == classId) {
-        own = r;
-        break;
-      }
+  for (long r = 0, n = recorded ? recorded.GetRecordCount() : 0; r < n; ++r) {
+    long recordedObject = 0, recordedClass = 0;
+    if (recorded.GetValueAsInteger("OBJECT_ID", r, recordedObject) != 0 || recordedObject != objectId ||
+        recorded.GetValueAsInteger("CLASS_ID", r, recordedClass) != 0 || recordedClass != classId)
+      continue;
+    for (long c = 0, columns = recorded.GetHeaderCount(); c < columns; ++c) {
+      const KORUnicodeString name = recorded.GetHeaderName(c);
+      if (list.GetHeaderIndex(name) < 0) RecListAddHeader(list, name, recorded.GetHeaderSize(c), recorded.GetHeaderType(c));
+      list.SetValue(name, 0, recorded.GetValue(name, r));
     }
-    list.Clear();
-    list.CopyVtRecord(recorded.GetRecord(own), 0);
+    break;
   }
   int row = 0;
   (void)KORVtiMappingMngr::VANTOREL2KORVA_RevisionBlock(item, list, mapping, row);

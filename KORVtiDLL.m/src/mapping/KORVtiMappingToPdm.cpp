@@ -194,10 +194,11 @@ HRESULT AddHeadersAndValuesInRecordList(const KORIDBItemInt_var& item, const IVt
       Trace("KORVtiMappingMngr::AddHeadersAndValuesInRecordList. ERROR: added header not found");
       return E_FAIL;
     }
+    // One value the record list refuses leaves the others to go on: each mapped attribute reaches the PDM or
+    // is named in the report.
     if (Write(list, column, prepared, value) != 0) {
       Trace("KORVtiMappingMngr::AddHeadersAndValuesInRecordList. ERROR: AddFormattedValueInRecordList FAILED");
       Report("MappingValueNotMapped", item, hostName + " (" + column + "): \"" + value + "\" is refused by the PDM");
-      return E_FAIL;
     }
   }
   return S_OK;
@@ -218,6 +219,13 @@ HRESULT ReadKORVAValues(const KORIDBItem_var& dbItem, const Pairs& pairs, KORLis
   return S_OK;
 }
 
+// The save's report names a document none of whose mapped attributes reach the PDM, and why.
+void ReportNothingMapped(const KORIDBItemInt_var& item, const KORUnicodeString& why) {
+  KORUnicodeString path;
+  if (item) item->GetFilePath(path);
+  Report("MappingNotWritten", item, path + ": " + why);
+}
+
 HRESULT MapPairs(const char* operation, const KORIDBItemInt_var& item, const IVtRecordList& list, const Pairs& pairs) {
   KORIDBItem_var dbItem(item.get());
   if (!dbItem) {
@@ -227,6 +235,7 @@ HRESULT MapPairs(const char* operation, const KORIDBItemInt_var& item, const IVt
   KORListValKORUnicodeString names, values;
   if (FAILED(ReadKORVAValues(dbItem, pairs, names, values))) {
     Trace(KORUnicodeString::Format("KORVtiMappingMngr::%s. ERROR: ReadKORVAValues FAILED", operation));
+    ReportNothingMapped(item, "its properties could not be read");
     return E_FAIL;
   }
   if (FAILED(AddHeadersAndValuesInRecordList(item, list, pairs, names, values))) {
@@ -243,11 +252,15 @@ HRESULT KORVtiMappingMngr::KORVA2VANTOREL(const KORIDBItemInt_var& item, const I
   KORVtiPerfoInstance probe("KORVtiMappingMngr", "KORVA2VANTOREL");
   if (!GetInfosForClass(className)) {
     Trace("KORVtiMappingMngr::KORVA2VANTOREL. ERROR: no MngdMappingClass");
+    ReportNothingMapped(item, KORUnicodeString("the mapping definition of the class ") + className +
+                                  " could not be read from Vantorel");
     return E_FAIL;
   }
   Pairs pairs;
   if (FAILED(Collect(className, true, pairs))) {
     Trace("KORVtiMappingMngr::KORVA2VANTOREL. ERROR: GetMappedAttributes4KORVA2VANTOREL FAILED");
+    ReportNothingMapped(item, KORUnicodeString("the mapping definition of the class ") + className +
+                                  " could not be read from Vantorel");
     return E_FAIL;
   }
   return MapPairs("KORVA2VANTOREL", item, recordList, pairs);
@@ -267,7 +280,32 @@ HRESULT KORVtiMappingMngr::FirstKORVA2VANTOREL(const KORIDBItemInt_var& item, co
   for (int i = 1; i <= classes.Size(); ++i)
     if (!GetInfosForClass(classes[i]) || FAILED(Collect(classes[i], true, pairs))) {
       Trace("KORVtiMappingMngr::FirstKORVA2VANTOREL. ERROR: GetMappedAttributes4KORVA2VANTOREL FAILED");
+      ReportNothingMapped(item, KORUnicodeString("the mapping definition of the class ") + classes[i] +
+                                    " could not be read from Vantorel");
       return E_FAIL;
     }
   return MapPairs("FirstKORVA2VANTOREL", item, recordList, pairs);
+}
+
+void KORVtiReportRefusedValues(const KORIDBItemInt_var& item, const IVtRecordList& saved) {
+  IVtRecordList refused = VtCADInterface->GetRefusedValues();
+  const long count = refused ? refused.GetRecordCount() : 0;
+  if (count == 0) return;
+  // The host property of each refused attribute, from the mapping of the class the PDM stored the document in.
+  KORUnicodeString className;
+  (void)saved.GetValueAsString("CLASS_NAME", 0, className);
+  Pairs pairs;
+  if (!className.IsEmpty() && KORVtiMappingMngr::GetInfosForClass(className)) (void)Collect(className, true, pairs);
+  for (long row = 0; row < count; ++row) {
+    KORUnicodeString attribute, reason;
+    refused.GetValueAsString("ATTRIBUTE_NAME", row, attribute);
+    refused.GetValueAsString("REASON", row, reason);
+    KORUnicodeString named = attribute;
+    for (const auto& [object, index] : pairs)
+      if (object && object->_attrVNRArray[static_cast<size_t>(index)] == attribute) {
+        named = object->_attrKALArray[static_cast<size_t>(index)] + " (" + attribute + ")";
+        break;
+      }
+    Report("MappingValueRefused", item, named + ": " + reason);
+  }
 }

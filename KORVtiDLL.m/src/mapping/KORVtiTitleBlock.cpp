@@ -54,7 +54,9 @@ HRESULT KORVtiSaveTitleBlock(const KORIDBItemInt_var& item) {
   if (AttachVtRecordList(list) != 0) return E_FAIL;
   if (FAILED(RecListAddRecord(list, item))) return E_FAIL;
   if (FAILED(KORVtiFillRecordListTitleBlock(item, list, false))) return E_FAIL;
-  return VtCADInterface->Save(list) == 0 ? S_OK : E_FAIL;
+  if (VtCADInterface->Save(list) != 0) return E_FAIL;
+  KORVtiReportRefusedValues(item, list);
+  return S_OK;
 }
 
 HRESULT VantorelLoadTitleBlock(const KORIDBItemInt_var& item) {

@@ -13,6 +13,9 @@ HRESULT KORVtiFillRecordListTitleBlock(const KORIDBItemInt_var& item, const IVtR
 // Stores the item's mapped attributes in the PDM through the CAD-integration object's save. E_FAIL when
 // the PDM refused the save too: a title block that did not reach the PDM is not reported as saved.
 HRESULT KORVtiSaveTitleBlock(const KORIDBItemInt_var& item);
+// After a save the PDM answered: each attribute value it left out while storing the others goes into the save
+// report with the item's document, named by its host property where the class `saved` names maps it.
+void KORVtiReportRefusedValues(const KORIDBItemInt_var& item, const IVtRecordList& saved);
 
 // The PDM command actions VantorelLoadTitleBlock and VantorelSaveTitleBlock.
 #include "KORVtiTitleBlockEntries.h"

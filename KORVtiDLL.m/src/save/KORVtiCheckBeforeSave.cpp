@@ -13,12 +13,15 @@
 #include "KORVtiFramework.h"
 #include "KORVtiItemServices.h"
 #include "KORVtiPerfoManager.h"
+#include "KORVtiPreviewServices.h"
 #include "KORVtiReportWindowManager.h"
 #include "KOREDBItemIntAdapter.h"
 #include "display/KORVtiDisplayNameServices.h"
+#include "display/KORVtiMaskServices.h"
 #include "open/KORVtiEnvironmentCheck.h"
 #include "save/KORVtiSaveInVantorel.h"
 #include "save/KORVtiSaveManager.h"
+#include "session/KORVtiFeatureSwitches.h"
 
 #include <unordered_set>
 
@@ -77,6 +80,20 @@ KORUnicodeString WarningLineOf(const KORIDBItemInt_var& item) {
   KORIDBItemInPDM_var inPdm(item.get());
   const KORUnicodeString title = inPdm && SUCCEEDED(inPdm->GetState(state)) ? KORVtiPdmStateTitle(state) : KORUnicodeString();
   return title.IsEmpty() ? line : line + KORUnicodeString(u": ") + title;
+}
+
+// The formats of the previews the PDM shows for the item's type.
+KORListValKORUnicodeString PreviewExtensionsOf(const KORIDBItemInt_var& item) {
+  KORListValKORUnicodeString extensions;
+  KORString type;
+  if (SUCCEEDED(item->GetItemType(type)) && !type.IsEmpty())
+    (void)KORVtiMaskServices::GetPreviewExtension(KORUnicodeString::FromUTF8(type.Std()), extensions);
+  return extensions;
+}
+
+// Whether the item's document has a preview older than its file (or none), when previews count for the save.
+bool PreviewsOutOfDate(const KORIDBItemInt_var& item, const KORDocumentRef& document) {
+  return document && UsePreviewTSDirty() && KORVtiIsPreviewTSDirty(document.get(), PreviewExtensionsOf(item));
 }
 
 // The identities in the walk's lists of visited items and items to save, so that a walk over a large
@@ -147,7 +164,12 @@ HRESULT CheckBeforeSaveWalk(const KORIDBItemInt_var& item, KORListValKORBaseUnkn
     const int dirty = KORVtiIsDBDirty(item);
     const int mappingDirty = !dirty && document ? KORVtiIsMappingDirty(document) : 0;
     const int linksDirty = !dirty && !mappingDirty ? inPdm->IsDBLinksDirty() : 0;
-    const bool changed = dirty || mappingDirty || linksDirty;
+    // Compared with all its children's times, an item whose links are not dirty still needs a save when its
+    // previews are older than its file.
+    const bool previewsOnly = !dirty && !mappingDirty && !linksDirty &&
+                              KORVtiEnvVariableServices::RollBackCompareTSWithAllChildren() &&
+                              PreviewsOutOfDate(item, document);
+    const bool changed = dirty || mappingDirty || linksDirty || previewsOnly;
     bool listed = false;
     if (changed && document) {
       const int documentDirty = DirtyForSave(document);
@@ -205,6 +227,59 @@ HRESULT KORVtiCheckBeforeSaveNotify(const KORListValKORBaseUnknown_var& atRisk, 
   return answer == 1 ? S_OK : E_ABORT;
 }
 
+namespace {
+
+// The item of the document an item lies inside; null for an item that is a whole document or has none.
+KORBaseUnknown_var ContainerOf(const KORIDBItemInt_var& item) {
+  if (!item || item->IsWholeDocument()) return KORBaseUnknown_var();
+  KORDocumentRef document;
+  item->GetDocument(document);
+  return KORBaseUnknown_var(document ? document->GetObject() : nullptr);
+}
+
+// The items the walk visited that must be saved for their document or their previews: a sub-item whose
+// document's item is saved, and a document of the PDM a user may still change (new or checked out) whose
+// previews are older than its file.
+void AddItemsOfOutdatedPreviews(const KORListValKORBaseUnknown_var& visited, const KORListValKORBaseUnknown_var& atRisk,
+                                KORListValKORBaseUnknown_var& itemsToSave) {
+  KORListValKORBaseUnknown_var checked;
+  for (const KORBaseUnknown_var& entry : visited) {
+    KORIDBItemInt_var item(entry.get());
+    if (!item || KORVtiPositionOfItem(itemsToSave, entry.get())) continue;
+    if (!item->IsWholeDocument()) {
+      const KORBaseUnknown_var container = ContainerOf(item);
+      if (container && KORVtiPositionOfItem(itemsToSave, container.get())) itemsToSave.Append(entry);
+      continue;
+    }
+    if (KORVtiPositionOfItem(atRisk, entry.get()) || KORVtiPositionOfItem(checked, entry.get())) continue;
+    KORIDBItemInPDM_var inPdm(item.get());
+    int state = KORVtiNotInPdm;
+    if (!inPdm || FAILED(inPdm->GetState(state))) continue;
+    // A document the PDM keeps unchangeable (checked in, released, obsolete) cannot be saved for its previews.
+    if (state != KORPdmState::New && state != KORPdmState::CheckedOut) continue;
+    KORDocumentRef document;
+    item->GetDocument(document);
+    if (document && UsePreviewTSDirty())
+      (void)KORVtiCheckPreviewTSDirtyBeforeSave(document, PreviewExtensionsOf(item), itemsToSave, checked);
+  }
+}
+
+// Each document's item before the items inside it: a sub-item at position i whose document's item stands
+// later has that item moved to i.
+void PutDocumentItemsBeforeTheirSubItems(KORListValKORBaseUnknown_var& itemsToSave) {
+  for (int i = 1; i <= itemsToSave.Size(); ++i) {
+    const KORBaseUnknown_var container = ContainerOf(KORIDBItemInt_var(itemsToSave[i].get()));
+    if (!container) continue;
+    const int at = KORVtiPositionOfItem(itemsToSave, container.get());
+    if (at <= i) continue;
+    const KORBaseUnknown_var moved = itemsToSave[at];
+    itemsToSave.RemovePosition(at);
+    itemsToSave.InsertAt(i, moved);
+  }
+}
+
+}  // namespace
+
 HRESULT KORVtiCheckBeforeSave(const KORIDBItemInt_var& root, KORListValKORBaseUnknown_var& itemsToSave,
                               KORListValKORBaseUnknown_var& visited) {
   KORVtiPerfoInstance probe("Save", "KORVtiCheckBeforeSave");
@@ -212,6 +287,10 @@ HRESULT KORVtiCheckBeforeSave(const KORIDBItemInt_var& root, KORListValKORBaseUn
   KORRawCollint riskKinds;
   unsigned char ancestorAtRisk = 0;
   const HRESULT walk = KORVtiCheckBeforeSaveProcess(root, atRisk, riskKinds, itemsToSave, visited, &ancestorAtRisk);
+  if (UsePreviewTSDirty() && !KORVtiEnvVariableServices::RollBackCompareTSWithAllChildren()) {
+    AddItemsOfOutdatedPreviews(visited, atRisk, itemsToSave);
+    PutDocumentItemsBeforeTheirSubItems(itemsToSave);
+  }
   if (KORVtiUseUI()) {
     if (SUCCEEDED(walk) && !atRisk.IsEmpty()) {
       const HRESULT answer = KORVtiCheckBeforeSaveNotify(atRisk, riskKinds);

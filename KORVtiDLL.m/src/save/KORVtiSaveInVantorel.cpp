@@ -214,8 +214,11 @@ long VantorelSaveAs(const KORIDBItemInt_var& item, KORIProgressTaskUI* progress)
           KORVtjGetPhysicalPath(saved, physical);
           saved->SetReadOnly(0);
           saved->ComputeReadOnly();
-          if (KORFrmEditorRef editor = KORFrmEditor::GetCurrentEditor(); editor)
+          if (KORFrmEditorRef editor = KORFrmEditor::GetCurrentEditor(); editor) {
             KORFmuServices::UpdateWindowName(saved, editor);
+            // What looks the new file up finds it open in this session; only the saved document's own editor.
+            if (editor->GetDocument() == saved) (void)editor->ROTRegister(physical.ToUTF8());
+          }
           PutAtHeadOfRecentList(physical);
         }
       }

@@ -30,6 +30,7 @@
 #include "save/KORVtiSaveGuards.h"
 #include "save/KORVtiSaveSingleItem.h"
 #include "mapping/KORVtiAttributeLoading.h"
+#include "mapping/KORVtiTitleBlock.h"
 #include "session/KORVtiFeatureSwitches.h"
 #include "session/VTCOMUtil.h"
 
@@ -251,6 +252,7 @@ short KORVtiSaveManager::SaveSingleItem(const KORIDBItemInt_var& item, unsigned 
     return 1;
   KORIDBItemInPDM_var inPdm(item.get());
   short status = KORVtiSaveSingleItem::SaveDocInDatabase(dialog, recordList);
+  if (status == StatusOk) KORVtiReportRefusedValues(saved, recordList);
   if (status == StatusOk && (newItem || prepared))
     status = KORVtiSaveSingleItem::PrepareRecordListForFirstSave(recordList, inPdm);
   RecListPrintForDebug(recordList, "RecordAfterSave_bis");

@@ -14,7 +14,9 @@
 #include "KORVtiFramework.h"
 #include "KORVtiPerfoManager.h"
 #include "KORVtiReportWindowManager.h"
+#include "KORVtiTraces.h"
 #include "WinAutomationError.h"
+#include "display/KORVtiMaskServices.h"
 #include "mapping/KORVtiAttributeLoading.h"
 #include "mapping/KORVtiMappingMngr.h"
 #include "mapping/KORVtiTitleBlock.h"
@@ -76,7 +78,7 @@ bool LiesIn(const KORUnicodeString& path, const KORUnicodeString& folder) {
 
 void ShowWrongNamePanel(const KORUnicodeString& fileName) {
   KORVtiDisplayPanel("Holvane: Save", KORVtiErrorOKPanel, KORVtiMainCatalog, "InsertWrongValue.Title", "Holvane: Save",
-                     "InsertWrongValue.Text", "The file and directory names for /P1 should not be modified.", nullptr,
+                     "InsertWrongValue.Text", "The file and directory names for /p1 should not be modified.", nullptr,
                      fileName);
 }
 
@@ -327,6 +329,7 @@ HRESULT KORVtiOneDBItemSave(const KORIDBItemInt_var& item, IVtRecordList& record
       return E_FAIL;
     KORIDBItemInPDM_var inPdm(item.get());
     short status = KORVtiSaveSingleItem::SaveDocInDatabase(0, recordList);
+    if (status == StatusOk) KORVtiReportRefusedValues(item, recordList);
     if (status == StatusOk && newItem) status = KORVtiSaveSingleItem::PrepareRecordListForFirstSave(recordList, inPdm);
     RecListPrintForDebug(recordList, "RecordAfterSave_bis");
     KORDocumentRef document;
@@ -340,4 +343,47 @@ HRESULT KORVtiOneDBItemSave(const KORIDBItemInt_var& item, IVtRecordList& record
   } catch (const KORAutomationError&) {
     return E_FAIL;
   }
+}
+
+HRESULT KORVtiOneItemGeneratePreview(const KORIDBItemInt_var& item) {
+  KORIDBItem_var previewed(item.get());
+  if (!item || !previewed) return E_FAIL;
+  HRESULT result = E_FAIL;
+  KORString type;
+  if (SUCCEEDED(item->GetItemType(type)) && !type.IsEmpty()) {
+    KORListValKORUnicodeString extensions;
+    if (const HRESULT found = KORVtiMaskServices::GetPreviewExtension(KORUnicodeString::FromUTF8(type.Std()), extensions);
+        FAILED(found)) {
+      GetTraceVtiCoexistence().Write(1, (">>>> ERROR getting preview extensions from file type: " + type.Std()).c_str());
+      return found;
+    }
+    result = S_OK;
+    for (const KORUnicodeString& extension : extensions) {
+      result = previewed->GeneratePreview(extension);
+      if (FAILED(result)) {
+        GetTraceVtiCoexistence().Write(1, (">>>> ERROR generating preview: " + extension.ToUTF8()).c_str());
+        return result;
+      }
+    }
+  }
+  S_SetDirtyFlagFromFileTime(item);
+  S_UpdateCADTimeStamp(item);
+  return result;
+}
+
+HRESULT KORVtiOneItemUpdateLinks(const KORIDBItemInt_var& item, IVtRecordList& instances) {
+  GetTraceVtiCoexistence().Write(1, "--> ::KORVtiOneItemUpdateLinks()");
+  HRESULT result = E_FAIL;
+  {
+    KORVtiSaveManager manager;
+    GetTraceVtiCoexistence().Write(1, "--> KORVtiSaveManager::UpdateLinksNewCLBOneDBItem()");
+    try {
+      result = manager.UpdateLinksNewCLBOneDBItem(item, 0, instances);
+    } catch (const KORAutomationError&) {
+      result = E_FAIL;
+    }
+  }
+  GetTraceVtiCoexistence().Write(1, KORUnicodeString::Format("<-- ::KORVtiOneItemUpdateLinks(). rc = 0x%08X",
+                                                             static_cast<unsigned>(result)));
+  return result;
 }

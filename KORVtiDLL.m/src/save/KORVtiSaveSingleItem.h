@@ -30,3 +30,10 @@ class KORVtiSaveSingleItem {
 // The PDM save of one item outside the save pipeline (scripts): S_OK when the PDM stored it; E_FAIL when it
 // did not, also for an item the document check refuses (its reasons are in the save report).
 HRESULT KORVtiOneDBItemSave(const KORIDBItemInt_var& item, IVtRecordList& recordList);
+// The previews of one item in each format of its type, then its PDM dirty flag and CAD time stamp from its
+// file: the first preview that fails ends it with that failure; E_FAIL for an item of no type (its time
+// stamps are written all the same) or that is no KORIDBItem.
+HRESULT KORVtiOneItemGeneratePreview(const KORIDBItemInt_var& item);
+// The PDM links of one item already stored, with the instance records of `instances`, as the save writes
+// them; the result of that link update (E_FAIL for a PDM exception).
+HRESULT KORVtiOneItemUpdateLinks(const KORIDBItemInt_var& item, IVtRecordList& instances);

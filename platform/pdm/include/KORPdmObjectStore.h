@@ -12,6 +12,12 @@
 
 // Every call is one transaction: a refusal or failure changes nothing. Operations enter the fault
 // injector under their automation name ("CreateObject", "Retrieve", "Update", "FindObject", ...).
+// An attribute value the PDM left out of a save, and why.
+struct KORPdmRefusedValue {
+  std::string attribute;
+  std::string reason;
+};
+
 class KORPdmObjectStore {
  public:
   KORPdmObjectStore(KORPdmDatabase& database, KORPdmUser user, const KORPdmFaults& faults);
@@ -41,7 +47,11 @@ class KORPdmObjectStore {
   // instruct the save and are not stored), under the same rules as SetAttributes; a document the PDM does not
   // hold becomes a new object of the class its FILE_TYPE's CAD file type manages. Row 0 then holds the
   // object's OBJECT_ID, CLASS_ID, STATE and CLASS_NAME, and as FILE_NAME the full path it keeps the file at.
-  KORPdmStatus SaveDocument(KORPdmRecordList& list, KORPdmObjectRef& out);
+  // A value its attribute cannot hold (not of its type, a text longer than its column) refuses the whole
+  // save; given `refused`, such a value is left out instead, listed there with why, and the others stored.
+  // The columns that name the document are never left out: a bad one refuses the save.
+  KORPdmStatus SaveDocument(KORPdmRecordList& list, KORPdmObjectRef& out,
+                            std::vector<KORPdmRefusedValue>* refused = nullptr);
 
   // Revisions of the object's family, oldest first, and the latest of them.
   KORPdmStatus AllRevisions(KORPdmObjectRef ref, std::vector<KORPdmObjectRef>& out) const;

@@ -54,6 +54,30 @@ void StoreFolderAbsolute(Values& values, const char* column) {
     Put(values, column, KORPdmValue(KORPdmFiles::Absolute(folder->AsString())));
 }
 
+// Why the attribute cannot hold the value (empty when it can): not of its type, or a text longer than its
+// column, never stored past the size the PDM announces for it.
+std::string WhyNotHeld(const KORPdmAttributeDef& definition, const KORPdmValue& value) {
+  auto converted = value.ConvertedTo(definition.type);
+  if (!converted) return "does not fit its type";
+  if (definition.type == KORPdmType::Text && definition.size > 0) {
+    // A FILE_NAME may come with its folder, which goes into DIRECTORY: its own column holds the name only.
+    std::string text = converted->AsString();
+    if (KORPdmText::EqualNoCase(definition.name, "FILE_NAME")) text = SplitPath(text).second;
+    const std::size_t length = KORPdmText::CharacterCount(text);
+    if (length > static_cast<std::size_t>(definition.size))
+      return "holds " + std::to_string(length) + " characters; its column holds at most " + std::to_string(definition.size);
+  }
+  return {};
+}
+
+// The columns by which the CAD integration's save names its document: a save is never made without them.
+bool NamesTheDocument(const std::string& name) {
+  for (const char* column : {"FILE_NAME", "DIRECTORY", "FILE_TYPE", "RQX_COMPONENT_NAME", "INTEGRATION_BEHAVIOR",
+                             "CAD_REF_FILE_NAME", "CAD_REF_DIRECTORY"})
+    if (KORPdmText::EqualNoCase(name, column)) return true;
+  return false;
+}
+
 // Checks the caller's attribute values against the class: known, writable, of the column's type.
 KORPdmStatus CheckValues(const KORPdmMetaInfo& meta, const KORPdmClassDef& c, const KORPdmRecord& record, Values& out) {
   for (int i = 0; i < record.HeaderCount(); ++i) {
@@ -62,19 +86,10 @@ KORPdmStatus CheckValues(const KORPdmMetaInfo& meta, const KORPdmClassDef& c, co
     auto definition = meta.Attribute(c.id, name);
     if (!definition) return KORPdmStatus::Fail(KORPdmStatusCode::NotFound, "class " + c.name + " has no attribute " + name);
     if (definition->service) return KORPdmStatus::Failure("the attribute " + name + " is kept by the PDM and cannot be written");
-    auto converted = record.Values()[static_cast<size_t>(i)].ConvertedTo(definition->type);
-    if (!converted) return KORPdmStatus::Failure("the value of " + name + " does not fit its type");
-    // A text longer than its column is refused whole, never stored past the size the PDM announces for it.
-    if (definition->type == KORPdmType::Text && definition->size > 0) {
-      // A FILE_NAME may come with its folder, which goes into DIRECTORY: its own column holds the name only.
-      std::string text = converted->AsString();
-      if (KORPdmText::EqualNoCase(name, "FILE_NAME")) text = SplitPath(text).second;
-      const std::size_t length = KORPdmText::CharacterCount(text);
-      if (length > static_cast<std::size_t>(definition->size))
-        return KORPdmStatus::Failure("the value of " + name + " holds " + std::to_string(length) +
-                                     " characters; its column holds at most " + std::to_string(definition->size));
-    }
-    Put(out, definition->name, KORPdmObjectRows::Stored(*converted, definition->type));
+    const KORPdmValue& value = record.Values()[static_cast<size_t>(i)];
+    if (std::string why = WhyNotHeld(*definition, value); !why.empty())
+      return KORPdmStatus::Failure("the value of " + name + " " + why);
+    Put(out, definition->name, KORPdmObjectRows::Stored(*value.ConvertedTo(definition->type), definition->type));
   }
   if (const KORPdmValue* name = Get(out, "CAD_REF_FILE_NAME"); name && !name->AsString().empty() && !KORPdmText::IsPlainFileName(name->AsString()))
     return KORPdmStatus::Failure("CAD_REF_FILE_NAME must be a file name without folder");
@@ -133,6 +148,36 @@ std::optional<Found> FindLatest(KORPdmSql::Connection& db, const KORPdmMetaInfo&
     return FoundAt(find);
   }
   return std::nullopt;
+}
+
+// Whether any document of the PDM, in any folder and revision, has that file name.
+bool AnyDocumentNamed(KORPdmSql::Connection& db, const KORPdmMetaInfo& meta, const std::string& fileName) {
+  const auto classes = DocumentClasses(meta);
+  if (classes.empty()) return false;
+  const std::vector<std::string> wheres(classes.size(), " WHERE FILE_NAME=?1");
+  Statement find(db, AcrossClasses(classes, wheres, "OBJECT_ID"));
+  find.Bind(1, std::string_view(fileName));
+  return find.Step();
+}
+
+// A folder sent where a file is named (a save as into a folder): the PDM names the file, "Document" and the
+// first number that no file of that folder and no document of the PDM has, with the file type as extension.
+// The row's FILE_NAME becomes that path; a row naming a file is left as it is.
+KORPdmStatus NameFileInFolder(KORPdmSql::Connection& db, const KORPdmMetaInfo& meta, KORPdmRecordList& list) {
+  const std::string sent = list.GetValue(0, "FILE_NAME").AsString();
+  std::error_code error;
+  const bool folder = !sent.empty() && (sent.back() == '/' || sent.back() == '\\' || fs::is_directory(sent, error));
+  if (!folder) return KORPdmStatus::Ok();
+  const std::string fileType = list.GetValue(0, "FILE_TYPE").AsString();
+  if (!KORPdmText::IsPlainFileName(fileType))
+    return KORPdmStatus::Failure("the record to save names a folder and no file type to name its file by");
+  const std::string directory = SplitPath(sent + "/x").first;
+  for (int number = 1; number < 100000; ++number) {
+    const std::string name = "Document" + std::to_string(number) + "." + fileType;
+    if (fs::exists(fs::path(directory) / name, error) || AnyDocumentNamed(db, meta, name)) continue;
+    return list.SetValueAsString(0, "FILE_NAME", (fs::path(directory) / name).string());
+  }
+  return KORPdmStatus::Failure("no free file name is left in " + directory);
 }
 
 // The columns a find reads to name the document, or writes back: any other column of the row is a value the
@@ -432,13 +477,25 @@ KORPdmStatus KORPdmObjectStore::FindObject(KORPdmRecordList& list, KORPdmObjectR
   return KORPdmStatus::Ok();
 }
 
-KORPdmStatus KORPdmObjectStore::SaveDocument(KORPdmRecordList& list, KORPdmObjectRef& out) {
+KORPdmStatus KORPdmObjectStore::SaveDocument(KORPdmRecordList& list, KORPdmObjectRef& out,
+                                             std::vector<KORPdmRefusedValue>* refused) {
+  if (refused) refused->clear();
   if (auto status = _faults.Enter("Save"); !status) return status;
   // The look-up of the document and its store are one transaction: another user's document of that name
   // made meanwhile is found, never made twice.
   Savepoint transaction(_database.Handle());
   if (list.RecordCount() < 1) return KORPdmStatus::Failure("the record list to save holds no record");
   const KORPdmMetaInfo& meta = _database.MetaInfo();
+  // A file the PDM names stays named in the caller's row only when the save is made.
+  struct Restore {
+    KORPdmRecordList& list;
+    KORPdmValue sent;
+    bool kept = false;
+    ~Restore() {
+      if (!kept) (void)list.SetValue(0, "FILE_NAME", sent);
+    }
+  } restore{list, list.GetValue(0, "FILE_NAME")};
+  if (auto named = NameFileInFolder(_database.Handle(), meta, list); !named) return named;
   // The document is the one of that file and component name: the row's other columns are what to store.
   const std::string fileName = SplitPath(list.GetValue(0, "FILE_NAME").AsString()).second;
   if (!KORPdmText::IsPlainFileName(fileName)) return KORPdmStatus::Failure("the record to save names no file");
@@ -476,6 +533,12 @@ KORPdmStatus KORPdmObjectStore::SaveDocument(KORPdmRecordList& list, KORPdmObjec
     if (KORPdmText::EqualNoCase(name, "OBJECT_ID") || KORPdmText::EqualNoCase(name, "CLASS_ID")) continue;
     auto definition = meta.Attribute(classId, name);
     if (!definition || definition->service) continue;
+    if (refused && !NamesTheDocument(definition->name)) {
+      if (std::string why = WhyNotHeld(*definition, row.Values()[i]); !why.empty()) {
+        refused->push_back({definition->name, "the value " + why});
+        continue;
+      }
+    }
     if (auto set = stored.SetValue(definition->name, row.Values()[i], definition->type); !set) return set;
   }
   if (found) {
@@ -499,6 +562,7 @@ KORPdmStatus KORPdmObjectStore::SaveDocument(KORPdmRecordList& list, KORPdmObjec
   (void)list.SetValueAsString(0, "FILE_NAME",
                               info.directory.empty() ? info.fileName : (fs::path(info.directory) / info.fileName).string());
   transaction.Commit();
+  restore.kept = true;
   out = ref;
   return KORPdmStatus::Ok();
 }

@@ -631,3 +631,76 @@ TEST_F(KORVtiMappingTest, ADocumentLoadedUnderAnotherIdentityIsMappedInSessionAn
 }
 
 }  // namespace
+
+// Row 0 of a revision block: what the PDM holds of the drawing, overlaid by the drawing's own row of the
+// operation's records. A column that row lacks keeps the PDM's value; another object's row never stands for
+// the drawing's, whatever its place in the records.
+TEST_F(KORVtiMappingTest, RevisionBlockRowZeroIsOverlaidByTheDrawingsOwnRecordedRowOnly) {
+  KORDocumentRef drawing = KORVtiTestSaved("KORDrawing", WorkPath("Frame.KORDrawing"));
+  for (const char* row : {"REV_LETTER_0", "REV_APPROVED_BY_0"}) AddParameterTo(drawing, row, "?");
+  ASSERT_EQ(KORDocumentServices::Save(drawing), S_OK);
+  const KORPdmObjectRef ref = KORVtiTestInPdm(CoreSession(), drawing);
+  ToState(ref, KORPdmState::Released);
+  KORDocumentRef again = InFreshSession(WorkPath("Frame.KORDrawing"));
+  KORIDBItem_var item(again->GetObject());
+  ASSERT_TRUE(item);
+
+  struct Row {
+    long objectId;
+    const char* revision;
+  };
+  struct Case {
+    const char* label;
+    std::vector<Row> rows;
+    const char* letter;
+  };
+  const long other = ref.objectId + 1000;
+  const Case cases[] = {{"NoRecordedRows", {}, "A"},
+                        {"OnlyAnotherObjectsRow", {{other, "Z"}}, "A"},
+                        {"ItsOwnRowAfterAnothers", {{other, "Z"}, {ref.objectId, "B"}}, "B"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    IVtRecordList records;
+    ASSERT_EQ(AttachVtRecordList(records), 0);
+    // The records hold no RQX_APPROVED_BY: the drawing's approver stays the PDM's.
+    RecListAddHeader(records, "OBJECT_ID", KORVtiColumn::IntegerSize, KORVtiColumn::IntegerType);
+    RecListAddHeader(records, "CLASS_ID", KORVtiColumn::SmallIntSize, KORVtiColumn::SmallIntType);
+    RecListAddHeader(records, "REVISION", KORVtiColumn::TextSize, KORVtiColumn::TextType);
+    KORListValKORUnicodeString names, uuids;
+    KORRawCollint kinds, flags;
+    for (size_t r = 0; r < c.rows.size(); ++r) {
+      const long at = static_cast<long>(r);
+      records.SetValueAsInteger("OBJECT_ID", at, c.rows[r].objectId);
+      records.SetValueAsInteger("CLASS_ID", at, ref.classId);
+      records.SetValueAsString("REVISION", at, KORUnicodeString(c.rows[r].revision));
+      names.Append(KORUnicodeString::FromUTF8(WorkPath("Frame.KORDrawing")));
+      uuids.Append(KORUnicodeString());
+      kinds.Append(0);
+      flags.Append(0);
+    }
+    ASSERT_EQ(KORVtiMappingDocManager::SetRecordedObjects(names, uuids, kinds, records, flags), S_OK);
+    ASSERT_EQ(KORVtiMappingDocManager::MapRevisionBlock(item, again), S_OK);
+    EXPECT_EQ(Host(again, "REV_LETTER_0"), c.letter);
+    EXPECT_EQ(Host(again, "REV_APPROVED_BY_0"), "admin");
+    KORVtiMappingDocManager::ClearRecordedObjects();
+  }
+}
+
+// The mapping definition cut short by the PDM: the save's report names the document none of whose mapped
+// attributes were written, and why; the record keeps the columns that name the document.
+TEST_F(KORVtiMappingTest, AMappingDefinitionThePdmCannotGiveIsNamedInTheReport) {
+  KORDocumentRef part = KORVtiTestSaved("KORPart", WorkPath("Washer.KORPart"));
+  KORVtiTestInPdm(CoreSession(), part);
+  Faults().FailWithError("Mappings", "the PDM went away");
+  IVtRecordList list = TitleBlockOf(part, E_FAIL);
+  Faults().Clear("Mappings");
+  EXPECT_EQ(Column(list, "RQX_PART_NUMBER"), "<no column>");
+  bool named = false;
+  for (const KORVtiReportError& e : KORVtiReportWindowManager::Get().Errors())
+    if (std::string(e.GetKey().ConvertToChar()) == "MappingNotWritten") {
+      const std::string text = e.GetText().ToUTF8();
+      named = text.find("Washer.KORPart") != std::string::npos &&
+              text.find("mapping definition of the class KORVA Part could not be read") != std::string::npos;
+    }
+  EXPECT_TRUE(named) << "the report names the document and why";
+}

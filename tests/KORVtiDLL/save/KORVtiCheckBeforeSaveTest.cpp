@@ -3,6 +3,8 @@
 // are saved without it) or declines (nothing is saved); without user interface it is left out and named in
 // the save report.
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,9 @@
 #include "KORMsgCatalog.h"
 #include "KORTestLabel.h"
 #include "KORUIJournal.h"
+#include "KORDocumentServices.h"
+#include "KORDrawing.h"
+#include "KORVtiPreviewServices.h"
 #include "KORVtiReportWindowManager.h"
 #include "KORVtiSaveFixture.h"
 #include "save/KORVtiCheckBeforeSave.h"
@@ -18,6 +23,21 @@
 #include "save/KORVtiSaveManager.h"
 
 namespace {
+
+// The file names of the whole-document items of the list, in its order; a sub-item shows as "<" and its
+// document's file name.
+std::vector<std::string> Files(const KORListValKORBaseUnknown_var& items) {
+  std::vector<std::string> files;
+  for (const KORBaseUnknown_var& entry : items) {
+    KORIDBItemInt_var item(entry.get());
+    KORUnicodeString path;
+    if (item) item->GetFilePath(path);
+    if (path.IsEmpty()) continue;
+    const std::string name = std::filesystem::path(path.ToUTF8()).filename().string();
+    files.push_back(item->IsWholeDocument() ? name : "<" + name);
+  }
+  return files;
+}
 
 class KORVtiCheckBeforeSaveTest : public KORVtiSaveTestBase {
  protected:
@@ -39,16 +59,6 @@ class KORVtiCheckBeforeSaveTest : public KORVtiSaveTestBase {
     for (const KORDocumentRef& document : _documents) document->SetDirty(1);
     KORUIJournal::Instance().Reset();
     ResetReporter();
-  }
-  static std::vector<std::string> Files(const KORListValKORBaseUnknown_var& items) {
-    std::vector<std::string> files;
-    for (const KORBaseUnknown_var& entry : items) {
-      KORIDBItemInt_var item(entry.get());
-      KORUnicodeString path;
-      if (item && item->IsWholeDocument()) item->GetFilePath(path);
-      if (!path.IsEmpty()) files.push_back(std::filesystem::path(path.ToUTF8()).filename().string());
-    }
-    return files;
   }
   void TearDown() override {
     _catalogues.reset();
@@ -112,6 +122,55 @@ TEST_F(KORVtiCheckBeforeSaveTest, WithoutUserInterfaceTheReadOnlyDocumentIsLeftO
   for (const KORVtiReportError& error : KORVtiReportWindowManager::Get().Errors())
     named = named || (error.GetKey() == "CheckBeforeSave" && error.GetMessage().ToUTF8().find("Plate") != std::string::npos);
   EXPECT_TRUE(named) << "the document left out is named in the save report";
+}
+
+// Previews count for the save (the default): an unchanged document the PDM holds new whose previews are
+// older than its file is saved for them, before the sub-items saved with it; with fresh previews, or checked
+// in, it is not.
+class KORVtiCheckBeforeSavePreviewTest : public KORVtiSaveTestBase {
+ protected:
+  static std::vector<std::string> ToSave(const KORDocumentRef& document) {
+    KORListValKORBaseUnknown_var toSave, visited;
+    EXPECT_EQ(KORVtiCheckBeforeSave(KORIDBItemInt_var(document->GetObject()), toSave, visited), S_OK);
+    return Files(toSave);
+  }
+  // Each preview of the document made older than its file.
+  static void AgePreviews(const KORDocumentRef& document, std::initializer_list<const char*> formats) {
+    const auto file = std::filesystem::last_write_time(document->GetPhysicalPath());
+    for (const char* format : formats) {
+      KORUnicodeString path;
+      ASSERT_EQ(KORVtiPreviewServices::GetPreviewPath(document.get(), KORUnicodeString(format), path), S_OK);
+      ASSERT_TRUE(std::filesystem::exists(path.ToUTF8())) << path.ToUTF8();
+      std::filesystem::last_write_time(path.ToUTF8(), file - std::chrono::hours(1));
+    }
+  }
+};
+
+TEST_F(KORVtiCheckBeforeSavePreviewTest, AnUnchangedDocumentWhosePreviewsAreOlderThanItsFileIsSavedForThem) {
+  KORDocumentRef axle = Part("Axle.KORPart");
+  ASSERT_EQ(VantorelSave(ItemOf(axle), nullptr), S_OK);
+  EXPECT_EQ(ToSave(axle), std::vector<std::string>{}) << "its previews are as recent as its file";
+  AgePreviews(axle, {"jpg"});
+  EXPECT_EQ(ToSave(axle), std::vector<std::string>{"Axle.KORPart"});
+  ASSERT_TRUE(CoreSession().LifeCycle().CheckIn(ObjectOf(axle)).IsOk());
+  KOREDBItemInPDM::ResetStatics();
+  KORIDBItemInPDM_var(axle->GetObject())->ResetAll();
+  EXPECT_EQ(ToSave(axle), std::vector<std::string>{}) << "a checked-in document is not saved for its previews";
+}
+
+TEST_F(KORVtiCheckBeforeSavePreviewTest, ADrawingSavedForItsPreviewsComesBeforeItsSheetsAndTakesThemAlong) {
+  KORDocumentRef drawing = KORVtiTestSaved("KORDrawing", Work("Frame.KORDrawing"));
+  _documents.push_back(drawing);
+  KORDrawingSheetRef sheet;
+  ASSERT_EQ(drawing->GetDrawing()->AddSheet("Sheet.1", sheet), S_OK);
+  ASSERT_EQ(KORDocumentServices::Save(drawing), S_OK);
+  ASSERT_EQ(VantorelSave(ItemOf(drawing), nullptr), S_OK);
+  EXPECT_EQ(ToSave(drawing), std::vector<std::string>{});
+  AgePreviews(drawing, {"jpg"});
+  const std::vector<std::string> files = ToSave(drawing);
+  ASSERT_FALSE(files.empty());
+  EXPECT_EQ(files.front(), "Frame.KORDrawing") << "the drawing's item before its sheets";
+  EXPECT_NE(std::find(files.begin(), files.end(), "<Frame.KORDrawing"), files.end()) << "its sheet goes with it";
 }
 
 }  // namespace

@@ -33,8 +33,10 @@
 #include "items/KOREDBItemInPDM.h"
 #include "save/KORVtiInstanceInfoManager.h"
 #include "save/KORVtiSaveInVantorel.h"
+#include "save/KORVtiSaveSingleItem.h"
 #include "session/KORVtiBehaviorTables.h"
 #include "session/KORVtiFeatureSwitches.h"
+#include "session/VTCOMUtil.h"
 
 namespace {
 
@@ -149,6 +151,37 @@ TEST_F(KORVtiSaveLinksTest, AFailedDiskSaveEndsTheSaveAsFailedKeepsTheFileAndDel
   KORVtjDiscSaveManager::ClearInjectedFailures();
   ASSERT_EQ(VantorelSave(ItemOf(drawing), nullptr), S_OK);
   EXPECT_FALSE(Exists({sheetClass, sheetId}));
+}
+
+// The one-item functions that callers outside the save run on a stored item: its previews made again, with
+// its PDM dirty flag and CAD time stamp, and its links written again from its structure.
+TEST_F(KORVtiSaveLinksTest, TheOneItemFunctionsRemakeAnItemsPreviewsAndLinks) {
+  KORDocumentRef plate = Part("Plate.KORPart");
+  KORDocumentRef product = KORVtiTestSaved("KORProduct", Work("Hinge.KORProduct"));
+  Place(product, plate, "Plate.1", 10);
+  ASSERT_EQ(VantorelSave(ItemOf(product), nullptr), S_OK);
+  const KORPdmObjectRef hinge = ObjectOf(product);
+  const std::vector<std::string> links = Links(hinge);
+  ASSERT_EQ(links.size(), 1u);
+
+  for (const char* format : {"jpg", "cgm"}) std::filesystem::remove(product->GetPhysicalPath() + "." + format);
+  KORPdmRecord cleared;
+  ASSERT_TRUE(cleared.SetValue("RQX_CAD_TIMESTAMP", KORPdmValue(int64_t{0})).IsOk());
+  ASSERT_TRUE(CoreSession().ObjectStore().SetAttributes(hinge, cleared).IsOk());
+  EXPECT_EQ(KORVtiOneItemGeneratePreview(ItemOf(product)), S_OK);
+  for (const char* format : {"jpg", "cgm"})
+    EXPECT_TRUE(std::filesystem::exists(product->GetPhysicalPath() + "." + format)) << format;
+  KORPdmRecord stamp;
+  ASSERT_TRUE(CoreSession().ObjectStore().GetAttributes(hinge, {"RQX_CAD_TIMESTAMP"}, stamp).IsOk());
+  EXPECT_NE(stamp.GetValue("RQX_CAD_TIMESTAMP").AsString(), "0") << "the CAD time stamp is written again";
+  EXPECT_EQ(KORVtiOneItemGeneratePreview(KORIDBItemInt_var()), E_FAIL);
+
+  ASSERT_TRUE(CoreSession().ObjectStore().ReplaceLinks(hinge, {"RQX_KORVA_COMPOSEDOF"}, {}).IsOk());
+  ASSERT_EQ(Links(hinge), std::vector<std::string>{});
+  IVtRecordList instances;
+  ASSERT_EQ(AttachVtRecordList(instances), 0);
+  EXPECT_EQ(KORVtiOneItemUpdateLinks(ItemOf(product), instances), S_OK);
+  EXPECT_EQ(Links(hinge).size(), 1u) << "the link to the plate is written again";
 }
 
 // What a save failed at one point must leave: an intact PDM database whose every object has its files and

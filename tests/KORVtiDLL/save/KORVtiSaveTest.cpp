@@ -12,13 +12,16 @@
 #include "KORIDBItemInPDM.h"
 #include "KORSession.h"
 #include "KORSysGlobalDictionary.h"
+#include "KORFrame.h"
 #include "KORTestFiles.h"
+#include "KORTestLabel.h"
 #include "KORUIJournal.h"
 #include "KORVtiDBConnection.h"
 #include "KORVtiDlgService.h"
 #include "KORVtiPdmDocuments.h"
 #include "KORVtiPdmFixture.h"
 #include "KORVtiReportWindowManager.h"
+#include "KORVtiSaveEntries.h"
 #include "engine/CCADDllApp.h"
 #include "save/KORVtiSaveInVantorel.h"
 #include "save/KORVtiSaveSingleItem.h"
@@ -257,3 +260,64 @@ TEST_F(KORVtiSaveTest, TheOneItemSaveStoresAnItemAndFailsForOneTheDocumentCheckR
 }
 
 }  // namespace
+
+// A save as of a document the PDM holds into the PDM's work folder, on each road a user takes: the PDM's
+// dialog left to its default answer, a name typed into it, and no user interface. The document becomes a new
+// object of the file the PDM named, written there, its editor found running under that file; the first
+// object and its file stay as they were.
+struct SaveAsCase {
+  const char* name;
+  int ui;
+  const char* answer;  // the PDM save dialog's answer; empty for its default
+  const char* stored;  // the file the document is stored in
+};
+
+class KORVtiSaveAsTest : public KORVtiSaveTest, public ::testing::WithParamInterface<SaveAsCase> {
+ protected:
+  void TearDown() override {
+    KORApplicationFrame::Destroy();
+    KORVtiSaveTest::TearDown();
+  }
+};
+
+TEST_P(KORVtiSaveAsTest, TheDocumentBecomesANewObjectOfTheFileThePdmNamed) {
+  const SaveAsCase& c = GetParam();
+  ConnectModule();
+  KORIDBItemInt_var part = Part("bolt.KORPart");
+  ASSERT_EQ(VantorelSave(part, nullptr), S_OK);
+  const KORPdmObjectRef first = ObjectOf(part);
+  const std::string original = (std::filesystem::path(Folder()) / "work" / "bolt.KORPart").string();
+  const std::string before = KORTestReadFile(original);
+  KORApplicationFrame& frame = KORApplicationFrame::Create();
+  KORFrmEditorRef editor;
+  ASSERT_EQ(frame.OpenEditor(_documents.back(), editor), S_OK);
+  ASSERT_EQ(frame.SetCurrentEditor(editor), S_OK);
+  KORVtiSetUI(c.ui);
+  KORUIJournal::Instance().ClearEntries();
+  if (*c.answer) {
+    std::string error;
+    ASSERT_TRUE(KORUIJournal::Instance().QueueAnswerText("VantorelSave", c.answer, error)) << error;
+  }
+  EXPECT_EQ(VantorelSaveAs(part, nullptr), S_OK);
+  EXPECT_EQ(Shown("VantorelSave"), c.ui != 0) << "the PDM's dialog only with the user interface";
+  EXPECT_FALSE(Shown("Vantorel Save Interrupted"));
+  const std::string stored = (std::filesystem::path(CoreSession().DefaultWorkFolder()) / c.stored).string();
+  const KORPdmObjectRef second = ObjectOf(part);
+  EXPECT_FALSE(second == first) << "a new object";
+  KORPdmObjectInfo info;
+  ASSERT_TRUE(CoreSession().ObjectStore().RetrieveObject(second, info).IsOk());
+  EXPECT_EQ(info.fileName, c.stored);
+  EXPECT_TRUE(std::filesystem::exists(stored)) << stored;
+  EXPECT_EQ(_documents.back()->GetPhysicalPath(), stored) << "the document is the new file's now";
+  EXPECT_EQ(KORFrmEditor::FindRunning(stored), editor) << "its editor is found running under the new file";
+  EXPECT_EQ(KORTestReadFile(original), before) << "the first file is untouched";
+  ASSERT_TRUE(CoreSession().ObjectStore().RetrieveObject(first, info).IsOk());
+  EXPECT_EQ(info.fileName, "bolt.KORPart");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, KORVtiSaveAsTest,
+    ::testing::Values(SaveAsCase{"TheDialogsDefaultAnswer", 1, "", "Document1.KORPart"},
+                      SaveAsCase{"ANameTypedInTheDialog", 1, "type FileName \"bolt-2.KORPart\", OK", "bolt-2.KORPart"},
+                      SaveAsCase{"WithoutUserInterface", 0, "", "Document1.KORPart"}),
+    KORTestCaseName());

@@ -207,3 +207,36 @@ TEST_F(KORPdmCadSaveTest, ANamesakeInAnotherFolderIsAnotherDocumentNeverTakenFor
   ASSERT_TRUE(store.FindObject(copy, found).IsOk()) << "the copy the PDM put in another folder";
   EXPECT_EQ(found, ref);
 }
+
+// A value its attribute cannot hold: without a list of refusals the whole save is refused and nothing
+// changes; given one, that value alone is left out and listed with why, the others stored. A column that names
+// the document is never left out.
+TEST_F(KORPdmCadSaveTest, AValueItsAttributeCannotHoldIsLeftOutAloneWhenTheCallerTakesRefusals) {
+  const std::string path = pdm.WorkFile("bolt.KORPart", "bolt");
+  const KORPdmObjectRef ref = Create(C::Part, KORPdmDocumentRecord(path, {}, "RQX_KORVA_PART", "KORPart"));
+  const std::vector<std::pair<std::string, std::string>> values = {
+      {"RQX_PART_NUMBER", "PN-8"}, {"RQX_SOURCE", std::string(34, 's')}, {"RQX_MASS", "heavy"}};
+  const std::string before = pdm.Snapshot();
+  KORPdmRecordList whole = Row(path, "", "KORPart", values);
+  KORPdmObjectRef saved;
+  EXPECT_FALSE(store.SaveDocument(whole, saved).IsOk());
+  EXPECT_EQ(pdm.Snapshot(), before);
+
+  KORPdmRecordList list = Row(path, "", "KORPart", values);
+  std::vector<KORPdmRefusedValue> refused{{"STALE", "from an earlier save"}};
+  const KORPdmStatus status = store.SaveDocument(list, saved, &refused);
+  ASSERT_TRUE(status.IsOk()) << status.Message();
+  EXPECT_EQ(saved, ref);
+  EXPECT_EQ(Attribute(ref, "RQX_PART_NUMBER"), "PN-8");
+  EXPECT_EQ(Attribute(ref, "RQX_SOURCE"), "");
+  ASSERT_EQ(refused.size(), 2u);
+  EXPECT_EQ(refused[0].attribute, "RQX_SOURCE");
+  EXPECT_NE(refused[0].reason.find("holds 34 characters; its column holds at most 33"), std::string::npos)
+      << refused[0].reason;
+  EXPECT_EQ(refused[1].attribute, "RQX_MASS");
+  EXPECT_NE(refused[1].reason.find("does not fit its type"), std::string::npos) << refused[1].reason;
+
+  KORPdmRecordList naming = Row(path, std::string(300, 'c'), "KORPart", {{"RQX_PART_NUMBER", "PN-9"}});
+  EXPECT_FALSE(store.SaveDocument(naming, saved, &refused).IsOk()) << "a component name the PDM cannot hold";
+  EXPECT_EQ(Attribute(ref, "RQX_PART_NUMBER"), "PN-8");
+}

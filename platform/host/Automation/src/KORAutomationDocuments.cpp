@@ -20,6 +20,7 @@ constexpr DISPID kItemId = 2;
 constexpr DISPID kOpenId = 3;
 constexpr DISPID kAddId = 4;
 constexpr DISPID kActiveDocumentId = 5;
+constexpr DISPID kOpenForComparisonId = 6;
 
 using kor_automation::Wide;
 
@@ -52,6 +53,15 @@ KORAutomationDocuments::KORAutomationDocuments() : KORBaseObject("Documents") {
     KORDocumentRef document;
     const std::string path = KORUnicodeString(args.String(0)).ToUTF8();
     kor_automation::CheckDocumentService(Open(path, document), "cannot open " + path);
+    KORComPtr<IDispatch> item = KORAutomationDocument::For(document);
+    return KORVariant(item.Get());
+  });
+  // Opens the document for a design comparison: shown to be compared, not edited.
+  AddMethod(u"OpenForComparison", kOpenForComparisonId, 1, 1, [](const KORDispatchArgs& args) {
+    KORDocumentRef document;
+    const std::string path = KORUnicodeString(args.String(0)).ToUTF8();
+    kor_automation::CheckDocumentService(Open(path, document), "cannot open " + path);
+    document->SetOpenForDesignCompare(true);
     KORComPtr<IDispatch> item = KORAutomationDocument::For(document);
     return KORVariant(item.Get());
   });

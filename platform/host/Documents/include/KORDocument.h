@@ -57,6 +57,10 @@ class KORDocument : public std::enable_shared_from_this<KORDocument> {
   void SetReadOnly(int readOnly) { _readOnly = readOnly != 0; }
   // Read-only again from the file: set when the file exists and cannot be written.
   void ComputeReadOnly();
+  // Whether the document is open for a design comparison (shown beside another version of itself): such a
+  // document is compared, not edited.
+  bool IsOpenForDesignCompare() const { return _designCompare; }
+  void SetOpenForDesignCompare(bool open) { _designCompare = open; }
 
   // Links: pointed documents in order, each once; pointing documents are the session's that point here.
   std::vector<KORDocumentRef> IsPointingAt() const;
@@ -174,6 +178,7 @@ class KORDocument : public std::enable_shared_from_this<KORDocument> {
   bool _saved = false;
   bool _modified = false;
   bool _readOnly = false;
+  bool _designCompare = false;
   int _saveFlag = 1;
   int _locks = 0;
   int _dbPropertySignals = 0;

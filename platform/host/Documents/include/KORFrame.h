@@ -44,6 +44,12 @@ class KORFrmEditor {
   void SetWindowTitle(std::string title);
   // The current editor of the frame, null when there is no frame or no editor.
   static KORFrmEditorRef GetCurrentEditor();
+  // Enters the editor in the running-object table under the file `path`, so that what looks that file up
+  // finds its document open in this session; a later entry of the same file replaces it. The table holds the
+  // editor weakly: a closed editor is no longer found. E_FAIL for an empty path.
+  HRESULT ROTRegister(const std::string& path);
+  // The editor the table holds for the file, null when none (or it was closed).
+  static KORFrmEditorRef FindRunning(const std::string& path);
 
  private:
   friend class KORApplicationFrame;

@@ -7,6 +7,7 @@
 #include <WinWindow.h>
 
 #include <algorithm>
+#include <map>
 
 const char* const KORFrmNoWinName = "No Name";
 const char* const KORFrmWinReadOnly = " (Read Only)";
@@ -42,6 +43,31 @@ void KORFrmEditor::SetWindowTitle(std::string title) {
 KORFrmEditorRef KORFrmEditor::GetCurrentEditor() {
   KORApplicationFrame* frame = KORApplicationFrame::GetFrame();
   return frame ? frame->GetCurrentEditor() : nullptr;
+}
+
+namespace {
+// The running-object table of files: each file's latest editor, held weakly.
+std::map<std::string, std::weak_ptr<KORFrmEditor>>& RunningFiles() {
+  static std::map<std::string, std::weak_ptr<KORFrmEditor>> files;
+  return files;
+}
+}  // namespace
+
+HRESULT KORFrmEditor::ROTRegister(const std::string& path) {
+  if (path.empty()) return E_FAIL;
+  KORApplicationFrame* frame = KORApplicationFrame::GetFrame();
+  if (!frame) return E_FAIL;
+  for (const KORFrmEditorRef& editor : frame->GetEditors())
+    if (editor.get() == this) {
+      RunningFiles()[path] = editor;
+      return S_OK;
+    }
+  return E_FAIL;  // an editor the frame does not hold cannot be found running
+}
+
+KORFrmEditorRef KORFrmEditor::FindRunning(const std::string& path) {
+  auto found = RunningFiles().find(path);
+  return found == RunningFiles().end() ? nullptr : found->second.lock();
 }
 
 KORApplicationFrame* KORApplicationFrame::GetFrame() { return Current().get(); }

@@ -32,6 +32,8 @@ class KORIDBItemInt : public KORBaseUnknown {
   virtual HRESULT GetUUID(KORUnicodeString& uuid) = 0;
   // The items below this one, one level or the whole subtree, each once, as KORIDBItemInt handles.
   virtual HRESULT GetItems(int recursive, KORListValKORBaseUnknown_var& items) = 0;
+  // Non-zero when the item's document is open for a design comparison.
+  virtual int IsOpenForDesignCompare() = 0;
 };
 KORDeclareHandle(KORIDBItemInt);
 
@@ -54,4 +56,5 @@ class TIEKORIDBItemInt : public KORTieBase<KORIDBItemInt, Impl> {
   HRESULT GetItems(int recursive, KORListValKORBaseUnknown_var& items) override {
     return this->Target()->GetItems(recursive, items);
   }
+  int IsOpenForDesignCompare() override { return this->Target()->IsOpenForDesignCompare(); }
 };

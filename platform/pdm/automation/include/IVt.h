@@ -953,6 +953,11 @@ class IVtCADInterface : public IVtDispatch {
     Call(KORVtDispId::CADInterface::SetMainWindowHandle, KORVariant(static_cast<double>(reinterpret_cast<std::intptr_t>(window))),
          useMainWindow);
   }
+  // The attribute values the last Save or OdmaSave left out while storing the others: one row each, with
+  // ATTRIBUTE_NAME and REASON.
+  IVtRecordList GetRefusedValues() const {
+    return Bind<IVtRecordList>(Get(KORVtDispId::CADInterface::RefusedValues));
+  }
   // Row 0 of the list names the document; on success it holds REVISION_STG, UNDER_OPERATION, STATE, CLASS_ID
   // and OBJECT_ID. 10 when nothing is found.
   short FindObject(const IVtRecordList& list) const {

@@ -99,6 +99,7 @@ inline constexpr DISPID IntegrationStore = 30;
 inline constexpr DISPID IntegrationGUIStore = 31;
 inline constexpr DISPID Save = 32;
 inline constexpr DISPID OdmaSave = 33;
+inline constexpr DISPID RefusedValues = 34;
 inline constexpr DISPID BeginSaveOperation = 36;
 inline constexpr DISPID EndSaveOperation = 37;
 inline constexpr DISPID CheckIn = 40;

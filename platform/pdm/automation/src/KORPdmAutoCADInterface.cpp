@@ -63,6 +63,7 @@ class CADInterface final : public KORPdmAutoObject {
         {kCall, u"GetObjectState", Id::CADInterface::GetObjectState, 1, 1, &CADInterface::GetObjectState},
         {kCall, u"Save", Id::CADInterface::Save, 1, 1, &CADInterface::Save},
         {kCall, u"OdmaSave", Id::CADInterface::OdmaSave, 1, 3, &CADInterface::OdmaSave},
+        {kGet, u"RefusedValues", Id::CADInterface::RefusedValues, 0, 0, &CADInterface::GetRefusedValues},
         {kCall, u"BeginSaveOperation", Id::CADInterface::BeginSaveOperation, 0, 0, &CADInterface::BeginSaveOperation},
         {kCall, u"EndSaveOperation", Id::CADInterface::EndSaveOperation, 0, 0, &CADInterface::EndSaveOperation},
         {kGet, u"LastRefusal", Id::CADInterface::LastRefusal, 0, 0, &CADInterface::GetLastRefusal},
@@ -169,17 +170,35 @@ class CADInterface final : public KORPdmAutoObject {
     State()->saveOperationRefused = !ended;
     return ended;
   }
-  // A failed save inside a save operation undoes the whole operation at its end; a cancel changes nothing.
+  // The values the last save left out, one row each: ATTRIBUTE_NAME and REASON; no row when it stored every
+  // value (or failed whole).
+  KORVariant GetRefusedValues(const KORDispatchArgs&) {
+    KORPdmRecordList list;
+    (void)list.AddHeader("ATTRIBUTE_NAME", 257, KORPdmType::Text);
+    (void)list.AddHeader("REASON", 1025, KORPdmType::Text);
+    list.ClearRecords();
+    for (size_t i = 0; i < _refused.size(); ++i) {
+      const int row = static_cast<int>(i);
+      (void)list.SetValueAsString(row, "ATTRIBUTE_NAME", _refused[i].attribute);
+      (void)list.SetValueAsString(row, "REASON", _refused[i].reason);
+    }
+    return KORPdmAutoObjectAnswer(KORPdmMakeRecordList(State(), std::move(list)));
+  }
+  // A failed save inside a save operation undoes the whole operation at its end; a cancel changes nothing. A
+  // value the document's attribute cannot hold is left out, the others stored, and told by RefusedValues.
   KORPdmStatus StoreDocument(KORPdmRecordList& list) {
     KORPdmObjectRef ref;
     KORPdmSession& session = Core();
     KORPdmStatus status = KORPdmStatus::Ok();
+    _refused.clear();
     try {
-      status = session.ObjectStore().SaveDocument(list, ref);
+      status = session.ObjectStore().SaveDocument(list, ref, &_refused);
     } catch (...) {
+      _refused.clear();
       session.Database().FailSaveOperation();
       throw;
     }
+    if (!status) _refused.clear();
     if (!status && status.Code() != KORPdmStatusCode::Cancelled) session.Database().FailSaveOperation();
     return status;
   }
@@ -578,6 +597,7 @@ class CADInterface final : public KORPdmAutoObject {
   }
   KORPdmAutoSessionState& SessionState() const { return State()->SessionState(_usid); }
   int32_t _usid;
+  std::vector<KORPdmRefusedValue> _refused;  // what the last save left out
 };
 
 }  // namespace

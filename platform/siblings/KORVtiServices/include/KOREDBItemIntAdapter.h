@@ -29,6 +29,7 @@ class KOREDBItemIntAdapter : public KORIDBItemInt {
   HRESULT GetComponentName(KORUnicodeString& name) override;
   HRESULT GetUUID(KORUnicodeString& uuid) override;
   HRESULT GetItems(int recursive, KORListValKORBaseUnknown_var& items) override;
+  int IsOpenForDesignCompare() override;
 
   // Whether components and drawing sheets are items of their own (1) or answer for their document (0).
   static int GetExposeModeComponent();

@@ -2,7 +2,9 @@
 // and the test whether it is as recent as the document's file.
 #pragma once
 
+#include <KORBaseUnknown.h>
 #include <KORDocument.h>
+#include <KORListVal.h>
 #include <KORUnicodeString.h>
 
 class KORVtiPreviewServices {
@@ -18,3 +20,13 @@ class KORVtiPreviewServices {
   // 1 when the preview exists and is not older than the document's file; 0 otherwise.
   static int IsPreviewUpToDate(const KORDocument* document, const KORUnicodeString& format);
 };
+
+// 1 when a preview of the document in one of the formats is missing or older than its file; 0 otherwise (also
+// for no format at all).
+int KORVtiIsPreviewTSDirty(const KORDocument* document, const KORListValKORUnicodeString& extensions);
+// The check before save of a document that may need a save for its previews alone: the document's item is
+// appended to `checked` (a document checked already is not checked again) and, when a preview in one of the
+// formats is out of date, to `itemsToSave` unless it is there. E_FAIL for a document without item.
+HRESULT KORVtiCheckPreviewTSDirtyBeforeSave(const KORDocumentRef& document, const KORListValKORUnicodeString& extensions,
+                                            KORListValKORBaseUnknown_var& itemsToSave,
+                                            KORListValKORBaseUnknown_var& checked);

@@ -15,5 +15,7 @@ KORTraceChannel& GetTraceVtiPostProcessMngr();
 // The attribute mapping manager ("KORVtiMMngr").
 KORTraceChannel& GetTraceVtiMMngr();
 KORTraceChannel& GetTraceZELError();
+// The one-item functions the coexistence tools call ("KORVtiCoexistence").
+KORTraceChannel& GetTraceVtiCoexistence();
 // Dialogs of the services library ("KORVti_Dia").
 KORTraceChannel& GetTraceVtiDia();

@@ -236,6 +236,11 @@ HRESULT KOREDBItemIntAdapter::GetDocument(KORDocumentRef& document) {
 
 int KOREDBItemIntAdapter::IsLoaded() { return Document() ? 1 : 0; }
 
+int KOREDBItemIntAdapter::IsOpenForDesignCompare() {
+  const KORDocumentRef document = Document();
+  return document && document->IsOpenForDesignCompare() ? 1 : 0;
+}
+
 HRESULT KOREDBItemIntAdapter::GetChildren(KORIDBChildrenInt_var& children) {
   children = nullptr;
   KORDocumentRef document = Document();

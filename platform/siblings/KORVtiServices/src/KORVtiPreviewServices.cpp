@@ -69,3 +69,29 @@ int KORVtiPreviewServices::IsPreviewUpToDate(const KORDocument* document, const 
   const auto file = std::filesystem::last_write_time(document->GetPhysicalPath(), ec2);
   return !ec1 && !ec2 && preview >= file ? 1 : 0;
 }
+
+int KORVtiIsPreviewTSDirty(const KORDocument* document, const KORListValKORUnicodeString& extensions) {
+  for (const KORUnicodeString& extension : extensions)
+    if (!KORVtiPreviewServices::IsPreviewUpToDate(document, extension)) return 1;
+  return 0;
+}
+
+namespace {
+bool Holds(const KORListValKORBaseUnknown_var& list, const KORBaseUnknown* object) {
+  for (const KORBaseUnknown_var& entry : list)
+    if (entry && entry->GetIdentity() == object->GetIdentity()) return true;
+  return false;
+}
+}  // namespace
+
+HRESULT KORVtiCheckPreviewTSDirtyBeforeSave(const KORDocumentRef& document, const KORListValKORUnicodeString& extensions,
+                                            KORListValKORBaseUnknown_var& itemsToSave,
+                                            KORListValKORBaseUnknown_var& checked) {
+  KORBaseUnknown* item = document ? document->GetObject() : nullptr;
+  if (!item) return E_FAIL;
+  if (Holds(checked, item)) return S_OK;
+  checked.Append(KORBaseUnknown_var(item));
+  if (KORVtiIsPreviewTSDirty(document.get(), extensions) && !Holds(itemsToSave, item))
+    itemsToSave.Append(KORBaseUnknown_var(item));
+  return S_OK;
+}

@@ -17,4 +17,5 @@ KORVTI_TRACE(GetTraceVtiPerfo, "KORVtiPerfo", "PDM integration: performance prob
 KORVTI_TRACE(GetTraceVtiPostProcessMngr, "KORVtiPostProcessMngr", "PDM integration: post-process manager")
 KORVTI_TRACE(GetTraceVtiMMngr, "KORVtiMMngr", "PDM integration: attribute mapping")
 KORVTI_TRACE(GetTraceZELError, "ZELError", "PDM integration: errors")
+KORVTI_TRACE(GetTraceVtiCoexistence, "KORVtiCoexistence", "PDM integration: one-item save functions")
 KORVTI_TRACE(GetTraceVtiDia, "KORVti_Dia", "PDM integration: dialogs")

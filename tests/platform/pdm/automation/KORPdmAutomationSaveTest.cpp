@@ -193,3 +193,45 @@ TEST_F(KORPdmAutomationSaveTest, ASessionClosedInsideAnOperationKeepsNothingOfIt
 }
 
 }  // namespace
+
+// A folder sent where a file is named (a save as into the work folder, the dialog's default answer or no
+// dialog at all): the PDM names the file after the first number no file of the folder and no document of
+// the PDM has. A save it refuses leaves the folder in the caller's list.
+TEST_F(KORPdmAutomationSaveTest, AFolderSentIsGivenAFileNameNoFileAndNoDocumentHas) {
+  const std::string first = WorkFile("Document1.KORPart", "on disk, not in the PDM");
+  const std::string folder = std::filesystem::path(first).parent_path().string() + "/";
+  IVtRecordList silent = Row(folder, "KORPart");
+  ASSERT_EQ(c.cad.Save(silent), 0);
+  EXPECT_EQ(Text(silent, "FILE_NAME"), folder + "Document2.KORPart");
+  IVtRecordList shown = Row(folder, "KORPart");
+  short show = 1;
+  ASSERT_EQ(c.cad.OdmaSave(shown, show, 0), 0) << "the dialog's default answer";
+  EXPECT_EQ(Text(shown, "FILE_NAME"), folder + "Document3.KORPart") << "Document2 is the PDM's already";
+  EXPECT_EQ(ObjectCount(), 2u);
+  IVtRecordList refused = Row(folder, "KORWhatever");
+  EXPECT_NE(c.cad.Save(refused), 0) << "no class takes that type";
+  EXPECT_EQ(Text(refused, "FILE_NAME"), folder);
+}
+
+// A value the document's attribute cannot hold is left out, the others stored, and the PDM tells which; the
+// next save that stores every value tells nothing.
+TEST_F(KORPdmAutomationSaveTest, AValueTheAttributeCannotHoldIsLeftOutAndToldByRefusedValues) {
+  const std::string path = WorkFile("flange.KORPart", "flange");
+  IVtRecordList list = Row(path, "KORPart");
+  for (const char* header : {"RQX_PART_NUMBER", "RQX_SOURCE"}) ASSERT_EQ(list.AddHeader(header, 257, 1), 0);
+  ASSERT_EQ(list.SetValueAsString("RQX_PART_NUMBER", 0, u"FL-1"), 0);
+  ASSERT_EQ(list.SetValueAsString("RQX_SOURCE", 0, KORUnicodeString::FromUTF8(std::string(40, 's'))), 0);
+  ASSERT_EQ(c.cad.Save(list), 0);
+  IVtRecordList refused = c.cad.GetRefusedValues();
+  ASSERT_EQ(refused.GetRecordCount(), 1);
+  EXPECT_EQ(Text(refused, "ATTRIBUTE_NAME"), "RQX_SOURCE");
+  EXPECT_NE(Text(refused, "REASON").find("holds 40 characters; its column holds at most 33"), std::string::npos);
+  KORPdmRecord stored;
+  ASSERT_TRUE(KORPdmRunningClient()->Session(0).ObjectStore()
+                  .GetAttributes({C::Part, static_cast<int32_t>(Number(list, "OBJECT_ID"))}, {"RQX_PART_NUMBER"}, stored)
+                  .IsOk());
+  EXPECT_EQ(stored.GetValue("RQX_PART_NUMBER").AsString(), "FL-1");
+  ASSERT_EQ(list.SetValueAsString("RQX_SOURCE", 0, u"made"), 0);
+  ASSERT_EQ(c.cad.Save(list), 0);
+  EXPECT_EQ(c.cad.GetRefusedValues().GetRecordCount(), 0);
+}
