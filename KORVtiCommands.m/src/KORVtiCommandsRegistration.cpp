@@ -14,6 +14,10 @@
 #include "open/KORVtiBlockedDocChooserFind.h"
 #include "open/KORVtiDocumentSelector.h"
 #include "open/KORVtiDocumentSelectorFind.h"
+#include "refresh/KORVtiGlobalRefresh.h"
+#include "refresh/KORVtiLoadProperties.h"
+#include "refresh/KORVtiRefreshIcons.h"
+#include "refresh/KORVtiSaveProperties.h"
 #include "screens/KORVtiClassManagement.h"
 #include "screens/KORVtiDefaultLinkSettings.h"
 #include "screens/KORVtiFindDocByAttributes.h"
@@ -61,17 +65,20 @@ void RegisterKORVtiCommands(KORVtiRegistrationPass& pass) {
   pass.CreateByName("KORVtiFindDocByAttributes", &fctCreateKORVtiFindDocByAttributes);
   pass.CreateByName("KORVtiFindDocByExample", &fctCreateKORVtiFindDocByExample);
   pass.CreateByName("KORVtiFindDocByQuery", &fctCreateKORVtiFindDocByQuery);
-  // KORVtiGlobalRefresh, KORVtiInsertComponentInWIP.
+  pass.CreateByName("KORVtiGlobalRefresh", &fctCreateKORVtiGlobalRefresh);
+  // KORVtiInsertComponentInWIP.
   pass.CreateByName("KORVtiLifeCycleCheckOut", &fctCreateKORVtiLifeCycleCheckOut);
   pass.CreateByName("KORVtiLifeCycleNewRelease", &fctCreateKORVtiLifeCycleNewRelease);
   pass.CreateByName("KORVtiLifeCycleRegister", &fctCreateKORVtiLifeCycleRegister);
   pass.CreateByName("KORVtiLifeCycleApprove", &fctCreateKORVtiLifeCycleApprove);
   pass.CreateByName("KORVtiLifeCycleUndoCheckOut", &fctCreateKORVtiLifeCycleUndoCheckOut);
-  // KORVtiLoadProperties, KORVtiLocalFilesExplorer.
+  pass.CreateByName("KORVtiLoadProperties", &fctCreateKORVtiLoadProperties);
+  // KORVtiLocalFilesExplorer.
   pass.CreateByName("KORVtiLocate", &fctCreateKORVtiLocate);
   pass.CreateByName("KORVtiMapTextValue", &fctCreateKORVtiMapTextValue);
   pass.CreateByName("KORVtiPropertiesManagement", &fctCreateKORVtiPropertiesManagement);
-  // KORVtiRefreshIcons, KORVtiRefreshRepresentation, KORVtiRepActivationCmd,
+  pass.CreateByName("KORVtiRefreshIcons", &fctCreateKORVtiRefreshIcons);
+  // KORVtiRefreshRepresentation, KORVtiRepActivationCmd.
   pass.CreateByName("KORVtiReplaceSelectedRevision", &fctCreateKORVtiReplaceSelectedRevision);
   // KORVtiResetMeasureCmd.
   pass.CreateByName("KORVtiRunScript01", &fctCreateKORVtiRunScript01);
@@ -87,7 +94,8 @@ void RegisterKORVtiCommands(KORVtiRegistrationPass& pass) {
   pass.CreateByName("KORVtiSave", &fctCreateKORVtiSave);
   pass.CreateByName("KORVtiSaveAs", &fctCreateKORVtiSaveAs);
   pass.CreateByName("KORVtiSaveAsType", &fctCreateKORVtiSaveAsType);
-  // KORVtiSaveProperties, KORVtiSwitchToDesignRepresentation, KORVtiSwitchToLightRepresentation.
+  pass.CreateByName("KORVtiSaveProperties", &fctCreateKORVtiSaveProperties);
+  // KORVtiSwitchToDesignRepresentation, KORVtiSwitchToLightRepresentation.
   pass.CreateByName("KORVtiSwitchToVantorel", &fctCreateKORVtiSwitchToVantorel);
   // KORVtiSynchronizeWIP.
   pass.CreateByName("KORVtiUIModeCheck", &fctCreateKORVtiUIModeCheck);

@@ -25,6 +25,7 @@
 #include "lifecycle/KORVtiCOOTFlyManager.h"
 #include "mapping/KORVtiMappingDocManager.h"
 #include "mapping/KORVtiMappingMngr.h"
+#include "refresh/KORVtiGlobalRefreshInfoNew.h"
 #include "KORVtiDLLHooks.h"
 #include "session/KORVtiModuleStatics.h"
 #include "KORVtiRegistrationPass.h"
@@ -111,7 +112,8 @@ void RegisterKORVtiDLL(KORVtiRegistrationPass& pass) {
             &CreateTIEKORIDBConnectionKORVtiDBConnection);
   // Here comes, once written: KORVtiDeskItemMngr.
   pass.InterfaceId(KORIGenericProcessInfoNew::MetaObject());
-  // Here comes, once written: KORVtiGlobalRefreshInfoNew.
+  pass.Pair(KORVtiGlobalRefreshInfoNew::MetaObject(), KORIGenericProcessInfoNew::MetaObject(),
+            &CreateTIEKORIGenericProcessInfoNewKORVtiGlobalRefreshInfoNew);
   pass.Pair(KORVtiIconProvider::MetaObject(), KORIIconProvider::MetaObject(), &CreateTIEKORIIconProviderKORVtiIconProvider);
   pass.Pair(KORVtiIconProvider4Drafting::MetaObject(), KORIDftVantorelProvider::MetaObject(),
             &CreateTIEKORIDftVantorelProviderKORVtiIconProvider4Drafting);

@@ -20,7 +20,15 @@ class KORVtiPassTestPlain : public KORBaseUnknown {
 KORVtiImplementClass(KORVtiPassTestExtension, KORDataExtension, KORBaseUnknown, "KORVtiPassTestHost",
                      "KORVtiPassTestOther", "KORVtiPassTestThird")
 KORVtiImplementClass(KORVtiPassTestPlain, KORImplementation, KORBaseUnknown, "KORnull")
-KORImplementTIE(KORIGenericProcessInfoNew, KORVtiPassTestExtension)
+// An interface with no operations, for the pairs of the extension.
+class KORIVtiPassTestInterface : public KORBaseUnknown {
+  KORDeclareInterface
+};
+KORDeclareHandle(KORIVtiPassTestInterface);
+template <class Impl>
+using TIEKORIVtiPassTestInterface = KORTieBase<KORIVtiPassTestInterface, Impl>;
+KORVtiImplementInterface(KORIVtiPassTestInterface, "{5B0D3E61-8C2A-4F7E-9A41-2D6C0B7E9F13}", KORBaseUnknown)
+KORImplementTIE(KORIVtiPassTestInterface, KORVtiPassTestExtension)
 
 namespace {
 
@@ -130,14 +138,14 @@ TEST(KORVtiRegistrationPassTest, ModuleClassMacroGivesFrameworkAndFurtherTypes) 
 
 TEST(KORVtiRegistrationPassTest, PairedExtensionAnswersOnEveryExtendedType) {
   KORVtiRegistrationPass pass(kLibrary);
-  pass.Pair(KORVtiPassTestExtension::MetaObject(), KORIGenericProcessInfoNew::MetaObject(),
-            &CreateTIEKORIGenericProcessInfoNewKORVtiPassTestExtension);
+  pass.Pair(KORVtiPassTestExtension::MetaObject(), KORIVtiPassTestInterface::MetaObject(),
+            &CreateTIEKORIVtiPassTestInterfaceKORVtiPassTestExtension);
   for (const char* type : {"KORVtiPassTestHost", "KORVtiPassTestOther", "KORVtiPassTestThird"}) {
     SCOPED_TRACE(type);
     KORBaseUnknown_var host;
     host.Attach(new KORBaseUnknown());
     host->SetLateType(type);
-    KORIGenericProcessInfoNew_var info = host;
+    KORIVtiPassTestInterface_var info = host;
     ASSERT_TRUE(info);
     EXPECT_TRUE(info->IsA("KORVtiPassTestExtension"));
     EXPECT_TRUE(info == host);
@@ -145,7 +153,7 @@ TEST(KORVtiRegistrationPassTest, PairedExtensionAnswersOnEveryExtendedType) {
   KORBaseUnknown_var other;
   other.Attach(new KORBaseUnknown());
   other->SetLateType("KORVtiPassTestUnrelated");
-  EXPECT_FALSE(KORIGenericProcessInfoNew_var(other));
+  EXPECT_FALSE(KORIVtiPassTestInterface_var(other));
 }
 
 }  // namespace

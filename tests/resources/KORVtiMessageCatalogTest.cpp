@@ -9,6 +9,7 @@
 #include <fstream>
 #include <regex>
 #include <set>
+#include <vector>
 #include <sstream>
 #include <string>
 
@@ -53,6 +54,20 @@ std::set<std::pair<std::string, std::string>> KeysShownBySources() {
   return keys;
 }
 
+// The catalogues of resources/ whose name the source file writes as a text.
+std::vector<std::string> CataloguesNamedBy(const std::string& file) {
+  std::ifstream in(std::filesystem::path(KOR_TEST_SOURCE_DIR) / file);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string source = text.str();
+  const std::regex literal(R"re("(\w+)")re");
+  std::vector<std::string> catalogs;
+  for (std::sregex_iterator m(source.begin(), source.end(), literal), end; m != end; ++m)
+    if (std::filesystem::exists(std::filesystem::path(KOR_TEST_SOURCE_DIR) / "resources" / ((*m)[1].str() + ".KORNLS")))
+      catalogs.push_back((*m)[1].str());
+  return catalogs;
+}
+
 TEST(KORVtiMessageCatalogTest, EveryKeyTheCodeShowsHasItsText) {
   ::setenv("KORMsgCatalogPath", (std::filesystem::path(KOR_TEST_SOURCE_DIR) / "resources").c_str(), 1);
   KORMsgCatalog::ResetCache();
@@ -60,9 +75,14 @@ TEST(KORVtiMessageCatalogTest, EveryKeyTheCodeShowsHasItsText) {
   ASSERT_FALSE(keys.empty()) << "the sources were not found";
   bool critical = false, report = false, atRisk = false;
   for (const auto& [key, file] : keys) {
-    // A dialog's own texts live in the catalogue named after its class, which is its source file's name.
+    // A dialog's own texts live in the catalogue named after its class, which is its source file's name, or
+    // in a catalogue the source names itself.
     const std::string own = std::filesystem::path(file).stem().string();
-    EXPECT_TRUE(KORMsgCatalog::HasMessage(kCatalog, KORString(key)) || KORMsgCatalog::HasMessage(KORString(own), KORString(key)))
+    bool named = false;
+    for (const std::string& catalog : CataloguesNamedBy(file))
+      named = named || KORMsgCatalog::HasMessage(KORString(catalog), KORString(key));
+    EXPECT_TRUE(KORMsgCatalog::HasMessage(kCatalog, KORString(key)) || KORMsgCatalog::HasMessage(KORString(own), KORString(key)) ||
+                named)
         << key << " (shown in " << file << ") is not in " << kCatalog;
     critical = critical || key == "CriticalErrorConnect.Text";
     report = report || key == "SaveNotStored";

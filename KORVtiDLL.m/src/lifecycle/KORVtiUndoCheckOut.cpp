@@ -2,6 +2,7 @@
 // and, for an undo with children, the check of the states left.
 #include "lifecycle/KORVtiUndoCheckOut.h"
 #include "lifecycle/KORVtiLifeCycleOperations.h"
+#include "lifecycle/KORVtiPointingAlong.h"
 
 #include "display/KORVtiMasks.h"
 #include "session/KORVtiSessionHooks.h"
@@ -74,38 +75,6 @@ HRESULT AskAboutModified(const KORListValKORBaseUnknown_var& items) {
 
 bool Holds(const std::vector<KORDocumentRef>& documents, const KORDocumentRef& document) {
   return std::find(documents.begin(), documents.end(), document) != documents.end();
-}
-
-// The documents of the session that point at the documents to undo, directly or through others, and are not
-// among them: the host unloads a document only with those, so they go out and come back with it. `blocking`
-// gets those of them that could not come back as they are (modified, locked or never saved): they are the
-// user's to save first.
-void PointingAlong(const std::vector<KORDocumentRef>& undone, std::vector<KORDocumentRef>& along,
-                   std::vector<KORDocumentRef>& blocking) {
-  along.clear();
-  blocking.clear();
-  std::vector<KORDocumentRef> seen = undone;
-  for (std::size_t i = 0; i < seen.size(); ++i) {
-    const KORDocumentRef current = seen[i];
-    if (!current) continue;
-    for (const KORDocumentRef& pointing : current->IsPointedBy(1)) {
-      if (!pointing || Holds(seen, pointing)) continue;
-      seen.push_back(pointing);
-      along.push_back(pointing);
-      if (pointing->IsDirty() || pointing->IsLocked() || pointing->GetPhysicalPath().empty()) blocking.push_back(pointing);
-    }
-  }
-}
-
-// The documents to undo with those that go out and come back with them; `blocking` as above, and then none
-// of them goes along.
-std::vector<KORDocumentRef> WithPointingAlong(const std::vector<KORDocumentRef>& undone,
-                                              std::vector<KORDocumentRef>& blocking) {
-  std::vector<KORDocumentRef> along;
-  PointingAlong(undone, along, blocking);
-  std::vector<KORDocumentRef> all = undone;
-  if (blocking.empty()) all.insert(all.end(), along.begin(), along.end());
-  return all;
 }
 
 // The revisions of the object's family, oldest first; the one before the object is where a revision made
@@ -202,7 +171,7 @@ HRESULT KORVtiGetListOfValidDBItemsForUCO(const KORListValKORBaseUnknown_var& it
       int unloadable = 1;
       KORRawCollint reasons;
       std::vector<KORDocumentRef> unsaved, blocking;
-      const std::vector<KORDocumentRef> bunchWithAlong = WithPointingAlong(documents, unsaved);
+      const std::vector<KORDocumentRef> bunchWithAlong = KORVtiWithPointingAlong(documents, unsaved);
       const HRESULT bunch = KORVtiUnloadDocuments::IsBunchUnloadable(bunchWithAlong, unloadable, reasons, blocking);
       if (unloadable) {
         if (FAILED(bunch)) return S_OK;
@@ -226,7 +195,7 @@ HRESULT KORVtiGetListOfValidDBItemsForUCO(const KORListValKORBaseUnknown_var& it
       // A document open in others (a part in its product) goes out and comes back with them when they can.
       if (reason == KORVtiUnloadReason::PointedFromOutside) {
         std::vector<KORDocumentRef> along, blocking;
-        PointingAlong({document}, along, blocking);
+        KORVtiPointingAlong({document}, along, blocking);
         if (blocking.empty()) reason = KORVtiUnloadReason::Unloadable;
         for (const KORDocumentRef& held : blocking)
           if (!Holds(toSave, held)) toSave.push_back(held);
@@ -385,7 +354,7 @@ HRESULT KORVtiUndoCheckOutRestoreFiles(const KORListValKORBaseUnknown_var& valid
   }
   HRESULT result = S_OK;
   std::vector<KORDocumentRef> unsaved;
-  if (!documents.empty() && FAILED(KORVtiUnloadReloadManager::StoreAndUnload(WithPointingAlong(documents, unsaved))))
+  if (!documents.empty() && FAILED(KORVtiUnloadReloadManager::StoreAndUnload(KORVtiWithPointingAlong(documents, unsaved))))
     result = E_FAIL;
   if (SUCCEEDED(result)) {
     for (int i = 1; i <= valid.Size(); ++i) {
@@ -436,7 +405,7 @@ HRESULT KORVtiVantorelUndoCheckOut(const KORIDBItemInt_var& item, int withChildr
       int unloadable = 0;
       KORRawCollint reasons;
       std::vector<KORDocumentRef> blocking, unsaved;
-      const std::vector<KORDocumentRef> all = WithPointingAlong(documents, unsaved);
+      const std::vector<KORDocumentRef> all = KORVtiWithPointingAlong(documents, unsaved);
       if (FAILED(KORVtiUnloadDocuments::IsBunchUnloadable(all, unloadable, reasons, blocking)) || !unloadable) {
         (void)KORVtiShowUnsavedDocumentsAbort(unsaved.empty() ? blocking : unsaved, "VantorelUndoCheckOut");
         return E_FAIL;

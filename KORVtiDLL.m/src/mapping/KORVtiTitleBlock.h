@@ -17,7 +17,5 @@ HRESULT KORVtiSaveTitleBlock(const KORIDBItemInt_var& item);
 // report with the item's document, named by its host property where the class `saved` names maps it.
 void KORVtiReportRefusedValues(const KORIDBItemInt_var& item, const IVtRecordList& saved);
 
-// The PDM command actions: the item's mapped PDM attributes into its document (E_FAIL when not connected or
-// not mapped), and its title block into the PDM.
-HRESULT VantorelLoadTitleBlock(const KORIDBItemInt_var& item);
-HRESULT VantorelSaveTitleBlock(const KORIDBItemInt_var& item);
+// The PDM command actions VantorelLoadTitleBlock and VantorelSaveTitleBlock.
+#include "KORVtiTitleBlockEntries.h"

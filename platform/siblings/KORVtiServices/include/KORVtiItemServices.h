@@ -52,6 +52,8 @@ HRESULT KORVtiEngineCheckOut(const KORIDBItemInt_var& item);
 HRESULT KORVtiEngineNewRelease(const KORIDBItemInt_var& item);
 HRESULT KORVtiEngineUndoCheckOut(const KORIDBItemInt_var& item);
 HRESULT KORVtiEngineReplaceSelRev(const KORIDBItemInt_var& item, const KORUnicodeString& revision);
+// The current engine's refresh of what the session shows of the PDM (states, masks, titles).
+HRESULT KORVtiEngineRefreshInfo();
 
 // The item look-ups an engine gives the integration layer; engines derive from it.
 class KORVtiEngineAdapterInt : public KORBaseUnknown {

@@ -159,6 +159,10 @@ HRESULT KORVtiEngineReplaceSelRev(const KORIDBItemInt_var& item, const KORUnicod
   return WithEngine([&](KORIVtiEngineInt& e) { return e.ReplaceSelectedRevision(item, revision); });
 }
 
+HRESULT KORVtiEngineRefreshInfo() {
+  return WithEngine([](KORIVtiEngineInt& e) { return e.RefreshInfo(); });
+}
+
 HRESULT KORVtiEngineAdapterInt::GetVtiDBItemIntFromKORUnicodeString(const KORUnicodeString& path,
                                                                      KORIDBItemInt_var& item) {
   return KORVtiDBItemFromFullPath(path, item);
