@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../KORVtiCommandsTestSupport.h"
+
 #include "KORApplication.h"
 #include "KORCmdHeader.h"
 #include "KORFrame.h"
@@ -43,10 +45,7 @@ class KORVtiLifeCycleCommandsTest : public KORVtiPdmTest {
     KORVtiResetLinkBehaviors();
     KORVtiSetUI(1);
     KORApplicationFrame::Create();
-    KORUIJournal::Instance().QueueAnswer(
-        "VantorelLogin", KORUIAnswer::Button(KORUIButtonOK).Type("Login", "admin").Type("Password", "secret"));
-    RunToItsEnd(KORCmdCreation::Start("KORVtiConnect"));
-    ASSERT_EQ(KORVtiIsConnected(), 1);
+    KORVtiCommandsTest::ConnectAsAdministrator();
   }
   void TearDown() override {
     KORTreeView::Select({});
@@ -94,13 +93,8 @@ class KORVtiLifeCycleCommandsTest : public KORVtiPdmTest {
     }
     return states;
   }
-  static void Settle() { KORApplication::MainApplication()->Settle(); }
-  static void RunToItsEnd(KORCommand* command) {
-    ASSERT_NE(command, nullptr);
-    KORCommandRef<KORCommand> alive(command);
-    Settle();
-    EXPECT_FALSE(alive);
-  }
+  static void Settle() { KORVtiCommandsTest::Settle(); }
+  static void RunToItsEnd(KORCommand* command) { KORVtiCommandsTest::RunToItsEnd(command); }
   static void Run(const char* command) { RunToItsEnd(KORCmdCreation::Start(command)); }
   // The PDM life-cycle dialogs shown, each with its text.
   static std::vector<std::string> LifeCycleDialogs() {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../KORVtiCommandsTestSupport.h"
+
 #include "KORApplication.h"
 #include "KORCmdHeader.h"
 #include "KORDlgControls.h"
@@ -46,10 +48,7 @@ class KORVtiSaveAsTypeTest : public KORVtiPdmTest {
         << "KORPart;cgr;cgr;cgr;RQX_KORVA_REPRESENT\nKORPart;model;model;model;RQX_KORVA_MODEL\n";
     _reffiles.emplace("KORReffilesPath", reffiles.string().c_str());
     KORApplicationFrame::Create();
-    KORUIJournal::Instance().QueueAnswer(
-        "VantorelLogin", KORUIAnswer::Button(KORUIButtonOK).Type("Login", "admin").Type("Password", "secret"));
-    RunToItsEnd(KORCmdCreation::Start("KORVtiConnect"));
-    ASSERT_EQ(KORVtiIsConnected(), 1);
+    KORVtiCommandsTest::ConnectAsAdministrator();
   }
   void TearDown() override {
     if (KORVtiIsConnected()) RunToItsEnd(KORCmdCreation::Start("KORVtiDisconnect"));
@@ -73,13 +72,8 @@ class KORVtiSaveAsTypeTest : public KORVtiPdmTest {
     KORFrmEditorRef editor;
     ASSERT_EQ(KORApplicationFrame::GetFrame()->OpenEditor(_document, editor), S_OK);
   }
-  static void Settle() { KORApplication::MainApplication()->Settle(); }
-  static void RunToItsEnd(KORCommand* command) {
-    ASSERT_NE(command, nullptr);
-    KORCommandRef<KORCommand> alive(command);
-    Settle();
-    EXPECT_FALSE(alive);
-  }
+  static void Settle() { KORVtiCommandsTest::Settle(); }
+  static void RunToItsEnd(KORCommand* command) { KORVtiCommandsTest::RunToItsEnd(command); }
   static KORVtiSaveAsType* Start() { return dynamic_cast<KORVtiSaveAsType*>(KORCmdCreation::Start("KORVtiSaveAsType")); }
   static KORDlgCheckButton* LinkButton(KORVtiSaveAsType* command) {
     return command && command->GetDialog() ? dynamic_cast<KORDlgCheckButton*>(command->GetDialog()->FindWindow("LinktoOriginalDoc"))

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../KORVtiCommandsTestSupport.h"
+
 #include "KORApplication.h"
 #include "KORCmdHeader.h"
 #include "KORDocumentServices.h"
@@ -43,10 +45,7 @@ class KORVtiMapTextValueTest : public KORVtiPdmTest {
     KORVtiConnect::ResetRecordModeCache();
     KORVtiSetUI(1);
     KORApplicationFrame::Create();
-    KORUIJournal::Instance().QueueAnswer(
-        "VantorelLogin", KORUIAnswer::Button(KORUIButtonOK).Type("Login", "admin").Type("Password", "secret"));
-    RunToItsEnd(KORCmdCreation::Start("KORVtiConnect"));
-    ASSERT_EQ(KORVtiIsConnected(), 1);
+    KORVtiCommandsTest::ConnectAsAdministrator();
     _drawing = NewDrawing("Plan", _text);
     _ref = KORVtiTestInPdm(CoreSession(), _drawing);
     MakeCurrent(_drawing);
@@ -78,13 +77,8 @@ class KORVtiMapTextValueTest : public KORVtiPdmTest {
     KORFrmEditorRef editor;
     ASSERT_EQ(KORApplicationFrame::GetFrame()->OpenEditor(document, editor), S_OK);
   }
-  static void Settle() { KORApplication::MainApplication()->Settle(); }
-  static void RunToItsEnd(KORCommand* command) {
-    ASSERT_NE(command, nullptr);
-    KORCommandRef<KORCommand> alive(command);
-    Settle();
-    EXPECT_FALSE(alive);
-  }
+  static void Settle() { KORVtiCommandsTest::Settle(); }
+  static void RunToItsEnd(KORCommand* command) { KORVtiCommandsTest::RunToItsEnd(command); }
 
   // The command started as the framework does; null when it is not the map-text-value command.
   static KORVtiMapTextValue* Start() {
