@@ -24,7 +24,8 @@ HRESULT KORVtiLifeCycleApprove::RunTask(KORIProgressTaskUI* progress) {
     KORIVtiEngineInt_var engine;
     if (SUCCEEDED(KORVtiGetCurrentEngine(engine))) (void)engine->GetCurrentItem(item);
   }
-  if (item) (void)KORVtiEngineRelease(item, progress);
+  const HRESULT done = item ? KORVtiEngineRelease(item, progress) : S_OK;
   DisplayReporter(KORUnicodeString());
-  return S_OK;
+  // The progress window's last line tells the outcome: a refused operation must not end on "succeeded".
+  return done;
 }

@@ -16,6 +16,7 @@
 #include "KORCmdHeader.h"
 #include "KORFrame.h"
 #include "KORSession.h"
+#include "KORTaskController.h"
 #include "KORTestLabel.h"
 #include "KORTreeView.h"
 #include "KORUIJournal.h"
@@ -218,12 +219,50 @@ TEST_F(KORVtiLifeCycleCommandsTest, DisconnectedTheCommandsChangeNothing) {
     Run(name);
   }
   EXPECT_TRUE(LifeCycleDialogs().empty());
-  KORUIJournal::Instance().QueueAnswer(
-      "VantorelLogin", KORUIAnswer::Button(KORUIButtonOK).Type("Login", "admin").Type("Password", "secret"));
-  Run("KORVtiConnect");
-  ASSERT_EQ(KORVtiIsConnected(), 1);
+  KORVtiCommandsTest::ConnectAsAdministrator();
   EXPECT_EQ(States(), (std::vector<int>{In, In, In}));
 }
+
+// A check in or release the PDM refuses tells the user why and ends the progress window on the failure, not on
+// "succeeded": the product's check out undone in the PDM behind the session, or the product released already.
+struct RefusedCase {
+  const char* label;
+  const char* command;
+  int from;
+  bool undoBehind;  // the check out undone behind the session
+};
+class KORVtiLifeCycleRefusedTest : public KORVtiLifeCycleCommandsTest,
+                                   public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(KORVtiLifeCycleRefusedTest, ARefusedOperationEndsItsProgressWindowOnTheFailure) {
+  const RefusedCase& c = GetParam();
+  OpenProduct(c.from);
+  const KORPdmObjectRef product = _refs[2];
+  if (c.undoBehind) {
+    ASSERT_TRUE(CoreSession().LifeCycle().UndoCheckOut(product).IsOk());
+  }
+  KORUIJournal::Instance().ClearEntries();
+  Run(c.command);
+  std::vector<std::string> ends;
+  for (const KORUIEntry& e : KORUIJournal::Instance().EntriesFor(KORTaskController::WindowName()))
+    if (e.event == "end") ends.push_back(e.text);
+  ASSERT_EQ(ends.size(), 1u) << KORUIJournal::Instance().Print();
+  EXPECT_EQ(ends[0].rfind("failed", 0), 0u) << ends[0];
+  // The user is told why, naming the product: by the PDM's message or the operation's report.
+  int told = 0;
+  for (const char* window : {"VantorelMessage", "VantorelReport"})
+    for (const KORUIEntry& e : KORUIJournal::Instance().EntriesFor(window))
+      told += e.text.find("hinge.KORProduct") != std::string::npos;
+  EXPECT_GE(told, 1) << KORUIJournal::Instance().Print();
+  KORPdmObjectInfo info;
+  ASSERT_TRUE(CoreSession().ObjectStore().RetrieveObject(product, info).IsOk());
+  EXPECT_EQ(info.state, c.undoBehind ? In : Rel) << "the refusal changed nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KORVtiLifeCycleRefusedTest,
+                         ::testing::Values(RefusedCase{"CheckInOfAnObjectNoLongerCheckedOut", "KORVtiLifeCycleRegister", Out, true},
+                                           RefusedCase{"ReleaseOfAReleasedObject", "KORVtiLifeCycleApprove", Rel, false}),
+                         [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.label); });
 
 // A part of which a later revision exists is not checked out: the user is told to replace it first.
 TEST_F(KORVtiLifeCycleCommandsTest, AnOlderRevisionIsNotCheckedOut) {
