@@ -3,9 +3,9 @@
 #include "lifecycle/KORVtiLifeCycleApprove.h"
 
 #include "KORVtiFramework.h"
+#include "lifecycle/KORVtiLifeCycleCommandItems.h"
 
 #include <KORVtiItemServices.h>
-#include <KORVtiReportWindowManager.h>
 
 KORVtiImplementClass(KORVtiLifeCycleApprove, KORImplementation, KORStateCommand, "KORNull")
 KORImplementFactory(KORVtiLifeCycleApprove)
@@ -19,13 +19,5 @@ int KORVtiLifeCycleApprove::Activate() { return ActivateLaunch(); }
 int KORVtiLifeCycleApprove::Cancel() { return CancelLaunch(); }
 
 HRESULT KORVtiLifeCycleApprove::RunTask(KORIProgressTaskUI* progress) {
-  KORIDBItemInt_var item;
-  if (FAILED(KORVtiGetCurrentDocAsItem(item)) || !item) {
-    KORIVtiEngineInt_var engine;
-    if (SUCCEEDED(KORVtiGetCurrentEngine(engine))) (void)engine->GetCurrentItem(item);
-  }
-  const HRESULT done = item ? KORVtiEngineRelease(item, progress) : S_OK;
-  DisplayReporter(KORUnicodeString());
-  // The progress window's last line tells the outcome: a refused operation must not end on "succeeded".
-  return done;
+  return KORVtiLifeCycleCommands::RunOnEditorItem(&KORVtiEngineRelease, progress);
 }

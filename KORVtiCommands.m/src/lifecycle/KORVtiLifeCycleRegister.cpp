@@ -3,9 +3,9 @@
 #include "lifecycle/KORVtiLifeCycleRegister.h"
 
 #include "KORVtiFramework.h"
+#include "lifecycle/KORVtiLifeCycleCommandItems.h"
 
 #include <KORVtiItemServices.h>
-#include <KORVtiReportWindowManager.h>
 
 KORVtiImplementClass(KORVtiLifeCycleRegister, KORImplementation, KORStateCommand, "KORNull")
 KORImplementFactory(KORVtiLifeCycleRegister)
@@ -19,13 +19,5 @@ int KORVtiLifeCycleRegister::Activate() { return ActivateLaunch(); }
 int KORVtiLifeCycleRegister::Cancel() { return CancelLaunch(); }
 
 HRESULT KORVtiLifeCycleRegister::RunTask(KORIProgressTaskUI* progress) {
-  KORIDBItemInt_var item;
-  if (FAILED(KORVtiGetCurrentDocAsItem(item)) || !item) {
-    KORIVtiEngineInt_var engine;
-    if (SUCCEEDED(KORVtiGetCurrentEngine(engine))) (void)engine->GetCurrentItem(item);
-  }
-  const HRESULT done = item ? KORVtiEngineCheckIn(item, progress) : S_OK;
-  DisplayReporter(KORUnicodeString());
-  // The progress window's last line tells the outcome: a refused operation must not end on "succeeded".
-  return done;
+  return KORVtiLifeCycleCommands::RunOnEditorItem(&KORVtiEngineCheckIn, progress);
 }
