@@ -31,6 +31,9 @@
 #include "items/KOREDBItemInPDM.h"
 #include "session/KORVtiBehaviorTables.h"
 
+using KORVtiCommandsTest::RunToItsEnd;
+using KORVtiCommandsTest::Settle;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -94,8 +97,6 @@ class KORVtiLifeCycleCommandsTest : public KORVtiPdmTest {
     }
     return states;
   }
-  static void Settle() { KORVtiCommandsTest::Settle(); }
-  static void RunToItsEnd(KORCommand* command) { KORVtiCommandsTest::RunToItsEnd(command); }
   static void Run(const char* command) { RunToItsEnd(KORCmdCreation::Start(command)); }
   // The PDM life-cycle dialogs shown, each with its text.
   static std::vector<std::string> LifeCycleDialogs() {

@@ -1,6 +1,8 @@
 // The "Vantorel" source of File > Open against a fresh PDM: its availability by the connection, its chooser
 // run through the host's File > Open with the PDM's open dialog answered in the journal, and what a cancel or
 // a disconnected PDM leaves.
+#include "../KORVtiCommandsTestSupport.h"
+
 #include "KORApplication.h"
 #include "KORFmuOpenDriver.h"
 #include "KORPdmLifeCycle.h"
@@ -52,12 +54,7 @@ class KORVtiDocumentSelectorTest : public KORVtiPdmTest {
     ASSERT_NE(command, nullptr) << className;
     KORApplication::MainApplication()->Settle();
   }
-  void ConnectCommand() {
-    KORUIJournal::Instance().QueueAnswer(
-        "VantorelLogin", KORUIAnswer::Button(KORUIButtonOK).Type("Login", "admin").Type("Password", "secret"));
-    Run("KORVtiConnect");
-    ASSERT_EQ(KORVtiIsConnected(), 1);
-  }
+  static void ConnectCommand() { KORVtiCommandsTest::ConnectAsAdministrator(); }
   // A document another designer saved in a folder of their own, in the PDM at `state`, out of the session.
   void Authored(const std::string& type, const std::string& name, int state) {
     const fs::path folder = fs::path(Folder()) / "author";

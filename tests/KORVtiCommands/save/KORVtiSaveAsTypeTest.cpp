@@ -28,6 +28,9 @@
 #include "save/KORVtiSaveAsType.h"
 #include "session/KORVtiBehaviorTables.h"
 
+using KORVtiCommandsTest::RunToItsEnd;
+using KORVtiCommandsTest::Settle;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -72,8 +75,6 @@ class KORVtiSaveAsTypeTest : public KORVtiPdmTest {
     KORFrmEditorRef editor;
     ASSERT_EQ(KORApplicationFrame::GetFrame()->OpenEditor(_document, editor), S_OK);
   }
-  static void Settle() { KORVtiCommandsTest::Settle(); }
-  static void RunToItsEnd(KORCommand* command) { KORVtiCommandsTest::RunToItsEnd(command); }
   static KORVtiSaveAsType* Start() { return dynamic_cast<KORVtiSaveAsType*>(KORCmdCreation::Start("KORVtiSaveAsType")); }
   static KORDlgCheckButton* LinkButton(KORVtiSaveAsType* command) {
     return command && command->GetDialog() ? dynamic_cast<KORDlgCheckButton*>(command->GetDialog()->FindWindow("LinktoOriginalDoc"))

@@ -27,6 +27,9 @@
 #include "mapping/KORVtiMappingMngr.h"
 #include "screens/KORVtiMapTextValue.h"
 
+using KORVtiCommandsTest::RunToItsEnd;
+using KORVtiCommandsTest::Settle;
+
 namespace {
 
 constexpr const char* kCommand = "KORVtiMapTextValue";
@@ -77,8 +80,6 @@ class KORVtiMapTextValueTest : public KORVtiPdmTest {
     KORFrmEditorRef editor;
     ASSERT_EQ(KORApplicationFrame::GetFrame()->OpenEditor(document, editor), S_OK);
   }
-  static void Settle() { KORVtiCommandsTest::Settle(); }
-  static void RunToItsEnd(KORCommand* command) { KORVtiCommandsTest::RunToItsEnd(command); }
 
   // The command started as the framework does; null when it is not the map-text-value command.
   static KORVtiMapTextValue* Start() {
